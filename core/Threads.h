@@ -1,0 +1,108 @@
+#pragma once
+// Locks, semaphores and threads. Threads stop by flags that their owners poll
+// with SleepMs; nothing is ever killed.
+
+#include "platform/Thread.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// A recursive lock, as the whole program expects (re-entry on one thread is fine).
+class CCriticalSection {
+public:
+    static CCriticalSection* Create();
+    // Delete() and free the object; null is fine.
+    static void Destroy(CCriticalSection* section);
+
+    void Enter() { mutex.lock(); }
+    void Leave() { mutex.unlock(); }
+    // Marks the lock unusable once; the object itself stays until Destroy.
+    void Delete() { initialised = false; }
+    bool IsInitialised() const { return initialised; }
+
+private:
+    std::recursive_mutex mutex;
+    bool initialised = false;
+};
+
+// Scoped Enter/Leave; a null section is allowed and does nothing.
+class CScopedLock {
+public:
+    explicit CScopedLock(CCriticalSection* section) : section(section)
+    {
+        if (section)
+            section->Enter();
+    }
+    ~CScopedLock()
+    {
+        if (section)
+            section->Leave();
+    }
+    CScopedLock(const CScopedLock&) = delete;
+    CScopedLock& operator=(const CScopedLock&) = delete;
+
+private:
+    CCriticalSection* section;
+};
+
+// A counting semaphore with a maximum of 65,535, as the worker queue and the
+// jobs use it.
+class CSemaphore {
+public:
+    static constexpr std::uint32_t kMaxCount = 65535;
+
+    static CSemaphore* Create(std::uint32_t initialCount);
+    // Close() and free the object; null is fine.
+    static void Destroy(CSemaphore* semaphore);
+
+    void Wait();
+    // Adds one count; false (and no change) when the count is already at the maximum.
+    bool Signal();
+    void Close();
+    bool IsOpen() const;
+
+private:
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::uint32_t count = 0;
+    bool open = false;
+};
+
+// A thread started on a routine with a stack size and a priority. Close does
+// not wait: owners stop their thread through a flag first.
+class CThread {
+public:
+    using Routine = Platform::ThreadRoutine;
+
+    static constexpr int kPriorityIdle = -15;
+    static constexpr int kPriorityNormal = 0;
+    static constexpr int kPriorityTimeCritical = 15;
+    static constexpr std::uint32_t kDefaultStackBytes = 8192;
+
+    CThread() = default;
+    ~CThread() { Close(); }
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
+
+    bool Start(Routine routine, void* argument, std::uint32_t stackBytes, int priority);
+    void Close();
+    static void Destroy(CThread* thread);
+
+    bool IsRunning() const { return running; }
+    // The priority is recorded, not applied: the scheduler decides on Linux.
+    int GetPriority() const { return priority; }
+    // The stack the caller asked for (0 means the default); the thread really
+    // gets at least Platform::kMinThreadStackBytes.
+    std::uint32_t GetRequestedStackBytes() const { return requestedStackBytes; }
+
+private:
+    Platform::SNativeThread handle;
+    Routine routine = nullptr;
+    void* argument = nullptr;
+    int priority = kPriorityNormal;
+    std::uint32_t requestedStackBytes = 0;
+    bool running = false;
+};
+
+void SleepMs(std::uint32_t milliseconds);
