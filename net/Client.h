@@ -18,10 +18,10 @@ public:
     explicit CClient(CMainApp* application) : application(application) {}
     virtual ~CClient() = default;
 
-    bool Init(std::int32_t defaultGameMode);
-    bool StartConnecting();
-    void Update(float deltaSeconds);
-    void Render();
+    virtual bool Init(std::int32_t defaultGameMode);
+    virtual bool StartConnecting();
+    virtual void Update(float deltaSeconds);
+    virtual void Render();
 
     bool IsPaused() const { return pauseFlags != 0; }
     bool WantsQuit() const { return quitRequested; }
