@@ -1,0 +1,276 @@
+#include "app/AppServices.h"
+
+#include "app/DbgApp.h"
+#include "app/PreloadList.h"
+#include "app/Standins.h"
+#include "core/Profiler.h"
+#include "core/files/FileSystem.h"
+#include "core/input/InputManager.h"
+#include "core/memory/MemoryManager.h"
+#include "engine/device/Rasterizer.h"
+#include "net/Client.h"
+#include "net/NetTransport.h"
+#include "net/ServerThread.h"
+#include "net/SteamPlatform.h"
+
+namespace {
+
+void* CryptoAllocate(std::size_t bytes)
+{
+    if (bytes > UINT32_MAX)
+        return nullptr;
+    if (CMemoryManager* manager = GetMemoryManager())
+        return manager->Alloc(static_cast<std::uint32_t>(bytes), MEMCAT_DEFAULT);
+    return AlignedMalloc(bytes);
+}
+
+void CryptoRelease(void* block)
+{
+    if (CMemoryManager* manager = GetMemoryManager())
+        manager->Free(block);
+    else
+        AlignedFree(block);
+}
+
+Engine::CRasterizer* Rasterizer()
+{
+    return Engine::GetRasterizer();
+}
+
+// The process's services: the singletons of every subsystem.
+class CProcessServices final : public IAppServices {
+public:
+    void InstallCryptoAllocator() override
+    {
+        ::SetCryptoAllocator(&CryptoAllocate);
+        ::SetCryptoRelease(&CryptoRelease);
+    }
+    void SetNetworkSimulation(float ping, float loss, std::uint32_t upload) override
+    {
+        ::SetNetworkSimulation(ping, loss, upload);
+    }
+    bool InitNetTransport() override { return ::InitNetTransport(); }
+    bool InitRasterizer(const SStartupSettings& settings) override
+    {
+        Engine::CRasterizer* rasterizer = Rasterizer();
+        return rasterizer && rasterizer->Init(settings);
+    }
+    bool CreateAudio(const SAudioSettings& audio) override { return ::CreateAudioManager(audio); }
+    bool CreateInputManager() override { return ::CreateInputManager(); }
+    void SetNotifyConnectionEvents(bool notify) override
+    {
+        if (CInputManager* input = GetInputManager())
+            input->SetNotifyConnectionEvents(notify);
+    }
+    bool CreateGUIManager() override { return ::CreateGUIManager(); }
+    bool LoadPreloadPhase(CPreloadList& list, int phase) override
+    {
+        SPreloadManagers managers;
+        if (Engine::CRasterizer* rasterizer = Rasterizer()) {
+            managers.textures = rasterizer->GetTextureManager();
+            managers.particles = rasterizer->GetParticleSystemManager();
+            managers.fonts = rasterizer->GetFontManager();
+        }
+        managers.sounds = GetSoundFXManager();
+        list.SetManagers(managers);
+        return list.Load(phase);
+    }
+    bool CreateLevelInfoManager() override { return ::CreateLevelInfoManager(); }
+    bool CreateDebugApp(CMainApp* application) override
+    {
+        return ::CreateDebugApp(reinterpret_cast<IInputReceiver*>(application), FontManager());
+    }
+    bool CreateDebugOverlay(CMainApp* application) override
+    {
+        return ::CreateDebugOverlay(reinterpret_cast<IInputReceiver*>(application), FontManager());
+    }
+    bool AddInputReceiver(IInputReceiver* receiver) override
+    {
+        CInputManager* input = GetInputManager();
+        if (input)
+            input->AddReceiver(receiver);
+        return input != nullptr;
+    }
+    bool CreatePlayerProfile(CMainApp* application) override { return ::CreatePlayerProfile(application); }
+    CClient* CreateClient(CMainApp* application) override { return new CClient(application); }
+    bool StartServerThread(const SServerStartValues& values) override { return ::StartServerThread(values); }
+    bool AttachProfiler(std::uint32_t firstPage) override
+    {
+        CProfiler* profiler = GetProfiler();
+        return profiler && profiler->AttachInput(firstPage);
+    }
+
+    void UpdateMemoryManager(float dt) override
+    {
+        if (CMemoryManager* manager = GetMemoryManager())
+            manager->Update(dt);
+    }
+    void UpdateFileSystem(float dt) override
+    {
+        if (CFileSystem* files = GetFileSystem())
+            files->Update(dt);
+    }
+    void UpdateProfileStorage(float dt) override
+    {
+        if (CPlayerProfile* profile = GetPlayerProfile())
+            profile->UpdateStorage(dt);
+    }
+    void UpdateSteam(float dt) override
+    {
+        if (CSteamPlatform* steam = GetSteamPlatform())
+            steam->Update(dt);
+    }
+    void AdvanceFrame() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            rasterizer->AdvanceFrame();
+    }
+    void UpdateAudio(float dt) override
+    {
+        if (CAudioManager* audio = GetAudioManagerInstance())
+            audio->Update(dt);
+    }
+    void UpdateFrameStats(float dt) override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            rasterizer->UpdateStats(dt);
+    }
+    void UpdateEngine(float dt) override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            rasterizer->Update(dt);
+    }
+    void UpdateGUI(float dt) override
+    {
+        if (GUI::CGUIManager* gui = GetGUIManager())
+            gui->Update(dt);
+    }
+    void PollServerEvents() override { PollServerThreadEvents(); }
+
+    void BeginFrame() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            rasterizer->BeginFrame();
+    }
+    void UploadEnvironmentConstants() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            if (auto* environment = rasterizer->GetEnvironmentManager())
+                environment->UploadShaderConstants();
+    }
+    void SubmitParticles() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            if (auto* particles = rasterizer->GetParticleSystemManager())
+                particles->SubmitAll();
+    }
+    void SubmitDecals() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            if (auto* decals = rasterizer->GetDecalManager())
+                decals->SubmitAll();
+    }
+    void RenderGUI() override
+    {
+        if (GUI::CGUIManager* gui = GetGUIManager())
+            gui->Render();
+    }
+    void BuildRenderLists() override
+    {
+        if (auto* renderer = Renderer())
+            renderer->BuildRenderLists();
+    }
+    void RenderFrame() override
+    {
+        if (auto* renderer = Renderer())
+            renderer->RenderFrame();
+    }
+    void FlushPrimitives3D() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            if (auto* primitives = rasterizer->GetPrimitives3D())
+                primitives->Flush();
+    }
+    void ApplyPostFilters() override
+    {
+        if (auto* renderer = Renderer())
+            renderer->ApplyPostFilters();
+    }
+    void RenderPrimitives2D() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            if (auto* primitives = rasterizer->GetPrimitives2D())
+                primitives->Render();
+    }
+    void EndFrame() override
+    {
+        if (Engine::CRasterizer* rasterizer = Rasterizer())
+            rasterizer->EndFrame();
+    }
+
+    bool IsRasterizerReady() override
+    {
+        Engine::CRasterizer* rasterizer = Rasterizer();
+        return rasterizer && rasterizer->IsReady();
+    }
+    bool SetDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow) override
+    {
+        Engine::CRasterizer* rasterizer = Rasterizer();
+        return rasterizer && rasterizer->SetDisplayMode(mode, fullScreen, verticalSync, resizeWindow);
+    }
+    bool HasGUIManager() override { return GetGUIManager() != nullptr; }
+    bool SetGUIResolution(std::uint32_t width, std::uint32_t height) override
+    {
+        GUI::CGUIManager* gui = GetGUIManager();
+        return gui && gui->SetResolution(width, height);
+    }
+    void AddDisconnectedPad(std::int32_t pad) override
+    {
+        if (CInputManager* input = GetInputManager())
+            input->AddDisconnectedPad(pad);
+    }
+    void RemoveDisconnectedPad(std::int32_t pad) override
+    {
+        if (CInputManager* input = GetInputManager())
+            input->RemoveDisconnectedPad(pad);
+    }
+
+    void StopServerThread() override { ::StopServerThread(); }
+    void RemoveInputReceiver(IInputReceiver* receiver) override
+    {
+        if (CInputManager* input = GetInputManager())
+            input->RemoveReceiver(receiver);
+    }
+    void DestroyPlayerProfile() override { ::DestroyPlayerProfile(); }
+    void DestroyLevelInfoManager() override { ::DestroyLevelInfoManager(); }
+    void DestroyDebugApp() override { ::DestroyDbgApp(); }
+    void DestroyDebugOverlay() override { ::DestroyDebugOverlay(); }
+    void DestroyGUIManager() override { ::DestroyGUIManager(); }
+    void DestroyInputManager() override { ::DestroyInputManager(); }
+    void DestroyAudio() override { ::DestroyAudioManager(); }
+    void DestroyRasterizer() override { Engine::DestroyRasterizer(); }
+    void ShutdownNetTransport() override { ::ShutdownNetTransport(); }
+    void SuspendServer() override { PostServerSuspend(); }
+    void ResumeServer() override { PostServerResume(); }
+
+private:
+    static IResourceManager* FontManager()
+    {
+        Engine::CRasterizer* rasterizer = Rasterizer();
+        return rasterizer ? rasterizer->GetFontManager() : nullptr;
+    }
+    static auto* Renderer()
+    {
+        Engine::CRasterizer* rasterizer = Rasterizer();
+        return rasterizer ? rasterizer->GetRenderer() : nullptr;
+    }
+};
+
+} // namespace
+
+IAppServices& GetProcessServices()
+{
+    // Outlives every static object: the application object shuts down at exit too.
+    static IAppServices* services = new CProcessServices();
+    return *services;
+}
