@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/DbgApp.h"
+#include "app/MainApp.h"
 #include "app/PreloadList.h"
 #include "app/Standins.h"
 #include "core/Profiler.h"
@@ -78,11 +79,11 @@ public:
     bool CreateLevelInfoManager() override { return ::CreateLevelInfoManager(); }
     bool CreateDebugApp(CMainApp* application) override
     {
-        return ::CreateDebugApp(reinterpret_cast<IInputReceiver*>(application), FontManager());
+        return ::CreateDebugApp(application, FontManager());
     }
     bool CreateDebugOverlay(CMainApp* application) override
     {
-        return ::CreateDebugOverlay(reinterpret_cast<IInputReceiver*>(application), FontManager());
+        return ::CreateDebugOverlay(application, FontManager());
     }
     bool AddInputReceiver(IInputReceiver* receiver) override
     {
