@@ -9,7 +9,10 @@ namespace {
 constexpr std::uint64_t kMaxStandinFileBytes = 512ull * 1024 * 1024;
 
 bool IsPathBlank(char c) { return c == ' ' || c == '\t'; }
+std::string dataRoot;
 } // namespace
+
+void SetStandinDataRoot(const std::string& root) { dataRoot = root; }
 
 bool LoadWholeFileStandin(const char* path, char*& data, std::uint64_t& size)
 {
@@ -26,6 +29,8 @@ bool LoadWholeFileStandin(const char* path, char*& data, std::uint64_t& size)
     trimmed.erase(0, first);
     if (trimmed.empty())
         return false;
+    if (trimmed[0] != '/')
+        trimmed.insert(0, dataRoot);
 
     std::FILE* file = std::fopen(trimmed.c_str(), "rb");
     if (!file)

@@ -62,6 +62,8 @@ namespace DefinitionBlock {
 // taken from the working folder; blanks around the path are trimmed the way
 // the pack look-up does. An empty or unreadable file gives false.
 bool LoadWholeFileStandin(const char* path, char*& data, std::uint64_t& size);
+// Folder (with a trailing '/') that relative paths are read from; empty: the working folder.
+void SetStandinDataRoot(const std::string& root);
 
 } // namespace DefinitionBlock
 
