@@ -7,9 +7,11 @@ namespace DefinitionBlock {
 
 void CDefInputBuffer::FreeText()
 {
-    delete[] text;
+    if (ownsText)
+        delete[] text;
     text = nullptr;
     size = 0;
+    ownsText = true;
 }
 
 void CDefInputBuffer::SetPath(const char* newPath)
@@ -46,6 +48,18 @@ bool CDefInputBuffer::SetText(const char* newPath, const char* data, std::uint64
         return false;
     std::memcpy(text, data, length);
     size = length;
+    return true;
+}
+
+bool CDefInputBuffer::BorrowText(const char* newPath, const char* data, std::uint64_t length)
+{
+    FreeText();
+    SetPath(newPath);
+    if (!data || length == 0)
+        return false;
+    text = const_cast<char*>(data); // never written through
+    size = length;
+    ownsText = false;
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     bool Load(const char* path, bool diskOnly);
     // Takes a copy of text already in memory (streams, tests).
     bool SetText(const char* path, const char* data, std::uint64_t size);
+    // Reads text that the caller keeps alive for as long as this buffer.
+    bool BorrowText(const char* path, const char* data, std::uint64_t size);
 
     const char* GetText() const { return text; }
     std::uint64_t GetSize() const { return size; }
@@ -40,6 +42,7 @@ private:
 
     char* text = nullptr;
     std::uint64_t size = 0;
+    bool ownsText = true;
     char path[kMaxPathLength + 1] = {};
 };
 
@@ -128,7 +131,8 @@ public:
     // read; syntax faults are reported on stderr and keep what was read.
     // A negative depth limit parses everything and drops the text afterwards.
     bool LoadDefFile(const char* path, std::int32_t depthLimit, bool diskOnly);
-    // Parses text already in memory as if it were the named file.
+    // Parses text already in memory as if it were the named file; the text is
+    // copied only when the depth limit keeps it for later expansion.
     bool LoadDefFromMemory(const char* path, const char* data, std::uint64_t size, std::int32_t depthLimit);
     // Clears the block and parses its recorded span again from the kept text.
     bool ExpandNode(std::int32_t depthLimit);
@@ -166,5 +170,7 @@ CDefNode* ParseDefNode(CDefInputBuffer* buffer, std::int32_t depthLimit);
 // for a missing buffer or block; false after a syntax fault or unclosed blocks.
 bool ScanDefTokens(CDefInputBuffer* buffer, std::int64_t offset, std::int64_t length, std::int32_t depthLimit,
                    CDefNode* block);
+// Syntax faults print one line on stderr unless switched off (fuzzing, benchmarks).
+void SetSyntaxFaultReports(bool enabled);
 
 } // namespace DefinitionBlock

@@ -2,6 +2,7 @@
 
 #include "core/StringUtils.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
@@ -13,6 +14,7 @@ namespace DefinitionBlock {
 namespace {
 
 constexpr std::uint64_t kMaxTextBytes = 0x7FFFFFFF; // spans are 32-bit
+std::atomic<bool> reportFaults{true};
 
 // Blank, brace or zero: the bytes that end a key or an unquoted value (with "//").
 constexpr unsigned char kBlank = 1;
@@ -171,8 +173,12 @@ std::string CDefParser::IncludeKey(std::string_view path)
     return NormalisePath(std::string(path.substr(first, last - first)));
 }
 
+void SetSyntaxFaultReports(bool enabled) { reportFaults.store(enabled, std::memory_order_relaxed); }
+
 void CDefParser::Report(const char* what, const char* at) const
 {
+    if (!reportFaults.load(std::memory_order_relaxed))
+        return;
     std::fprintf(stderr, "Definition file \"%s\": %s at byte %lld\n", buffer->GetPath(), what,
                  static_cast<long long>(at - buffer->GetText()));
 }
@@ -412,7 +418,8 @@ bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, std::int32_t depthLimit, 
 {
     Release();
     if (loaded->GetSize() > kMaxTextBytes) {
-        std::fprintf(stderr, "Definition file \"%s\": too large to parse\n", loaded->GetPath());
+        if (reportFaults.load(std::memory_order_relaxed))
+            std::fprintf(stderr, "Definition file \"%s\": too large to parse\n", loaded->GetPath());
         loaded->Release();
         return false;
     }
@@ -449,7 +456,8 @@ bool CDefNodeRef::LoadDefFromMemory(const char* path, const char* data, std::uin
     CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
     if (!loaded)
         return false;
-    if (!loaded->SetText(path, data, size)) {
+    const bool ok = depthLimit < 0 ? loaded->BorrowText(path, data, size) : loaded->SetText(path, data, size);
+    if (!ok) {
         loaded->Release();
         return false;
     }

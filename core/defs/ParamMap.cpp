@@ -1,16 +1,15 @@
 #include "core/defs/ParamMap.h"
 
-#include <cmath>
-#include <cstring>
 #include <limits>
 #include <new>
 
 namespace {
 
-const std::string* CopyString(const std::string* text)
-{
-    return text ? new (std::nothrow) std::string(*text) : nullptr;
-}
+std::string* NewString(std::string_view text) { return new (std::nothrow) std::string(text); }
+
+void DeleteString(std::string* text) { delete text; }
+
+std::string* CopyString(const std::string* text) { return text ? NewString(*text) : nullptr; }
 
 // Halves go away from zero; out-of-range values saturate and NaN gives 0.
 template <typename Real> std::int32_t RoundToInt(Real x)
@@ -42,7 +41,7 @@ template <typename Real> std::uint32_t RoundToUInt(Real x)
 SParamValue::SParamValue(const SParamValue& other) : kind(other.kind), raw(other.raw)
 {
     if (kind == kString)
-        string = const_cast<std::string*>(CopyString(other.string));
+        string = CopyString(other.string);
 }
 
 SParamValue::SParamValue(SParamValue&& other) noexcept : kind(other.kind), raw(other.raw)
@@ -59,7 +58,7 @@ SParamValue& SParamValue::operator=(const SParamValue& other)
     kind = other.kind;
     raw = other.raw;
     if (kind == kString)
-        string = const_cast<std::string*>(CopyString(other.string));
+        string = CopyString(other.string);
     return *this;
 }
 
@@ -119,7 +118,7 @@ SParamValue SParamValue::MakeString(std::string_view text)
 {
     SParamValue v;
     v.kind = kString;
-    v.string = new (std::nothrow) std::string(text);
+    v.string = NewString(text);
     return v;
 }
 
@@ -134,7 +133,7 @@ SParamValue SParamValue::MakeStringRef(const std::string* text)
 void SParamValue::Clear()
 {
     if (kind == kString)
-        delete string;
+        DeleteString(string);
     kind = kNone;
     raw = 0;
 }

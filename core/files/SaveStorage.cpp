@@ -168,8 +168,8 @@ void BackupSaveThread(void*)
     for (int counter = 0; counter <= kMaxBackupCounter; ++counter) {
         std::string backup = state.folder + stamp;
         if (counter > 0)
-            backup += "-" + std::to_string(counter);
-        backup += ".bkp";
+            backup.append(1, '-').append(std::to_string(counter));
+        backup.append(".bkp");
         const int error = rename(save.c_str(), backup.c_str());
         if (error == EEXIST)
             continue;

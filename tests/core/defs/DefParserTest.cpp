@@ -217,10 +217,10 @@ TEST(DefParser, IncludeCyclesAndDeepChainsStop)
 
     // A chain longer than the include depth limit ends where the limit is.
     const int chain = DefinitionBlock::CDefParser::kMaxIncludeDepth + 4;
+    auto name = [](int i) { return std::string("c").append(std::to_string(i)).append(".def"); };
     for (int i = 0; i < chain; ++i)
-        folder.Write("c" + std::to_string(i) + ".def",
-                     "*L" + std::to_string(i) + " 1\n@" + folder.Path() + "c" + std::to_string(i + 1) + ".def\n");
-    folder.Write("c" + std::to_string(chain) + ".def", "*End 1\n");
+        folder.Write(name(i), std::string("*L").append(std::to_string(i)).append(" 1\n@") + folder.Path() + name(i + 1) + "\n");
+    folder.Write(name(chain), "*End 1\n");
     CDefNodeRef deep;
     ASSERT_TRUE(deep.LoadDefFile((folder.Path() + "c0.def").c_str(), -1, false));
     EXPECT_TRUE(deep.HasParam("L1"));

@@ -101,7 +101,8 @@ TEST(TextTable, GlobalInstance)
 {
     EXPECT_TRUE(CreateTextTable());
     ASSERT_NE(GetTextTable(), nullptr);
-    (*GetTextTable())["TEXT_X"] = u"x";
+    const std::string key = "TEXT_X";
+    (*GetTextTable())[key] = u"x";
     EXPECT_EQ(GetTextTable()->GetText("TEXT_X"), u"x");
     DestroyTextTable();
     EXPECT_EQ(GetTextTable(), nullptr);
