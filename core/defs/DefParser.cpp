@@ -17,21 +17,19 @@ constexpr std::uint64_t kMaxTextBytes = 0x7FFFFFFF; // spans are 32-bit
 std::atomic<bool> reportFaults{true};
 
 // Blank, brace or zero: the bytes that end a key or an unquoted value (with "//").
-constexpr unsigned char kBlank = 1;
-constexpr unsigned char kStop = 2;
+constexpr unsigned char kStop = 1;
 struct SByteClasses {
     unsigned char bits[256] = {};
     constexpr SByteClasses()
     {
         for (unsigned char c : {' ', '\t', '\r', '\n', '\0'})
-            bits[c] = kBlank | kStop;
+            bits[c] = kStop;
         bits[static_cast<unsigned char>('{')] = kStop;
         bits[static_cast<unsigned char>('}')] = kStop;
     }
 };
 constexpr SByteClasses kClasses;
 
-inline bool IsBlank(char c) { return kClasses.bits[static_cast<unsigned char>(c)] & kBlank; }
 inline bool IsStop(char c) { return kClasses.bits[static_cast<unsigned char>(c)] & kStop; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

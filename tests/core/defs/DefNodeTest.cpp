@@ -99,7 +99,8 @@ TEST(DefNode, ReferencesShareAndReleaseTheTree)
         child = ref.GetChild("C");
         EXPECT_EQ(child.GetNode()->GetRefCount(), 2); // the parent's map and this reference
         CDefNodeRef copy(child);
-        copy = copy; // self-assignment keeps it
+        const CDefNodeRef& same = copy;
+        copy = same; // self-assignment keeps it
         EXPECT_EQ(copy.GetUInt("V", 0), 4u);
         EXPECT_EQ(child.GetNode()->GetRefCount(), 3);
     }

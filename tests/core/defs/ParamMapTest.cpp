@@ -72,7 +72,8 @@ TEST(ParamValue, CopiesOwnTheirStrings)
     SParamValue original = SParamValue::MakeString("text");
     SParamValue copy(original);
     EXPECT_NE(copy.string, original.string);
-    original = original; // self-assignment is harmless
+    const SParamValue& same = original;
+    original = same; // self-assignment is harmless
     original.Clear();
     EXPECT_STREQ(copy.GetStringOr(nullptr), "text");
     const std::string borrowed = "mine";
