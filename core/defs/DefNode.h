@@ -156,8 +156,9 @@ public:
 
 private:
     friend class CDefParser;
-    // Takes over the caller's reference on the buffer.
-    bool ParseLoaded(CDefInputBuffer* loaded, std::int32_t depthLimit, const CDefParser* includer);
+    // Takes over the caller's reference on the buffer; path is the file's
+    // whole name (the buffer keeps it cut), for the include cycle check.
+    bool ParseLoaded(CDefInputBuffer* loaded, const char* path, std::int32_t depthLimit, const CDefParser* includer);
 
     CDefNode* node = nullptr;
     CDefInputBuffer* buffer = nullptr;

@@ -132,7 +132,8 @@ std::string_view Cut(const char* first, const char* last)
 }
 
 // Scans a whole file's text, past a UTF-8 byte-order mark.
-void ScanWholeText(CDefInputBuffer* buffer, std::int32_t depthLimit, CDefNode* root, const CDefParser* includer)
+void ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depthLimit, CDefNode* root,
+                   const CDefParser* includer)
 {
     const char* text = buffer->GetText();
     const std::uint64_t size = buffer->GetSize();
@@ -142,15 +143,15 @@ void ScanWholeText(CDefInputBuffer* buffer, std::int32_t depthLimit, CDefNode* r
     if (size >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
         static_cast<unsigned char>(text[2]) == 0xBF)
         offset = 3;
-    CDefParser parser(buffer, includer);
+    CDefParser parser(buffer, path, includer);
     parser.Scan(offset, static_cast<std::int64_t>(size) - offset, depthLimit, root);
 }
 
 } // namespace
 
-CDefParser::CDefParser(CDefInputBuffer* buffer, const CDefParser* includer)
+CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer)
     : buffer(buffer), includer(includer), includeDepth(includer ? includer->includeDepth + 1 : 0),
-      fileKey(IncludeKey(buffer && buffer->GetPath() ? buffer->GetPath() : ""))
+      fileKey(IncludeKey(path ? path : buffer->GetPath()))
 {
 }
 
@@ -321,7 +322,7 @@ bool CDefParser::Include()
         return false;
     }
     CDefNodeRef included;
-    if (!included.ParseLoaded(loaded, -1, this)) {
+    if (!included.ParseLoaded(loaded, path.c_str(), -1, this)) {
         Report("include not parsed", at);
         return false;
     }
@@ -399,7 +400,7 @@ CDefNode* ParseDefNode(CDefInputBuffer* buffer, std::int32_t depthLimit)
         return nullptr;
     CDefNode* root = new (std::nothrow) CDefNode(nullptr);
     if (root)
-        ScanWholeText(buffer, depthLimit, root, nullptr);
+        ScanWholeText(buffer, nullptr, depthLimit, root, nullptr);
     return root;
 }
 
@@ -408,11 +409,12 @@ bool ScanDefTokens(CDefInputBuffer* buffer, std::int64_t offset, std::int64_t le
 {
     if (!buffer || !block || !buffer->GetText())
         return false;
-    CDefParser parser(buffer, nullptr);
+    CDefParser parser(buffer, nullptr, nullptr);
     return parser.Scan(offset, length, depthLimit, block);
 }
 
-bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, std::int32_t depthLimit, const CDefParser* includerScan)
+bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, const char* path, std::int32_t depthLimit,
+                              const CDefParser* includerScan)
 {
     Release();
     if (loaded->GetSize() > kMaxTextBytes) {
@@ -426,7 +428,7 @@ bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, std::int32_t depthLimit, 
         loaded->Release();
         return false;
     }
-    ScanWholeText(loaded, depthLimit, root, includerScan);
+    ScanWholeText(loaded, path, depthLimit, root, includerScan);
     node = root;
     if (depthLimit < 0)
         loaded->Release();
@@ -445,7 +447,7 @@ bool CDefNodeRef::LoadDefFile(const char* path, std::int32_t depthLimit, bool di
         loaded->Release();
         return false;
     }
-    return ParseLoaded(loaded, depthLimit, nullptr);
+    return ParseLoaded(loaded, path, depthLimit, nullptr);
 }
 
 bool CDefNodeRef::LoadDefFromMemory(const char* path, const char* data, std::uint64_t size, std::int32_t depthLimit)
@@ -459,7 +461,7 @@ bool CDefNodeRef::LoadDefFromMemory(const char* path, const char* data, std::uin
         loaded->Release();
         return false;
     }
-    return ParseLoaded(loaded, depthLimit, nullptr);
+    return ParseLoaded(loaded, path, depthLimit, nullptr);
 }
 
 bool CDefNodeRef::ExpandNode(std::int32_t depthLimit)

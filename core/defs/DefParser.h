@@ -17,8 +17,9 @@ public:
     // Includes nested deeper than this are refused like a missing file.
     static constexpr int kMaxIncludeDepth = 16;
 
-    // includer: the scan whose include started this one, for the cycle check.
-    CDefParser(CDefInputBuffer* buffer, const CDefParser* includer);
+    // path: the file's whole name (null: the buffer's); includer: the scan
+    // whose include started this one. Both serve the cycle check.
+    CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer);
     ~CDefParser();
     CDefParser(const CDefParser&) = delete;
     CDefParser& operator=(const CDefParser&) = delete;
