@@ -85,14 +85,14 @@ public:
     void QueuePadConnected(int pad);
     void QueuePadDisconnected(int pad);
 
-    void Deliver(const SInputEvent& event);
-
 private:
     struct SCursorPosition {
         float x = 0.0f;
         float y = 0.0f;
     };
 
+    void Deliver(const SInputEvent& event);
+    void Deliver(std::int32_t kind, std::int32_t data0, std::int32_t data1);
     void PollDevices();
     void DeliverPadButtons(int pad);
     void DeliverMouseButtons();
@@ -120,6 +120,7 @@ private:
     bool restoreUsingGamepad = false;
     bool forceCursorEvent = false;
     bool watcherStarted = false;
+    bool devicesOpen = false;
 };
 
 // The global manager: CreateInputManager returns Init's answer.
