@@ -170,12 +170,9 @@ void PollCursor(SMouseState& mouse, void* window)
         return;
     case Platform::ECursorRead::Outside:
         // A button let go outside the window sends no up message.
-        if (mouse.leftHeld)
-            MouseButtonUp(mouse.leftHeld, mouse.leftReleased);
-        if (mouse.rightHeld)
-            MouseButtonUp(mouse.rightHeld, mouse.rightReleased);
-        if (mouse.middleHeld)
-            MouseButtonUp(mouse.middleHeld, mouse.middleReleased);
+        MouseButtonUp(mouse.leftHeld, mouse.leftReleased);
+        MouseButtonUp(mouse.rightHeld, mouse.rightReleased);
+        MouseButtonUp(mouse.middleHeld, mouse.middleReleased);
         return;
     }
 }

@@ -70,17 +70,19 @@ struct SMouseState {
 using CKeySet = std::bitset<256>;
 
 // Button message handling shared by the window messages and the cursor poll.
+// A repeated message latches nothing new and keeps a latch still waiting for
+// its event, so a press is not lost to a stray second down message.
 inline void MouseButtonDown(bool& held, bool& pressed)
 {
     const bool old = held;
     held = true;
-    pressed = !old;
+    pressed = pressed || !old;
 }
 inline void MouseButtonUp(bool& held, bool& released)
 {
     const bool old = held;
     held = false;
-    released = old;
+    released = released || old;
 }
 
 // Where the device readings come from: the platform's by default, a fake in
