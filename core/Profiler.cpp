@@ -167,8 +167,10 @@ void CProfiler::BeginSection(IForceSync* sync, const char* name)
 
 void CProfiler::EndSection(IForceSync* sync)
 {
+    if (!IsOwner())
+        return;
     SProfileNode* node = frameCursors[frameIndex];
-    if (!IsOwner() || !node)
+    if (!node)
         return;
     node->endTicks = Now();
     if (sync)
@@ -193,8 +195,10 @@ void CProfiler::BeginRenderSection(IForceSync* sync, const char* name)
 
 void CProfiler::EndRenderSection(IForceSync* sync)
 {
+    if (!IsOwner())
+        return;
     SProfileNode* node = renderCursors[0];
-    if (!IsOwner() || !node)
+    if (!node)
         return;
     if (sync && showRender)
         sync->ForceSync();
@@ -206,6 +210,8 @@ void CProfiler::EndRenderSection(IForceSync* sync)
 
 void CProfiler::BeginFrame()
 {
+    if (!IsOwner())
+        return;
     // The cursors go back to the roots with the children they may point at:
     // a section left open in an earlier frame must not leave a dangling cursor.
     if (SProfileNode* root = frameRoots[frameIndex]) {
@@ -222,6 +228,8 @@ void CProfiler::BeginFrame()
 
 void CProfiler::EndFrame()
 {
+    if (!IsOwner())
+        return;
     for (SProfileNode* root : {frameRoots[frameIndex], renderRoots[0]}) {
         if (root) {
             root->endTicks = Now();
