@@ -259,7 +259,7 @@ void CProfiler::Render(IDbgDraw* drawer)
             drawer.DrawText(CVector2(originX + kValueColumn, y), 1.0f, green, 0, "%.1f ms - [%d] (%d)", milliseconds,
                             static_cast<int>(node.callCount), static_cast<int>(node.counterTotal));
 #else
-            (void)originX, (void)indent, (void)y, (void)node;
+            (void)drawer, (void)originX, (void)indent, (void)y, (void)node, (void)kValueColumn;
 #endif
         }
 

@@ -48,9 +48,9 @@ TEST_F(InputManagerFixture, FirstConsumingReceiverStopsDelivery)
     input->AddReceiver(&later);
     input->AddReceiver(&receiver); // already registered: stays first, once
 
-    devices.keys['A'] = 0x80;
+    devices.keys[VK('A')] = 0x80;
     input->Update(kFrame);
-    devices.keys['A'] = 0;
+    devices.keys[VK('A')] = 0;
     input->Update(kFrame);
 
     EXPECT_EQ(receiver.Count(EV_KEY_PRESSED), 1);
@@ -128,7 +128,7 @@ TEST_F(InputManagerFixture, KeyboardDiffReportsEachChangeOnce)
 TEST_F(InputManagerFixture, InactiveManagerSeesNoDevices)
 {
     input->Deactivate();
-    devices.keys['W'] = 0x80;
+    devices.keys[VK('W')] = 0x80;
     input->OnLeftButtonDown();
     input->OnMouseWheel(120);
     input->Update(kFrame);
@@ -224,7 +224,7 @@ TEST_F(InputManagerFixture, ForcedCursorEventOnlyForTheMouse)
     input->Update(kFrame);
     EXPECT_EQ(receiver.Count(EV_CURSOR_MOVE), 0);
     // Cleared all the same: going back to the mouse sends nothing stale.
-    devices.keys['K'] = 0x80;
+    devices.keys[VK('K')] = 0x80;
     input->Update(kFrame);
     ASSERT_FALSE(input->IsUsingGamepad());
     EXPECT_EQ(receiver.Count(EV_CURSOR_MOVE), 0);
@@ -272,7 +272,7 @@ TEST_F(InputManagerFixture, PostedEventsWaitForTheEndOfTheUpdate)
         if (event.kind == EV_KEY_PRESSED)
             input->PostEvent(Event(EV_LOGIC_EVENT, 7, 0));
     };
-    devices.keys['Q'] = 0x80;
+    devices.keys[VK('Q')] = 0x80;
     input->Update(kFrame);
     ASSERT_THAT(receiver.Kinds(), ElementsAre(EV_KEY_PRESSED, EV_LOGIC_EVENT, EV_LOGIC_EVENT));
     EXPECT_EQ(receiver.events[1].payload[0], 11);
@@ -389,10 +389,10 @@ TEST_F(InputManagerFixture, DeviceDecisionFollowsPadZeroAndTheMouse)
 {
     PlugPad(0);
     EXPECT_TRUE(input->IsUsingGamepad()) << "pad 0 connecting";
-    devices.keys['D'] = 0x80;
+    devices.keys[VK('D')] = 0x80;
     input->Update(kFrame);
     EXPECT_FALSE(input->IsUsingGamepad());
-    devices.keys['D'] = 0;
+    devices.keys[VK('D')] = 0;
     input->Update(kFrame);
     EXPECT_FALSE(input->IsUsingGamepad()) << "nothing pressed keeps the choice";
 

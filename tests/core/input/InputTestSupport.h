@@ -13,6 +13,12 @@
 #include <functional>
 #include <vector>
 
+// A virtual-key code from its letter or digit.
+constexpr int VK(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 class CFakeInputDevices : public IInputDevices {
 public:
     bool Open() override { return true; }

@@ -228,7 +228,7 @@ TEST_F(SdlInputTest, KeysReachTheManagerWithGenericCodes)
     Pump();
     std::uint8_t keys[256];
     Platform::ReadKeyboardState(keys);
-    EXPECT_EQ(keys['B'], 0);
+    EXPECT_EQ(keys[VK('B')], 0);
 }
 
 TEST_F(SdlInputTest, TextBecomesUtf16UnitsAndControlKeysBecomeCharacters)
