@@ -147,8 +147,13 @@ void CInputManager::Deliver(std::int32_t kind, std::int32_t data0, std::int32_t 
 void CInputManager::Update(float frameTime)
 {
     (void)frameTime;
-    for (SPadState& pad : pads)
+    // The poll takes the connected flag over as well; doing it here too keeps
+    // an inactive window, which skips the poll, from reporting the last
+    // connection change again every frame.
+    for (SPadState& pad : pads) {
         pad.previousButtons = pad.buttons;
+        pad.previousConnected = pad.connected;
+    }
 
     if (active)
         PollDevices();

@@ -368,6 +368,19 @@ TEST_F(InputManagerFixture, UnpluggedPadIsLostAtOnceWithoutFlapping)
     EXPECT_THAT(receiver.Kinds(), ElementsAre(EV_GAMEPAD_1_CONNECTED, EV_GAMEPAD_BUTTON_RELEASED));
 }
 
+TEST_F(InputManagerFixture, InactiveWindowDoesNotRepeatAConnection)
+{
+    devices.Plug(2, true);
+    WaitForFreshPadPass();
+    input->Update(kFrame); // the poll that sees it connect
+    input->Deactivate();
+    for (int i = 0; i < 5; ++i)
+        input->Update(kFrame);
+    input->Activate();
+    input->Update(kFrame);
+    EXPECT_EQ(receiver.Count(EV_GAMEPAD_2_CONNECTED), 1);
+}
+
 TEST_F(InputManagerFixture, ConnectionEventsCanBeSwitchedOff)
 {
     input->SetNotifyConnectionEvents(false);
