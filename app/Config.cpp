@@ -162,7 +162,7 @@ bool WritePCConfig(const SStartupSettings& settings, const char* folder)
     writer.WriteUInt("PROFILER_FIRST_INDEX", settings.firstProfilerPage, true, false);
     writer.WriteInt("RANDOM_SEED", settings.randomSeed ? 1 : 0, true, false);
     writer.WriteInt("DISABLE_DRAW_3D", settings.disableDraw3D ? 1 : 0, true, false);
-    if (!writer.Flush() || writer.CloseFile() != 0) {
+    if (writer.CloseFile() != 0) {
         std::fprintf(stderr, "%s: writing %s failed\n", kPCConfigFile, tempPath.c_str());
         std::remove(tempPath.c_str());
         return false;

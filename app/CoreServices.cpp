@@ -2,7 +2,6 @@
 
 #include "app/Standins.h"
 #include "core/Profiler.h"
-#include "core/TextTable.h"
 #include "core/files/FileSystem.h"
 #include "core/memory/MemoryManager.h"
 #include "engine/device/Rasterizer.h"
@@ -56,23 +55,4 @@ bool StartCoreServices(const char** failedStep)
 void StopCoreServices()
 {
     coreChain.Stop();
-}
-
-namespace {
-CTextTable* textTable = nullptr;
-}
-
-bool CreateTextTable()
-{
-    DestroyTextTable();
-    textTable = new CTextTable();
-    SetTextTable(textTable);
-    return true;
-}
-
-void DestroyTextTable()
-{
-    SetTextTable(nullptr);
-    delete textTable;
-    textTable = nullptr;
 }

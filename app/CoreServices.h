@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide services that start before the window exists, in their
-// fixed order, and the text table the entry point owns.
+// fixed order.
 
 #include "app/ServiceChain.h"
 
@@ -17,6 +17,3 @@ const SServiceStep* GetCoreServiceSteps(std::size_t& count);
 // Start at the first step, stop at the first failure (failedStep then names it).
 bool StartCoreServices(const char** failedStep);
 void StopCoreServices();
-
-bool CreateTextTable();
-void DestroyTextTable();

@@ -32,6 +32,13 @@ bool ModeHasDepth(const SDL_DisplayMode& mode, std::uint32_t bitsPerPixel)
 bool FindExactMode(int display, std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
                    SDL_DisplayMode& found)
 {
+    // Some drivers (offscreen) list no modes but their desktop one.
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 && static_cast<std::uint32_t>(desktop.w) == width &&
+        static_cast<std::uint32_t>(desktop.h) == height && ModeHasDepth(desktop, bitsPerPixel)) {
+        found = desktop;
+        return true;
+    }
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};

@@ -1,10 +1,12 @@
 #include "app/Window.h"
+#include "core/input/InputManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,57 @@ TEST_F(WindowTest, EventsWithoutAnInputManagerChangeNothing)
     event.kind = Platform::SWindowEvent::EKind::CloseRequested;
     window.HandleEvent(event);
     EXPECT_TRUE(window.IsCloseRequested());
+}
+
+class CCharReceiver : public IInputReceiver {
+public:
+    std::vector<std::int32_t> chars;
+    bool OnInputEvent(const SInputEvent& event) override
+    {
+        if (event.kind == EV_CHAR)
+            chars.push_back(event.data0);
+        return false;
+    }
+};
+
+TEST_F(WindowTest, EventsReachTheInputManager)
+{
+    CWindow window;
+    bool fellBack = false;
+    ASSERT_TRUE(window.Create(CWindow::kTitle, false, SDisplayMode(160, 120, 11), SDisplayMode(), fellBack));
+    ASSERT_TRUE(CreateInputManager());
+    CInputManager* input = GetInputManager();
+    CCharReceiver receiver;
+    input->AddReceiver(&receiver);
+
+    using EKind = Platform::SWindowEvent::EKind;
+    using EMessage = Platform::SInputMessage::EKind;
+    Platform::SWindowEvent event;
+    event.kind = EKind::Input;
+    event.messageCount = 4;
+    event.messages[0].kind = EMessage::Char;
+    event.messages[0].character = u'\u00e9';
+    event.messages[1].kind = EMessage::MouseWheel;
+    event.messages[1].wheelDelta = -240;
+    event.messages[2].kind = EMessage::MouseButtonDown;
+    event.messages[2].button = Platform::EMouseButton::Right;
+    event.messages[3].kind = EMessage::MouseButtonDown;
+    event.messages[3].button = Platform::EMouseButton::Middle;
+    window.HandleEvent(event);
+    EXPECT_EQ(receiver.chars, (std::vector<std::int32_t>{0xE9}));
+    EXPECT_EQ(input->GetCursorPositionRef().wheel, -240);
+    EXPECT_TRUE(input->GetCursorPositionRef().rightHeld);
+    EXPECT_TRUE(input->GetCursorPositionRef().middleHeld);
+
+    event.kind = EKind::FocusLost;
+    window.HandleEvent(event);
+    EXPECT_FALSE(input->IsActive());
+    event.kind = EKind::FocusGained;
+    window.HandleEvent(event);
+    EXPECT_TRUE(input->IsActive());
+
+    input->RemoveReceiver(&receiver);
+    DestroyInputManager();
 }
 
 } // namespace
