@@ -54,7 +54,16 @@ public:
     bool InitRasterizer(const SStartupSettings& settings) override
     {
         Engine::CRasterizer* rasterizer = Rasterizer();
-        return rasterizer && rasterizer->Init(settings);
+        if (!rasterizer)
+            return false;
+        Engine::SRasterizerSettings device;
+        device.window = settings.window;
+        device.displayMode = settings.displayMode;
+        device.graphics = settings.graphics;
+        device.fullScreen = settings.fullScreen != 0;
+        device.verticalSync = settings.verticalSync != 0;
+        device.finalTextures = settings.finalTextures != 0;
+        return rasterizer->Init(device);
     }
     bool CreateAudio(const SAudioSettings& audio) override { return ::CreateAudioManager(audio); }
     bool CreateInputManager() override { return ::CreateInputManager(); }
@@ -66,12 +75,8 @@ public:
     bool CreateGUIManager() override { return ::CreateGUIManager(); }
     bool LoadPreloadPhase(CPreloadList& list, int phase) override
     {
+        // The texture, particle and font managers are not resource managers yet.
         SPreloadManagers managers;
-        if (Engine::CRasterizer* rasterizer = Rasterizer()) {
-            managers.textures = rasterizer->GetTextureManager();
-            managers.particles = rasterizer->GetParticleSystemManager();
-            managers.fonts = rasterizer->GetFontManager();
-        }
         managers.sounds = GetSoundFXManager();
         list.SetManagers(managers);
         return list.Load(phase);
@@ -131,10 +136,9 @@ public:
         if (CAudioManager* audio = GetAudioManagerInstance())
             audio->Update(dt);
     }
-    void UpdateFrameStats(float dt) override
+    void UpdateFrameStats(float) override
     {
-        if (Engine::CRasterizer* rasterizer = Rasterizer())
-            rasterizer->UpdateStats(dt);
+        // The rasterizer keeps no frame statistics yet.
     }
     void UpdateEngine(float dt) override
     {
@@ -156,20 +160,17 @@ public:
     void UploadEnvironmentConstants() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
-            if (auto* environment = rasterizer->GetEnvironmentManager())
-                environment->UploadShaderConstants();
+            ::UploadEnvironmentConstants(rasterizer->GetEnvironmentManager());
     }
     void SubmitParticles() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
-            if (auto* particles = rasterizer->GetParticleSystemManager())
-                particles->SubmitAll();
+            SubmitParticleSystems(rasterizer->GetParticleSystemManager());
     }
     void SubmitDecals() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
-            if (auto* decals = rasterizer->GetDecalManager())
-                decals->SubmitAll();
+            ::SubmitDecals(rasterizer->GetDecalManager());
     }
     void RenderGUI() override
     {
@@ -178,30 +179,25 @@ public:
     }
     void BuildRenderLists() override
     {
-        if (auto* renderer = Renderer())
-            renderer->BuildRenderLists();
+        ::BuildRenderLists(Renderer());
     }
     void RenderFrame() override
     {
-        if (auto* renderer = Renderer())
-            renderer->RenderFrame();
+        ::RenderFrame(Renderer());
     }
     void FlushPrimitives3D() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
-            if (auto* primitives = rasterizer->GetPrimitives3D())
-                primitives->Flush();
+            ::FlushPrimitives3D(rasterizer->GetPrimitives3D());
     }
     void ApplyPostFilters() override
     {
-        if (auto* renderer = Renderer())
-            renderer->ApplyPostFilters();
+        ::ApplyPostFilters(Renderer());
     }
     void RenderPrimitives2D() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
-            if (auto* primitives = rasterizer->GetPrimitives2D())
-                primitives->Render();
+            ::RenderPrimitives2D(rasterizer->GetPrimitives2D());
     }
     void EndFrame() override
     {
@@ -212,7 +208,7 @@ public:
     bool IsRasterizerReady() override
     {
         Engine::CRasterizer* rasterizer = Rasterizer();
-        return rasterizer && rasterizer->IsReady();
+        return rasterizer && rasterizer->IsInitialised();
     }
     bool SetDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow) override
     {
@@ -255,12 +251,9 @@ public:
     void ResumeServer() override { PostServerResume(); }
 
 private:
-    static IResourceManager* FontManager()
-    {
-        Engine::CRasterizer* rasterizer = Rasterizer();
-        return rasterizer ? rasterizer->GetFontManager() : nullptr;
-    }
-    static auto* Renderer()
+    // The font manager is not a resource manager yet: the debug font stays -1.
+    static IResourceManager* FontManager() { return nullptr; }
+    static Engine::CRenderer* Renderer()
     {
         Engine::CRasterizer* rasterizer = Rasterizer();
         return rasterizer ? rasterizer->GetRenderer() : nullptr;

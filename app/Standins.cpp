@@ -9,6 +9,38 @@ CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
 } // namespace
 
+void UploadEnvironmentConstants(Engine::CEnvironmentManager*)
+{
+}
+
+void SubmitParticleSystems(Engine::CParticleSystemManager*)
+{
+}
+
+void SubmitDecals(Engine::CDecalManager*)
+{
+}
+
+void BuildRenderLists(Engine::CRenderer*)
+{
+}
+
+void RenderFrame(Engine::CRenderer*)
+{
+}
+
+void ApplyPostFilters(Engine::CRenderer*)
+{
+}
+
+void FlushPrimitives3D(Engine::CPrimitives3D*)
+{
+}
+
+void RenderPrimitives2D(Engine::CPrimitives2D*)
+{
+}
+
 bool InitAnimation()
 {
     return true;
