@@ -1,0 +1,144 @@
+#include "core/ByteRingBuffer.h"
+
+#include "core/StringUtils.h"
+#include "core/Threads.h"
+
+#include <cstring>
+#include <new>
+
+CByteRingBuffer::~CByteRingBuffer()
+{
+    Free();
+}
+
+bool CByteRingBuffer::Init(std::uint32_t newCapacity)
+{
+    Free();
+    if (newCapacity == 0)
+        return false;
+    storage = new (std::nothrow) std::uint8_t[newCapacity];
+    lock = CCriticalSection::Create();
+    capacity = newCapacity;
+    readPosition = 0;
+    writePosition = 0;
+    if (!storage || !lock) {
+        // Without both the ring cannot work: leave it empty rather than half-made.
+        Free();
+        return false;
+    }
+    return true;
+}
+
+void CByteRingBuffer::Free()
+{
+    CCriticalSection::Destroy(lock);
+    lock = nullptr;
+    delete[] storage;
+    storage = nullptr;
+    capacity = 0;
+    readPosition = 0;
+    writePosition = 0;
+}
+
+void CByteRingBuffer::Clear()
+{
+    if (!lock)
+        return;
+    CScopedLock guard(lock);
+    readPosition = 0;
+    writePosition = 0;
+}
+
+std::uint32_t CByteRingBuffer::GetQueuedBytes()
+{
+    if (!lock)
+        return 0;
+    CScopedLock guard(lock);
+    return Queued(readPosition, writePosition);
+}
+
+void CByteRingBuffer::CopyIn(std::uint32_t position, const void* source, std::uint32_t length)
+{
+    const std::uint32_t first = length < capacity - position ? length : capacity - position;
+    std::memcpy(storage + position, source, first);
+    if (length > first)
+        std::memcpy(storage, static_cast<const std::uint8_t*>(source) + first, length - first);
+}
+
+void CByteRingBuffer::CopyOut(std::uint32_t position, void* destination, std::uint32_t length) const
+{
+    const std::uint32_t first = length < capacity - position ? length : capacity - position;
+    std::memcpy(destination, storage + position, first);
+    if (length > first)
+        std::memcpy(static_cast<std::uint8_t*>(destination) + first, storage, length - first);
+}
+
+bool CByteRingBuffer::Write(std::uint32_t tag, const void* data, std::uint32_t length)
+{
+    if (!storage || (length != 0 && !data))
+        return false;
+    std::uint32_t write;
+    std::uint32_t freeBytes;
+    {
+        CScopedLock guard(lock);
+        write = writePosition;
+        freeBytes = capacity - Queued(readPosition, writePosition);
+    }
+    // 64-bit: a length near 4 GiB must not wrap into "fits".
+    const std::uint64_t recordBytes = std::uint64_t(length) + kHeaderBytes;
+    if (recordBytes >= freeBytes)
+        return false;
+    std::uint8_t header[kHeaderBytes];
+    WriteLittleEndian32(header, tag);
+    WriteLittleEndian32(header + 4, length);
+    CopyIn(write, header, kHeaderBytes);
+    if (length != 0)
+        CopyIn(static_cast<std::uint32_t>((std::uint64_t(write) + kHeaderBytes) % capacity), data, length);
+    CScopedLock guard(lock);
+    writePosition = static_cast<std::uint32_t>((write + recordBytes) % capacity);
+    return true;
+}
+
+bool CByteRingBuffer::ReadHeader(std::uint32_t& tag, std::uint32_t& length)
+{
+    if (!storage)
+        return false;
+    std::uint32_t read;
+    std::uint32_t queued;
+    {
+        CScopedLock guard(lock);
+        read = readPosition;
+        queued = Queued(readPosition, writePosition);
+    }
+    if (queued < kHeaderBytes)
+        return false;
+    std::uint8_t header[kHeaderBytes];
+    CopyOut(read, header, kHeaderBytes);
+    tag = ReadLittleEndian32(header);
+    length = ReadLittleEndian32(header + 4);
+    {
+        CScopedLock guard(lock);
+        readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + kHeaderBytes) % capacity);
+    }
+    return queued - kHeaderBytes >= length;
+}
+
+bool CByteRingBuffer::ReadData(void* destination, std::uint32_t length)
+{
+    if (!storage)
+        return false;
+    std::uint32_t read;
+    std::uint32_t queued;
+    {
+        CScopedLock guard(lock);
+        read = readPosition;
+        queued = Queued(readPosition, writePosition);
+    }
+    if (queued < length)
+        return false;
+    if (length != 0)
+        CopyOut(read, destination, length);
+    CScopedLock guard(lock);
+    readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + length) % capacity);
+    return true;
+}
