@@ -148,9 +148,13 @@ void CPool::Free(void* item)
     const std::uint64_t offset = static_cast<std::uint64_t>(p - block);
     if (offset % stride != 0)
         return;
-    const auto index = static_cast<std::uint32_t>(offset / stride);
-    if (!IsInUse(index))
-        return; // released twice: keep the list sound
+    FreeIndex(static_cast<std::uint32_t>(offset / stride));
+}
+
+void CPool::FreeIndex(std::uint32_t index)
+{
+    if (index >= capacity || !IsInUse(index))
+        return; // not ours, or released twice: keep the list sound
     MarkFree(index);
     if (index == top) {
         MoveTopDown();
@@ -168,8 +172,7 @@ void CPool::Free(void* item)
 
 void CPool::FreeAt(std::uint32_t index)
 {
-    if (index < capacity)
-        Free(GetItem(index));
+    FreeIndex(index);
 }
 
 void CPool::Unlink(std::uint32_t item)

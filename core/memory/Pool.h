@@ -26,6 +26,8 @@ public:
     // Addresses that are not items of this pool are ignored.
     virtual void Free(void* item);
     virtual void FreeAt(std::uint32_t index);
+    // FreeAt without the virtual call, for owners that already know the index.
+    void FreeIndex(std::uint32_t index);
 
     // Forgets the block without returning it; whoever calls this keeps it alive.
     void AbandonBlock();
