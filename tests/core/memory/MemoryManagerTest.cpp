@@ -274,7 +274,8 @@ TEST(MemoryManagerGlobal, ThreadCachesReturnEverythingWhenThreadsEnd)
         delete v;
     manager->ReturnThreadCache();
     const std::uint64_t after = ItemsInUse(*manager);
-    threads = {};
+    threads.clear();
+    threads.shrink_to_fit();
     DestroyMemoryManager();
     EXPECT_FALSE(corrupted);
     EXPECT_EQ(after, before);
