@@ -17,11 +17,10 @@ bool CByteRingBuffer::Init(std::uint32_t newCapacity)
     if (newCapacity == 0)
         return false;
     storage = new (std::nothrow) std::uint8_t[newCapacity];
-    lock = CCriticalSection::Create();
     capacity = newCapacity;
     readPosition = 0;
     writePosition = 0;
-    if (!storage || !lock) {
+    if (!storage) {
         // Without both the ring cannot work: leave it empty rather than half-made.
         Free();
         return false;
@@ -31,8 +30,6 @@ bool CByteRingBuffer::Init(std::uint32_t newCapacity)
 
 void CByteRingBuffer::Free()
 {
-    CCriticalSection::Destroy(lock);
-    lock = nullptr;
     delete[] storage;
     storage = nullptr;
     capacity = 0;
@@ -42,18 +39,18 @@ void CByteRingBuffer::Free()
 
 void CByteRingBuffer::Clear()
 {
-    if (!lock)
+    if (!storage)
         return;
-    CScopedLock guard(lock);
+    CSpinGuard guard(lock);
     readPosition = 0;
     writePosition = 0;
 }
 
 std::uint32_t CByteRingBuffer::GetQueuedBytes()
 {
-    if (!lock)
+    if (!storage)
         return 0;
-    CScopedLock guard(lock);
+    CSpinGuard guard(lock);
     return Queued(readPosition, writePosition);
 }
 
@@ -80,7 +77,7 @@ bool CByteRingBuffer::Write(std::uint32_t tag, const void* data, std::uint32_t l
     std::uint32_t write;
     std::uint32_t freeBytes;
     {
-        CScopedLock guard(lock);
+        CSpinGuard guard(lock);
         write = writePosition;
         freeBytes = capacity - Queued(readPosition, writePosition);
     }
@@ -94,7 +91,7 @@ bool CByteRingBuffer::Write(std::uint32_t tag, const void* data, std::uint32_t l
     CopyIn(write, header, kHeaderBytes);
     if (length != 0)
         CopyIn(static_cast<std::uint32_t>((std::uint64_t(write) + kHeaderBytes) % capacity), data, length);
-    CScopedLock guard(lock);
+    CSpinGuard guard(lock);
     writePosition = static_cast<std::uint32_t>((write + recordBytes) % capacity);
     return true;
 }
@@ -106,7 +103,7 @@ bool CByteRingBuffer::ReadHeader(std::uint32_t& tag, std::uint32_t& length)
     std::uint32_t read;
     std::uint32_t queued;
     {
-        CScopedLock guard(lock);
+        CSpinGuard guard(lock);
         read = readPosition;
         queued = Queued(readPosition, writePosition);
     }
@@ -117,7 +114,7 @@ bool CByteRingBuffer::ReadHeader(std::uint32_t& tag, std::uint32_t& length)
     tag = ReadLittleEndian32(header);
     length = ReadLittleEndian32(header + 4);
     {
-        CScopedLock guard(lock);
+        CSpinGuard guard(lock);
         readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + kHeaderBytes) % capacity);
     }
     return queued - kHeaderBytes >= length;
@@ -130,7 +127,7 @@ bool CByteRingBuffer::ReadData(void* destination, std::uint32_t length)
     std::uint32_t read;
     std::uint32_t queued;
     {
-        CScopedLock guard(lock);
+        CSpinGuard guard(lock);
         read = readPosition;
         queued = Queued(readPosition, writePosition);
     }
@@ -138,7 +135,7 @@ bool CByteRingBuffer::ReadData(void* destination, std::uint32_t length)
         return false;
     if (length != 0)
         CopyOut(read, destination, length);
-    CScopedLock guard(lock);
+    CSpinGuard guard(lock);
     readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + length) % capacity);
     return true;
 }

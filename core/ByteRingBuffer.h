@@ -4,9 +4,10 @@
 // little-endian, and may wrap past the end of the storage at any byte. Only the
 // two positions are shared under the lock; the bytes are copied outside it.
 
+#include "core/Threads.h"
+
 #include <cstdint>
 
-class CCriticalSection;
 
 class CByteRingBuffer {
 public:
@@ -47,5 +48,5 @@ private:
     std::uint32_t capacity = 0;
     std::uint32_t readPosition = 0;
     std::uint32_t writePosition = 0;
-    CCriticalSection* lock = nullptr;
+    CSpinLock lock;
 };
