@@ -341,8 +341,11 @@ void* CMemoryManager::AllocCached(std::uint32_t size)
     if (cache.generation != cacheGeneration || !cache.flusherArmed)
         AdoptThreadCache();
     for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount; ++i) {
-        if (cache.count[i] != 0)
-            return pools[i]->GetItem(cache.items[i][--cache.count[i]]);
+        if (cache.count[i] != 0) {
+            const std::uint32_t index = cache.items[i][--cache.count[i]];
+            pools[i]->UnpoisonItem(index);
+            return pools[i]->GetItem(index);
+        }
         if (void* block = RefillAndTake(i))
             return block;
     }
@@ -358,8 +361,10 @@ void* CMemoryManager::RefillAndTake(int pool)
         return nullptr;
     // Take a few more while the lock is held; a full pool simply gives fewer.
     std::uint32_t index = 0;
-    while (cache.count[pool] < kCacheSlots / 2 && pools[pool]->CPool::Alloc(&index))
+    while (cache.count[pool] < kCacheSlots / 2 && pools[pool]->CPool::Alloc(&index)) {
+        pools[pool]->PoisonItem(index);
         cache.items[pool][cache.count[pool]++] = index;
+    }
     return block;
 }
 
@@ -384,6 +389,7 @@ void CMemoryManager::FreeCached(int owner, std::uint32_t index)
         AdoptThreadCache();
     std::uint32_t& count = cache.count[owner];
     if (count < kCacheSlots) {
+        pools[owner]->PoisonItem(index);
         cache.items[owner][count++] = index;
         return;
     }
