@@ -298,7 +298,7 @@ bool CMemoryManager::IsOwnedBy(const std::uint8_t* block, std::uint32_t& index) 
     return true;
 }
 
-int CMemoryManager::FindPoolOwning(const void* block, std::uint32_t& index) const
+[[gnu::always_inline]] inline int CMemoryManager::FindPoolOwning(const void* block, std::uint32_t& index) const
 {
     static_assert(kPoolCount == 6);
     const auto* p = static_cast<const std::uint8_t*>(block);
@@ -335,7 +335,7 @@ void CMemoryManager::Free(void* block)
     pools[owner]->FreeIndex(index);
 }
 
-void* CMemoryManager::AllocCached(std::uint32_t size)
+[[gnu::always_inline]] inline void* CMemoryManager::AllocCached(std::uint32_t size)
 {
     SThreadCache& cache = t_cache;
     if (cache.generation != cacheGeneration || !cache.flusherArmed)
@@ -382,7 +382,7 @@ void CMemoryManager::AdoptThreadCache()
     }
 }
 
-void CMemoryManager::FreeCached(int owner, std::uint32_t index)
+[[gnu::always_inline]] inline void CMemoryManager::FreeCached(int owner, std::uint32_t index)
 {
     SThreadCache& cache = t_cache;
     if (cache.generation != cacheGeneration || !cache.flusherArmed)
