@@ -53,17 +53,24 @@ void Run(benchmark::State& state, AllocFn allocate, FreeFn release)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The global manager, as the game runs it (with its per-thread item caches).
-void BM_MemoryManagerPools(benchmark::State& state)
+void RunManager(benchmark::State& state, CMemoryManager* manager)
 {
-    static CMemoryManager* manager = CreateMemoryManager() ? GetMemoryManager() : nullptr;
     if (!manager) {
         state.SkipWithError("manager init failed");
         return;
     }
+    static CMemoryManager* current;
+    current = manager;
     Run(
-        state, [](std::uint32_t size) { return manager->Alloc(size, MEMCAT_DEFAULT); },
-        [](void* block) { manager->Free(block); });
+        state, [](std::uint32_t size) { return current->Alloc(size, MEMCAT_DEFAULT); },
+        [](void* block) { current->Free(block); });
+}
+
+// The global manager, as the game runs it (with its per-thread item caches).
+void BM_MemoryManagerPools(benchmark::State& state)
+{
+    static CMemoryManager* manager = CreateMemoryManager() ? GetMemoryManager() : nullptr;
+    RunManager(state, manager);
 }
 
 // A manager of its own: every call takes the pools' lock.
@@ -73,13 +80,7 @@ void BM_MemoryManagerPoolsLocked(benchmark::State& state)
         auto* m = new CMemoryManager();
         return m->Init() ? m : nullptr;
     }();
-    if (!manager) {
-        state.SkipWithError("manager init failed");
-        return;
-    }
-    Run(
-        state, [](std::uint32_t size) { return manager->Alloc(size, MEMCAT_DEFAULT); },
-        [](void* block) { manager->Free(block); });
+    RunManager(state, manager);
 }
 
 void BM_GlibcMalloc(benchmark::State& state)

@@ -96,46 +96,41 @@ bool CByteRingBuffer::Write(std::uint32_t tag, const void* data, std::uint32_t l
     return true;
 }
 
-bool CByteRingBuffer::ReadHeader(std::uint32_t& tag, std::uint32_t& length)
+// Copies count bytes from the read position out and consumes them, when at least
+// need bytes are queued; the queued count is reported either way.
+bool CByteRingBuffer::TakeBytes(void* destination, std::uint32_t count, std::uint32_t need, std::uint32_t& queued)
 {
+    queued = 0;
     if (!storage)
         return false;
     std::uint32_t read;
-    std::uint32_t queued;
     {
         CSpinGuard guard(lock);
         read = readPosition;
         queued = Queued(readPosition, writePosition);
     }
-    if (queued < kHeaderBytes)
+    if (queued < need)
         return false;
+    if (count != 0)
+        CopyOut(read, destination, count);
+    CSpinGuard guard(lock);
+    readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + count) % capacity);
+    return true;
+}
+
+bool CByteRingBuffer::ReadHeader(std::uint32_t& tag, std::uint32_t& length)
+{
     std::uint8_t header[kHeaderBytes];
-    CopyOut(read, header, kHeaderBytes);
+    std::uint32_t queued = 0;
+    if (!TakeBytes(header, kHeaderBytes, kHeaderBytes, queued))
+        return false;
     tag = ReadLittleEndian32(header);
     length = ReadLittleEndian32(header + 4);
-    {
-        CSpinGuard guard(lock);
-        readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + kHeaderBytes) % capacity);
-    }
     return queued - kHeaderBytes >= length;
 }
 
 bool CByteRingBuffer::ReadData(void* destination, std::uint32_t length)
 {
-    if (!storage)
-        return false;
-    std::uint32_t read;
-    std::uint32_t queued;
-    {
-        CSpinGuard guard(lock);
-        read = readPosition;
-        queued = Queued(readPosition, writePosition);
-    }
-    if (queued < length)
-        return false;
-    if (length != 0)
-        CopyOut(read, destination, length);
-    CSpinGuard guard(lock);
-    readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + length) % capacity);
-    return true;
+    std::uint32_t queued = 0;
+    return TakeBytes(destination, length, length, queued);
 }

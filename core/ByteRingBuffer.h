@@ -43,6 +43,7 @@ private:
     }
     void CopyIn(std::uint32_t position, const void* source, std::uint32_t length);
     void CopyOut(std::uint32_t position, void* destination, std::uint32_t length) const;
+    bool TakeBytes(void* destination, std::uint32_t count, std::uint32_t need, std::uint32_t& queued);
 
     std::uint8_t* storage = nullptr;
     std::uint32_t capacity = 0;
