@@ -8,6 +8,18 @@
 #include <string_view>
 #include <vector>
 
+// The text of an owned string value: length and bytes with a terminating
+// zero, in one allocation.
+struct SOwnedString {
+    std::uint32_t length;
+
+    static SOwnedString* Create(std::string_view text);
+    static void Destroy(SOwnedString* string);
+    // The bytes follow the header.
+    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view View() const { return std::string_view(Text(), length); }
+};
+
 // A kind tag and an eight-byte payload.
 struct SParamValue {
     enum EKind : std::int32_t {
@@ -34,7 +46,7 @@ struct SParamValue {
         float f32;
         double f64;
         bool b;
-        std::string* string;
+        SOwnedString* string;
         const std::string* stringRef;
         std::uint64_t raw;
     };
