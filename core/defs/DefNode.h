@@ -55,7 +55,9 @@ private:
 
 class CDefNode : public IRefCounted {
 public:
-    using NamedChildren = std::map<std::string, CDefNode*, std::less<>>;
+    using NamedChildren =
+        std::map<std::string, CDefNode*, std::less<>, CContainerAllocator<std::pair<const std::string, CDefNode*>>>;
+    using UnnamedChildren = std::vector<CDefNode*, CContainerAllocator<CDefNode*>>;
 
     explicit CDefNode(CDefNode* parent = nullptr) : parent(parent) {}
     ~CDefNode() override { Clear(); }
@@ -112,7 +114,7 @@ private:
     CDefNode* parent;
     CParamMap params;
     NamedChildren named;
-    std::vector<CDefNode*> unnamed;
+    UnnamedChildren unnamed;
     std::int32_t textOffset = 0;
     std::int32_t textLength = 0;
     bool complete = false;

@@ -2,6 +2,8 @@
 // Named, typed values. Reading converts between kinds by fixed rules and falls
 // back to the caller's default; writing never replaces a value already there.
 
+#include "core/memory/MemoryManager.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -78,7 +80,8 @@ struct SParamValue {
 
 class CParamMap {
 public:
-    using Map = std::map<std::string, SParamValue, std::less<>>;
+    using Map = std::map<std::string, SParamValue, std::less<>,
+                         CContainerAllocator<std::pair<const std::string, SParamValue>>>;
 
     CParamMap() = default;
     CParamMap(const CParamMap& other) { CloneFrom(other); }
@@ -143,5 +146,5 @@ public:
     CParamList& operator=(const CParamList&) = default;
     virtual ~CParamList() = default;
 
-    std::vector<SParamValue> values;
+    std::vector<SParamValue, CContainerAllocator<SParamValue>> values;
 };
