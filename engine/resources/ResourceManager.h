@@ -8,7 +8,7 @@
 // the resource base below this library.
 
 #include "core/Threads.h"
-#include "core/defs/DefStandins.h"
+#include "core/WorkerPool.h"
 #include "core/files/Resource.h"
 #include "core/memory/MemoryManager.h"
 
