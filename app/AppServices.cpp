@@ -4,7 +4,7 @@
 #include "app/MainApp.h"
 #include "app/PreloadList.h"
 #include "app/Standins.h"
-#include "core/Profiler.h"
+#include "app/ProfilerSteps.h"
 #include "core/files/FileSystem.h"
 #include "core/input/InputManager.h"
 #include "core/memory/MemoryManager.h"
@@ -102,8 +102,7 @@ public:
     bool StartServerThread(const SServerStartValues& values) override { return ::StartServerThread(values); }
     bool AttachProfiler(std::uint32_t firstPage) override
     {
-        CProfiler* profiler = GetProfiler();
-        return profiler && profiler->AttachInput(firstPage);
+        return AttachProfilerInput(firstPage);
     }
 
     void UpdateMemoryManager(float dt) override

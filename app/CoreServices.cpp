@@ -1,7 +1,7 @@
 #include "app/CoreServices.h"
 
 #include "app/Standins.h"
-#include "core/Profiler.h"
+#include "app/ProfilerSteps.h"
 #include "core/files/FileSystem.h"
 #include "core/memory/MemoryManager.h"
 #include "engine/device/Rasterizer.h"
@@ -27,7 +27,7 @@ const SServiceStep kCoreServiceSteps[] = {
     {"the file-system flag", &CreateFileSystemFlag, &DestroyFileSystemFlag},
     {"the memory manager", &CreateMemoryManager, &DestroyMemoryManager},
     {"the file system", &StartFileSystem, &DestroyFileSystem},
-    {"the profiler", &CreateProfiler, &DestroyProfiler},
+    {"the profiler", &StartProfiler, &StopProfiler},
     {"the web-request library", &InitWebRequests, &ShutdownWebRequests},
     {"the animation system", &InitAnimation, &ShutdownAnimation},
     {"the Steam platform", &CreateSteamPlatform, &DestroySteamPlatform},

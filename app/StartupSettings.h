@@ -2,42 +2,10 @@
 // The start-up settings record: filled from Config.cfg, ConfigPC.cfg and the
 // command line, then handed to the application object, which keeps a copy.
 
-#include <cstdint>
-
+#include "engine/device/DisplaySettings.h"
 #include "net/NetAddress.h"
 
-namespace Engine {
-class IWindow;
-}
-
-struct SDisplayMode {
-    SDisplayMode() = default;
-    SDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t format)
-        : width(width), height(height), format(format) {}
-    bool operator==(const SDisplayMode& other) const
-    {
-        return width == other.width && height == other.height && format == other.format;
-    }
-
-    std::uint32_t width = 1280;
-    std::uint32_t height = 720;
-    std::uint32_t format = 11; // ETextureFormat: 32-bit colour without alpha
-};
-
-struct SGraphicsSettings {
-    std::uint32_t forwardPath = 0;
-    std::uint32_t ssaoLevel = 3;
-    std::uint32_t decalLevel = 3;
-    std::uint32_t lightLevel = 3;
-    std::uint32_t shadowLevel = 3;
-    std::uint8_t motionBlur = 1;
-    std::uint8_t edgeAA = 1;
-    std::uint8_t bloom = 1;
-    std::uint8_t depthOfField = 1;
-    std::uint8_t heatDistortion = 1;
-    std::uint8_t sunRays = 1;
-    std::uint8_t softAlpha = 1;
-};
+#include <cstdint>
 
 struct SAudioSettings {
     std::uint32_t audioOn = 1;

@@ -52,15 +52,16 @@ void CWindow::Destroy()
     created = false;
 }
 
-void CWindow::SetMode(std::uint32_t newWidth, std::uint32_t newHeight, bool newFullScreen)
+bool CWindow::SetMode(std::uint32_t newWidth, std::uint32_t newHeight, bool newFullScreen)
 {
     if (newFullScreen == fullScreen && newWidth == width && newHeight == height)
-        return;
+        return true;
     width = newWidth;
     height = newHeight;
-    native.SetMode(newWidth, newHeight, newFullScreen);
+    const bool done = native.SetMode(newWidth, newHeight, newFullScreen);
     fullScreen = native.IsFullScreen();
     UpdateCursorClip();
+    return done;
 }
 
 void CWindow::UpdateCursorClip()

@@ -4,23 +4,11 @@
 // pumped once per frame, and the owner of the cursor's clip and visibility.
 
 #include "app/StartupSettings.h"
+#include "engine/device/DisplaySettings.h"
 #include "platform/Window.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Engine {
-// What the rasterizer needs of the window.
-class IWindow {
-public:
-    virtual ~IWindow() = default;
-    virtual void SetMode(std::uint32_t width, std::uint32_t height, bool fullScreen) = 0;
-    virtual void UpdateCursorClip() = 0;
-    virtual void ReleaseCursor() = 0;
-    // The SDL_Window the graphics device draws into.
-    virtual void* GetHandle() = 0;
-};
-} // namespace Engine
 
 class CWindow : public Engine::IWindow {
 public:
@@ -44,10 +32,11 @@ public:
     // One event as the pump hands it on (focus, close, input).
     void HandleEvent(const Platform::SWindowEvent& event);
 
-    void SetMode(std::uint32_t width, std::uint32_t height, bool fullScreen) override;
+    // Returns false when full screen was asked for a mode the display lacks.
+    bool SetMode(std::uint32_t width, std::uint32_t height, bool fullScreen) override;
     void UpdateCursorClip() override;
     void ReleaseCursor() override;
-    void* GetHandle() override { return native.GetHandle(); }
+    void* GetHandle() const override { return native.GetHandle(); }
 
     std::uint32_t GetWidth() const { return width; }
     std::uint32_t GetHeight() const { return height; }

@@ -157,12 +157,6 @@ SStartupSettings IntroSettings()
     return settings;
 }
 
-Log Concat(Log a, const Log& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST(MainApp, InitCreatesServicesInOrderAndShutdownUndoesThem)
 {
     CRecordingServices services;

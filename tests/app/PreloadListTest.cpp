@@ -62,9 +62,6 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         fs::create_directories(root / "save");
-        ASSERT_TRUE(CreateFileSystem(94));
-        GetFileSystem()->SetBasePath((root / "save").string() + "/");
-        GetFileSystem()->SetDataRoot(root.string());
         managers.textures = &textures;
         managers.particles = &particles;
         managers.fonts = &fonts;
@@ -77,9 +74,23 @@ protected:
     }
     void WritePhase(int phase, const std::string& text)
     {
-        const fs::path path = root / "DataCommon" / CPreloadList::kPhaseFiles[phase];
+        const fs::path path = root / "source" / CPreloadList::kPhaseFiles[phase];
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
+    }
+    // The lists come from the pack archives only: pack the phase files and mount them.
+    void Mount()
+    {
+        fs::create_directories(root / "source");
+        fs::create_directories(root / "DataCommon");
+        const std::string command = std::string(FJT_BIN_DIR) + "/pakbuild build " +
+                                    (root / "DataCommon" / "Base.pak").string() + " " + (root / "source").string() +
+                                    " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(CreateFileSystem(94));
+        GetFileSystem()->SetDataRoot(root.string());
+        ASSERT_TRUE(GetFileSystem()->Init(94));
+        GetFileSystem()->SetBasePath((root / "save").string() + "/");
     }
 
     fs::path root;
@@ -92,6 +103,7 @@ TEST_F(PreloadListTest, TakesOneReferencePerResourceAndGivesItBack)
     WritePhase(0, "*TEXTURES\n{\n  { *FILE \"a.tex\" }\n  { *FILE \"a.tex\" }\n  { *FILE \"b.tex\" }\n"
                   "  { *OTHER 1 }\n  { *FILE \"gone.tex\" }\n}\n"
                   "*FONTS\n{\n  { *FILE \"f.fnt\" }\n}\n*SOUNDS\n{\n  { *FILE \"s.wav\" }\n}\n");
+    Mount();
     textures.missing.insert("gone.tex");
     textures.Acquire("b.tex"); // someone else holds it already
     {
@@ -121,6 +133,7 @@ TEST_F(PreloadListTest, EachPhaseHoldsItsOwnReference)
 {
     WritePhase(0, "*PARTICLES\n{\n  { *FILE \"p.ps\" }\n}\n");
     WritePhase(1, "*PARTICLES\n{\n  { *FILE \"p.ps\" }\n}\n");
+    Mount();
     CPreloadList list;
     list.SetManagers(managers);
     ASSERT_TRUE(list.Load(0));
@@ -134,13 +147,16 @@ TEST_F(PreloadListTest, EachPhaseHoldsItsOwnReference)
 
 TEST_F(PreloadListTest, MissingFileFailsTheLoad)
 {
+    WritePhase(1, "// nothing to keep\n*TEXTURES\n{\n}\n");
+    // On disk only, not in a pack: not found.
+    fs::create_directories(root / "DataCommon");
+    std::ofstream(root / "DataCommon" / "PreloadPhase1.def") << "*TEXTURES\n{\n}\n";
+    Mount();
     CPreloadList list;
     list.SetManagers(managers);
     EXPECT_FALSE(list.Load(0));
-    EXPECT_FALSE(list.Load(1));
-    EXPECT_FALSE(list.Load(2));
-    WritePhase(1, "// nothing to keep\n*TEXTURES\n{\n}\n");
     EXPECT_TRUE(list.Load(1));
+    EXPECT_FALSE(list.Load(2));
 }
 
 } // namespace
