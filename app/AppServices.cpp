@@ -65,7 +65,7 @@ public:
         device.finalTextures = settings.finalTextures != 0;
         return rasterizer->Init(device);
     }
-    bool CreateAudio(const SAudioSettings& audio) override { return ::CreateAudioManager(audio); }
+    bool CreateAudio(const SAudioSettings& audio) override { return ::CreateAudio(audio); }
     bool CreateInputManager() override { return ::CreateInputManager(); }
     void SetNotifyConnectionEvents(bool notify) override
     {
@@ -158,8 +158,7 @@ public:
     }
     void UploadEnvironmentConstants() override
     {
-        if (Engine::CRasterizer* rasterizer = Rasterizer())
-            ::UploadEnvironmentConstants(rasterizer->GetEnvironmentManager());
+        ::UploadEnvironmentConstants(GetEnvironmentManager());
     }
     void SubmitParticles() override
     {
@@ -178,25 +177,23 @@ public:
     }
     void BuildRenderLists() override
     {
-        ::BuildRenderLists(Renderer());
+        ::BuildRenderLists(GetRenderer());
     }
     void RenderFrame() override
     {
-        ::RenderFrame(Renderer());
+        ::RenderFrame(GetRenderer());
     }
     void FlushPrimitives3D() override
     {
-        if (Engine::CRasterizer* rasterizer = Rasterizer())
-            ::FlushPrimitives3D(rasterizer->GetPrimitives3D());
+        ::FlushPrimitives3D(GetPrimitives3D());
     }
     void ApplyPostFilters() override
     {
-        ::ApplyPostFilters(Renderer());
+        ::ApplyPostFilters(GetRenderer());
     }
     void RenderPrimitives2D() override
     {
-        if (Engine::CRasterizer* rasterizer = Rasterizer())
-            ::RenderPrimitives2D(rasterizer->GetPrimitives2D());
+        ::RenderPrimitives2D(GetPrimitives2D());
     }
     void EndFrame() override
     {
@@ -243,8 +240,8 @@ public:
     void DestroyDebugOverlay() override { ::DestroyDebugOverlay(); }
     void DestroyGUIManager() override { ::DestroyGUIManager(); }
     void DestroyInputManager() override { ::DestroyInputManager(); }
-    void DestroyAudio() override { ::DestroyAudioManager(); }
-    void DestroyRasterizer() override { Engine::DestroyRasterizer(); }
+    void DestroyAudio() override { ShutdownAudio(); }
+    void DestroyRasterizer() override { ShutdownRasterizer(); }
     void ShutdownNetTransport() override { ::ShutdownNetTransport(); }
     void SuspendServer() override { PostServerSuspend(); }
     void ResumeServer() override { PostServerResume(); }
@@ -252,11 +249,6 @@ public:
 private:
     // The font manager is not a resource manager yet: the debug font stays -1.
     static IResourceManager* FontManager() { return nullptr; }
-    static Engine::CRenderer* Renderer()
-    {
-        Engine::CRasterizer* rasterizer = Rasterizer();
-        return rasterizer ? rasterizer->GetRenderer() : nullptr;
-    }
 };
 
 } // namespace
@@ -266,4 +258,48 @@ IAppServices& GetProcessServices()
     // Outlives every static object: the application object shuts down at exit too.
     static IAppServices* services = new CProcessServices();
     return *services;
+}
+
+Engine::CPrimitives2D* GetPrimitives2D()
+{
+    Engine::CRasterizer* rasterizer = Rasterizer();
+    return rasterizer ? rasterizer->GetPrimitives2D() : nullptr;
+}
+
+Engine::CPrimitives3D* GetPrimitives3D()
+{
+    Engine::CRasterizer* rasterizer = Rasterizer();
+    return rasterizer ? rasterizer->GetPrimitives3D() : nullptr;
+}
+
+Engine::CRenderer* GetRenderer()
+{
+    Engine::CRasterizer* rasterizer = Rasterizer();
+    return rasterizer ? rasterizer->GetRenderer() : nullptr;
+}
+
+Engine::CEnvironmentManager* GetEnvironmentManager()
+{
+    Engine::CRasterizer* rasterizer = Rasterizer();
+    return rasterizer ? rasterizer->GetEnvironmentManager() : nullptr;
+}
+
+CAudioManager* GetAudioManager()
+{
+    return GetAudioManagerInstance();
+}
+
+bool CreateAudio(const SAudioSettings& audio)
+{
+    return CreateAudioManager(audio);
+}
+
+void ShutdownAudio()
+{
+    DestroyAudioManager();
+}
+
+void ShutdownRasterizer()
+{
+    Engine::DestroyRasterizer();
 }

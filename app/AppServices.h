@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CAudioManager;
 class CClient;
 class CMainApp;
 class CPreloadList;
@@ -88,3 +89,21 @@ public:
 
 // The services of the running program.
 IAppServices& GetProcessServices();
+
+namespace Engine {
+class CEnvironmentManager;
+class CPrimitives2D;
+class CPrimitives3D;
+class CRenderer;
+} // namespace Engine
+
+// Accessors of the application layer over the process's singletons; null
+// while the service does not exist.
+Engine::CPrimitives2D* GetPrimitives2D();
+Engine::CPrimitives3D* GetPrimitives3D();
+Engine::CRenderer* GetRenderer();
+Engine::CEnvironmentManager* GetEnvironmentManager();
+CAudioManager* GetAudioManager();
+bool CreateAudio(const SAudioSettings& audio);
+void ShutdownAudio();
+void ShutdownRasterizer();
