@@ -4,8 +4,9 @@
 #include "core/input/InputManager.h"
 #include "platform/Clock.h"
 
-#if __has_include("core/math/Math.h")
-#include "core/math/Math.h"
+#if __has_include("core/math/Vector2.h") && __has_include("core/math/Color.h")
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
 #define FJT_PROFILER_CAN_DRAW 1
 #endif
 

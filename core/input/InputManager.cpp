@@ -1,5 +1,10 @@
 #include "core/input/InputManager.h"
 
+#if __has_include("core/math/Vector2.h")
+#include "core/math/Vector2.h"
+#define FJT_INPUT_HAS_VECTOR2 1
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -301,6 +306,13 @@ void CInputManager::DeliverQueue(std::vector<SInputEvent>& queue)
     if (queue.empty())
         queue.swap(batch); // keep the storage
 }
+
+#ifdef FJT_INPUT_HAS_VECTOR2
+CVector2 CInputManager::GetCursorPosition() const
+{
+    return CVector2(mouse.cursorX, mouse.cursorY);
+}
+#endif
 
 bool CInputManager::RemoveDisconnectedPad(std::int32_t pad)
 {
