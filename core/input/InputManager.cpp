@@ -116,7 +116,7 @@ void CInputManager::Shutdown()
 
 void CInputManager::AddReceiver(IInputReceiver* receiver)
 {
-    if (std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
+    if (receiver && std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
         receivers.push_back(receiver);
 }
 
