@@ -1,9 +1,9 @@
 #include "core/files/FileSystem.h"
 
 #include "core/files/File.h"
-#include "core/files/FilesStandins.h"
 #include "core/files/PackArchive.h"
 #include "core/files/PackedFile.h"
+#include "core/memory/MemoryManager.h"
 #include "platform/Paths.h"
 
 #include <cstring>
@@ -212,7 +212,24 @@ void CFileSystem::DestroyDecompressors()
     freeDecompressors.clear();
 }
 
-void FreeFileBuffer(void* buffer) { FileFree(buffer); }
+void* FileAlloc(std::uint64_t size, std::int32_t category)
+{
+    if (size == 0 || size > 0xFFFFFFFFull)
+        return nullptr;
+    if (CMemoryManager* manager = GetMemoryManager())
+        return manager->Alloc(static_cast<std::uint32_t>(size), category);
+    return AlignedMalloc(static_cast<std::size_t>(size));
+}
+
+void FileFree(void* block)
+{
+    if (!block)
+        return;
+    if (CMemoryManager* manager = GetMemoryManager())
+        manager->Free(block);
+    else
+        AlignedFree(block);
+}
 
 bool CreateFileSystem(std::uint32_t dataVersion)
 {

@@ -100,8 +100,12 @@ private:
     mutable std::mutex poolMutex;
 };
 
+// The global allocator for this module's blocks (the aligned heap while the
+// memory manager does not exist); null for 0 bytes or more than 32 bits.
+void* FileAlloc(std::uint64_t size, std::int32_t category);
+void FileFree(void* block);
 // Frees a block from CFileSystem::LoadFile through the global allocator.
-void FreeFileBuffer(void* buffer);
+inline void FreeFileBuffer(void* buffer) { FileFree(buffer); }
 
 bool CreateFileSystem(std::uint32_t dataVersion);
 void DestroyFileSystem();

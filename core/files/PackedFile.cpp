@@ -1,7 +1,7 @@
 #include "core/files/PackedFile.h"
 
 #include "core/files/FileSystem.h"
-#include "core/files/FilesStandins.h"
+#include "core/memory/MemoryManager.h"
 #include "core/files/PackArchive.h"
 
 #include <algorithm>
@@ -9,14 +9,14 @@
 
 void* PackZAlloc(void* /*opaque*/, unsigned items, unsigned size)
 {
-    return FileAlloc(std::uint64_t{items} * size, kMemCategoryFileSystem);
+    return FileAlloc(std::uint64_t{items} * size, MEMCAT_FILE_SYSTEM);
 }
 
 void PackZFree(void* /*opaque*/, void* block) { FileFree(block); }
 
 SPackDecompressor::SPackDecompressor()
 {
-    input = static_cast<unsigned char*>(FileAlloc(kInputBytes, kMemCategoryFileSystem));
+    input = static_cast<unsigned char*>(FileAlloc(kInputBytes, MEMCAT_FILE_SYSTEM));
 }
 
 SPackDecompressor::~SPackDecompressor()

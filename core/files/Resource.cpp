@@ -3,7 +3,6 @@
 #include "core/StringUtils.h"
 #include "core/files/File.h"
 #include "core/files/FileSystem.h"
-#include "core/files/FilesStandins.h"
 
 #include <cstring>
 

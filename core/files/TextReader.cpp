@@ -2,7 +2,7 @@
 
 #include "core/StringUtils.h"
 #include "core/files/FileSystem.h"
-#include "core/files/FilesStandins.h"
+#include "core/memory/MemoryManager.h"
 
 bool CTextReader::Open(const char* path, const char* fallbackPath)
 {
@@ -20,7 +20,7 @@ bool CTextReader::Open(const char* path, const char* fallbackPath)
     if (!source)
         return false;
     std::uint32_t loaded = 0;
-    text = static_cast<unsigned char*>(owner->LoadFile(source, kMemCategoryText, &loaded, diskOnly));
+    text = static_cast<unsigned char*>(owner->LoadFile(source, MEMCAT_DEFAULT_MEM2, &loaded, diskOnly));
     if (!text)
         return false;
     if (loaded < 2 || ReadLittleEndian16(text) != 0xFEFF) {
