@@ -2,13 +2,9 @@
 
 #include "core/DbgDraw.h"
 #include "core/input/InputManager.h"
-#include "platform/Clock.h"
-
-#if __has_include("core/math/Vector2.h") && __has_include("core/math/Color.h")
 #include "core/math/Color.h"
+#include "core/math/Timer.h"
 #include "core/math/Vector2.h"
-#define FJT_PROFILER_CAN_DRAW 1
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +27,7 @@ CProfiler* profiler = nullptr;
 
 std::uint64_t Now()
 {
-    return static_cast<std::uint64_t>(Platform::MonotonicNanoseconds());
+    return static_cast<std::uint64_t>(GetPerformanceCounter());
 }
 
 SProfileNode* NewNode(SProfileNode* parent, const char* name)
@@ -252,16 +248,12 @@ void CProfiler::Render(IDbgDraw* drawer)
         explicit CDrawSink(IDbgDraw& drawer) : drawer(drawer) {}
         void OnLine(float originX, float indent, float y, const SProfileNode& node) override
         {
-#ifdef FJT_PROFILER_CAN_DRAW
             const CColor green(0.0f, 1.0f, 0.0f, 1.0f);
             const double milliseconds =
-                static_cast<double>(node.accumulatedTicks) * 1000.0 / static_cast<double>(Platform::kMonotonicFrequency);
+                static_cast<double>(node.accumulatedTicks) * 1000.0 / static_cast<double>(GetPerformanceFrequency());
             drawer.DrawText(CVector2(originX + indent, y), 1.0f, green, 0, "%s", node.name);
             drawer.DrawText(CVector2(originX + kValueColumn, y), 1.0f, green, 0, "%.1f ms - [%d] (%d)", milliseconds,
                             static_cast<int>(node.callCount), static_cast<int>(node.counterTotal));
-#else
-            (void)drawer, (void)originX, (void)indent, (void)y, (void)node, (void)kValueColumn;
-#endif
         }
 
     private:

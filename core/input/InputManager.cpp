@@ -1,10 +1,5 @@
 #include "core/input/InputManager.h"
 
-#if __has_include("core/math/Vector2.h")
-#include "core/math/Vector2.h"
-#define FJT_INPUT_HAS_VECTOR2 1
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -178,8 +173,8 @@ void CInputManager::Update(float frameTime)
         DeliverNavigation(pad);
 
     DeliverQueue(connectionQueue);
-    for (SCursorPosition& previous : previousCursor)
-        previous = SCursorPosition{mouse.cursorX, mouse.cursorY};
+    for (CVector2& previous : previousCursor)
+        previous = CVector2(mouse.cursorX, mouse.cursorY);
     DeliverQueue(postedQueue);
 }
 
@@ -256,7 +251,7 @@ void CInputManager::DeliverMouseButtons()
 void CInputManager::DeliverCursorMoves()
 {
     for (int pointer = 0; pointer < kMaxGamepads; ++pointer) {
-        const SCursorPosition& previous = previousCursor[pointer];
+        const CVector2& previous = previousCursor[pointer];
         if (OutsideBand(mouse.cursorX, previous.x) || OutsideBand(mouse.cursorY, previous.y)) {
             Deliver(EV_CURSOR_MOVE, 0, pointer);
             forceCursorEvent = false;
@@ -307,12 +302,10 @@ void CInputManager::DeliverQueue(std::vector<SInputEvent>& queue)
         queue.swap(batch); // keep the storage
 }
 
-#ifdef FJT_INPUT_HAS_VECTOR2
 CVector2 CInputManager::GetCursorPosition() const
 {
     return CVector2(mouse.cursorX, mouse.cursorY);
 }
-#endif
 
 bool CInputManager::RemoveDisconnectedPad(std::int32_t pad)
 {

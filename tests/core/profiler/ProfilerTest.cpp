@@ -1,10 +1,15 @@
 #include "core/Profiler.h"
 
+#include "core/DbgDraw.h"
 #include "core/input/InputManager.h"
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,18 +315,6 @@ TEST(ProfilerLifecycleTest, CreateAttachAndDestroy)
     DestroyInputManager();
 }
 
-} // namespace
-
-#if __has_include("core/math/Vector2.h") && __has_include("core/math/Color.h")
-#include "core/DbgDraw.h"
-#include "core/math/Color.h"
-#include "core/math/Vector2.h"
-
-#include <cstdarg>
-#include <cstdio>
-
-namespace {
-
 class CTextRecorder : public IDbgDraw {
 public:
     struct SText {
@@ -386,4 +379,3 @@ TEST_F(ProfilerTest, RenderDrawsNameAndValuesInGreen)
 }
 
 } // namespace
-#endif
