@@ -47,6 +47,12 @@ bool SameName(const SProfileNode& node, const char* name)
     return std::strncmp(node.name, name ? name : "", SProfileNode::kNameCapacity - 1) == 0;
 }
 
+// The counters are signed 32-bit; a null sync object counts nothing.
+std::int32_t DrawCalls(IForceSync* sync)
+{
+    return sync ? static_cast<std::int32_t>(sync->GetDrawCallCount()) : 0;
+}
+
 int CountNodes(const SProfileNode* node)
 {
     if (!node)
@@ -158,7 +164,7 @@ void CProfiler::BeginSection(IForceSync* sync, const char* name)
         return;
     child->startTicks = Now();
     if (sync)
-        child->counterBegin = sync->GetDrawCallCount();
+        child->counterBegin = DrawCalls(sync);
     frameCursors[frameIndex] = child;
 }
 
@@ -171,7 +177,7 @@ void CProfiler::EndSection(IForceSync* sync)
         return;
     node->endTicks = Now();
     if (sync)
-        node->counterEnd = sync->GetDrawCallCount();
+        node->counterEnd = DrawCalls(sync);
     Accumulate(*node);
     frameCursors[frameIndex] = node->parent;
 }
@@ -186,7 +192,7 @@ void CProfiler::BeginRenderSection(IForceSync* sync, const char* name)
     if (sync && showRender)
         sync->ForceSync();
     child->startTicks = Now();
-    child->counterBegin = sync ? sync->GetDrawCallCount() : 0;
+    child->counterBegin = DrawCalls(sync);
     renderCursors[0] = child;
 }
 
@@ -200,7 +206,7 @@ void CProfiler::EndRenderSection(IForceSync* sync)
     if (sync && showRender)
         sync->ForceSync();
     node->endTicks = Now();
-    node->counterEnd = sync ? sync->GetDrawCallCount() : 0;
+    node->counterEnd = DrawCalls(sync);
     Accumulate(*node);
     renderCursors[0] = node->parent;
 }

@@ -42,9 +42,9 @@ public:
 class CFakeSync : public IForceSync {
 public:
     void ForceSync() override { ++syncs; }
-    int GetDrawCallCount() override { return drawCalls; }
+    std::uint32_t GetDrawCallCount() override { return drawCalls; }
     int syncs = 0;
-    int drawCalls = 0;
+    std::uint32_t drawCalls = 0;
 };
 
 const SProfileNode* Child(const SProfileNode* node, const std::string& name)
