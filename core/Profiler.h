@@ -12,14 +12,15 @@
 
 class IDbgDraw;
 
-// What the rasterizer offers the profiler and the buffers.
+// What the rasterizer offers the profiler and the buffers that restart a
+// ring. Declared here, below the engine, so that core code can take it.
 class IForceSync {
 public:
     virtual ~IForceSync() = default;
-    // Waits until the graphics card has executed every command issued so far.
+    // Waits until the graphics card has run every command issued so far.
     virtual void ForceSync() = 0;
-    // Draw calls issued since the current scene began.
-    virtual int GetDrawCallCount() = 0;
+    // Draw calls since the current scene began.
+    virtual std::uint32_t GetDrawCallCount() = 0;
 };
 
 struct SProfileNode {
