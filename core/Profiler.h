@@ -10,18 +10,9 @@
 #include <thread>
 #include <vector>
 
-class IDbgDraw;
+#include "core/ForceSync.h"
 
-// What the rasterizer offers the profiler and the buffers that restart a
-// ring. Declared here, below the engine, so that core code can take it.
-class IForceSync {
-public:
-    virtual ~IForceSync() = default;
-    // Waits until the graphics card has run every command issued so far.
-    virtual void ForceSync() = 0;
-    // Draw calls since the current scene began.
-    virtual std::uint32_t GetDrawCallCount() = 0;
-};
+class IDbgDraw;
 
 struct SProfileNode {
     static constexpr int kNameCapacity = 128; // 127 characters and the terminator
