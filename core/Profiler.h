@@ -4,13 +4,12 @@
 // previous one is shown. Only the thread that ran Init records; calls from
 // any other thread are dropped, so no lock is needed.
 
+#include "core/ForceSync.h"
 #include "core/input/InputEvent.h"
 
 #include <cstdint>
 #include <thread>
 #include <vector>
-
-#include "core/ForceSync.h"
 
 class IDbgDraw;
 
