@@ -92,10 +92,13 @@ std::string FindDataRoot(int argc, const char* const* argv, const std::string& e
     for (int i = 1; i + 1 < argc; ++i)
         if (argv[i] && argv[i + 1] && std::string(argv[i]) == "+data_root")
             return argv[i + 1];
-    const std::filesystem::path folder(executableFolder.empty() ? "." : executableFolder);
+    std::filesystem::path folder = std::filesystem::path(executableFolder.empty() ? "." : executableFolder);
+    folder = folder.lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path(); // "bin/" names the folder "bin"
     if (HasDataFolder(folder))
         return folder.string();
-    const std::filesystem::path parent = folder.lexically_normal().parent_path().parent_path();
+    const std::filesystem::path parent = folder.parent_path();
     if (!parent.empty() && HasDataFolder(parent))
         return parent.string();
     return folder.string();

@@ -1,3 +1,4 @@
+// Opens GL-capable windows: Mesa is loaded, hence the gl label.
 #include "app/Window.h"
 #include "core/input/InputManager.h"
 #include "platform/MessageBox.h"
