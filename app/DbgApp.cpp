@@ -83,40 +83,38 @@ void CDbgApp::EndCategory()
         current = current->parent;
 }
 
-void CDbgApp::AddEntry(const char* label, std::function<void(bool)> action, std::function<bool()> stateGetter,
-                       std::int32_t kind)
+SDebugMenuEntry* CDbgApp::NewEntry(const char* label, std::int32_t kind)
 {
     if (!current)
-        return;
+        return nullptr;
     SDebugMenuEntry* entry = new SDebugMenuEntry();
     entry->name = label ? label : "";
     entry->kind = kind;
-    entry->action = std::move(action);
-    entry->stateGetter = std::move(stateGetter);
     current->entries.push_back(entry);
+    return entry;
+}
+
+void CDbgApp::AddEntry(const char* label, std::function<void(bool)> action, std::function<bool()> stateGetter,
+                       std::int32_t kind)
+{
+    if (SDebugMenuEntry* entry = NewEntry(label, kind)) {
+        entry->action = std::move(action);
+        entry->stateGetter = std::move(stateGetter);
+    }
 }
 
 void CDbgApp::AddValueEntry(const char* label, std::int32_t value)
 {
-    if (!current)
-        return;
-    SDebugMenuEntry* entry = new SDebugMenuEntry();
-    entry->name = label ? label : "";
-    entry->kind = SDebugMenuEntry::kValue;
-    entry->valueArgument = value;
-    current->entries.push_back(entry);
+    if (SDebugMenuEntry* entry = NewEntry(label, SDebugMenuEntry::kValue))
+        entry->valueArgument = value;
 }
 
 void CDbgApp::AddLevelEntry(const char* label, std::function<void(int)> setter, std::function<int()> getter)
 {
-    if (!current)
-        return;
-    SDebugMenuEntry* entry = new SDebugMenuEntry();
-    entry->name = label ? label : "";
-    entry->kind = SDebugMenuEntry::kLevel;
-    entry->levelSetter = std::move(setter);
-    entry->levelGetter = std::move(getter);
-    current->entries.push_back(entry);
+    if (SDebugMenuEntry* entry = NewEntry(label, SDebugMenuEntry::kLevel)) {
+        entry->levelSetter = std::move(setter);
+        entry->levelGetter = std::move(getter);
+    }
 }
 
 bool CDbgApp::OnInputEvent(const SInputEvent&)

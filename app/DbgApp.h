@@ -69,6 +69,9 @@ public:
     IInputReceiver* GetApplication() const { return application; }
 
 private:
+    // A new entry in the current category, null when there is none.
+    SDebugMenuEntry* NewEntry(const char* label, std::int32_t kind);
+
     SDebugMenuNode* root = nullptr;
     SDebugMenuNode* current = nullptr;
     std::int32_t selection = 0; // reserved for menu navigation
