@@ -6,6 +6,9 @@
 #include "core/input/InputNames.h"
 #include "net/SteamPlatform.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -38,6 +41,17 @@ std::uint16_t ReadPort(const DefinitionBlock::CDefNodeRef& root, const char* key
         return static_cast<std::uint16_t>(value);
     std::fprintf(stderr, "%s: %s %u is no port (1 to 65535); using %u\n", kNetworkConfigFile, key, value, fallback);
     return fallback;
+}
+
+// Flushes a written file (or a folder, for a rename in it) to the disk.
+bool SyncPath(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.empty() ? "." : path.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool HasMode(const SDisplayInfo& display, const SDisplayMode& mode)
@@ -162,7 +176,7 @@ bool WritePCConfig(const SStartupSettings& settings, const char* folder)
     writer.WriteUInt("PROFILER_FIRST_INDEX", settings.firstProfilerPage, true, false);
     writer.WriteInt("RANDOM_SEED", settings.randomSeed ? 1 : 0, true, false);
     writer.WriteInt("DISABLE_DRAW_3D", settings.disableDraw3D ? 1 : 0, true, false);
-    if (writer.CloseFile() != 0) {
+    if (writer.CloseFile() != 0 || !SyncPath(tempPath, false)) {
         std::fprintf(stderr, "%s: writing %s failed\n", kPCConfigFile, tempPath.c_str());
         std::remove(tempPath.c_str());
         return false;
@@ -172,5 +186,6 @@ bool WritePCConfig(const SStartupSettings& settings, const char* folder)
         std::remove(tempPath.c_str());
         return false;
     }
+    SyncPath(base, true); // the rename itself; the new file is whole either way
     return true;
 }
