@@ -494,6 +494,7 @@ private:
     SurfaceId backBufferDepth = SurfaceId::None;
     std::map<FramebufferKey, GLuint> framebuffers;
     std::map<std::pair<std::uint32_t, std::uint32_t>, SGlProgram> programs;
+    GLuint currentProgram = 0;
 
     // Device state as the caller set it.
     std::uint32_t renderStates[static_cast<int>(ERenderState::Count)] = {};
@@ -705,6 +706,9 @@ bool CGlDevice::CreateBackBuffer(std::uint32_t width, std::uint32_t height)
 void CGlDevice::ApplyDefaultStates()
 {
     auto set = [&](ERenderState state, std::uint32_t value) { renderStates[static_cast<int>(state)] = value; };
+    std::memset(&stateBlock, 0, sizeof(stateBlock));
+    stateBlock.params[1] = -1.0f; // every target is stored top row first
+    stateDirty = true;
     std::fill(std::begin(renderStates), std::end(renderStates), 0u);
     set(ERenderState::ZEnable, params.autoDepthStencil ? 1 : 0);
     set(ERenderState::ZWriteEnable, 1);
@@ -732,9 +736,6 @@ void CGlDevice::ApplyDefaultStates()
         ApplySampler(stage);
         SetTexture(stage, TextureId::None);
     }
-    std::memset(&stateBlock, 0, sizeof(stateBlock));
-    stateBlock.params[1] = -1.0f;
-    stateDirty = true;
     for (std::uint32_t i = 0; i < kMaxRenderTargets; ++i)
         renderTargets[i] = SurfaceId::None;
     renderTargets[0] = backBufferColor;
@@ -810,6 +811,8 @@ void CGlDevice::ApplyRenderState(ERenderState state)
     case ERenderState::ClipPlaneEnable:
         for (std::uint32_t i = 0; i < kMaxClipPlanes; ++i)
             toggle(GL_CLIP_DISTANCE0 + i, (value(state) >> i) & 1);
+        stateBlock.alphaTest[3] = static_cast<std::int32_t>(value(state) & ((1u << kMaxClipPlanes) - 1));
+        stateDirty = true;
         break;
     case ERenderState::ColorWriteEnable:
     case ERenderState::ColorWriteEnable1:
@@ -1206,6 +1209,8 @@ void CGlDevice::PurgeFramebuffers()
         for (std::uint32_t shader : deadShaders) {
             for (auto it = programs.begin(); it != programs.end();) {
                 if (it->first.first == shader || it->first.second == shader) {
+                    if (currentProgram == it->second.name)
+                        currentProgram = 0;
                     gl.DeleteProgram(it->second.name);
                     it = programs.erase(it);
                 } else {
@@ -1326,6 +1331,7 @@ SGlProgram* CGlDevice::BindProgram()
                     gl.UniformBlockBinding(program.name, index, i);
             }
             gl.UseProgram(program.name);
+            currentProgram = program.name;
             for (std::uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
                 const char name[3] = {'s', static_cast<char>('0' + stage), 0};
                 const GLint location = gl.GetUniformLocation(program.name, name);
@@ -1345,7 +1351,10 @@ SGlProgram* CGlDevice::BindProgram()
     }
     if (!it->second.linked)
         return nullptr;
-    gl.UseProgram(it->second.name);
+    if (currentProgram != it->second.name) {
+        gl.UseProgram(it->second.name);
+        currentProgram = it->second.name;
+    }
     return &it->second;
 }
 
