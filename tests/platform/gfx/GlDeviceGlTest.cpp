@@ -460,6 +460,25 @@ TEST(GlWindowDeviceTest, PresentsThroughAnSdlWindowAndReportsADrawableChangeAsLo
         device->ReleaseSurface(surface);
         EXPECT_EQ(pixel, 0xFF00FF00u);
 
+        // A loader thread's context shares objects with the window's.
+        ILoaderContext* loader = device->CreateLoaderContext();
+        ASSERT_NE(loader, nullptr);
+        BufferId buffer = BufferId::None;
+        const std::uint8_t bytes[16] = {};
+        std::thread thread([&] {
+            if (loader->MakeCurrent()) {
+                buffer = device->CreateBuffer(SBufferDesc{EBufferKind::Vertex, 16, false, EIndexFormat::U16}, bytes);
+                loader->ReleaseCurrent();
+            }
+        });
+        thread.join();
+        delete loader;
+        ASSERT_NE(buffer, BufferId::None);
+        EXPECT_NE(device->LockBuffer(buffer, 0, 0, kLockReadOnly), nullptr);
+        EXPECT_TRUE(device->UnlockBuffer(buffer));
+        device->ReleaseBuffer(buffer);
+        EXPECT_EQ(device->Present(), EResult::Ok);
+
         SDL_SetWindowSize(window, 80, 60);
         int width = 0;
         int height = 0;
