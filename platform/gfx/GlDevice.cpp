@@ -451,8 +451,9 @@ private:
     bool BindFramebuffer();
     SGlProgram* BindProgram();
     void UploadConstants();
-    bool BindAttributes(const SGlProgram& program, const SStream* streamOverride);
-    bool PrepareDraw(SGlProgram*& program, const SStream* streamOverride);
+    // vertexEnd: one past the last vertex a draw reads, 0 when only its indices know.
+    bool BindAttributes(const SGlProgram& program, const SStream* streamOverride, std::uint64_t vertexEnd);
+    bool PrepareDraw(SGlProgram*& program, const SStream* streamOverride, std::uint64_t vertexEnd);
     std::uint32_t GetInstanceCount() const;
     void DropTextureReference(std::uint32_t id);
     ShaderId CompileText(EShaderStage stage, const char* text, std::size_t bytes, std::string* log);
@@ -1390,8 +1391,9 @@ std::uint32_t CGlDevice::GetInstanceCount() const
     return 1;
 }
 
-bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamOverride)
+bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamOverride, std::uint64_t vertexEnd)
 {
+    const std::uint64_t instances = GetInstanceCount();
     std::lock_guard<std::mutex> lock(tableMutex);
     const SGlDeclaration* decl = declarations.Find(Raw(declaration));
     if (!decl)
@@ -1410,6 +1412,11 @@ bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamO
         } else {
             const SGlBuffer* buffer = buffers.Find(Raw(stream.buffer));
             if (!buffer || buffer->desc.kind != EBufferKind::Vertex || buffer->mapped)
+                return false;
+            // The draw must stay inside every stream it reads (the last record may be short).
+            const std::uint64_t records = (stream.frequency & kStreamInstanceData) ? instances : vertexEnd;
+            if (records > 0 && std::uint64_t(stream.offset) + (records - 1) * stream.stride + element.offset +
+                                       1 > buffer->desc.bytes)
                 return false;
             bufferName = buffer->name;
         }
@@ -1433,7 +1440,7 @@ bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamO
     return true;
 }
 
-bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride)
+bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride, std::uint64_t vertexEnd)
 {
     if (!BindFramebuffer())
         return false;
@@ -1441,7 +1448,7 @@ bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride)
     if (!program)
         return false;
     UploadConstants();
-    return BindAttributes(*program, streamOverride);
+    return BindAttributes(*program, streamOverride, vertexEnd);
 }
 
 bool CGlDevice::DrawPrimitive(EPrimitive primitive, std::uint32_t startVertex, std::uint32_t primitiveCount)
@@ -1449,16 +1456,8 @@ bool CGlDevice::DrawPrimitive(EPrimitive primitive, std::uint32_t startVertex, s
     const std::uint64_t count = GetPrimitiveVertexCount(primitive, primitiveCount);
     if (count == 0 || count > 0x7FFFFFFF)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(tableMutex);
-        const SGlBuffer* buffer = buffers.Find(Raw(streams[0].buffer));
-        if (!buffer || streams[0].stride == 0 ||
-            std::uint64_t(streams[0].offset) + (std::uint64_t(startVertex) + count) * streams[0].stride >
-                std::uint64_t(buffer->desc.bytes) + streams[0].stride)
-            return false;
-    }
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, nullptr))
+    if (!PrepareDraw(program, nullptr, std::uint64_t(startVertex) + count))
         return false;
     gl.DrawArraysInstanced(ToGlPrimitive(primitive), static_cast<GLint>(startVertex), static_cast<GLsizei>(count),
                            static_cast<GLsizei>(GetInstanceCount()));
@@ -1484,7 +1483,7 @@ bool CGlDevice::DrawIndexedPrimitive(EPrimitive primitive, std::int32_t baseVert
         indexName = buffer->name;
     }
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, nullptr))
+    if (!PrepareDraw(program, nullptr, 0))
         return false;
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexName);
     gl.DrawElementsInstancedBaseVertex(ToGlPrimitive(primitive), static_cast<GLsizei>(count),
@@ -1506,7 +1505,7 @@ bool CGlDevice::DrawPrimitiveUP(EPrimitive primitive, std::uint32_t primitiveCou
     SStream stream;
     stream.stride = stride;
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, &stream))
+    if (!PrepareDraw(program, &stream, count))
         return false;
     gl.DrawArraysInstanced(ToGlPrimitive(primitive), 0, static_cast<GLsizei>(count), 1);
     // Like the device it stands for, a draw from memory leaves stream 0 unset.

@@ -322,8 +322,14 @@ TEST_F(GlDeviceTest, IndexedInstancedDrawsReadStreamsAndConstants)
     EXPECT_EQ(pixels[(3 * kSize / 4) * kSize + 3 * kSize / 4], 0xFFFFFFFFu); // instance at lower right
     EXPECT_EQ(pixels[(kSize / 4) * kSize + 3 * kSize / 4], 0xFF000000u);
 
+    device->SetStreamSourceFreq(0, kStreamIndexedData | 3);
+    EXPECT_FALSE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 4, 0, 2))
+        << "three instances read past the two records";
     device->SetStreamSourceFreq(0, 1);
+    EXPECT_TRUE(device->DrawPrimitive(EPrimitive::TriangleStrip, 0, 2));
+    EXPECT_FALSE(device->DrawPrimitive(EPrimitive::TriangleStrip, 1, 2)) << "reads past the four vertices";
     device->SetStreamSourceFreq(1, 1);
+    EXPECT_FALSE(device->DrawPrimitive(EPrimitive::TriangleStrip, 0, 2)) << "stream 1 per vertex is too short";
     for (BufferId buffer : {vb, ib, inst})
         device->ReleaseBuffer(buffer);
     device->ReleaseVertexDeclaration(instanced);
