@@ -42,8 +42,13 @@ public:
             rows[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(ai, ai, 0x00), b0), _mm_mul_ps(_mm_shuffle_ps(ai, ai, 0x55), b1)),
                                  _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(ai, ai, 0xAA), b2), _mm_mul_ps(_mm_shuffle_ps(ai, ai, 0xFF), b3)));
         }
+        // Stored as floats: a vector store may alias anything, and would make
+        // callers reload every pointer after it.
+        alignas(16) float r[16];
         for (int i = 0; i < 4; ++i)
-            _mm_storeu_ps(out.m + 4 * i, rows[i]);
+            _mm_store_ps(r + 4 * i, rows[i]);
+        for (int k = 0; k < 16; ++k)
+            out.m[k] = r[k];
 #else
         float r[16];
         for (int i = 0; i < 4; ++i) {
