@@ -1,0 +1,702 @@
+#include "core/memory/MemoryManager.h"
+
+#include "core/DbgDraw.h"
+#include "core/Threads.h"
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kHeapAlignment = 16;
+
+struct SCategoryInfo {
+    const char* name;
+    int bank;
+};
+
+constexpr SCategoryInfo kCategories[MEMCAT_COUNT] = {
+    {"Default", 0},          {"Default", 1},          {"Textures", 1},      {"Render Targets", 1},
+    {"GUI Textures", 1},     {"Graphics FIFO", 0},    {"Frame Buffer", 1},  {"Input", 1},
+    {"File system", 1},      {"Audio", 1},            {"Fonts", 1},         {"Scripts", 0},
+    {"Sprites", 0},          {"Shaders", 1},          {"Particle Systems", 0}, {"Primitive Buffers", 1},
+    {"Sprite tracks", 0},    {"KVL default", 0},      {"Physics", 0},       {"Anims", 0},
+    {"Vertex Buffers", 1},   {"Index Buffers", 1},
+};
+
+// First pool whose items hold a request of (size + 31) / 32 units of 32 bytes.
+constexpr std::uint8_t kFirstPoolByUnits[17] = {0, 0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5};
+
+std::atomic<CMemoryManager*> g_manager{nullptr};
+
+// Per thread and pool, a few free item indices of the global manager, so that
+// most allocations and releases touch no lock at all. Plain data, so reaching
+// it costs no initialisation check; the flusher below returns the items when
+// the thread ends.
+constexpr std::uint32_t kCacheSlots = 32;
+struct SThreadCache {
+    std::uint32_t generation;
+    bool flusherArmed;
+    std::uint32_t count[CMemoryManager::kPoolCount];
+    std::uint32_t items[CMemoryManager::kPoolCount][kCacheSlots];
+};
+thread_local SThreadCache t_cache;
+std::atomic<std::uint32_t> g_lastGeneration{0};
+
+struct SCacheFlusher {
+    void Arm() {}
+    ~SCacheFlusher()
+    {
+        if (CMemoryManager* manager = g_manager.load(std::memory_order_acquire))
+            manager->ReturnThreadCache();
+    }
+};
+thread_local SCacheFlusher t_flusher;
+CNoControlledAllocator g_noControlled;
+
+// Pool blocks that still had items handed out when their manager went away.
+// They are kept (never returned to the heap) so that a late delete of such an
+// item, from an exit-time destructor say, is ignored instead of handing an
+// interior pointer to free().
+struct SRetiredBlock {
+    const std::uint8_t* begin;
+    const std::uint8_t* end;
+    std::uint32_t stride;
+};
+constexpr int kMaxRetiredBlocks = 64;
+SRetiredBlock g_retired[kMaxRetiredBlocks];
+std::atomic<int> g_retiredCount{0};
+
+const SRetiredBlock* FindRetired(const void* block)
+{
+    const int count = g_retiredCount.load(std::memory_order_acquire);
+    const auto* p = static_cast<const std::uint8_t*>(block);
+    for (int i = 0; i < count; ++i) {
+        if (p >= g_retired[i].begin && p < g_retired[i].end)
+            return &g_retired[i];
+    }
+    return nullptr;
+}
+
+// Heap release that leaves retired pool items alone.
+void ReleaseToHeap(void* block)
+{
+    if (g_retiredCount.load(std::memory_order_relaxed) != 0 && FindRetired(block))
+        return;
+    std::free(block);
+}
+
+void* HeapAllocAligned(std::size_t size, std::size_t alignment)
+{
+    void* block = nullptr;
+    if (size == 0)
+        size = 1;
+    if (posix_memalign(&block, alignment < sizeof(void*) ? sizeof(void*) : alignment, size) != 0)
+        return nullptr;
+    return block;
+}
+
+[[noreturn]] void OutOfMemory(std::size_t size)
+{
+    std::fprintf(stderr, "Out of memory (%zu bytes requested)\n", size);
+    std::abort();
+}
+
+// A request the manager takes (its sizes are 32-bit), or the heap beyond that.
+void* AllocDefault(std::size_t size, std::int32_t category)
+{
+    CMemoryManager* manager = g_manager.load(std::memory_order_acquire);
+    if (manager && size <= 0xFFFFFFFFu)
+        return manager->Alloc(static_cast<std::uint32_t>(size == 0 ? 1 : size), category);
+    return AlignedMalloc(size);
+}
+
+void FreeDefault(void* block)
+{
+    if (!block)
+        return;
+    if (CMemoryManager* manager = g_manager.load(std::memory_order_acquire))
+        manager->Free(block);
+    else
+        ReleaseToHeap(block);
+}
+
+void* NewOrDie(std::size_t size)
+{
+    void* block = AllocDefault(size, MEMCAT_DEFAULT);
+    while (!block) {
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            OutOfMemory(size);
+        handler();
+        block = AllocDefault(size, MEMCAT_DEFAULT);
+    }
+    return block;
+}
+
+void* NewAlignedOrNull(std::size_t size, std::align_val_t alignment)
+{
+    const auto align = static_cast<std::size_t>(alignment);
+    if (align <= kHeapAlignment)
+        return AllocDefault(size, MEMCAT_DEFAULT);
+    return HeapAllocAligned(size, align);
+}
+
+} // namespace
+
+const char* GetMemoryCategoryName(std::int32_t category)
+{
+    return category >= 0 && category < MEMCAT_COUNT ? kCategories[category].name : "";
+}
+
+int GetMemoryCategoryBank(std::int32_t category)
+{
+    return category >= 0 && category < MEMCAT_COUNT ? kCategories[category].bank : 0;
+}
+
+const char* GetMemoryBankName(int bank)
+{
+    return bank == 1 ? "MEM2" : "MEM1";
+}
+
+void* AlignedMalloc(std::size_t size)
+{
+    return HeapAllocAligned(size, kHeapAlignment);
+}
+
+void* AlignedRealloc(void* block, std::size_t size)
+{
+    if (!block)
+        return AlignedMalloc(size);
+    if (size == 0) {
+        AlignedFree(block);
+        return nullptr;
+    }
+    if (FindRetired(block))
+        return nullptr;
+    void* moved = std::realloc(block, size);
+    if (!moved || reinterpret_cast<std::uintptr_t>(moved) % kHeapAlignment == 0)
+        return moved;
+    // realloc only promises the fundamental alignment: move once more.
+    void* aligned = AlignedMalloc(size);
+    if (aligned)
+        std::memcpy(aligned, moved, size);
+    std::free(moved);
+    return aligned;
+}
+
+void AlignedFree(void* block)
+{
+    if (block)
+        ReleaseToHeap(block);
+}
+
+void* CNoControlledAllocator::Alloc(std::uint32_t size, std::int32_t)
+{
+    return AlignedMalloc(size);
+}
+
+void* CNoControlledAllocator::Realloc(void* block, std::uint32_t size, std::int32_t)
+{
+    return AlignedRealloc(block, size);
+}
+
+void CNoControlledAllocator::Free(void* block)
+{
+    AlignedFree(block);
+}
+
+CNoControlledAllocator& GetNoControlledAllocator()
+{
+    return g_noControlled;
+}
+
+CMemoryManager::~CMemoryManager()
+{
+    ReleaseAll();
+}
+
+bool CMemoryManager::Init()
+{
+    ReleaseAll();
+    ready = true;
+    for (int i = 0; i < kPoolCount; ++i) {
+        void* raw = AlignedMalloc(sizeof(CPool));
+        if (!raw) {
+            ReleaseAll();
+            return false;
+        }
+        pools[i] = new (raw) CPool();
+        if (!pools[i]->Init(kPoolItemSizes[i], kPoolItemCounts[i], MEMCAT_DEFAULT, &g_noControlled)) {
+            ReleaseAll();
+            return false;
+        }
+        poolBegin[i] = pools[i]->GetBlock();
+        poolEnd[i] = poolBegin[i] + pools[i]->GetBlockBytes();
+    }
+    poolsReady = true;
+    return true;
+}
+
+void CMemoryManager::ReleaseAll()
+{
+    poolsReady = false;
+    for (int i = 0; i < kPoolCount; ++i) {
+        poolBegin[i] = nullptr;
+        poolEnd[i] = nullptr;
+    }
+    for (CPool*& pool : pools) {
+        if (!pool)
+            continue;
+        const int retired = g_retiredCount.load(std::memory_order_relaxed);
+        if (pool->GetUsed() != 0 && retired < kMaxRetiredBlocks) {
+            g_retired[retired] = {pool->GetBlock(), pool->GetBlock() + pool->GetBlockBytes(), pool->GetStride()};
+            g_retiredCount.store(retired + 1, std::memory_order_release);
+            pool->AbandonBlock();
+        }
+        pool->~CPool();
+        AlignedFree(pool);
+        pool = nullptr;
+    }
+    ready = false;
+}
+
+void* CMemoryManager::Alloc(std::uint32_t size, std::int32_t category)
+{
+    if (size == 0)
+        return nullptr;
+    if ((category == MEMCAT_DEFAULT || category == MEMCAT_CONTAINERS) && size <= kLargestPooledSize && poolsReady) {
+        if (cacheGeneration != 0)
+            return AllocCached(size);
+        void* block = nullptr;
+        {
+            CSpinGuard guard(lock);
+            for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount && !block; ++i)
+                block = pools[i]->CPool::Alloc(nullptr);
+        }
+        if (block)
+            return block;
+    }
+    // The heap is thread-safe on its own: no need to hold the pools' lock for it.
+    return AlignedMalloc(size);
+}
+
+template <int I>
+bool CMemoryManager::IsOwnedBy(const std::uint8_t* block, std::uint32_t& index) const
+{
+    // The item size is a constant here, so the division is a multiply.
+    constexpr std::uint32_t itemSize = kPoolItemSizes[I];
+    if (block < poolBegin[I] || block >= poolEnd[I])
+        return false;
+    const auto offset = static_cast<std::uint64_t>(block - poolBegin[I]);
+    if (offset % itemSize != 0)
+        return false;
+    index = static_cast<std::uint32_t>(offset / itemSize);
+    return true;
+}
+
+[[gnu::always_inline]] inline int CMemoryManager::FindPoolOwning(const void* block, std::uint32_t& index) const
+{
+    static_assert(kPoolCount == 6);
+    const auto* p = static_cast<const std::uint8_t*>(block);
+    if (IsOwnedBy<0>(p, index))
+        return 0;
+    if (IsOwnedBy<1>(p, index))
+        return 1;
+    if (IsOwnedBy<2>(p, index))
+        return 2;
+    if (IsOwnedBy<3>(p, index))
+        return 3;
+    if (IsOwnedBy<4>(p, index))
+        return 4;
+    if (IsOwnedBy<5>(p, index))
+        return 5;
+    return -1;
+}
+
+void CMemoryManager::Free(void* block)
+{
+    if (!block)
+        return;
+    std::uint32_t index = 0;
+    const int owner = FindPoolOwning(block, index);
+    if (owner < 0) {
+        ReleaseToHeap(block);
+        return;
+    }
+    if (cacheGeneration != 0) {
+        FreeCached(owner, index);
+        return;
+    }
+    CSpinGuard guard(lock);
+    pools[owner]->FreeIndex(index);
+}
+
+[[gnu::always_inline]] inline void* CMemoryManager::AllocCached(std::uint32_t size)
+{
+    SThreadCache& cache = t_cache;
+    if (cache.generation != cacheGeneration || !cache.flusherArmed)
+        AdoptThreadCache();
+    for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount; ++i) {
+        if (cache.count[i] != 0) {
+            const std::uint32_t index = cache.items[i][--cache.count[i]];
+            pools[i]->UnpoisonItem(index);
+            return pools[i]->GetItem(index);
+        }
+        if (void* block = RefillAndTake(i))
+            return block;
+    }
+    return AlignedMalloc(size);
+}
+
+void* CMemoryManager::RefillAndTake(int pool)
+{
+    SThreadCache& cache = t_cache;
+    CSpinGuard guard(lock);
+    void* block = pools[pool]->CPool::Alloc(nullptr);
+    if (!block)
+        return nullptr;
+    // Take a few more while the lock is held; a full pool simply gives fewer.
+    std::uint32_t index = 0;
+    while (cache.count[pool] < kCacheSlots / 2 && pools[pool]->CPool::Alloc(&index)) {
+        pools[pool]->PoisonItem(index);
+        cache.items[pool][cache.count[pool]++] = index;
+    }
+    return block;
+}
+
+void CMemoryManager::AdoptThreadCache()
+{
+    SThreadCache& cache = t_cache;
+    if (cache.generation != cacheGeneration) {
+        // Items of an earlier manager are gone with it.
+        cache.generation = cacheGeneration;
+        std::memset(cache.count, 0, sizeof cache.count);
+    }
+    if (!cache.flusherArmed) {
+        cache.flusherArmed = true;
+        t_flusher.Arm();
+    }
+}
+
+[[gnu::always_inline]] inline void CMemoryManager::FreeCached(int owner, std::uint32_t index)
+{
+    SThreadCache& cache = t_cache;
+    if (cache.generation != cacheGeneration || !cache.flusherArmed)
+        AdoptThreadCache();
+    std::uint32_t& count = cache.count[owner];
+    if (count < kCacheSlots) {
+        pools[owner]->PoisonItem(index);
+        cache.items[owner][count++] = index;
+        return;
+    }
+    CSpinGuard guard(lock);
+    while (count > kCacheSlots / 2)
+        pools[owner]->FreeIndex(cache.items[owner][--count]);
+    pools[owner]->FreeIndex(index);
+}
+
+void CMemoryManager::ReturnThreadCache()
+{
+    SThreadCache& cache = t_cache;
+    if (cacheGeneration == 0 || cache.generation != cacheGeneration)
+        return;
+    CSpinGuard guard(lock);
+    for (int i = 0; i < kPoolCount; ++i) {
+        while (cache.count[i] != 0)
+            pools[i]->FreeIndex(cache.items[i][--cache.count[i]]);
+    }
+}
+
+std::uint32_t CMemoryManager::GetBlockSize(const void* block)
+{
+    if (!block)
+        return 0;
+    std::uint32_t index = 0;
+    const int owner = FindPoolOwning(block, index);
+    if (owner >= 0)
+        return pools[owner]->GetStride();
+    if (const SRetiredBlock* retired = FindRetired(block))
+        return retired->stride;
+    const std::size_t size = malloc_usable_size(const_cast<void*>(block));
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+}
+
+void* CMemoryManager::Realloc(void* block, std::uint32_t size, std::int32_t category)
+{
+    if (size == 0) {
+        Free(block);
+        return nullptr;
+    }
+    if (!block)
+        return Alloc(size, category);
+    const std::uint32_t oldSize = GetBlockSize(block);
+    if (oldSize >= size)
+        return block;
+    void* grown = Alloc(size, category);
+    if (!grown)
+        return nullptr;
+    std::memcpy(grown, block, oldSize);
+    Free(block);
+    return grown;
+}
+
+void CMemoryManager::AddUsage(std::int32_t category, std::uint32_t bytes)
+{
+    if (category < 0 || category >= MEMCAT_COUNT)
+        return;
+    CSpinGuard guard(lock);
+    SMemoryUsage& record = usage[category];
+    record.current += bytes;
+    if (record.current > record.peak)
+        record.peak = record.current;
+}
+
+void CMemoryManager::SubUsage(std::int32_t category, std::uint32_t bytes)
+{
+    if (category < 0 || category >= MEMCAT_COUNT)
+        return;
+    CSpinGuard guard(lock);
+    usage[category].current -= bytes;
+}
+
+SMemoryUsage CMemoryManager::GetUsage(std::int32_t category)
+{
+    if (category < 0 || category >= MEMCAT_COUNT)
+        return {};
+    CSpinGuard guard(lock);
+    return usage[category];
+}
+
+void CMemoryManager::Update(float)
+{
+}
+
+namespace {
+// The statistics report's layout, in screen pixels.
+constexpr float kFirstLineY = 82.0f;
+constexpr float kLineStep = 16.0f;
+const CColor kGreen(0.0f, 1.0f, 0.0f, 1.0f);
+const CColor kRed(1.0f, 0.0f, 0.0f, 1.0f);
+} // namespace
+
+void CMemoryManager::DrawReport(IDbgDraw& draw)
+{
+    if (!reportEnabled || !poolsReady)
+        return;
+    float y = kFirstLineY;
+    std::uint64_t poolBytes = 0;
+    for (int i = 0; i < kPoolCount; ++i) {
+        std::uint32_t used;
+        std::uint32_t capacity;
+        std::uint32_t highWater;
+        std::uint32_t itemSize;
+        {
+            CSpinGuard guard(lock);
+            used = pools[i]->GetUsed();
+            capacity = pools[i]->GetCapacity();
+            highWater = pools[i]->GetHighWaterMark();
+            itemSize = pools[i]->GetStride();
+            poolBytes += pools[i]->GetBlockBytes();
+        }
+        const double divisor = capacity != 0 ? static_cast<double>(capacity) : 1.0;
+        const CColor& colour = used < capacity ? kGreen : kRed;
+        draw.DrawText(CVector2(30.0f, y), 1.0f, colour, 0, "POOL %03d bytes ( %d / %d ) %.2f %%", static_cast<int>(itemSize),
+                      static_cast<int>(used), static_cast<int>(capacity), 100.0 * used / divisor);
+        draw.DrawText(CVector2(480.0f, y), 1.0f, colour, 0, "MAX: %0.2f %%", 100.0 * highWater / divisor);
+        y += kLineStep;
+    }
+    y += kLineStep;
+    draw.DrawText(CVector2(30.0f, y), 1.0f, kGreen, 0, "POOLS");
+    draw.DrawText(CVector2(230.0f, y), 1.0f, kGreen, 0, "%u KB", static_cast<unsigned>(poolBytes / 1024));
+    y += kLineStep;
+    std::uint64_t total = 0;
+    for (std::int32_t category = 0; category < MEMCAT_COUNT; ++category) {
+        const SMemoryUsage record = GetUsage(category);
+        total += record.current;
+        draw.DrawText(CVector2(30.0f, y), 1.0f, kGreen, 0, "[%s] %s", GetMemoryBankName(GetMemoryCategoryBank(category)),
+                      GetMemoryCategoryName(category));
+        draw.DrawText(CVector2(230.0f, y), 1.0f, kGreen, 0, "%u KB", record.current / 1024);
+        draw.DrawText(CVector2(480.0f, y), 1.0f, kGreen, 0, "MAX: %u KB", record.peak / 1024);
+        y += kLineStep;
+    }
+    y += kLineStep;
+    draw.DrawText(CVector2(30.0f, y), 1.0f, kGreen, 0, "TOTAL:");
+    draw.DrawText(CVector2(230.0f, y), 1.0f, kGreen, 0, "%u KB", static_cast<unsigned>(total / 1024));
+}
+
+bool CreateMemoryManager()
+{
+    DestroyMemoryManager();
+    void* raw = AlignedMalloc(sizeof(CMemoryManager));
+    if (!raw)
+        return false;
+    auto* manager = new (raw) CMemoryManager();
+    manager->cacheGeneration = g_lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+    g_manager.store(manager, std::memory_order_release);
+    if (!manager->Init()) {
+        g_manager.store(nullptr, std::memory_order_release);
+        manager->~CMemoryManager();
+        AlignedFree(raw);
+        return false;
+    }
+    return true;
+}
+
+void DestroyMemoryManager()
+{
+    CMemoryManager* manager = g_manager.load(std::memory_order_acquire);
+    if (!manager)
+        return;
+    // Other threads have ended (and returned their caches); return this one's.
+    manager->ReturnThreadCache();
+    g_manager.store(nullptr, std::memory_order_release);
+    manager->~CMemoryManager();
+    AlignedFree(manager);
+}
+
+CMemoryManager* GetMemoryManager()
+{
+    return g_manager.load(std::memory_order_acquire);
+}
+
+bool IsMemoryManagerReady()
+{
+    return g_manager.load(std::memory_order_acquire) != nullptr;
+}
+
+void* MemAllocZeroed(std::size_t count, std::size_t size)
+{
+    if (size != 0 && count > static_cast<std::size_t>(-1) / size)
+        return nullptr;
+    const std::size_t bytes = count * size;
+    void* block = AllocDefault(bytes, MEMCAT_DEFAULT);
+    if (block)
+        std::memset(block, 0, bytes);
+    return block;
+}
+
+void* MemoryDetail::AllocateForContainer(std::size_t bytes, std::size_t alignment)
+{
+    void* block = nullptr;
+    if (alignment > kHeapAlignment)
+        block = HeapAllocAligned(bytes, alignment);
+    else if (CMemoryManager* manager = g_manager.load(std::memory_order_acquire); manager && bytes <= 0xFFFFFFFFu)
+        block = manager->Alloc(static_cast<std::uint32_t>(bytes == 0 ? 1 : bytes), MEMCAT_CONTAINERS);
+    else
+        block = AlignedMalloc(bytes);
+    if (!block)
+        OutOfMemory(bytes);
+    return block;
+}
+
+// Global new and delete, every form. Sized and aligned deletes free the same way:
+// every heap block, whatever its alignment, goes back through free().
+void* operator new(std::size_t size)
+{
+    return NewOrDie(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return NewOrDie(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocDefault(size, MEMCAT_DEFAULT);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocDefault(size, MEMCAT_DEFAULT);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    void* block = NewAlignedOrNull(size, alignment);
+    if (!block)
+        OutOfMemory(size);
+    return block;
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return NewAlignedOrNull(size, alignment);
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return NewAlignedOrNull(size, alignment);
+}
+
+void operator delete(void* block) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    FreeDefault(block);
+}
+
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    FreeDefault(block);
+}
