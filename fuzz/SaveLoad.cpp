@@ -1,5 +1,6 @@
 // Save files of any content and length: the loader reports a status and never
 // reads past the buffer it was given.
+#include "core/files/FileSystem.h"
 #include "core/files/SaveStorage.h"
 
 #include <cstddef>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // The first byte picks the buffer's capacity, the rest is the file.
     const std::uint32_t capacity = data[0];
-    std::FILE* file = std::fopen((folder + CSaveStorage::kSaveFileName).c_str(), "wb");
+    std::FILE* file = std::fopen((folder + kSaveGameFileName).c_str(), "wb");
     if (!file)
         return 0;
     std::fwrite(data + 1, 1, size - 1, file);
