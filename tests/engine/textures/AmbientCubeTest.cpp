@@ -65,8 +65,9 @@ TEST(AmbientCube, EachFaceSeesMostOfItsOwnSource)
         // The lit face's centre is the brightest centre; the opposite face sees nothing of it.
         const std::uint32_t opposite = lit ^ 1u;
         for (std::uint32_t face = 0; face < kCubeFaceCount; ++face) {
-            if (face != lit)
+            if (face != lit) {
                 EXPECT_GT(Red(At(out, lit, 8, 8)), Red(At(out, face, 8, 8))) << lit << " vs " << face;
+            }
         }
         EXPECT_EQ(Red(At(out, opposite, 8, 8)), 0u) << lit;
     }
