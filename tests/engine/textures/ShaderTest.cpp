@@ -20,6 +20,8 @@ protected:
     }
     void TearDown() override
     {
+        TexturesTest::ReleaseAll(*vertexShaders);
+        TexturesTest::ReleaseAll(*pixelShaders);
         vertexShaders.reset();
         pixelShaders.reset();
         TextureManagerFixture::TearDown();

@@ -295,6 +295,14 @@ TEST_F(TexturesGlTest, FrameBufferOfFourTargetsAndDepthIsComplete)
         EXPECT_EQ(pixels[0], expected[i]) << "target " << i;
         EXPECT_EQ(pixels[kSize * kSize - 1], expected[i]) << "target " << i;
     }
+    const SurfaceId backBuffer = device->GetRenderTarget(0);
+    const SurfaceId backDepth = device->GetDepthStencilSurface();
+    device->SetRenderTarget(0, backBuffer);
+    for (std::uint32_t i = 1; i < 4; ++i)
+        device->SetRenderTarget(i, SurfaceId::None);
+    device->SetDepthStencilSurface(backDepth);
+    device->ReleaseSurface(backBuffer);
+    device->ReleaseSurface(backDepth);
 }
 
 TEST_F(TexturesGlTest, PermutationMasksCompileToTheirVariants)
@@ -331,4 +339,6 @@ TEST_F(TexturesGlTest, PermutationMasksCompileToTheirVariants)
     EXPECT_EQ(pixelShaders.Acquire("Shaders/Broken.ps", 0x10), -1);
     device->SetVertexShader(ShaderId::None);
     device->SetPixelShader(ShaderId::None);
+    TexturesTest::ReleaseAll(vertexShaders);
+    TexturesTest::ReleaseAll(pixelShaders);
 }

@@ -83,6 +83,15 @@ inline Bytes CompileTexture(const FilesTest::CScratch& scratch, const Bytes& tga
     return scratch.Read(name + ".tex");
 }
 
+// Gives back every reference still registered: a manager's shutdown forgets
+// them, so the owners (here the test) release first.
+template <typename Manager> void ReleaseAll(Manager& manager)
+{
+    for (std::size_t handle = 0; handle < manager.GetTableSize(); ++handle)
+        while (manager.GetSlotResource(handle))
+            manager.Release(static_cast<std::int32_t>(handle));
+}
+
 // A texture manager over a device, with packs in a scratch data root.
 class TextureManagerFixture : public DataFolderTest {
 protected:
@@ -99,6 +108,8 @@ protected:
     }
     void TearDown() override
     {
+        if (textures)
+            ReleaseAll(*textures);
         textures.reset();
         Engine::SetRasterizerStandin(nullptr);
         rasterizer.reset();
