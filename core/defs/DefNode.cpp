@@ -141,7 +141,7 @@ void CDefNode::Clear()
     namedChildren.swap(named);
     for (auto& entry : namedChildren)
         entry.second->Release();
-    std::vector<CDefNode*> unnamedChildren;
+    UnnamedChildren unnamedChildren;
     unnamedChildren.swap(unnamed);
     for (CDefNode* child : unnamedChildren)
         child->Release();

@@ -30,9 +30,10 @@ public:
     // whole file through the file system: from the pack archives, or from the
     // disk when diskOnly is set. False when it cannot be read or is empty.
     bool Load(const char* path, bool diskOnly);
-    // Takes a copy of text already in memory (streams, tests).
+    // Takes a copy of text already in memory.
     bool SetText(const char* path, const char* data, std::uint64_t size);
-    // Reads the rest of an open file into a block of its size raised to a multiple of 32.
+    // Reads a whole open file, from its start, into a block of its size
+    // raised to a multiple of 32.
     bool ReadFrom(const char* path, IFile* file);
     // Reads text that the caller keeps alive for as long as this buffer.
     bool BorrowText(const char* path, const char* data, std::uint64_t size);
@@ -55,7 +56,9 @@ private:
 
 class CDefNode : public IRefCounted {
 public:
-    using NamedChildren = std::map<std::string, CDefNode*, std::less<>>;
+    using NamedChildren =
+        std::map<std::string, CDefNode*, std::less<>, CContainerAllocator<std::pair<const std::string, CDefNode*>>>;
+    using UnnamedChildren = std::vector<CDefNode*, CContainerAllocator<CDefNode*>>;
 
     explicit CDefNode(CDefNode* parent = nullptr) : parent(parent) {}
     ~CDefNode() override { Clear(); }
@@ -112,7 +115,7 @@ private:
     CDefNode* parent;
     CParamMap params;
     NamedChildren named;
-    std::vector<CDefNode*> unnamed;
+    UnnamedChildren unnamed;
     std::int32_t textOffset = 0;
     std::int32_t textLength = 0;
     bool complete = false;

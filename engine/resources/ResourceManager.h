@@ -8,8 +8,9 @@
 // the resource base below this library.
 
 #include "core/Threads.h"
-#include "core/defs/DefStandins.h"
+#include "core/WorkerPool.h"
 #include "core/files/Resource.h"
+#include "core/memory/MemoryManager.h"
 
 #include <cstdint>
 #include <map>
@@ -105,10 +106,11 @@ private:
         return handle >= 0 && static_cast<std::size_t>(handle) < slots.size() && slots[handle].resource;
     }
 
-    std::vector<SResourceSlot> slots;
+    std::vector<SResourceSlot, CContainerAllocator<SResourceSlot>> slots;
     CCriticalSection* lock = nullptr;
     bool initialised = false;
-    std::map<SResourceKey, std::int32_t, SResourceKeyLess> names;
+    std::map<SResourceKey, std::int32_t, SResourceKeyLess, CContainerAllocator<std::pair<const SResourceKey, std::int32_t>>>
+        names;
     std::int32_t firstFree = -1;
 };
 

@@ -95,7 +95,7 @@ TEST(TextTable, GlobalInstance)
     EXPECT_TRUE(CreateTextTable());
     ASSERT_NE(GetTextTable(), nullptr);
     const std::string key = "TEXT_X";
-    (*GetTextTable())[key] = u"x";
+    (*GetTextTable())[key].assign(1, u'x');
     EXPECT_EQ(GetTextTable()->GetText("TEXT_X"), u"x");
     DestroyTextTable();
     EXPECT_EQ(GetTextTable(), nullptr);
