@@ -1,13 +1,15 @@
 // Fuzzes the compiled-texture load: the fuzzer's bytes are the payload after a
-// valid "TEXT" header, read into a 2D texture or a cube on the recording device.
+// valid "TEXT" header, read into a 2D texture or a cube on the recording device
+// (whose sizes count as restricted: only level 0 is filled).
 
 #include "core/StringUtils.h"
 #include "core/files/File.h"
 #include "core/files/Resource.h"
 #include "engine/device/Texture.h"
 #include "engine/device/TextureFile.h"
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
 #include "engine/resources/TextureManager.h"
+#include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 
 #include <cstdint>
@@ -40,6 +42,27 @@ private:
     std::uint32_t position = 0;
 };
 
+class CNoWindow final : public Engine::IWindow {
+public:
+    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
+    void UpdateCursorClip() override {}
+    void ReleaseCursor() override {}
+    void* GetHandle() const override { return nullptr; }
+};
+
+// One rasterizer on the recording device for the whole run.
+Engine::CRasterizer* StartRasterizer()
+{
+    static CNoWindow window;
+    Platform::SetMessageBoxHeadless(true);
+    Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
+    Engine::SRasterizerSettings settings;
+    settings.window = &window;
+    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings))
+        __builtin_trap();
+    return Engine::GetRasterizer();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -67,16 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.insert(file.end(), payload, payload + payloadSize);
     CMemoryFile memory(std::move(file));
 
-    Platform::Gfx::CRecordingDevice device(Platform::Gfx::SPresentParams{}, Platform::Gfx::GetRecordingDefaultCaps());
-    Engine::CRasterizer rasterizer(&device);
-    rasterizer.SetCapabilities(false, (data[0] & 2) != 0);
-    Engine::CTextureManager textures(&rasterizer);
+    static Engine::CRasterizer* rasterizer = StartRasterizer();
+    Engine::CTextureManager* textures = rasterizer->GetTextureManager();
     if (cube) {
-        Engine::CTextureCube texture(&rasterizer, &textures, 0);
+        Engine::CTextureCube texture(rasterizer, textures, 0);
         texture.LoadCompiled("fuzz.tex", &memory);
     } else {
-        Engine::CTexture2D texture(&rasterizer, &textures, 0);
+        Engine::CTexture2D texture(rasterizer, textures, 0);
         texture.LoadCompiled("fuzz.tex", &memory);
     }
+    // The recording device keeps every call; drop them between inputs.
+    static_cast<Platform::Gfx::CRecordingDevice*>(rasterizer->GetDevice())->ClearCalls();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/device/FrameBuffer.h"
 
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/TextureFormat.h"
 #include "engine/resources/TextureManager.h"
 
 namespace Engine {

@@ -1,8 +1,11 @@
 #include "engine/device/Rasterizer.h"
 
 #include "core/Threads.h"
+#include "engine/device/FrameBuffer.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>

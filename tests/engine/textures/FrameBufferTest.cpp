@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         TextureManagerFixture::SetUp();
-        ASSERT_TRUE(textures->Init(false));
+        ASSERT_TRUE(Start(false));
     }
     std::int32_t Target(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t format = 6,
                         std::uint32_t usage = kTextureRenderTarget)
@@ -31,7 +31,7 @@ TEST_F(FrameBufferTest, TargetsShareOneSizeAndHoldReferences)
     const std::int32_t colour = Target("Colour", 1280, 720);
     const std::int32_t depth = Target("Depth", 1280, 720, 8);
     {
-        CSharedRef<CFrameBuffer> frame = CSharedRef<CFrameBuffer>::Adopt(new CFrameBuffer(rasterizer.get()));
+        CSharedRef<CFrameBuffer> frame = CSharedRef<CFrameBuffer>::Adopt(new CFrameBuffer(rasterizer));
         ASSERT_TRUE(frame->SetTargets(colour, -1, -1, -1, depth));
         EXPECT_EQ(frame->GetWidth(), 1280u);
         EXPECT_EQ(frame->GetHeight(), 720u);
@@ -45,7 +45,7 @@ TEST_F(FrameBufferTest, TargetsShareOneSizeAndHoldReferences)
     EXPECT_EQ(References(depth), 1);
 
     const std::int32_t small = Target("Small", 640, 360);
-    CFrameBuffer mixed(rasterizer.get());
+    CFrameBuffer mixed(rasterizer);
     EXPECT_FALSE(mixed.SetTargets(colour, small, -1, -1, depth));
     // What was stored before the failure stays held until the frame buffer goes.
     EXPECT_EQ(References(colour), 2);
@@ -58,13 +58,13 @@ TEST_F(FrameBufferTest, TargetsShareOneSizeAndHoldReferences)
 TEST_F(FrameBufferTest, DepthAloneIsValidAndTheSameTextureMayServeTwice)
 {
     const std::int32_t depth = Target("DepthOnly", 512, 256, 7);
-    CFrameBuffer alone(rasterizer.get());
+    CFrameBuffer alone(rasterizer);
     ASSERT_TRUE(alone.SetTargets(-1, -1, -1, -1, depth));
     EXPECT_EQ(alone.GetWidth(), 512u);
     EXPECT_EQ(alone.GetHeight(), 256u);
 
     const std::int32_t shadow = Target("ShadowMap", 1024, 1024, 8, kTextureRenderTarget | kTextureDepthColorSurface);
-    CFrameBuffer twice(rasterizer.get());
+    CFrameBuffer twice(rasterizer);
     ASSERT_TRUE(twice.SetTargets(shadow, -1, -1, -1, shadow));
     EXPECT_EQ(References(shadow), 3);
 }
@@ -87,7 +87,7 @@ TEST_F(FrameBufferTest, RefusesTargetsThatCannotBeDrawnInto)
         {"a handle nobody holds", {-1, -1, 4242, -1, -1}},
     };
     for (const SCase& c : cases) {
-        CFrameBuffer frame(rasterizer.get());
+        CFrameBuffer frame(rasterizer);
         EXPECT_FALSE(frame.SetTargets(c.targets[0], c.targets[1], c.targets[2], c.targets[3], c.targets[4])) << c.what;
     }
     EXPECT_EQ(References(colour), 1);
