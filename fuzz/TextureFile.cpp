@@ -1,6 +1,6 @@
 // Fuzzes the compiled-texture load: the fuzzer's bytes are the payload after a
 // valid "TEXT" header, read into a 2D texture or a cube on the recording device
-// (whose sizes count as restricted: only level 0 is filled).
+// (which restricts non-power-of-two sizes, so both upload paths run).
 
 #include "core/StringUtils.h"
 #include "core/files/File.h"
