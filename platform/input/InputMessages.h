@@ -2,7 +2,9 @@
 // Window-system input turned into the messages the input manager's handlers
 // take: mouse buttons, wheel steps of 120 per notch and UTF-16 characters.
 // The window's event pump calls TranslateInputEvent for every event it reads
-// and hands each message to the input manager.
+// and hands each message to the input manager. The same call keeps the key,
+// button and cursor state of Input.h and opens and closes hot-plugged pads
+// (Pads.h), so every event must pass through it, on the main thread.
 
 #include <cstdint>
 

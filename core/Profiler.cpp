@@ -1,0 +1,365 @@
+#include "core/Profiler.h"
+
+#include "core/DbgDraw.h"
+#include "core/input/InputManager.h"
+#include "platform/Clock.h"
+
+#if __has_include("core/math/Math.h")
+#include "core/math/Math.h"
+#define FJT_PROFILER_CAN_DRAW 1
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kKeyPageUp = 33;
+constexpr int kKeyPageDown = 34;
+constexpr int kKeyNumpadAdd = 107;
+constexpr int kKeyNumpadSubtract = 109;
+constexpr float kMainOriginX = 30.0f;
+constexpr float kRenderOriginX = 512.0f;
+constexpr float kOriginY = 30.0f;
+constexpr float kLineHeight = 16.0f;
+constexpr float kIndentStep = 32.0f;
+constexpr float kValueColumn = 420.0f;
+
+CProfiler* profiler = nullptr;
+
+std::uint64_t Now()
+{
+    return static_cast<std::uint64_t>(Platform::MonotonicNanoseconds());
+}
+
+SProfileNode* NewNode(SProfileNode* parent, const char* name)
+{
+    auto* node = new (std::nothrow) SProfileNode();
+    if (!node)
+        return nullptr;
+    node->parent = parent;
+    if (name)
+        std::strncpy(node->name, name, SProfileNode::kNameCapacity - 1);
+    return node;
+}
+
+// Compared over what a node can hold, so a longer name still finds its node.
+bool SameName(const SProfileNode& node, const char* name)
+{
+    return std::strncmp(node.name, name ? name : "", SProfileNode::kNameCapacity - 1) == 0;
+}
+
+int CountNodes(const SProfileNode* node)
+{
+    if (!node)
+        return 0;
+    int count = 1;
+    for (const SProfileNode* child : node->children)
+        count += CountNodes(child);
+    return count;
+}
+
+} // namespace
+
+CProfiler::~CProfiler()
+{
+    Shutdown();
+}
+
+bool CProfiler::Init()
+{
+    Shutdown();
+    ok = true;
+    owner = std::this_thread::get_id();
+    for (int i = 0; i < kFrameCount; ++i) {
+        frameRoots[i] = NewNode(nullptr, "Main Loop");
+        frameCursors[i] = frameRoots[i];
+        if (!frameRoots[i]) {
+            ok = false;
+            return false;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        renderRoots[i] = NewNode(nullptr, "");
+        renderCursors[i] = renderRoots[i];
+    }
+    ok = renderRoots[0] && renderRoots[1];
+    return ok;
+}
+
+bool CProfiler::AttachInput(std::int32_t newFirstLine)
+{
+    CInputManager* input = GetInputManager();
+    if (input)
+        input->AddReceiver(this);
+    firstLine = newFirstLine;
+    ok = input != nullptr;
+    return ok;
+}
+
+void CProfiler::Shutdown()
+{
+    if (CInputManager* input = GetInputManager())
+        input->RemoveReceiver(this);
+    for (int i = 0; i < kFrameCount; ++i) {
+        DeleteTree(frameRoots[i]);
+        frameRoots[i] = nullptr;
+        frameCursors[i] = nullptr;
+    }
+    for (int i = 0; i < 2; ++i) {
+        DeleteTree(renderRoots[i]);
+        renderRoots[i] = nullptr;
+        renderCursors[i] = nullptr;
+    }
+    ok = false;
+}
+
+bool CProfiler::OnInputEvent(const SInputEvent& event)
+{
+    if (event.kind != EV_KEY_PRESSED)
+        return false;
+    switch (event.data0) {
+    case kKeyPageUp:
+        firstLine = std::max(firstLine - 1, 0);
+        return true;
+    case kKeyPageDown:
+        if (firstLine < INT32_MAX)
+            ++firstLine;
+        return true;
+    case kKeyNumpadAdd:
+        if (maxDepth < INT32_MAX)
+            ++maxDepth;
+        return true;
+    case kKeyNumpadSubtract:
+        maxDepth = std::max(maxDepth - 1, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+SProfileNode* CProfiler::Open(SProfileNode* parent, const char* name)
+{
+    for (SProfileNode* child : parent->children) {
+        if (SameName(*child, name))
+            return child;
+    }
+    SProfileNode* child = NewNode(parent, name);
+    if (!child)
+        return nullptr;
+    parent->children.push_back(child);
+    return child;
+}
+
+void CProfiler::BeginSection(IForceSync* sync, const char* name)
+{
+    if (!IsOwner() || !frameCursors[frameIndex])
+        return;
+    SProfileNode* child = Open(frameCursors[frameIndex], name);
+    if (!child)
+        return;
+    child->startTicks = Now();
+    if (sync)
+        child->counterBegin = sync->GetDrawCallCount();
+    frameCursors[frameIndex] = child;
+}
+
+void CProfiler::EndSection(IForceSync* sync)
+{
+    if (!IsOwner())
+        return;
+    SProfileNode* node = frameCursors[frameIndex];
+    if (!node)
+        return;
+    node->endTicks = Now();
+    if (sync)
+        node->counterEnd = sync->GetDrawCallCount();
+    Accumulate(*node);
+    frameCursors[frameIndex] = node->parent;
+}
+
+void CProfiler::BeginRenderSection(IForceSync* sync, const char* name)
+{
+    if (!IsOwner() || !renderCursors[0])
+        return;
+    SProfileNode* child = Open(renderCursors[0], name);
+    if (!child)
+        return;
+    if (sync && showRender)
+        sync->ForceSync();
+    child->startTicks = Now();
+    child->counterBegin = sync ? sync->GetDrawCallCount() : 0;
+    renderCursors[0] = child;
+}
+
+void CProfiler::EndRenderSection(IForceSync* sync)
+{
+    if (!IsOwner())
+        return;
+    SProfileNode* node = renderCursors[0];
+    if (!node)
+        return;
+    if (sync && showRender)
+        sync->ForceSync();
+    node->endTicks = Now();
+    node->counterEnd = sync ? sync->GetDrawCallCount() : 0;
+    Accumulate(*node);
+    renderCursors[0] = node->parent;
+}
+
+void CProfiler::BeginFrame()
+{
+    if (!IsOwner())
+        return;
+    // The cursors go back to the roots with the children they may point at:
+    // a section left open in an earlier frame must not leave a dangling cursor.
+    if (SProfileNode* root = frameRoots[frameIndex]) {
+        ClearChildren(*root);
+        root->startTicks = Now();
+        frameCursors[frameIndex] = root;
+    }
+    if (SProfileNode* root = renderRoots[0]) {
+        ClearChildren(*root);
+        root->startTicks = Now();
+        renderCursors[0] = root;
+    }
+}
+
+void CProfiler::EndFrame()
+{
+    if (!IsOwner())
+        return;
+    for (SProfileNode* root : {frameRoots[frameIndex], renderRoots[0]}) {
+        if (root) {
+            root->endTicks = Now();
+            root->accumulatedTicks = 0;
+            Accumulate(*root);
+        }
+    }
+    frameIndex = (frameIndex + 1) % kFrameCount;
+    std::swap(renderRoots[0], renderRoots[1]);
+    std::swap(renderCursors[0], renderCursors[1]);
+}
+
+void CProfiler::Render(IDbgDraw* drawer)
+{
+    if (!drawer)
+        return;
+    class CDrawSink final : public IProfileReportSink {
+    public:
+        explicit CDrawSink(IDbgDraw& drawer) : drawer(drawer) {}
+        void OnLine(float originX, float indent, float y, const SProfileNode& node) override
+        {
+#ifdef FJT_PROFILER_CAN_DRAW
+            const CColor green(0.0f, 1.0f, 0.0f, 1.0f);
+            const double milliseconds =
+                static_cast<double>(node.accumulatedTicks) * 1000.0 / static_cast<double>(Platform::kMonotonicFrequency);
+            drawer.DrawText(CVector2(originX + indent, y), 1.0f, green, 0, "%s", node.name);
+            drawer.DrawText(CVector2(originX + kValueColumn, y), 1.0f, green, 0, "%.1f ms - [%d] (%d)", milliseconds,
+                            static_cast<int>(node.callCount), static_cast<int>(node.counterTotal));
+#else
+            (void)drawer, (void)originX, (void)indent, (void)y, (void)node, (void)kValueColumn;
+#endif
+        }
+
+    private:
+        IDbgDraw& drawer;
+    };
+    CDrawSink sink(*drawer);
+    WriteReport(sink);
+}
+
+void CProfiler::WriteReport(IProfileReportSink& sink)
+{
+    int skip = firstLine;
+    if (showMain) {
+        if (const SProfileNode* root = GetLastFrameRoot()) {
+            float y = kOriginY;
+            ReportNode(sink, *root, kMainOriginX, 0.0f, 1, y, skip);
+        }
+    }
+    if (showRender && renderRoots[1]) {
+        float y = kOriginY;
+        ReportNode(sink, *renderRoots[1], kRenderOriginX, 0.0f, 1, y, skip);
+    }
+}
+
+int CProfiler::ReportNode(IProfileReportSink& sink, const SProfileNode& node, float originX, float indent, int depth,
+                          float& y, int& skip) const
+{
+    if (maxDepth != 0 && maxDepth < depth)
+        return 0;
+    int lines = 0;
+    if (skip > 0) {
+        --skip; // skipped lines still show their children
+    } else {
+        sink.OnLine(originX, indent, y, node);
+        y += kLineHeight;
+        lines = 1;
+    }
+    for (const SProfileNode* child : node.children)
+        lines += ReportNode(sink, *child, originX, indent + kIndentStep, depth + 1, y, skip);
+    return lines;
+}
+
+int CProfiler::DumpFrames() const
+{
+    int visited = 0;
+    for (int i = 1; i < kFrameCount; ++i)
+        visited += CountNodes(frameRoots[(frameIndex + i) % kFrameCount]);
+    return visited;
+}
+
+const SProfileNode* CProfiler::GetFrameRoot(int frame) const
+{
+    return frameRoots[((frame % kFrameCount) + kFrameCount) % kFrameCount];
+}
+
+void CProfiler::ClearChildren(SProfileNode& node)
+{
+    for (SProfileNode* child : node.children)
+        DeleteTree(child);
+    node.children.clear();
+}
+
+void CProfiler::DeleteTree(SProfileNode* node)
+{
+    if (!node)
+        return;
+    ClearChildren(*node);
+    delete node;
+}
+
+void CProfiler::Accumulate(SProfileNode& node)
+{
+    node.accumulatedTicks += static_cast<std::int64_t>(node.endTicks - node.startTicks);
+    node.startTicks = node.endTicks;
+    ++node.callCount;
+    node.counterTotal += node.counterEnd - node.counterBegin;
+    node.counterBegin = node.counterEnd;
+}
+
+bool CreateProfiler()
+{
+    DestroyProfiler();
+    profiler = new (std::nothrow) CProfiler();
+    if (!profiler)
+        return false;
+    if (!profiler->Init()) {
+        DestroyProfiler();
+        return false;
+    }
+    return true;
+}
+
+void DestroyProfiler()
+{
+    delete profiler;
+    profiler = nullptr;
+}
+
+CProfiler* GetProfiler()
+{
+    return profiler;
+}

@@ -1,0 +1,475 @@
+#include "core/defs/DefParser.h"
+
+#include "core/StringUtils.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace DefinitionBlock {
+
+namespace {
+
+constexpr std::uint64_t kMaxTextBytes = 0x7FFFFFFF; // spans are 32-bit
+std::atomic<bool> reportFaults{true};
+
+// Blank, brace or zero: the bytes that end a key or an unquoted value (with "//").
+constexpr unsigned char kStop = 1;
+struct SByteClasses {
+    unsigned char bits[256] = {};
+    constexpr SByteClasses()
+    {
+        for (unsigned char c : {' ', '\t', '\r', '\n', '\0'})
+            bits[c] = kStop;
+        bits[static_cast<unsigned char>('{')] = kStop;
+        bits[static_cast<unsigned char>('}')] = kStop;
+    }
+};
+constexpr SByteClasses kClasses;
+
+inline bool IsStop(char c) { return kClasses.bits[static_cast<unsigned char>(c)] & kStop; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What "%u" and "%d" read: an optional sign, then digits; the 64-bit result
+// saturates and its low 32 bits are kept. Nothing read gives 0.
+std::uint32_t ScanInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::uint64_t value = 0;
+    bool any = false;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        any = true;
+        const std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    if (!any)
+        return 0;
+    return static_cast<std::uint32_t>(negative ? 0 - value : value);
+}
+
+// What "%f" reads: [sign] digits [. digits] [e [sign] digits]. An exponent
+// marker without digits, or no digits at all, is a matching failure: 0.
+float ScanFloat(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const std::size_t mantissa = i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0.0f;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t e = i + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-'))
+            ++e;
+        if (e >= text.size() || !IsDigit(text[e]))
+            return 0.0f;
+        while (e < text.size() && IsDigit(text[e]))
+            ++e;
+        i = e;
+    }
+    float value = 0.0f;
+    const char* first = text.data() + mantissa;
+    const char* last = text.data() + i;
+    if (std::from_chars(first, last, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone on overflow and underflow; strtof
+        // gives infinity or zero as the formatted input does.
+        char copy[CDefParser::kMaxTokenBytes + 1];
+        const std::size_t count = static_cast<std::size_t>(last - first);
+        std::memcpy(copy, first, count);
+        copy[count] = '\0';
+        value = std::strtof(copy, nullptr);
+    }
+    return text[0] == '-' ? -value : value;
+}
+
+// The typing table: quoted text is a string; unquoted text is a float, an
+// unsigned or a signed number when made only of number bytes, else a string.
+SParamValue TypeValue(std::string_view text, bool quoted)
+{
+    if (quoted)
+        return SParamValue::MakeString(text);
+    bool numeric = true;
+    bool dot = false;
+    bool plainUnsigned = true;
+    for (char c : text) {
+        if (c == '.') {
+            dot = true;
+            plainUnsigned = false;
+        } else if (c == 'e' || c == 'E' || c == '-') {
+            plainUnsigned = false;
+        } else if (!IsDigit(c) && c != '+') {
+            numeric = false;
+            break;
+        }
+    }
+    if (!numeric || text.empty())
+        return SParamValue::MakeString(text);
+    if (dot)
+        return SParamValue::MakeFloat(ScanFloat(text));
+    if (plainUnsigned)
+        return SParamValue::MakeUInt(ScanInteger(text));
+    return SParamValue::MakeInt(static_cast<std::int32_t>(ScanInteger(text)));
+}
+
+std::string_view Cut(const char* first, const char* last)
+{
+    const std::size_t length = static_cast<std::size_t>(last - first);
+    return std::string_view(first, length < CDefParser::kMaxTokenBytes ? length : CDefParser::kMaxTokenBytes);
+}
+
+// Scans a whole file's text, past a UTF-8 byte-order mark.
+void ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depthLimit, CDefNode* root,
+                   const CDefParser* includer)
+{
+    const char* text = buffer->GetText();
+    const std::uint64_t size = buffer->GetSize();
+    if (!text || size > kMaxTextBytes)
+        return;
+    std::int64_t offset = 0;
+    if (size >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF)
+        offset = 3;
+    CDefParser parser(buffer, path, includer);
+    parser.Scan(offset, static_cast<std::int64_t>(size) - offset, depthLimit, root);
+}
+
+} // namespace
+
+CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer)
+    : buffer(buffer), includer(includer), includeDepth(includer ? includer->includeDepth + 1 : 0),
+      fileKey(IncludeKey(path ? path : buffer->GetPath()))
+{
+}
+
+CDefParser::~CDefParser()
+{
+    for (CDefNode* node : dropped)
+        node->Release();
+}
+
+std::string CDefParser::IncludeKey(std::string_view path)
+{
+    std::size_t first = 0;
+    std::size_t last = path.size();
+    while (first < last && (path[first] == ' ' || path[first] == '\t'))
+        ++first;
+    while (last > first && (path[last - 1] == ' ' || path[last - 1] == '\t'))
+        --last;
+    return NormalisePath(std::string(path.substr(first, last - first)));
+}
+
+void SetSyntaxFaultReports(bool enabled) { reportFaults.store(enabled, std::memory_order_relaxed); }
+
+void CDefParser::Report(const char* what, const char* at) const
+{
+    if (!reportFaults.load(std::memory_order_relaxed))
+        return;
+    std::fprintf(stderr, "Definition file \"%s\": %s at byte %lld\n", buffer->GetPath(), what,
+                 static_cast<long long>(at - buffer->GetText()));
+}
+
+void CDefParser::ReadKey()
+{
+    const char* first = pos;
+    while (pos < end && !IsStop(*pos) && !AtComment(pos))
+        ++pos;
+    key = Cut(first, pos);
+}
+
+std::string_view CDefParser::ReadValue(bool& quoted)
+{
+    quoted = *pos == '"';
+    if (!quoted) {
+        const char* first = pos;
+        while (pos < end && !IsStop(*pos) && !AtComment(pos))
+            ++pos;
+        return Cut(first, pos);
+    }
+
+    // Quoted: up to the closing quote or the line end, which is consumed. The
+    // writer's two escapes, \" and \\, are undone; other backslashes stay.
+    ++pos;
+    const char* first = pos;
+    while (pos < end && *pos != '"' && *pos != '\\' && *pos != '\r' && *pos != '\n' && *pos != '\0')
+        ++pos;
+    if (pos >= end || *pos != '\\') {
+        std::string_view text = Cut(first, pos);
+        if (pos < end)
+            ++pos;
+        return text;
+    }
+    std::size_t length = static_cast<std::size_t>(pos - first);
+    if (length > kMaxTokenBytes)
+        length = kMaxTokenBytes;
+    std::memcpy(valueBuffer, first, length);
+    while (pos < end && *pos != '"' && *pos != '\r' && *pos != '\n' && *pos != '\0') {
+        char c = *pos++;
+        if (c == '\\' && pos < end && (*pos == '"' || *pos == '\\'))
+            c = *pos++;
+        if (length < kMaxTokenBytes)
+            valueBuffer[length++] = c;
+    }
+    if (pos < end)
+        ++pos;
+    return std::string_view(valueBuffer, length);
+}
+
+bool CDefParser::AddParam()
+{
+    if (!WithinLimit(depth))
+        return true;
+    if (!pending) {
+        Report("value without a key", pos);
+        return false;
+    }
+    bool quoted = false;
+    const std::string_view text = ReadValue(quoted);
+    current->GetParams().SetValue(key, TypeValue(text, quoted));
+    pending = false;
+    return true;
+}
+
+bool CDefParser::OpenBlock()
+{
+    if (WithinLimit(depth)) {
+        CDefNode* block = new (std::nothrow) CDefNode(current);
+        if (!block) {
+            Report("out of memory", pos);
+            return false;
+        }
+        block->SetTextSpan(static_cast<std::int32_t>(pos - start), 0);
+        if (pending) {
+            if (!current->AddNamedChild(key, block))
+                dropped.push_back(block);
+            pending = false;
+        } else {
+            current->AddUnnamedChild(block);
+        }
+        current = block;
+    }
+    ++depth;
+    return true;
+}
+
+bool CDefParser::CloseBlock()
+{
+    const std::int32_t before = depth;
+    if (WithinLimit(before) && current)
+        current->SetComplete(true);
+    if (before > 0)
+        --depth;
+    if (WithinLimit(depth) && current) {
+        const char* brace = pos - 1;
+        current->SetTextSpan(current->GetTextOffset(), static_cast<std::int32_t>(brace - start) - current->GetTextOffset());
+        current = current->GetParent();
+    }
+    if (!current || before == 0) {
+        Report("unmatched '}'", pos - 1);
+        return false;
+    }
+    return true;
+}
+
+bool CDefParser::IsIncluding(const std::string& path) const
+{
+    for (const CDefParser* scan = this; scan; scan = scan->includer)
+        if (scan->fileKey == path)
+            return true;
+    return false;
+}
+
+bool CDefParser::Include()
+{
+    const char* at = pos - 1;
+    if (depthLimit >= 0) {
+        Report("include in a partial parse", at);
+        return false;
+    }
+    const char* first = pos;
+    while (pos < end && *pos != '\r' && *pos != '\n' && *pos != '\0' && !AtComment(pos))
+        ++pos;
+    const std::string path(Cut(first, pos));
+
+    const std::string includeKey = IncludeKey(path);
+    if (IsIncluding(includeKey)) {
+        Report("include cycle", at);
+        return false;
+    }
+    if (includeDepth + 1 > kMaxIncludeDepth) {
+        Report("includes nested too deeply", at);
+        return false;
+    }
+
+    CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
+    if (!loaded || !loaded->Load(path.c_str(), false)) {
+        if (loaded)
+            loaded->Release();
+        Report("include not found", at);
+        return false;
+    }
+    CDefNodeRef included;
+    if (!included.ParseLoaded(loaded, path.c_str(), -1, this)) {
+        Report("include not parsed", at);
+        return false;
+    }
+    current->MergeFrom(*included.GetNode());
+    return true;
+}
+
+bool CDefParser::Scan(std::int64_t offset, std::int64_t length, std::int32_t limit, CDefNode* block)
+{
+    pending = false;
+    depth = 0;
+    depthLimit = limit < 0 ? -1 : limit;
+    current = block;
+    const char* text = buffer->GetText();
+    const std::uint64_t size = buffer->GetSize();
+    if (offset < 0 || length < 0 || static_cast<std::uint64_t>(offset) > size ||
+        static_cast<std::uint64_t>(length) > size - static_cast<std::uint64_t>(offset))
+        return false;
+    start = text;
+    pos = text + offset;
+    end = pos + length;
+    block->SetTextSpan(static_cast<std::int32_t>(offset), static_cast<std::int32_t>(length));
+    block->SetComplete(true);
+
+    while (pos < end) {
+        const char c = *pos++;
+        if (c == '/' && pos < end && *pos == '/') {
+            while (pos < end && *pos != '\r' && *pos != '\n' && *pos != '\0')
+                ++pos;
+            continue;
+        }
+        bool ok = true;
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '\0':
+            break;
+        case '*':
+            if (WithinLimit(depth)) {
+                ReadKey();
+                pending = true;
+            }
+            break;
+        case '@':
+            ok = Include();
+            break;
+        case '{':
+            ok = OpenBlock();
+            break;
+        case '}':
+            ok = CloseBlock();
+            break;
+        default:
+            if (WithinLimit(depth)) {
+                --pos;
+                ok = AddParam();
+            }
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    if (depth != 0) {
+        Report("unclosed block at the end", end);
+        return false;
+    }
+    return true;
+}
+
+CDefNode* ParseDefNode(CDefInputBuffer* buffer, std::int32_t depthLimit)
+{
+    if (!buffer)
+        return nullptr;
+    CDefNode* root = new (std::nothrow) CDefNode(nullptr);
+    if (root)
+        ScanWholeText(buffer, nullptr, depthLimit, root, nullptr);
+    return root;
+}
+
+bool ScanDefTokens(CDefInputBuffer* buffer, std::int64_t offset, std::int64_t length, std::int32_t depthLimit,
+                   CDefNode* block)
+{
+    if (!buffer || !block || !buffer->GetText())
+        return false;
+    CDefParser parser(buffer, nullptr, nullptr);
+    return parser.Scan(offset, length, depthLimit, block);
+}
+
+bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, const char* path, std::int32_t depthLimit,
+                              const CDefParser* includerScan)
+{
+    Release();
+    if (loaded->GetSize() > kMaxTextBytes) {
+        if (reportFaults.load(std::memory_order_relaxed))
+            std::fprintf(stderr, "Definition file \"%s\": too large to parse\n", loaded->GetPath());
+        loaded->Release();
+        return false;
+    }
+    CDefNode* root = new (std::nothrow) CDefNode(nullptr);
+    if (!root) {
+        loaded->Release();
+        return false;
+    }
+    ScanWholeText(loaded, path, depthLimit, root, includerScan);
+    node = root;
+    if (depthLimit < 0)
+        loaded->Release();
+    else
+        buffer = loaded;
+    return true;
+}
+
+bool CDefNodeRef::LoadDefFile(const char* path, std::int32_t depthLimit, bool diskOnly)
+{
+    Release();
+    CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
+    if (!loaded)
+        return false;
+    if (!loaded->Load(path, diskOnly)) {
+        loaded->Release();
+        return false;
+    }
+    return ParseLoaded(loaded, path, depthLimit, nullptr);
+}
+
+bool CDefNodeRef::LoadDefFromMemory(const char* path, const char* data, std::uint64_t size, std::int32_t depthLimit)
+{
+    Release();
+    CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
+    if (!loaded)
+        return false;
+    const bool ok = depthLimit < 0 ? loaded->BorrowText(path, data, size) : loaded->SetText(path, data, size);
+    if (!ok) {
+        loaded->Release();
+        return false;
+    }
+    return ParseLoaded(loaded, path, depthLimit, nullptr);
+}
+
+bool CDefNodeRef::ExpandNode(std::int32_t depthLimit)
+{
+    if (!node || !buffer)
+        return false;
+    node->Clear();
+    return ScanDefTokens(buffer, node->GetTextOffset(), node->GetTextLength(), depthLimit, node);
+}
+
+} // namespace DefinitionBlock

@@ -1,0 +1,62 @@
+#pragma once
+// The working state of one scan of definition text. Tokens are views into the
+// text, cut at 2,047 bytes; only a quoted value with escapes is copied.
+
+#include "core/defs/DefNode.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DefinitionBlock {
+
+class CDefParser {
+public:
+    static constexpr std::size_t kMaxTokenBytes = 2047;
+    // Includes nested deeper than this are refused like a missing file.
+    static constexpr int kMaxIncludeDepth = 16;
+
+    // path: the file's whole name (null: the buffer's); includer: the scan
+    // whose include started this one. Both serve the cycle check.
+    CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer);
+    ~CDefParser();
+    CDefParser(const CDefParser&) = delete;
+    CDefParser& operator=(const CDefParser&) = delete;
+
+    bool Scan(std::int64_t offset, std::int64_t length, std::int32_t depthLimit, CDefNode* block);
+
+    // The normalised, trimmed form of an include path, as the cycle check compares it.
+    static std::string IncludeKey(std::string_view path);
+
+private:
+    bool WithinLimit(std::int32_t atDepth) const { return depthLimit < 0 || atDepth <= depthLimit; }
+    bool AtComment(const char* at) const { return at + 1 < end && at[0] == '/' && at[1] == '/'; }
+    void ReadKey();
+    std::string_view ReadValue(bool& quoted);
+    bool AddParam();
+    bool OpenBlock();
+    bool CloseBlock();
+    bool Include();
+    bool IsIncluding(const std::string& key) const;
+    void Report(const char* what, const char* at) const;
+
+    CDefInputBuffer* buffer;
+    const CDefParser* includer;
+    int includeDepth;
+    std::string fileKey;
+
+    bool pending = false;
+    const char* start = nullptr;
+    const char* pos = nullptr;
+    const char* end = nullptr;
+    std::int32_t depth = 0;
+    std::int32_t depthLimit = -1;
+    CDefNode* current = nullptr;
+    std::string_view key;
+    char valueBuffer[kMaxTokenBytes + 1];
+    // Repeated block names: read like any block, then dropped.
+    std::vector<CDefNode*> dropped;
+};
+
+} // namespace DefinitionBlock

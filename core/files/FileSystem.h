@@ -1,0 +1,118 @@
+#pragma once
+// The program-wide file system: opens data files from the mounted pack
+// archives or from the disk, loads whole files for the parsers, and owns the
+// decompression contexts of the packed files.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CPackArchive;
+class IFile;
+struct SPackDecompressor;
+
+// Fixed names shared by the file system, the archives and the save storage.
+extern const char* const kPackExtension;       // "pak"
+extern const char* const kSaveGameFileName;    // "savegame.dat"
+extern const char* const kSaveConfigFileName;  // "dconfig.dat"
+extern const char* const kDataLinuxFolder;     // "DataLinux/"
+extern const char* const kDataPlatformFolder;  // "DataPC/"
+extern const char* const kDataCommonFolder;    // "DataCommon/"
+
+const char* GetDataPlatformFolder();
+const char* GetDataCommonFolder();
+
+// The user's save folder with a trailing '/', created when missing; empty when
+// it cannot be made.
+std::string GetSaveFolder();
+
+class CFileSystem {
+public:
+    static constexpr std::uint32_t kDataVersion = 94;
+    static constexpr std::size_t kMaxPathLength = 255;
+
+    CFileSystem();
+    ~CFileSystem();
+    CFileSystem(const CFileSystem&) = delete;
+    CFileSystem& operator=(const CFileSystem&) = delete;
+
+    // Sets the save folder as the base path and mounts the archives of the
+    // data root. Archives that fail are skipped; none at all is fine.
+    bool Init(std::uint32_t dataVersion);
+    // Every packed file must be closed before this.
+    void Shutdown();
+    bool IsOk() const { return ok; }
+
+    // The first root of every disk look-up (the save folder after Init).
+    void SetBasePath(const std::string& folder);
+    const std::string& GetBasePath() const { return basePath; }
+    // Where "DataLinux/", "DataPC/" and "DataCommon/" live; empty means the
+    // working folder. A '/' is added when missing. Kept across Init.
+    void SetDataRoot(const std::string& folder);
+    const std::string& GetDataRoot() const { return dataRoot; }
+
+    // From the archives only, the last mounted first; blanks around the path
+    // (space, tab, CR, LF) are ignored.
+    IFile* OpenPacked(const char* path);
+    // From the disk search order only.
+    IFile* OpenDisk(const char* path);
+    bool IsInPack(const char* path) const;
+    bool HasPackedFile(const char* path) const { return IsInPack(path); }
+    bool DiskFileExists(const char* path);
+
+    // Loads a whole file into a block of the size raised to a multiple of 32
+    // (the tail is zeroed). Null with size 0 when the file is missing, empty,
+    // or did not deliver all its bytes. Free the block with FreeFileBuffer.
+    void* LoadFile(const char* path, int memoryCategory, std::uint32_t* outSize, bool diskOnly);
+
+    void Update(float dt);
+    // Seconds since the save storage last started a write or a delete.
+    float GetStorageTimer() const { return storageTimer; }
+    void ResetStorageTimer() { storageTimer = 0.0f; }
+
+    // Mounting, used by FindPackArchives; the list only changes during Init
+    // and Shutdown.
+    void AddArchive(CPackArchive* archive);
+    void UnmountAll();
+    std::size_t GetArchiveCount() const { return archives.size(); }
+    const CPackArchive* GetArchive(std::size_t index) const;
+
+    // Decompression contexts come from a pool that grows on demand; a context
+    // given back is reused by the next packed file.
+    SPackDecompressor* AcquireDecompressor();
+    void ReleaseDecompressor(SPackDecompressor* context);
+    std::size_t GetDecompressorCount() const;
+
+private:
+    void DestroyDecompressors();
+
+    bool ok = false;
+    std::string basePath;
+    std::string dataRoot;
+    std::vector<CPackArchive*> archives;
+    std::vector<SPackDecompressor*> allDecompressors;
+    std::vector<SPackDecompressor*> freeDecompressors;
+    float storageTimer = 0.0f;
+    // Guards only the decompressor pool; the archive list is read-only while
+    // loader threads run.
+    mutable std::mutex poolMutex;
+};
+
+// The global allocator for this module's blocks (the aligned heap while the
+// memory manager does not exist); null for 0 bytes or more than 32 bits.
+void* FileAlloc(std::uint64_t size, std::int32_t category);
+void FileFree(void* block);
+// Frees a block from CFileSystem::LoadFile through the global allocator.
+inline void FreeFileBuffer(void* buffer) { FileFree(buffer); }
+
+bool CreateFileSystem(std::uint32_t dataVersion);
+void DestroyFileSystem();
+CFileSystem* GetFileSystem();
+
+// Start and stop steps of the file system module.
+bool InitFileSystemPlatform();
+void ShutdownFileSystemPlatform();
+bool CreateFileSystemFlag();
+void DestroyFileSystemFlag();

@@ -1,0 +1,53 @@
+#pragma once
+// Read streams over bytes already in memory, through which compiled resources
+// parse their data in place.
+
+#include <cstdint>
+
+class IStreamIn {
+public:
+    enum ESeekOrigin : int {
+        kSeekStart = 0,
+        kSeekCurrent = 1,
+        kSeekEnd = 2, // the offset counts back from the end
+    };
+
+    virtual ~IStreamIn() = default;
+    // Copies up to count bytes; true when all of them were copied.
+    virtual bool Read(void* destination, std::uint32_t count, std::uint32_t* outCount) = 0;
+    virtual const unsigned char* CurrentPointer() const = 0;
+    virtual std::uint32_t Tell() const = 0;
+    virtual std::uint32_t Size() const = 0;
+    // Fails, unchanged, for a target outside the stream or an unknown origin.
+    virtual bool Seek(int origin, std::int64_t offset) = 0;
+    // To the next multiple of 32 from the start; fails, unchanged, past the end.
+    virtual bool AlignTo32() = 0;
+    virtual bool AtEnd() const = 0;
+};
+
+// A stream over a block it does not own.
+class CStreamInMem : public IStreamIn {
+public:
+    CStreamInMem() = default;
+    CStreamInMem(const CStreamInMem&) = delete;
+    CStreamInMem& operator=(const CStreamInMem&) = delete;
+
+    // A null block or a size of 0 leaves the stream closed.
+    bool Open(const void* block, std::uint32_t size);
+    void Close();
+    bool IsOpen() const { return open; }
+
+    bool Read(void* destination, std::uint32_t count, std::uint32_t* outCount) override;
+    const unsigned char* CurrentPointer() const override { return current; }
+    std::uint32_t Tell() const override { return static_cast<std::uint32_t>(current - start); }
+    std::uint32_t Size() const override { return static_cast<std::uint32_t>(end - start); }
+    bool Seek(int origin, std::int64_t offset) override;
+    bool AlignTo32() override;
+    bool AtEnd() const override { return current >= end; }
+
+private:
+    bool open = false;
+    const unsigned char* start = nullptr;
+    const unsigned char* end = nullptr;
+    const unsigned char* current = nullptr;
+};

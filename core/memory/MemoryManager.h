@@ -1,0 +1,171 @@
+#pragma once
+// The process-wide allocator. Categories 0 and 17 are served from six
+// fixed-size pools reserved once at start-up; everything else, and whatever
+// finds its pools full, comes from the 16-byte aligned heap. Global new and
+// delete route here while the manager exists and fall back to the aligned heap
+// before and after.
+
+#include "core/memory/Pool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+class CCriticalSection;
+class IDbgDraw;
+
+enum EMemoryCategory : std::int32_t {
+    MEMCAT_DEFAULT = 0,
+    MEMCAT_DEFAULT_MEM2 = 1,
+    MEMCAT_TEXTURES = 2,
+    MEMCAT_RENDER_TARGETS = 3,
+    MEMCAT_GUI_TEXTURES = 4,
+    MEMCAT_GRAPHICS_FIFO = 5,
+    MEMCAT_FRAME_BUFFER = 6,
+    MEMCAT_INPUT = 7,
+    MEMCAT_FILE_SYSTEM = 8,
+    MEMCAT_AUDIO = 9,
+    MEMCAT_FONTS = 10,
+    MEMCAT_SCRIPTS = 11,
+    MEMCAT_SPRITES = 12,
+    MEMCAT_SHADERS = 13,
+    MEMCAT_PARTICLE_SYSTEMS = 14,
+    MEMCAT_PRIMITIVE_BUFFERS = 15,
+    MEMCAT_SPRITE_TRACKS = 16,
+    MEMCAT_CONTAINERS = 17,
+    MEMCAT_PHYSICS = 18,
+    MEMCAT_ANIMS = 19,
+    MEMCAT_VERTEX_BUFFERS = 20,
+    MEMCAT_INDEX_BUFFERS = 21,
+    MEMCAT_COUNT = 22,
+};
+
+const char* GetMemoryCategoryName(std::int32_t category);
+// 0 ("MEM1") or 1 ("MEM2"); only the report shows it.
+int GetMemoryCategoryBank(std::int32_t category);
+const char* GetMemoryBankName(int bank);
+
+class IAllocator {
+public:
+    virtual void* Alloc(std::uint32_t size, std::int32_t category) = 0;
+    virtual void* Realloc(void* block, std::uint32_t size, std::int32_t category) = 0;
+    // Null is ignored.
+    virtual void Free(void* block) = 0;
+
+protected:
+    ~IAllocator() = default;
+};
+
+// The aligned heap behind an IAllocator face; it backs the manager's pools.
+class CNoControlledAllocator final : public IAllocator {
+public:
+    void* Alloc(std::uint32_t size, std::int32_t category) override;
+    void* Realloc(void* block, std::uint32_t size, std::int32_t category) override;
+    void Free(void* block) override;
+};
+CNoControlledAllocator& GetNoControlledAllocator();
+
+struct SMemoryUsage {
+    std::uint32_t current = 0;
+    std::uint32_t peak = 0;
+};
+
+class CMemoryManager final : public IAllocator {
+public:
+    static constexpr int kPoolCount = 6;
+    static constexpr std::uint32_t kPoolItemSizes[kPoolCount] = {32, 64, 96, 128, 256, 512};
+    static constexpr std::uint32_t kPoolItemCounts[kPoolCount] = {1048576, 131072, 65536, 16384, 262144, 16384};
+    static constexpr std::uint32_t kLargestPooledSize = 512;
+
+    CMemoryManager() = default;
+    ~CMemoryManager();
+    CMemoryManager(const CMemoryManager&) = delete;
+    CMemoryManager& operator=(const CMemoryManager&) = delete;
+
+    bool Init();
+    void ReleaseAll();
+    bool IsReady() const { return ready; }
+
+    void* Alloc(std::uint32_t size, std::int32_t category) override;
+    // Blocks never shrink; when growing fails the old block is kept and null returned.
+    void* Realloc(void* block, std::uint32_t size, std::int32_t category) override;
+    void Free(void* block) override;
+    // The pool's item size, else the heap's usable size; 0 for null.
+    std::uint32_t GetBlockSize(const void* block);
+
+    // Fed only by the code that manages device memory.
+    void AddUsage(std::int32_t category, std::uint32_t bytes);
+    void SubUsage(std::int32_t category, std::uint32_t bytes);
+    SMemoryUsage GetUsage(std::int32_t category);
+
+    void Update(float frameSeconds);
+    void SetReportEnabled(bool on) { reportEnabled = on; }
+    bool IsReportEnabled() const { return reportEnabled; }
+    void DrawReport(IDbgDraw& draw);
+
+    // Null before Init. The pools are only touched under the manager's lock.
+    const CPool* GetPool(int index) const { return index >= 0 && index < kPoolCount ? pools[index] : nullptr; }
+
+private:
+    int FindPoolOwning(const void* block) const;
+
+    bool ready = false;
+    SMemoryUsage usage[MEMCAT_COUNT];
+    bool reportEnabled = false;
+    CPool* pools[kPoolCount] = {};
+    CCriticalSection* lock = nullptr;
+};
+
+// Start-chain step: false (and no manager) when the pools cannot be reserved.
+bool CreateMemoryManager();
+void DestroyMemoryManager();
+CMemoryManager* GetMemoryManager();
+bool IsMemoryManagerReady();
+
+// The runtime heap with an alignment of 16. Every block they give may also be
+// released through the manager (no pool owns it, so it goes back here).
+void* AlignedMalloc(std::size_t size);
+void* AlignedRealloc(void* block, std::size_t size);
+void AlignedFree(void* block);
+
+// count * size bytes of category 0, zero-filled; null on failure or overflow.
+void* MemAllocZeroed(std::size_t count, std::size_t size);
+
+namespace MemoryDetail {
+void* AllocateForContainer(std::size_t bytes, std::size_t alignment);
+}
+
+// The allocator of the standard containers: category 17 through the manager,
+// the aligned heap while there is none. Release goes through operator delete.
+template <class T>
+class CContainerAllocator {
+public:
+    using value_type = T;
+
+    CContainerAllocator() noexcept = default;
+    template <class U>
+    CContainerAllocator(const CContainerAllocator<U>&) noexcept
+    {
+    }
+
+    T* Allocate(std::size_t count)
+    {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            return static_cast<T*>(MemoryDetail::AllocateForContainer(static_cast<std::size_t>(-1), alignof(T)));
+        return static_cast<T*>(MemoryDetail::AllocateForContainer(count * sizeof(T), alignof(T)));
+    }
+    T* allocate(std::size_t count) { return Allocate(count); }
+    void deallocate(T* block, std::size_t) noexcept
+    {
+        if constexpr (alignof(T) > 16)
+            ::operator delete(static_cast<void*>(block), std::align_val_t(alignof(T)));
+        else
+            ::operator delete(static_cast<void*>(block));
+    }
+
+    template <class U>
+    bool operator==(const CContainerAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};

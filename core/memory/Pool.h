@@ -1,0 +1,84 @@
+#pragma once
+// Fixed-size items handed out from one block reserved up front. Free items are
+// chained through links stored inside the items themselves; the links are
+// 32-bit item indices, so an item needs 8 link bytes whatever the pointer size.
+
+#include <cstdint>
+
+class IAllocator;
+
+class CPool {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // Bytes of the two links (newer, older) kept in or after each free item.
+    static constexpr std::uint32_t kLinkBytes = 8;
+
+    CPool() = default;
+    virtual ~CPool();
+    CPool(const CPool&) = delete;
+    CPool& operator=(const CPool&) = delete;
+
+    // Returns the block; keeps the valid flag, the swap mode and the allocator.
+    virtual void Release();
+    virtual bool Init(std::uint32_t itemSize, std::uint32_t itemCount, std::int32_t category, IAllocator* allocator);
+    // Null when full; the item's index goes to *index when given.
+    virtual void* Alloc(std::uint32_t* index = nullptr);
+    // Addresses that are not items of this pool are ignored.
+    virtual void Free(void* item);
+    virtual void FreeAt(std::uint32_t index);
+
+    // Forgets the block without returning it; whoever calls this keeps it alive.
+    void AbandonBlock();
+
+    // Packs the used items into items 0 .. used - 1. Moved items change address.
+    void Compact();
+
+    void* GetItem(std::uint32_t index) const { return block + static_cast<std::uint64_t>(index) * stride; }
+    bool Contains(const void* address) const;
+
+    // Swap mode gives every item its own link bytes after its data, so an item's
+    // contents survive while it is free. Choose it before Init.
+    void SetSwapMode(bool on) { swapMode = on; }
+    bool IsSwapMode() const { return swapMode; }
+    bool IsValid() const { return valid; }
+
+    std::uint32_t GetUsed() const { return used; }
+    std::uint32_t GetCapacity() const { return capacity; }
+    std::uint32_t GetHighWaterMark() const { return highWaterMark; }
+    std::uint32_t GetStride() const { return stride; }
+    std::uint64_t GetBlockBytes() const { return blockBytes; }
+    std::uint8_t* GetBlock() const { return block; }
+    // For tests and the memory report: the free-list ends and the top, kNone when none.
+    std::uint32_t GetFreeHead() const { return freeHead; }
+    std::uint32_t GetFreeTail() const { return freeTail; }
+    std::uint32_t GetTop() const { return top; }
+
+private:
+    std::uint32_t ReadLink(std::uint32_t item, std::uint32_t which) const;
+    void WriteLink(std::uint32_t item, std::uint32_t which, std::uint32_t value);
+    void MoveTopDown();
+    void UnlinkHead();
+    void Unlink(std::uint32_t item);
+    bool IsInUse(std::uint32_t item) const { return (inUse[item >> 6] >> (item & 63)) & 1u; }
+    void MarkInUse(std::uint32_t item) { inUse[item >> 6] |= std::uint64_t(1) << (item & 63); }
+    void MarkFree(std::uint32_t item) { inUse[item >> 6] &= ~(std::uint64_t(1) << (item & 63)); }
+    void ReleaseBlock();
+
+    bool valid = false;
+    IAllocator* allocator = nullptr;
+    std::uint32_t stride = 0;
+    std::uint64_t blockBytes = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t used = 0;
+    std::uint32_t highWaterMark = 0;
+    std::uint8_t* block = nullptr;
+    std::uint8_t* spare = nullptr;
+    // One bit per item, set while it is handed out: compaction must know whether
+    // the top is a live item, and the top may rest on a free one.
+    std::uint64_t* inUse = nullptr;
+    std::uint32_t freeTail = kNone;
+    std::uint32_t freeHead = kNone;
+    std::uint32_t top = kNone;
+    bool swapMode = false;
+    std::uint32_t linkOffset = 0;
+};

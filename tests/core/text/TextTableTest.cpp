@@ -1,0 +1,110 @@
+#include "core/TextTable.h"
+#include "core/defs/DefStandins.h"
+#include "tests/core/defs/DefTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// UTF-16 LE bytes of the text, with the byte-order mark unless told otherwise.
+std::string Utf16(const std::u16string& text, bool mark = true)
+{
+    std::string bytes;
+    if (mark)
+        bytes += "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+class TextTableFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(folder.Path() + "Text/English");
+        std::filesystem::create_directories(folder.Path() + "Text/German");
+        DefinitionBlock::SetStandinDataRoot(folder.Path());
+    }
+    void TearDown() override { DefinitionBlock::SetStandinDataRoot(""); }
+
+    CScratchFolder folder;
+};
+
+} // namespace
+
+TEST(TextTable, PairsOfLinesWithEmptyLinesSkipped)
+{
+    CTextTable table;
+    const std::string bytes = Utf16(u"TEXT_A\r\n\r\nTEXT_B\r\nHello\r\n\n\nTEXT_C\nLast line without end");
+    EXPECT_TRUE(table.AddTextFileBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(table.GetText("TEXT_A"), u"TEXT_A");
+    EXPECT_EQ(table.GetText("TEXT_B"), u"Hello");
+    EXPECT_EQ(table.GetText("TEXT_C"), u"Last line without end");
+    EXPECT_EQ(table.GetCount(), 2u);
+
+    const std::string unmarked = Utf16(u"TEXT_D\nNo mark", false);
+    EXPECT_FALSE(table.AddTextFileBytes(unmarked.data(), unmarked.size()));
+    EXPECT_EQ(table.GetText("TEXT_D"), u"TEXT_D");
+    // An odd trailing byte and a lone mark are harmless.
+    EXPECT_TRUE(table.AddTextFileBytes("\xFF\xFE\x41", 3));
+    EXPECT_TRUE(table.AddTextFileBytes("\xFF\xFE", 2));
+}
+
+TEST(TextTable, MissingKeysComeBackThroughTheCodePage)
+{
+    CTextTable table;
+    EXPECT_EQ(table.GetText("TEXT_\x80\xE9"), u"TEXT_\u20AC\u00E9");
+    EXPECT_EQ(table.GetText(nullptr), u"");
+}
+
+TEST(TextTable, WideToNarrowUsesWindows1252)
+{
+    const std::u16string wide = u"A\u00E9\u20AC\u0081\u4E2D\u0080";
+    std::string narrow = "leftover";
+    WideToNarrow(wide.data(), wide.size(), narrow);
+    EXPECT_EQ(narrow, std::string("A\xE9\x80\x81__"));
+
+    CTextTable table;
+    const std::string bytes = Utf16(u"KEY_\u4E2D\nvalue\n");
+    table.AddTextFileBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(table.GetText("KEY__"), u"value");
+}
+
+TEST_F(TextTableFiles, LanguageFolderWithEnglishFallbackAndLaterFilesWinning)
+{
+    folder.Write("Text/German/Game.txt", Utf16(u"TEXT_SHARED\nSpiel\nTEXT_GAME\nNur Spiel\n"));
+    folder.Write("Text/English/Game.txt", Utf16(u"TEXT_GAME\nGame only\nTEXT_EN\nEnglish\n"));
+    folder.Write("Text/English/Menu.txt", Utf16(u"TEXT_SHARED\nMenu\n"));
+    folder.Write("Text/English/Wands.txt", Utf16(u"TEXT_WAND\nWand\n", false));
+
+    CTextTable german;
+    EXPECT_TRUE(german.Load(2));
+    EXPECT_EQ(german.GetText("TEXT_GAME"), u"Nur Spiel");
+    // German has its own Game.txt: English texts are not filled in from it.
+    EXPECT_EQ(german.GetText("TEXT_EN"), u"TEXT_EN");
+    // Menu.txt only exists in English and is loaded after Game.txt.
+    EXPECT_EQ(german.GetText("TEXT_SHARED"), u"Menu");
+    EXPECT_EQ(german.GetText("TEXT_WAND"), u"TEXT_WAND");
+
+    CTextTable unknown;
+    EXPECT_TRUE(unknown.Load(7));
+    EXPECT_EQ(unknown.GetText("TEXT_EN"), u"English");
+    EXPECT_STREQ(CTextTable::GetLanguageFolder(-1), "English/");
+    EXPECT_STREQ(CTextTable::GetLanguageFolder(0), "Japanese/");
+}
+
+TEST(TextTable, GlobalInstance)
+{
+    EXPECT_TRUE(CreateTextTable());
+    ASSERT_NE(GetTextTable(), nullptr);
+    const std::string key = "TEXT_X";
+    (*GetTextTable())[key] = u"x";
+    EXPECT_EQ(GetTextTable()->GetText("TEXT_X"), u"x");
+    DestroyTextTable();
+    EXPECT_EQ(GetTextTable(), nullptr);
+    DestroyTextTable();
+}
