@@ -1,0 +1,416 @@
+#include "platform/gfx/GfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Platform::Gfx;
+
+namespace {
+
+constexpr std::uint32_t kSize = 32;
+
+const char* const kVertexShader =
+    "in vec3 a_POSITION0;\n"
+    "in vec4 a_COLOR0;\n"
+    "in vec2 a_TEXCOORD0;\n"
+    "out vec4 v_color;\n"
+    "out vec2 v_uv;\n"
+    "void main() { gl_Position = vec4(a_POSITION0, 1.0) + vc[0]; v_color = a_COLOR0; v_uv = a_TEXCOORD0; }\n";
+
+const char* const kColorPixelShader =
+    "in vec4 v_color;\n"
+    "void main() { o_COLOR0 = v_color * pc[1].x; }\n";
+
+const char* const kTexturePixelShader =
+    "in vec2 v_uv;\n"
+    "uniform sampler2D s0;\n"
+    "void main() { o_COLOR0 = texture(s0, v_uv); }\n";
+
+struct SVertex {
+    float x, y, z;
+    std::uint32_t color;
+    float u, v;
+};
+
+const SVertexElement kElements[] = {
+    {0, 0, EDeclType::Float3, EDeclUsage::Position, 0},
+    {0, 12, EDeclType::Color, EDeclUsage::Color, 0},
+    {0, 16, EDeclType::Float2, EDeclUsage::TexCoord, 0},
+};
+
+// A device on EGL without any surface, as tools and render tests use it.
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        system.reset(CreateSystem(EBackend::OpenGLSurfaceless));
+        ASSERT_TRUE(system);
+        SPresentParams params;
+        params.backBufferWidth = kSize;
+        params.backBufferHeight = kSize;
+        device.reset(system->CreateDevice(params));
+        ASSERT_TRUE(device) << "no GL 3.3 context on EGL surfaceless";
+        declaration = device->CreateVertexDeclaration(kElements, 3);
+        ASSERT_NE(declaration, DeclarationId::None);
+        const float one[4] = {1, 1, 1, 1};
+        device->SetShaderConstantF(EShaderStage::Pixel, 1, one, 1);
+    }
+
+    std::vector<std::uint32_t> ReadBackBuffer()
+    {
+        std::vector<std::uint32_t> pixels(kSize * kSize);
+        SurfaceId surface = device->GetRenderTarget(0);
+        EXPECT_TRUE(device->ReadSurface(surface, SRect{0, 0, kSize, kSize}, pixels.data(), kSize * 4));
+        device->ReleaseSurface(surface);
+        return pixels;
+    }
+
+    ShaderId Compile(EShaderStage stage, const char* source)
+    {
+        std::string log;
+        ShaderId shader = device->CompileShader(stage, source, std::strlen(source), "", &log);
+        EXPECT_NE(shader, ShaderId::None) << log;
+        return shader;
+    }
+
+    // A triangle covering the top half of the target, wound clockwise on screen.
+    bool DrawTopHalf(std::uint32_t color)
+    {
+        const SVertex vertices[] = {
+            {-1, 1, 0.5f, color, 0, 0}, {3, 1, 0.5f, color, 2, 0}, {-1, 0, 0.5f, color, 0, 0.5f}};
+        return device->DrawPrimitiveUP(EPrimitive::TriangleList, 1, vertices, sizeof(SVertex));
+    }
+
+    std::unique_ptr<ISystem> system;
+    std::unique_ptr<IDevice> device;
+    DeclarationId declaration = DeclarationId::None;
+};
+
+TEST_F(GlDeviceTest, ClearsToAColourAndReadsItBack)
+{
+    SCaps caps;
+    ASSERT_TRUE(device->GetCaps(caps));
+    EXPECT_GE(caps.maxSimultaneousTextures, 8u);
+    EXPECT_GE(caps.numSimultaneousRTs, 4u);
+    ASSERT_TRUE(device->BeginScene());
+    device->Clear(kClearTarget | kClearDepth | kClearStencil, 0xFF336699, 1.0f, 0);
+    EXPECT_TRUE(device->EndScene());
+    EXPECT_EQ(device->Present(), EResult::Ok);
+    for (std::uint32_t pixel : ReadBackBuffer())
+        ASSERT_EQ(pixel, 0xFF336699u);
+}
+
+TEST_F(GlDeviceTest, ClearStopsAtTheViewport)
+{
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->SetViewport(SViewport{0, 0, kSize, kSize / 2, 0.0f, 1.0f});
+    device->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    const auto pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);                       // top row
+    EXPECT_EQ(pixels[(kSize - 1) * kSize], 0xFF000000u);     // bottom row
+}
+
+TEST_F(GlDeviceTest, KeepsTheTopOfTheTargetAtPositiveYAndCullsByScreenWinding)
+{
+    const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
+    const ShaderId ps = Compile(EShaderStage::Pixel, kColorPixelShader);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetVertexDeclaration(declaration);
+
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(ERenderState::CullMode, static_cast<std::uint32_t>(ECull::CounterClockwise));
+    ASSERT_TRUE(DrawTopHalf(0xFF00FF00));
+    auto pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[2 * kSize + 2], 0xFF00FF00u) << "clockwise triangle must survive counter-clockwise culling";
+    EXPECT_EQ(pixels[(kSize - 2) * kSize + 2], 0xFF000000u) << "the bottom half stays clear";
+
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(ERenderState::CullMode, static_cast<std::uint32_t>(ECull::Clockwise));
+    ASSERT_TRUE(DrawTopHalf(0xFF00FF00));
+    pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[2 * kSize + 2], 0xFF000000u);
+    device->ReleaseShader(vs);
+    device->ReleaseShader(ps);
+}
+
+TEST_F(GlDeviceTest, AlphaTestAndDepthRangeFollowTheDeviceConventions)
+{
+    const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
+    const ShaderId ps = Compile(EShaderStage::Pixel, kColorPixelShader);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetVertexDeclaration(declaration);
+    device->SetRenderState(ERenderState::CullMode, static_cast<std::uint32_t>(ECull::None));
+
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(ERenderState::AlphaTestEnable, 1);
+    device->SetRenderState(ERenderState::AlphaFunc, static_cast<std::uint32_t>(ECompare::GreaterEqual));
+    device->SetRenderState(ERenderState::AlphaRef, 0x80);
+    ASSERT_TRUE(DrawTopHalf(0x7F00FF00)); // alpha 127 < 128: discarded
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2], 0xFF000000u);
+    ASSERT_TRUE(DrawTopHalf(0x8000FF00));
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2] & 0x00FFFFFF, 0x0000FF00u);
+    device->SetRenderState(ERenderState::AlphaTestEnable, 0);
+
+    // z = 0.5 lies in front of a depth buffer cleared to 0.6 and behind one at 0.4.
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 0.6f, 0);
+    ASSERT_TRUE(DrawTopHalf(0xFFFF0000));
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2], 0xFFFF0000u);
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 0.4f, 0);
+    ASSERT_TRUE(DrawTopHalf(0xFFFF0000));
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2], 0xFF000000u);
+    device->ReleaseShader(vs);
+    device->ReleaseShader(ps);
+}
+
+TEST_F(GlDeviceTest, RenderTargetsSampleWithVAtTheTop)
+{
+    STextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.format = EFormat::A8R8G8B8;
+    desc.usage = kUsageRenderTarget;
+    const TextureId target = device->CreateTexture(desc);
+    ASSERT_NE(target, TextureId::None);
+    const SurfaceId surface = device->GetTextureSurface(target, ECubeFace::PositiveX, 0);
+    ASSERT_NE(surface, SurfaceId::None);
+
+    const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
+    const ShaderId colour = Compile(EShaderStage::Pixel, kColorPixelShader);
+    const ShaderId textured = Compile(EShaderStage::Pixel, kTexturePixelShader);
+    device->SetVertexDeclaration(declaration);
+    device->SetRenderState(ERenderState::CullMode, static_cast<std::uint32_t>(ECull::None));
+    device->SetRenderState(ERenderState::ZEnable, 0);
+
+    // Top half of the target green.
+    SurfaceId backBuffer = device->GetRenderTarget(0);
+    ASSERT_TRUE(device->SetRenderTarget(0, surface));
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(colour);
+    ASSERT_TRUE(DrawTopHalf(0xFF00FF00));
+
+    // Sampling the target: v = 0.25 is in its top half, v = 0.75 in its bottom half.
+    ASSERT_TRUE(device->SetRenderTarget(0, backBuffer));
+    device->SetTexture(0, target);
+    device->SetPixelShader(textured);
+    device->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
+    const SVertex quad[] = {{-1, 1, 0.5f, 0, 0, 0}, {1, 1, 0.5f, 0, 1, 0}, {-1, -1, 0.5f, 0, 0, 1},
+                            {1, -1, 0.5f, 0, 1, 1}};
+    ASSERT_TRUE(device->DrawPrimitiveUP(EPrimitive::TriangleStrip, 2, quad, sizeof(SVertex)));
+    const auto pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[(kSize / 4) * kSize + 4], 0xFF00FF00u);
+    EXPECT_EQ(pixels[(3 * kSize / 4) * kSize + 4], 0xFF000000u);
+
+    device->SetTexture(0, TextureId::None);
+    device->ReleaseSurface(backBuffer);
+    device->ReleaseSurface(surface);
+    device->ReleaseTexture(target);
+    for (ShaderId shader : {vs, colour, textured})
+        device->ReleaseShader(shader);
+}
+
+TEST_F(GlDeviceTest, IndexedInstancedDrawsReadStreamsAndConstants)
+{
+    const char* instancedVs =
+        "in vec3 a_POSITION0;\n"
+        "in vec4 a_TEXCOORD4;\n"
+        "out vec4 v_color;\n"
+        "void main() { gl_Position = vec4(a_POSITION0.xy * 0.25 + a_TEXCOORD4.xy, 0.5, 1.0); v_color = vc[3]; }\n";
+    const ShaderId vs = Compile(EShaderStage::Vertex, instancedVs);
+    const ShaderId ps = Compile(EShaderStage::Pixel, kColorPixelShader);
+    const SVertexElement elements[] = {{0, 0, EDeclType::Float3, EDeclUsage::Position, 0},
+                                       {1, 0, EDeclType::Float4, EDeclUsage::TexCoord, 4}};
+    const DeclarationId instanced = device->CreateVertexDeclaration(elements, 2);
+    const float corners[] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
+    const std::uint16_t quadIndices[] = {0, 1, 2, 2, 1, 3};
+    const float offsets[] = {-0.5f, 0.5f, 0, 0, 0.5f, -0.5f, 0, 0};
+    const BufferId vb = device->CreateBuffer({EBufferKind::Vertex, sizeof(corners), false, EIndexFormat::U16}, corners);
+    const BufferId ib =
+        device->CreateBuffer({EBufferKind::Index, sizeof(quadIndices), false, EIndexFormat::U16}, quadIndices);
+    const BufferId inst = device->CreateBuffer({EBufferKind::Vertex, sizeof(offsets), true, EIndexFormat::U16}, nullptr);
+    ASSERT_NE(inst, BufferId::None);
+    void* mapped = device->LockBuffer(inst, 0, 0, kLockDiscard);
+    ASSERT_NE(mapped, nullptr);
+    std::memcpy(mapped, offsets, sizeof(offsets));
+    ASSERT_TRUE(device->UnlockBuffer(inst));
+
+    const float white[4] = {1, 1, 1, 1};
+    device->SetShaderConstantF(EShaderStage::Vertex, 3, white, 1);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetVertexDeclaration(instanced);
+    device->SetRenderState(ERenderState::CullMode, static_cast<std::uint32_t>(ECull::None));
+    device->SetStreamSource(0, vb, 0, 12);
+    device->SetStreamSourceFreq(0, kStreamIndexedData | 2);
+    device->SetStreamSource(1, inst, 0, 16);
+    device->SetStreamSourceFreq(1, kStreamInstanceData | 1);
+    device->SetIndices(ib);
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 4, 0, 2));
+    EXPECT_FALSE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 4, 3, 2)) << "reads past the indices";
+
+    const auto pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[(kSize / 4) * kSize + kSize / 4], 0xFFFFFFFFu);         // instance at upper left
+    EXPECT_EQ(pixels[(3 * kSize / 4) * kSize + 3 * kSize / 4], 0xFFFFFFFFu); // instance at lower right
+    EXPECT_EQ(pixels[(kSize / 4) * kSize + 3 * kSize / 4], 0xFF000000u);
+
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+    for (BufferId buffer : {vb, ib, inst})
+        device->ReleaseBuffer(buffer);
+    device->ReleaseVertexDeclaration(instanced);
+    device->ReleaseShader(vs);
+    device->ReleaseShader(ps);
+}
+
+TEST_F(GlDeviceTest, TextureLevelsAndCubeFacesKeepTheirPixels)
+{
+    STextureDesc desc;
+    desc.type = ETextureType::Cube;
+    desc.width = desc.height = 4;
+    desc.levels = 0;
+    desc.format = EFormat::A8R8G8B8;
+    const TextureId cube = device->CreateTexture(desc);
+    ASSERT_NE(cube, TextureId::None);
+    STextureDesc stored;
+    ASSERT_TRUE(device->GetTextureDesc(cube, stored));
+    EXPECT_EQ(stored.levels, 3u);
+    SLockedRect locked;
+    ASSERT_TRUE(device->LockTexture(cube, ECubeFace::NegativeY, 1, 0, locked));
+    EXPECT_EQ(locked.pitch, 8u);
+    std::memset(locked.bits, 0x5A, 16);
+    ASSERT_TRUE(device->UnlockTexture(cube, ECubeFace::NegativeY, 1));
+    ASSERT_TRUE(device->LockTexture(cube, ECubeFace::NegativeY, 1, kLockReadOnly, locked));
+    EXPECT_EQ(static_cast<const std::uint8_t*>(locked.bits)[15], 0x5A);
+    ASSERT_TRUE(device->UnlockTexture(cube, ECubeFace::NegativeY, 1));
+    EXPECT_FALSE(device->LockTexture(cube, ECubeFace::NegativeY, 3, 0, locked));
+    device->ReleaseTexture(cube);
+
+    desc.type = ETextureType::Texture2D;
+    desc.format = EFormat::Unknown;
+    EXPECT_EQ(device->CreateTexture(desc), TextureId::None);
+}
+
+TEST_F(GlDeviceTest, ShadersCompileFromDefinesAndRoundTripThroughTheirCode)
+{
+    const char* source = "void main() { o_COLOR0 = vec4(VALUE); }\n";
+    std::string log;
+    EXPECT_EQ(device->CompileShader(EShaderStage::Pixel, source, std::strlen(source), "", &log), ShaderId::None);
+    EXPECT_FALSE(log.empty());
+    const ShaderId shader =
+        device->CompileShader(EShaderStage::Pixel, source, std::strlen(source), "#define VALUE 1.0\n", &log);
+    ASSERT_NE(shader, ShaderId::None) << log;
+    std::vector<std::uint8_t> code;
+    ASSERT_TRUE(device->GetShaderCode(shader, code));
+    const ShaderId again = device->CreateShaderFromCode(EShaderStage::Pixel, code.data(), code.size());
+    EXPECT_NE(again, ShaderId::None);
+    EXPECT_EQ(device->CreateShaderFromCode(EShaderStage::Vertex, code.data(), code.size()), ShaderId::None)
+        << "a pixel shader's code is no vertex shader";
+    device->ReleaseShader(shader);
+    device->ReleaseShader(again);
+}
+
+TEST_F(GlDeviceTest, EventQueriesFinishAndForcedLossNeedsAReset)
+{
+    const QueryId query = device->CreateEventQuery();
+    ASSERT_TRUE(device->IssueQuery(query));
+    EResult result = EResult::NotReady;
+    for (int i = 0; i < 100000 && result == EResult::NotReady; ++i)
+        result = device->GetQueryData(query, true);
+    EXPECT_EQ(result, EResult::Ok);
+    device->ReleaseQuery(query);
+
+    EXPECT_EQ(device->TestCooperativeLevel(), EResult::Ok);
+    device->ForceLost();
+    EXPECT_EQ(device->Present(), EResult::DeviceLost);
+    EXPECT_EQ(device->TestCooperativeLevel(), EResult::DeviceNotReset);
+    SPresentParams params;
+    params.backBufferWidth = 16;
+    params.backBufferHeight = 8;
+    ASSERT_EQ(device->Reset(params), EResult::Ok);
+    EXPECT_EQ(device->Present(), EResult::Ok);
+    device->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    SurfaceId surface = device->GetRenderTarget(0);
+    std::uint32_t pixels[16 * 8];
+    EXPECT_TRUE(device->ReadSurface(surface, SRect{0, 0, 16, 8}, pixels, 64));
+    EXPECT_FALSE(device->ReadSurface(surface, SRect{0, 0, 32, 8}, pixels, 128)) << "outside the new back buffer";
+    device->ReleaseSurface(surface);
+    EXPECT_EQ(pixels[16 * 8 - 1], 0xFFFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, LoaderThreadsCreateObjectsTheDeviceCanUse)
+{
+    ILoaderContext* loader = device->CreateLoaderContext();
+    ASSERT_NE(loader, nullptr);
+    const std::uint32_t texel = 0xFF123456;
+    TextureId texture = TextureId::None;
+    std::thread thread([&] {
+        ASSERT_TRUE(loader->MakeCurrent());
+        STextureDesc desc;
+        desc.width = desc.height = 1;
+        desc.format = EFormat::A8R8G8B8;
+        texture = device->CreateTexture(desc);
+        SLockedRect locked;
+        if (device->LockTexture(texture, ECubeFace::PositiveX, 0, 0, locked)) {
+            std::memcpy(locked.bits, &texel, 4);
+            device->UnlockTexture(texture, ECubeFace::PositiveX, 0);
+        }
+        loader->ReleaseCurrent();
+    });
+    thread.join();
+    delete loader;
+    ASSERT_NE(texture, TextureId::None);
+    SLockedRect locked;
+    ASSERT_TRUE(device->LockTexture(texture, ECubeFace::PositiveX, 0, kLockReadOnly, locked));
+    EXPECT_EQ(*static_cast<const std::uint32_t*>(locked.bits), texel);
+    device->UnlockTexture(texture, ECubeFace::PositiveX, 0);
+    device->ReleaseTexture(texture);
+}
+
+// The game's path: a context on an SDL window (here under the offscreen driver).
+TEST(GlWindowDeviceTest, PresentsThroughAnSdlWindowAndReportsADrawableChangeAsLoss)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("gfx test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        std::unique_ptr<ISystem> system(CreateSystem(EBackend::OpenGLWindow));
+        SPresentParams params;
+        params.window = window;
+        params.backBufferWidth = 64;
+        params.backBufferHeight = 48;
+        std::unique_ptr<IDevice> device(system->CreateDevice(params));
+        ASSERT_TRUE(device);
+        device->Clear(kClearTarget, 0xFF00FF00, 1.0f, 0);
+        EXPECT_EQ(device->Present(), EResult::Ok);
+        std::uint32_t pixel = 0;
+        SurfaceId surface = device->GetRenderTarget(0);
+        EXPECT_TRUE(device->ReadSurface(surface, SRect{10, 10, 11, 11}, &pixel, 4));
+        device->ReleaseSurface(surface);
+        EXPECT_EQ(pixel, 0xFF00FF00u);
+
+        SDL_SetWindowSize(window, 80, 60);
+        int width = 0;
+        int height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        if (width == 80) {
+            EXPECT_EQ(device->Present(), EResult::DeviceLost);
+            EXPECT_EQ(device->TestCooperativeLevel(), EResult::DeviceNotReset);
+            params.backBufferWidth = 80;
+            params.backBufferHeight = 60;
+            EXPECT_EQ(device->Reset(params), EResult::Ok);
+            EXPECT_EQ(device->Present(), EResult::Ok);
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
