@@ -74,6 +74,8 @@ inline float DegToRad(float degrees) { return static_cast<float>(static_cast<dou
 inline float RadToDeg(float radians) { return radians * 180.0f / PI; }
 inline constexpr float FullTurnDegrees() { return 360.0f; }
 
+// Toward zero; values beyond the int range saturate, NaN gives 0.
+int TruncateToInt(float x);
 // Halves away from zero; values beyond the int range saturate, NaN gives 0.
 int RoundToInt(float x);
 // x + 0.5 truncated; 0 for results not above 0 and for NaN; the low 32 bits
