@@ -77,6 +77,7 @@ struct SVertexDeclElement {
     std::uint32_t stream = 0;
     std::uint32_t offset = 0;
     std::uint32_t usageIndex = 0;
+    bool operator==(const SVertexDeclElement&) const = default;
 };
 
 class CVertexDeclaration : public IEngineManaged {
