@@ -1,6 +1,9 @@
 // Parse throughput of a large definition file beside RapidJSON reading the same
 // content as JSON into its DOM. Reports MB/s of both and def/json as "ratio".
+// The runs with "Pooled" in their name route global new through the memory
+// manager's pools, as the game does.
 #include "core/defs/DefNode.h"
+#include "core/memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -116,5 +119,16 @@ void BM_DefVersusJson(benchmark::State& state)
     state.counters["ratio"] = defRate / jsonRate;
 }
 BENCHMARK(BM_DefVersusJson)->Unit(benchmark::kMillisecond);
+
+void BM_DefVersusJsonPooled(benchmark::State& state)
+{
+    if (!CreateMemoryManager()) {
+        state.SkipWithError("memory manager not created");
+        return;
+    }
+    BM_DefVersusJson(state);
+    DestroyMemoryManager();
+}
+BENCHMARK(BM_DefVersusJsonPooled)->Unit(benchmark::kMillisecond);
 
 } // namespace

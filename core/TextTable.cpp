@@ -1,6 +1,7 @@
 #include "core/TextTable.h"
 
-#include "core/defs/DefStandins.h"
+#include "core/files/FileSystem.h"
+#include "core/files/TextReader.h"
 
 #include <cstdint>
 #include <new>
@@ -73,52 +74,28 @@ bool CTextTable::Load(int language)
 
 void CTextTable::LoadTextFile(const char* folder, const char* fallbackFolder, const char* fileName)
 {
-    char* data = nullptr;
-    std::uint64_t size = 0;
     const std::string name = fileName ? fileName : "";
-    if (!DefinitionBlock::LoadWholeFileStandin((std::string(folder ? folder : "") + name).c_str(), data, size) &&
-        !DefinitionBlock::LoadWholeFileStandin((std::string(fallbackFolder ? fallbackFolder : "") + name).c_str(), data,
-                                               size))
+    const std::string path = std::string(folder ? folder : "") + name;
+    const std::string fallback = std::string(fallbackFolder ? fallbackFolder : "") + name;
+    CTextReader reader(GetFileSystem());
+    if (!reader.Open(path.c_str(), fallback.c_str()))
         return;
-    AddTextFileBytes(data, static_cast<std::size_t>(size));
-    delete[] data;
-}
-
-bool CTextTable::AddTextFileBytes(const char* data, std::size_t size)
-{
-    if (!data || size < 2 || static_cast<unsigned char>(data[0]) != 0xFF || static_cast<unsigned char>(data[1]) != 0xFE)
-        return false;
-    const std::size_t units = (size - 2) / 2; // an odd last byte is no code unit
-    std::size_t at = 0;
-    // One line without CR and LF; false once nothing is left.
-    auto readLine = [&](std::u16string& line) {
-        line.clear();
-        if (at >= units)
-            return false;
-        while (at < units) {
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(data) + 2 + at * 2;
-            const char16_t unit = static_cast<char16_t>(p[0] | (p[1] << 8));
-            ++at;
-            if (unit == u'\n')
-                break;
-            if (unit != u'\r')
-                line.push_back(unit);
-        }
-        return true;
-    };
     std::u16string keyLine;
     std::u16string valueLine;
     std::string key;
-    while (readLine(keyLine)) {
+    while (!reader.AtEnd()) {
+        keyLine.clear();
+        reader.ReadLine(keyLine);
         if (keyLine.empty())
             continue;
-        readLine(valueLine);
+        valueLine.clear();
+        reader.ReadLine(valueLine);
         if (valueLine.empty())
             continue;
         WideToNarrow(keyLine.data(), keyLine.size(), key);
         texts[key] = valueLine;
     }
-    return true;
+    reader.Close();
 }
 
 std::u16string CTextTable::GetText(const char* key) const

@@ -12,12 +12,10 @@ public:
     // Loads the sixteen files of the language's folder under "Text/"; a file
     // missing there comes from "Text/English/". Always true.
     bool Load(int language);
-    // One file: folder + name, else fallbackFolder + name. A file without the
-    // UTF-16 byte-order mark, or missing in both, adds nothing.
+    // One file of key and text line pairs: folder + name as a loose file or
+    // from the archives, else fallbackFolder + name from the archives. A file
+    // without the UTF-16 byte-order mark, or missing everywhere, adds nothing.
     void LoadTextFile(const char* folder, const char* fallbackFolder, const char* fileName);
-    // Adds the key and value line pairs of UTF-16 LE text with its byte-order
-    // mark; false (nothing added) without the mark.
-    bool AddTextFileBytes(const char* data, std::size_t size);
 
     // A copy of the text, or the key itself widened through the code page.
     std::u16string GetText(const char* key) const;

@@ -4,9 +4,11 @@
 
 #include "platform/Thread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 // A recursive lock, as the whole program expects (re-entry on one thread is fine).
 class CCriticalSection {
@@ -24,6 +26,47 @@ public:
 private:
     std::recursive_mutex mutex;
     bool initialised = false;
+};
+
+// A non-recursive lock for a few instructions of work, where a critical
+// section costs more than the work it guards (the memory manager's pools).
+// Spins briefly, then yields the processor while the holder finishes.
+class CSpinLock {
+public:
+    void Enter()
+    {
+        while (locked.exchange(true, std::memory_order_acquire)) {
+            int spins = 0;
+            while (locked.load(std::memory_order_relaxed)) {
+                if (++spins < 64)
+                    Pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void Leave() { locked.store(false, std::memory_order_release); }
+
+private:
+    static void Pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    std::atomic<bool> locked{false};
+};
+
+class CSpinGuard {
+public:
+    explicit CSpinGuard(CSpinLock& lock) : lock(lock) { lock.Enter(); }
+    ~CSpinGuard() { lock.Leave(); }
+    CSpinGuard(const CSpinGuard&) = delete;
+    CSpinGuard& operator=(const CSpinGuard&) = delete;
+
+private:
+    CSpinLock& lock;
 };
 
 // Scoped Enter/Leave; a null section is allowed and does nothing.

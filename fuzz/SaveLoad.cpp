@@ -1,5 +1,6 @@
 // Save files of any content and length: the loader reports a status and never
 // reads past the buffer it was given.
+#include "core/files/FileSystem.h"
 #include "core/files/SaveStorage.h"
 
 #include <cstddef>
@@ -12,13 +13,23 @@
 
 namespace {
 
+std::string folder;
+
+void RemoveFolder()
+{
+    std::remove((folder + kSaveGameFileName).c_str());
+    rmdir(folder.c_str());
+}
+
 const std::string& Folder()
 {
-    static const std::string folder = [] {
+    if (folder.empty()) {
         char pattern[] = "/tmp/fjt-fuzz-save-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return made ? std::string(made) + "/" : std::string();
-    }();
+        if (mkdtemp(pattern)) {
+            folder = std::string(pattern) + "/";
+            std::atexit(RemoveFolder);
+        }
+    }
     return folder;
 }
 
@@ -26,12 +37,11 @@ const std::string& Folder()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& folder = Folder();
-    if (folder.empty() || size == 0)
+    if (Folder().empty() || size == 0)
         return 0;
     // The first byte picks the buffer's capacity, the rest is the file.
     const std::uint32_t capacity = data[0];
-    std::FILE* file = std::fopen((folder + CSaveStorage::kSaveFileName).c_str(), "wb");
+    std::FILE* file = std::fopen((folder + kSaveGameFileName).c_str(), "wb");
     if (!file)
         return 0;
     std::fwrite(data + 1, 1, size - 1, file);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 namespace Platform {
 
@@ -31,8 +32,15 @@ bool StartNativeThread(SNativeThread& thread, ThreadRoutine routine, void* argum
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0)
         return false;
-    pthread_attr_setstacksize(&attr, std::max(stackBytes, kMinThreadStackBytes));
-    auto* start = new SStart{routine, argument};
+    if (pthread_attr_setstacksize(&attr, std::max(stackBytes, kMinThreadStackBytes)) != 0) {
+        pthread_attr_destroy(&attr);
+        return false;
+    }
+    auto* start = new (std::nothrow) SStart{routine, argument};
+    if (!start) {
+        pthread_attr_destroy(&attr);
+        return false;
+    }
     pthread_t id{};
     const int result = pthread_create(&id, &attr, &ThreadEntry, start);
     pthread_attr_destroy(&attr);

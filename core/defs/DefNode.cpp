@@ -1,5 +1,9 @@
 #include "core/defs/DefNode.h"
 
+#include "core/files/File.h"
+#include "core/files/FileSystem.h"
+#include "core/memory/MemoryManager.h"
+
 #include <cstring>
 #include <new>
 
@@ -7,11 +11,13 @@ namespace DefinitionBlock {
 
 void CDefInputBuffer::FreeText()
 {
-    if (ownsText)
+    if (owner == EOwner::kFileSystem)
+        FreeFileBuffer(text);
+    else if (owner == EOwner::kHeap)
         delete[] text;
     text = nullptr;
     size = 0;
-    ownsText = true;
+    owner = EOwner::kNone;
 }
 
 void CDefInputBuffer::SetPath(const char* newPath)
@@ -25,15 +31,18 @@ void CDefInputBuffer::SetPath(const char* newPath)
 
 bool CDefInputBuffer::Load(const char* newPath, bool diskOnly)
 {
-    (void)diskOnly; // the stand-in loader reads the disk either way
     FreeText();
     SetPath(newPath);
-    char* data = nullptr;
-    std::uint64_t length = 0;
-    if (!LoadWholeFileStandin(newPath, data, length))
+    CFileSystem* fileSystem = GetFileSystem();
+    if (!fileSystem || !newPath)
         return false;
-    text = data;
+    std::uint32_t length = 0;
+    void* block = fileSystem->LoadFile(newPath, MEMCAT_DEFAULT_MEM2, &length, diskOnly);
+    if (!block)
+        return false;
+    text = static_cast<char*>(block);
     size = length;
+    owner = EOwner::kFileSystem;
     return true;
 }
 
@@ -48,6 +57,31 @@ bool CDefInputBuffer::SetText(const char* newPath, const char* data, std::uint64
         return false;
     std::memcpy(text, data, length);
     size = length;
+    owner = EOwner::kHeap;
+    return true;
+}
+
+bool CDefInputBuffer::ReadFrom(const char* newPath, IFile* file)
+{
+    FreeText();
+    SetPath(newPath);
+    if (!file)
+        return false;
+    file->Rewind();
+    const std::uint32_t length = file->GetSize();
+    const std::uint64_t padded = (static_cast<std::uint64_t>(length) + 31u) & ~std::uint64_t{31};
+    if (length == 0)
+        return false;
+    text = new (std::nothrow) char[padded];
+    if (!text)
+        return false;
+    owner = EOwner::kHeap;
+    if (file->Read(text, length) != length) {
+        FreeText();
+        return false;
+    }
+    std::memset(text + length, 0, static_cast<std::size_t>(padded - length));
+    size = length;
     return true;
 }
 
@@ -59,7 +93,6 @@ bool CDefInputBuffer::BorrowText(const char* newPath, const char* data, std::uin
         return false;
     text = const_cast<char*>(data); // never written through
     size = length;
-    ownsText = false;
     return true;
 }
 
@@ -108,7 +141,7 @@ void CDefNode::Clear()
     namedChildren.swap(named);
     for (auto& entry : namedChildren)
         entry.second->Release();
-    std::vector<CDefNode*> unnamedChildren;
+    UnnamedChildren unnamedChildren;
     unnamedChildren.swap(unnamed);
     for (CDefNode* child : unnamedChildren)
         child->Release();

@@ -3,14 +3,16 @@
 // named children and an ordered list of unnamed children, read through
 // references whose getters take a default and never fail.
 
-#include "core/defs/DefStandins.h"
 #include "core/defs/ParamMap.h"
+#include "core/files/RefCounted.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class IFile;
 
 namespace DefinitionBlock {
 
@@ -25,10 +27,14 @@ public:
     ~CDefInputBuffer() override { FreeText(); }
 
     // Frees any text held, keeps the path (cut to 255 bytes) and reads the
-    // whole file. False when it cannot be read or is empty.
+    // whole file through the file system: from the pack archives, or from the
+    // disk when diskOnly is set. False when it cannot be read or is empty.
     bool Load(const char* path, bool diskOnly);
-    // Takes a copy of text already in memory (streams, tests).
+    // Takes a copy of text already in memory.
     bool SetText(const char* path, const char* data, std::uint64_t size);
+    // Reads a whole open file, from its start, into a block of its size
+    // raised to a multiple of 32.
+    bool ReadFrom(const char* path, IFile* file);
     // Reads text that the caller keeps alive for as long as this buffer.
     bool BorrowText(const char* path, const char* data, std::uint64_t size);
 
@@ -40,15 +46,19 @@ private:
     void FreeText();
     void SetPath(const char* newPath);
 
+    enum class EOwner { kNone, kFileSystem, kHeap };
+
     char* text = nullptr;
     std::uint64_t size = 0;
-    bool ownsText = true;
+    EOwner owner = EOwner::kNone;
     char path[kMaxPathLength + 1] = {};
 };
 
 class CDefNode : public IRefCounted {
 public:
-    using NamedChildren = std::map<std::string, CDefNode*, std::less<>>;
+    using NamedChildren =
+        std::map<std::string, CDefNode*, std::less<>, CContainerAllocator<std::pair<const std::string, CDefNode*>>>;
+    using UnnamedChildren = std::vector<CDefNode*, CContainerAllocator<CDefNode*>>;
 
     explicit CDefNode(CDefNode* parent = nullptr) : parent(parent) {}
     ~CDefNode() override { Clear(); }
@@ -105,7 +115,7 @@ private:
     CDefNode* parent;
     CParamMap params;
     NamedChildren named;
-    std::vector<CDefNode*> unnamed;
+    UnnamedChildren unnamed;
     std::int32_t textOffset = 0;
     std::int32_t textLength = 0;
     bool complete = false;
@@ -131,6 +141,8 @@ public:
     // read; syntax faults are reported on stderr and keep what was read.
     // A negative depth limit parses everything and drops the text afterwards.
     bool LoadDefFile(const char* path, std::int32_t depthLimit, bool diskOnly);
+    // Reads the whole open file (from its start) and parses it like LoadDefFile.
+    bool LoadDefFromStream(const char* path, IFile* file, std::int32_t depthLimit);
     // Parses text already in memory as if it were the named file; the text is
     // copied only when the depth limit keeps it for later expansion.
     bool LoadDefFromMemory(const char* path, const char* data, std::uint64_t size, std::int32_t depthLimit);
@@ -156,9 +168,11 @@ public:
 
 private:
     friend class CDefParser;
-    // Takes over the caller's reference on the buffer; path is the file's
-    // whole name (the buffer keeps it cut), for the include cycle check.
-    bool ParseLoaded(CDefInputBuffer* loaded, const char* path, std::int32_t depthLimit, const CDefParser* includer);
+    // Takes over the caller's reference on the buffer, which holds the file's
+    // text when filled is set; path is the file's whole name (the buffer
+    // keeps it cut), for the include cycle check.
+    bool ParseLoaded(CDefInputBuffer* loaded, bool filled, const char* path, std::int32_t depthLimit,
+                     const CDefParser* includer);
 
     CDefNode* node = nullptr;
     CDefInputBuffer* buffer = nullptr;

@@ -315,15 +315,9 @@ bool CDefParser::Include()
     }
 
     CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
-    if (!loaded || !loaded->Load(path.c_str(), false)) {
-        if (loaded)
-            loaded->Release();
-        Report("include not found", at);
-        return false;
-    }
     CDefNodeRef included;
-    if (!included.ParseLoaded(loaded, path.c_str(), -1, this)) {
-        Report("include not parsed", at);
+    if (!included.ParseLoaded(loaded, loaded && loaded->Load(path.c_str(), false), path.c_str(), -1, this)) {
+        Report("include not found", at);
         return false;
     }
     current->MergeFrom(*included.GetNode());
@@ -413,10 +407,16 @@ bool ScanDefTokens(CDefInputBuffer* buffer, std::int64_t offset, std::int64_t le
     return parser.Scan(offset, length, depthLimit, block);
 }
 
-bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, const char* path, std::int32_t depthLimit,
+bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, bool filled, const char* path, std::int32_t depthLimit,
                               const CDefParser* includerScan)
 {
     Release();
+    if (!loaded)
+        return false;
+    if (!filled) {
+        loaded->Release();
+        return false;
+    }
     if (loaded->GetSize() > kMaxTextBytes) {
         if (reportFaults.load(std::memory_order_relaxed))
             std::fprintf(stderr, "Definition file \"%s\": too large to parse\n", loaded->GetPath());
@@ -439,29 +439,23 @@ bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, const char* path, std::in
 
 bool CDefNodeRef::LoadDefFile(const char* path, std::int32_t depthLimit, bool diskOnly)
 {
-    Release();
     CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
-    if (!loaded)
-        return false;
-    if (!loaded->Load(path, diskOnly)) {
-        loaded->Release();
-        return false;
-    }
-    return ParseLoaded(loaded, path, depthLimit, nullptr);
+    return ParseLoaded(loaded, loaded && loaded->Load(path, diskOnly), path, depthLimit, nullptr);
+}
+
+bool CDefNodeRef::LoadDefFromStream(const char* path, IFile* file, std::int32_t depthLimit)
+{
+    CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
+    return ParseLoaded(loaded, loaded && loaded->ReadFrom(path, file), path, depthLimit, nullptr);
 }
 
 bool CDefNodeRef::LoadDefFromMemory(const char* path, const char* data, std::uint64_t size, std::int32_t depthLimit)
 {
-    Release();
     CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
-    if (!loaded)
-        return false;
-    const bool ok = depthLimit < 0 ? loaded->BorrowText(path, data, size) : loaded->SetText(path, data, size);
-    if (!ok) {
-        loaded->Release();
-        return false;
-    }
-    return ParseLoaded(loaded, path, depthLimit, nullptr);
+    // Only a partial parse keeps the text, so only then is it copied.
+    const bool filled =
+        loaded && (depthLimit < 0 ? loaded->BorrowText(path, data, size) : loaded->SetText(path, data, size));
+    return ParseLoaded(loaded, filled, path, depthLimit, nullptr);
 }
 
 bool CDefNodeRef::ExpandNode(std::int32_t depthLimit)

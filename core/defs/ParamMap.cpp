@@ -1,15 +1,12 @@
 #include "core/defs/ParamMap.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
 namespace {
 
-std::string* NewString(std::string_view text) { return new (std::nothrow) std::string(text); }
-
-void DeleteString(std::string* text) { delete text; }
-
-std::string* CopyString(const std::string* text) { return text ? NewString(*text) : nullptr; }
+SOwnedString* CopyString(const SOwnedString* text) { return text ? SOwnedString::Create(text->View()) : nullptr; }
 
 // Halves go away from zero; out-of-range values saturate and NaN gives 0.
 template <typename Real> std::int32_t RoundToInt(Real x)
@@ -37,6 +34,24 @@ template <typename Real> std::uint32_t RoundToUInt(Real x)
 }
 
 } // namespace
+
+SOwnedString* SOwnedString::Create(std::string_view text)
+{
+    // Values are cut at 2,047 bytes when parsed; nothing near 4 GB gets here.
+    if (text.size() >= 0xFFFFFFF0u)
+        return nullptr;
+    void* block = ::operator new(sizeof(SOwnedString) + text.size() + 1, std::nothrow);
+    if (!block)
+        return nullptr;
+    SOwnedString* string = new (block) SOwnedString{static_cast<std::uint32_t>(text.size())};
+    char* bytes = static_cast<char*>(block) + sizeof(SOwnedString);
+    if (!text.empty())
+        std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = '\0';
+    return string;
+}
+
+void SOwnedString::Destroy(SOwnedString* string) { ::operator delete(string); }
 
 SParamValue::SParamValue(const SParamValue& other) : kind(other.kind), raw(other.raw)
 {
@@ -118,7 +133,7 @@ SParamValue SParamValue::MakeString(std::string_view text)
 {
     SParamValue v;
     v.kind = kString;
-    v.string = NewString(text);
+    v.string = SOwnedString::Create(text);
     return v;
 }
 
@@ -133,7 +148,7 @@ SParamValue SParamValue::MakeStringRef(const std::string* text)
 void SParamValue::Clear()
 {
     if (kind == kString)
-        DeleteString(string);
+        SOwnedString::Destroy(string);
     kind = kNone;
     raw = 0;
 }
@@ -200,7 +215,7 @@ bool SParamValue::ToBool(bool defaultValue) const
 
 const char* SParamValue::GetStringOr(const char* defaultValue) const
 {
-    return kind == kString && string ? string->c_str() : defaultValue;
+    return kind == kString && string ? string->Text() : defaultValue;
 }
 
 void CParamMap::Assign(const CParamMap& other)

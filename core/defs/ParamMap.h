@@ -2,11 +2,25 @@
 // Named, typed values. Reading converts between kinds by fixed rules and falls
 // back to the caller's default; writing never replaces a value already there.
 
+#include "core/memory/MemoryManager.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The text of an owned string value: length and bytes with a terminating
+// zero, in one allocation.
+struct SOwnedString {
+    std::uint32_t length;
+
+    static SOwnedString* Create(std::string_view text);
+    static void Destroy(SOwnedString* string);
+    // The bytes follow the header.
+    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view View() const { return std::string_view(Text(), length); }
+};
 
 // A kind tag and an eight-byte payload.
 struct SParamValue {
@@ -34,7 +48,7 @@ struct SParamValue {
         float f32;
         double f64;
         bool b;
-        std::string* string;
+        SOwnedString* string;
         const std::string* stringRef;
         std::uint64_t raw;
     };
@@ -66,7 +80,8 @@ struct SParamValue {
 
 class CParamMap {
 public:
-    using Map = std::map<std::string, SParamValue, std::less<>>;
+    using Map = std::map<std::string, SParamValue, std::less<>,
+                         CContainerAllocator<std::pair<const std::string, SParamValue>>>;
 
     CParamMap() = default;
     CParamMap(const CParamMap& other) { CloneFrom(other); }
@@ -131,5 +146,5 @@ public:
     CParamList& operator=(const CParamList&) = default;
     virtual ~CParamList() = default;
 
-    std::vector<SParamValue> values;
+    std::vector<SParamValue, CContainerAllocator<SParamValue>> values;
 };

@@ -1,5 +1,7 @@
 #include "core/files/FileSystem.h"
 
+#include "core/files/SaveStorage.h"
+
 #include "core/files/File.h"
 #include "core/files/PackArchive.h"
 #include "core/files/PackedFile.h"
@@ -60,6 +62,8 @@ bool CFileSystem::Init(std::uint32_t dataVersion)
 
 void CFileSystem::Shutdown()
 {
+    // A save operation still running would write into a torn-down file system.
+    CSaveStorage::WaitForStorage();
     UnmountAll();
     DestroyDecompressors();
     ok = false;

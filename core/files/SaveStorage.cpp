@@ -2,6 +2,7 @@
 
 #include "core/StringUtils.h"
 #include "core/Threads.h"
+#include "core/files/FileSystem.h"
 #include "platform/Clock.h"
 
 #include <atomic>
@@ -79,7 +80,7 @@ void LoadSaveThread(void*)
     state.size.store(0, std::memory_order_relaxed);
     if (!state.loadBuffer)
         return Finish(kSaveStatusOk);
-    const std::string path = state.folder + CSaveStorage::kSaveFileName;
+    const std::string path = state.folder + kSaveGameFileName;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Finish(kSaveStatusOpenFailed);
@@ -118,7 +119,7 @@ void WriteSaveThread(void*)
 {
     if (!state.writeData)
         return Finish(kSaveStatusOk);
-    const std::string path = state.folder + CSaveStorage::kSaveFileName;
+    const std::string path = state.folder + kSaveGameFileName;
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -160,7 +161,7 @@ void BackupSaveThread(void*)
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "Deleted-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
                   now.minute, now.second);
-    const std::string save = state.folder + CSaveStorage::kSaveFileName;
+    const std::string save = state.folder + kSaveGameFileName;
     CSaveStorage::RenameFunction rename = state.renameFunction.load();
     if (!rename)
         rename = RenameNoReplace;
@@ -178,7 +179,7 @@ void BackupSaveThread(void*)
         break;
     }
     if (status == kSaveStatusOk) {
-        ::unlink((state.folder + CSaveStorage::kConfigFileName).c_str());
+        ::unlink((state.folder + kSaveConfigFileName).c_str());
         SyncFolder(state.folder);
     }
     Finish(status);
@@ -236,6 +237,43 @@ bool CSaveStorage::StartSaveDelete(const std::string& folder, std::int32_t userW
     state.writeData = nullptr;
     state.capacity = 0;
     return LaunchThread(BackupSaveThread);
+}
+
+namespace {
+
+std::string BaseFolder()
+{
+    const CFileSystem* fileSystem = GetFileSystem();
+    return fileSystem ? fileSystem->GetBasePath() : GetSaveFolder();
+}
+
+void ResetStorageTimer()
+{
+    if (CFileSystem* fileSystem = GetFileSystem())
+        fileSystem->ResetStorageTimer();
+}
+
+} // namespace
+
+bool CSaveStorage::StartSaveLoad(std::int32_t userWord, void* buffer, std::uint32_t capacity)
+{
+    return StartSaveLoad(BaseFolder(), userWord, buffer, capacity);
+}
+
+bool CSaveStorage::StartSaveWrite(std::int32_t userWord, const void* data, std::uint32_t size)
+{
+    if (!StartSaveWrite(BaseFolder(), userWord, data, size))
+        return false;
+    ResetStorageTimer();
+    return true;
+}
+
+bool CSaveStorage::StartSaveDelete(std::int32_t userWord)
+{
+    if (!StartSaveDelete(BaseFolder(), userWord))
+        return false;
+    ResetStorageTimer();
+    return true;
 }
 
 bool CSaveStorage::IsStorageIdle() { return !state.busy.load(std::memory_order_acquire); }

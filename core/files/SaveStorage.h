@@ -4,7 +4,8 @@
 // followed by their CRC-32 (little-endian). At most one operation runs at a
 // time in the process; the busy flag is the only hand-over, so the caller
 // keeps its buffer alive and untouched until the storage is idle again.
-// The file system's storage calls forward here with its base folder.
+// The forms without a folder use the file system's base folder (the save
+// folder) and reset its storage timer when a write or a delete starts.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,6 @@ enum ESaveStatus : std::int32_t {
 
 class CSaveStorage {
 public:
-    static constexpr const char* kSaveFileName = "savegame.dat";
-    static constexpr const char* kConfigFileName = "dconfig.dat";
     static constexpr std::uint32_t kThreadStackBytes = 256 * 1024;
 
     // folder: the save folder with a trailing '/'. Each returns false at once
@@ -35,6 +34,9 @@ public:
     static bool StartSaveWrite(const std::string& folder, std::int32_t userWord, const void* data, std::uint32_t size);
     // Moves the save to "Deleted-<date>-<time>[-n].bkp" and removes "dconfig.dat".
     static bool StartSaveDelete(const std::string& folder, std::int32_t userWord);
+    static bool StartSaveLoad(std::int32_t userWord, void* buffer, std::uint32_t capacity);
+    static bool StartSaveWrite(std::int32_t userWord, const void* data, std::uint32_t size);
+    static bool StartSaveDelete(std::int32_t userWord);
 
     static bool IsStorageIdle();
     static bool IsStorageBusy() { return !IsStorageIdle(); }

@@ -1,6 +1,9 @@
 #include "core/memory/MemoryManager.h"
 
+#include "core/DbgDraw.h"
 #include "core/Threads.h"
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
 
 #include <malloc.h>
 
@@ -31,6 +34,30 @@ constexpr SCategoryInfo kCategories[MEMCAT_COUNT] = {
 constexpr std::uint8_t kFirstPoolByUnits[17] = {0, 0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5};
 
 std::atomic<CMemoryManager*> g_manager{nullptr};
+
+// Per thread and pool, a few free item indices of the global manager, so that
+// most allocations and releases touch no lock at all. Plain data, so reaching
+// it costs no initialisation check; the flusher below returns the items when
+// the thread ends.
+constexpr std::uint32_t kCacheSlots = 32;
+struct SThreadCache {
+    std::uint32_t generation;
+    bool flusherArmed;
+    std::uint32_t count[CMemoryManager::kPoolCount];
+    std::uint32_t items[CMemoryManager::kPoolCount][kCacheSlots];
+};
+thread_local SThreadCache t_cache;
+std::atomic<std::uint32_t> g_lastGeneration{0};
+
+struct SCacheFlusher {
+    void Arm() {}
+    ~SCacheFlusher()
+    {
+        if (CMemoryManager* manager = g_manager.load(std::memory_order_acquire))
+            manager->ReturnThreadCache();
+    }
+};
+thread_local SCacheFlusher t_flusher;
 CNoControlledAllocator g_noControlled;
 
 // Pool blocks that still had items handed out when their manager went away.
@@ -210,21 +237,20 @@ bool CMemoryManager::Init()
             ReleaseAll();
             return false;
         }
+        poolBegin[i] = pools[i]->GetBlock();
+        poolEnd[i] = poolBegin[i] + pools[i]->GetBlockBytes();
     }
-    lock = CCriticalSection::Create();
-    if (!lock) {
-        ReleaseAll();
-        return false;
-    }
+    poolsReady = true;
     return true;
 }
 
 void CMemoryManager::ReleaseAll()
 {
-    // Clear the pointer first: deleting the lock comes back here through operator delete.
-    CCriticalSection* oldLock = lock;
-    lock = nullptr;
-    CCriticalSection::Destroy(oldLock);
+    poolsReady = false;
+    for (int i = 0; i < kPoolCount; ++i) {
+        poolBegin[i] = nullptr;
+        poolEnd[i] = nullptr;
+    }
     for (CPool*& pool : pools) {
         if (!pool)
             continue;
@@ -245,10 +271,12 @@ void* CMemoryManager::Alloc(std::uint32_t size, std::int32_t category)
 {
     if (size == 0)
         return nullptr;
-    if ((category == MEMCAT_DEFAULT || category == MEMCAT_CONTAINERS) && size <= kLargestPooledSize && lock) {
+    if ((category == MEMCAT_DEFAULT || category == MEMCAT_CONTAINERS) && size <= kLargestPooledSize && poolsReady) {
+        if (cacheGeneration != 0)
+            return AllocCached(size);
         void* block = nullptr;
         {
-            CScopedLock guard(lock);
+            CSpinGuard guard(lock);
             for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount && !block; ++i)
                 block = pools[i]->CPool::Alloc(nullptr);
         }
@@ -259,13 +287,36 @@ void* CMemoryManager::Alloc(std::uint32_t size, std::int32_t category)
     return AlignedMalloc(size);
 }
 
-int CMemoryManager::FindPoolOwning(const void* block) const
+template <int I>
+bool CMemoryManager::IsOwnedBy(const std::uint8_t* block, std::uint32_t& index) const
 {
-    // Pool blocks are fixed between Init and ReleaseAll, so the range tests need no lock.
-    for (int i = 0; i < kPoolCount; ++i) {
-        if (pools[i] && pools[i]->Contains(block))
-            return i;
-    }
+    // The item size is a constant here, so the division is a multiply.
+    constexpr std::uint32_t itemSize = kPoolItemSizes[I];
+    if (block < poolBegin[I] || block >= poolEnd[I])
+        return false;
+    const auto offset = static_cast<std::uint64_t>(block - poolBegin[I]);
+    if (offset % itemSize != 0)
+        return false;
+    index = static_cast<std::uint32_t>(offset / itemSize);
+    return true;
+}
+
+[[gnu::always_inline]] inline int CMemoryManager::FindPoolOwning(const void* block, std::uint32_t& index) const
+{
+    static_assert(kPoolCount == 6);
+    const auto* p = static_cast<const std::uint8_t*>(block);
+    if (IsOwnedBy<0>(p, index))
+        return 0;
+    if (IsOwnedBy<1>(p, index))
+        return 1;
+    if (IsOwnedBy<2>(p, index))
+        return 2;
+    if (IsOwnedBy<3>(p, index))
+        return 3;
+    if (IsOwnedBy<4>(p, index))
+        return 4;
+    if (IsOwnedBy<5>(p, index))
+        return 5;
     return -1;
 }
 
@@ -273,20 +324,102 @@ void CMemoryManager::Free(void* block)
 {
     if (!block)
         return;
-    const int owner = FindPoolOwning(block);
+    std::uint32_t index = 0;
+    const int owner = FindPoolOwning(block, index);
     if (owner < 0) {
         ReleaseToHeap(block);
         return;
     }
-    CScopedLock guard(lock);
-    pools[owner]->CPool::Free(block);
+    if (cacheGeneration != 0) {
+        FreeCached(owner, index);
+        return;
+    }
+    CSpinGuard guard(lock);
+    pools[owner]->FreeIndex(index);
+}
+
+[[gnu::always_inline]] inline void* CMemoryManager::AllocCached(std::uint32_t size)
+{
+    SThreadCache& cache = t_cache;
+    if (cache.generation != cacheGeneration || !cache.flusherArmed)
+        AdoptThreadCache();
+    for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount; ++i) {
+        if (cache.count[i] != 0) {
+            const std::uint32_t index = cache.items[i][--cache.count[i]];
+            pools[i]->UnpoisonItem(index);
+            return pools[i]->GetItem(index);
+        }
+        if (void* block = RefillAndTake(i))
+            return block;
+    }
+    return AlignedMalloc(size);
+}
+
+void* CMemoryManager::RefillAndTake(int pool)
+{
+    SThreadCache& cache = t_cache;
+    CSpinGuard guard(lock);
+    void* block = pools[pool]->CPool::Alloc(nullptr);
+    if (!block)
+        return nullptr;
+    // Take a few more while the lock is held; a full pool simply gives fewer.
+    std::uint32_t index = 0;
+    while (cache.count[pool] < kCacheSlots / 2 && pools[pool]->CPool::Alloc(&index)) {
+        pools[pool]->PoisonItem(index);
+        cache.items[pool][cache.count[pool]++] = index;
+    }
+    return block;
+}
+
+void CMemoryManager::AdoptThreadCache()
+{
+    SThreadCache& cache = t_cache;
+    if (cache.generation != cacheGeneration) {
+        // Items of an earlier manager are gone with it.
+        cache.generation = cacheGeneration;
+        std::memset(cache.count, 0, sizeof cache.count);
+    }
+    if (!cache.flusherArmed) {
+        cache.flusherArmed = true;
+        t_flusher.Arm();
+    }
+}
+
+[[gnu::always_inline]] inline void CMemoryManager::FreeCached(int owner, std::uint32_t index)
+{
+    SThreadCache& cache = t_cache;
+    if (cache.generation != cacheGeneration || !cache.flusherArmed)
+        AdoptThreadCache();
+    std::uint32_t& count = cache.count[owner];
+    if (count < kCacheSlots) {
+        pools[owner]->PoisonItem(index);
+        cache.items[owner][count++] = index;
+        return;
+    }
+    CSpinGuard guard(lock);
+    while (count > kCacheSlots / 2)
+        pools[owner]->FreeIndex(cache.items[owner][--count]);
+    pools[owner]->FreeIndex(index);
+}
+
+void CMemoryManager::ReturnThreadCache()
+{
+    SThreadCache& cache = t_cache;
+    if (cacheGeneration == 0 || cache.generation != cacheGeneration)
+        return;
+    CSpinGuard guard(lock);
+    for (int i = 0; i < kPoolCount; ++i) {
+        while (cache.count[i] != 0)
+            pools[i]->FreeIndex(cache.items[i][--cache.count[i]]);
+    }
 }
 
 std::uint32_t CMemoryManager::GetBlockSize(const void* block)
 {
     if (!block)
         return 0;
-    const int owner = FindPoolOwning(block);
+    std::uint32_t index = 0;
+    const int owner = FindPoolOwning(block, index);
     if (owner >= 0)
         return pools[owner]->GetStride();
     if (const SRetiredBlock* retired = FindRetired(block))
@@ -318,7 +451,7 @@ void CMemoryManager::AddUsage(std::int32_t category, std::uint32_t bytes)
 {
     if (category < 0 || category >= MEMCAT_COUNT)
         return;
-    CScopedLock guard(lock);
+    CSpinGuard guard(lock);
     SMemoryUsage& record = usage[category];
     record.current += bytes;
     if (record.current > record.peak)
@@ -329,7 +462,7 @@ void CMemoryManager::SubUsage(std::int32_t category, std::uint32_t bytes)
 {
     if (category < 0 || category >= MEMCAT_COUNT)
         return;
-    CScopedLock guard(lock);
+    CSpinGuard guard(lock);
     usage[category].current -= bytes;
 }
 
@@ -337,12 +470,65 @@ SMemoryUsage CMemoryManager::GetUsage(std::int32_t category)
 {
     if (category < 0 || category >= MEMCAT_COUNT)
         return {};
-    CScopedLock guard(lock);
+    CSpinGuard guard(lock);
     return usage[category];
 }
 
 void CMemoryManager::Update(float)
 {
+}
+
+namespace {
+// The statistics report's layout, in screen pixels.
+constexpr float kFirstLineY = 82.0f;
+constexpr float kLineStep = 16.0f;
+const CColor kGreen(0.0f, 1.0f, 0.0f, 1.0f);
+const CColor kRed(1.0f, 0.0f, 0.0f, 1.0f);
+} // namespace
+
+void CMemoryManager::DrawReport(IDbgDraw& draw)
+{
+    if (!reportEnabled || !poolsReady)
+        return;
+    float y = kFirstLineY;
+    std::uint64_t poolBytes = 0;
+    for (int i = 0; i < kPoolCount; ++i) {
+        std::uint32_t used;
+        std::uint32_t capacity;
+        std::uint32_t highWater;
+        std::uint32_t itemSize;
+        {
+            CSpinGuard guard(lock);
+            used = pools[i]->GetUsed();
+            capacity = pools[i]->GetCapacity();
+            highWater = pools[i]->GetHighWaterMark();
+            itemSize = pools[i]->GetStride();
+            poolBytes += pools[i]->GetBlockBytes();
+        }
+        const double divisor = capacity != 0 ? static_cast<double>(capacity) : 1.0;
+        const CColor& colour = used < capacity ? kGreen : kRed;
+        draw.DrawText(CVector2(30.0f, y), 1.0f, colour, 0, "POOL %03d bytes ( %d / %d ) %.2f %%", static_cast<int>(itemSize),
+                      static_cast<int>(used), static_cast<int>(capacity), 100.0 * used / divisor);
+        draw.DrawText(CVector2(480.0f, y), 1.0f, colour, 0, "MAX: %0.2f %%", 100.0 * highWater / divisor);
+        y += kLineStep;
+    }
+    y += kLineStep;
+    draw.DrawText(CVector2(30.0f, y), 1.0f, kGreen, 0, "POOLS");
+    draw.DrawText(CVector2(230.0f, y), 1.0f, kGreen, 0, "%u KB", static_cast<unsigned>(poolBytes / 1024));
+    y += kLineStep;
+    std::uint64_t total = 0;
+    for (std::int32_t category = 0; category < MEMCAT_COUNT; ++category) {
+        const SMemoryUsage record = GetUsage(category);
+        total += record.current;
+        draw.DrawText(CVector2(30.0f, y), 1.0f, kGreen, 0, "[%s] %s", GetMemoryBankName(GetMemoryCategoryBank(category)),
+                      GetMemoryCategoryName(category));
+        draw.DrawText(CVector2(230.0f, y), 1.0f, kGreen, 0, "%u KB", record.current / 1024);
+        draw.DrawText(CVector2(480.0f, y), 1.0f, kGreen, 0, "MAX: %u KB", record.peak / 1024);
+        y += kLineStep;
+    }
+    y += kLineStep;
+    draw.DrawText(CVector2(30.0f, y), 1.0f, kGreen, 0, "TOTAL:");
+    draw.DrawText(CVector2(230.0f, y), 1.0f, kGreen, 0, "%u KB", static_cast<unsigned>(total / 1024));
 }
 
 bool CreateMemoryManager()
@@ -352,7 +538,7 @@ bool CreateMemoryManager()
     if (!raw)
         return false;
     auto* manager = new (raw) CMemoryManager();
-    // Published before Init: the lock it creates is already allocated through it.
+    manager->cacheGeneration = g_lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
     g_manager.store(manager, std::memory_order_release);
     if (!manager->Init()) {
         g_manager.store(nullptr, std::memory_order_release);
@@ -368,9 +554,10 @@ void DestroyMemoryManager()
     CMemoryManager* manager = g_manager.load(std::memory_order_acquire);
     if (!manager)
         return;
-    // The lock's own release still goes through the manager, so unpublish afterwards.
-    manager->~CMemoryManager();
+    // Other threads have ended (and returned their caches); return this one's.
+    manager->ReturnThreadCache();
     g_manager.store(nullptr, std::memory_order_release);
+    manager->~CMemoryManager();
     AlignedFree(manager);
 }
 

@@ -5,13 +5,13 @@
 // delete route here while the manager exists and fall back to the aligned heap
 // before and after.
 
+#include "core/Threads.h"
 #include "core/memory/Pool.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
-class CCriticalSection;
 class IDbgDraw;
 
 enum EMemoryCategory : std::int32_t {
@@ -98,6 +98,10 @@ public:
     void SubUsage(std::int32_t category, std::uint32_t bytes);
     SMemoryUsage GetUsage(std::int32_t category);
 
+    // Gives this thread's cached items back to the pools (the global manager
+    // keeps a few free items per pool and thread, so the common path takes no lock).
+    void ReturnThreadCache();
+
     void Update(float frameSeconds);
     void SetReportEnabled(bool on) { reportEnabled = on; }
     bool IsReportEnabled() const { return reportEnabled; }
@@ -107,13 +111,31 @@ public:
     const CPool* GetPool(int index) const { return index >= 0 && index < kPoolCount ? pools[index] : nullptr; }
 
 private:
-    int FindPoolOwning(const void* block) const;
+    void AdoptThreadCache();
+    void* AllocCached(std::uint32_t size);
+    void FreeCached(int owner, std::uint32_t index);
+    void* RefillAndTake(int pool);
+
+    // The pool holding the block and the item's index there, or -1.
+    int FindPoolOwning(const void* block, std::uint32_t& index) const;
+    template <int I>
+    bool IsOwnedBy(const std::uint8_t* block, std::uint32_t& index) const;
 
     bool ready = false;
     SMemoryUsage usage[MEMCAT_COUNT];
     bool reportEnabled = false;
     CPool* pools[kPoolCount] = {};
-    CCriticalSection* lock = nullptr;
+    // Each pool's item block, fixed between Init and ReleaseAll, so owner tests need no lock.
+    const std::uint8_t* poolBegin[kPoolCount] = {};
+    const std::uint8_t* poolEnd[kPoolCount] = {};
+    // Serialises the pools and the usage table. A spin lock, not a critical
+    // section: the guarded work is a few instructions and never re-enters.
+    CSpinLock lock;
+    bool poolsReady = false;
+    // Non-zero for the global manager only: the generation its thread caches carry.
+    std::uint32_t cacheGeneration = 0;
+
+    friend bool CreateMemoryManager();
 };
 
 // Start-chain step: false (and no manager) when the pools cannot be reserved.

@@ -4,6 +4,15 @@
 
 #include <cstring>
 
+#ifdef FJT_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define FJT_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
+#define FJT_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+#else
+#define FJT_POISON(address, bytes) ((void)(address), (void)(bytes))
+#define FJT_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
+#endif
+
 namespace {
 constexpr std::uint32_t kNewer = 0;
 constexpr std::uint32_t kOlder = 1;
@@ -14,20 +23,46 @@ CPool::~CPool()
     CPool::Release();
 }
 
+#ifdef FJT_POOL_ASAN
+void CPool::PoisonItem(std::uint32_t index)
+{
+    if (!swapMode)
+        FJT_POISON(block + static_cast<std::uint64_t>(index) * stride, stride);
+}
+
+void CPool::UnpoisonItem(std::uint32_t index)
+{
+    if (!swapMode)
+        FJT_UNPOISON(block + static_cast<std::uint64_t>(index) * stride, stride);
+}
+#endif
+
+// Links live in free items, which a sanitizer build keeps poisoned: open the
+// four link bytes just for the access.
 std::uint32_t CPool::ReadLink(std::uint32_t item, std::uint32_t which) const
 {
+    std::uint8_t* link = block + static_cast<std::uint64_t>(item) * stride + linkOffset + which * 4u;
     std::uint32_t value;
-    std::memcpy(&value, block + static_cast<std::uint64_t>(item) * stride + linkOffset + which * 4u, sizeof value);
+    FJT_UNPOISON(link, sizeof value);
+    std::memcpy(&value, link, sizeof value);
+    if (!swapMode)
+        FJT_POISON(link, sizeof value);
     return value;
 }
 
 void CPool::WriteLink(std::uint32_t item, std::uint32_t which, std::uint32_t value)
 {
-    std::memcpy(block + static_cast<std::uint64_t>(item) * stride + linkOffset + which * 4u, &value, sizeof value);
+    std::uint8_t* link = block + static_cast<std::uint64_t>(item) * stride + linkOffset + which * 4u;
+    FJT_UNPOISON(link, sizeof value);
+    std::memcpy(link, &value, sizeof value);
+    if (!swapMode)
+        FJT_POISON(link, sizeof value);
 }
 
 void CPool::ReleaseBlock()
 {
+    if (block)
+        FJT_UNPOISON(block, blockBytes);
     if (allocator) {
         allocator->Free(block);
         allocator->Free(inUse);
@@ -81,6 +116,8 @@ bool CPool::Init(std::uint32_t itemSize, std::uint32_t itemCount, std::int32_t c
             std::memset(inUse, 0, mapBytes);
         block = static_cast<std::uint8_t*>(allocator->Alloc(static_cast<std::uint32_t>(total), category));
         valid = block != nullptr && inUse != nullptr;
+        if (valid && !swapMode)
+            FJT_POISON(block, blockBytes); // nothing handed out yet
         if (valid && swapMode)
             spare = block + blockBytes;
     }
@@ -148,9 +185,13 @@ void CPool::Free(void* item)
     const std::uint64_t offset = static_cast<std::uint64_t>(p - block);
     if (offset % stride != 0)
         return;
-    const auto index = static_cast<std::uint32_t>(offset / stride);
-    if (!IsInUse(index))
-        return; // released twice: keep the list sound
+    FreeIndex(static_cast<std::uint32_t>(offset / stride));
+}
+
+void CPool::FreeIndex(std::uint32_t index)
+{
+    if (index >= capacity || !IsInUse(index))
+        return; // not ours, or released twice: keep the list sound
     MarkFree(index);
     if (index == top) {
         MoveTopDown();
@@ -168,8 +209,7 @@ void CPool::Free(void* item)
 
 void CPool::FreeAt(std::uint32_t index)
 {
-    if (index < capacity)
-        Free(GetItem(index));
+    FreeIndex(index);
 }
 
 void CPool::Unlink(std::uint32_t item)
@@ -206,6 +246,7 @@ void CPool::Compact()
             break;
         const std::uint32_t taken = freeTail;
         Unlink(taken);
+        MarkInUse(taken);
         std::uint8_t* takenItem = block + static_cast<std::uint64_t>(taken) * stride;
         std::uint8_t* topItem = block + static_cast<std::uint64_t>(top) * stride;
         if (swapMode) {
@@ -215,7 +256,6 @@ void CPool::Compact()
         } else {
             std::memcpy(takenItem, topItem, stride);
         }
-        MarkInUse(taken);
         MarkFree(top);
         MoveTopDown();
     }

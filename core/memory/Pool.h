@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FJT_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FJT_POOL_ASAN 1
+#endif
+#endif
+
 class IAllocator;
 
 class CPool {
@@ -26,6 +34,8 @@ public:
     // Addresses that are not items of this pool are ignored.
     virtual void Free(void* item);
     virtual void FreeAt(std::uint32_t index);
+    // FreeAt without the virtual call, for owners that already know the index.
+    void FreeIndex(std::uint32_t index);
 
     // Forgets the block without returning it; whoever calls this keeps it alive.
     void AbandonBlock();
@@ -35,6 +45,18 @@ public:
 
     void* GetItem(std::uint32_t index) const { return block + static_cast<std::uint64_t>(index) * stride; }
     bool Contains(const void* address) const;
+
+    // Under AddressSanitizer a plain-mode pool marks free items unaddressable,
+    // so use after release is caught as it is for heap blocks; owners that hold
+    // items back for reuse (the memory manager's thread caches) mark them too.
+    // No-ops in other builds.
+#ifdef FJT_POOL_ASAN
+    void PoisonItem(std::uint32_t index);
+    void UnpoisonItem(std::uint32_t index);
+#else
+    void PoisonItem(std::uint32_t) {}
+    void UnpoisonItem(std::uint32_t) {}
+#endif
 
     // Swap mode gives every item its own link bytes after its data, so an item's
     // contents survive while it is free. Choose it before Init.
@@ -60,8 +82,16 @@ private:
     void UnlinkHead();
     void Unlink(std::uint32_t item);
     bool IsInUse(std::uint32_t item) const { return (inUse[item >> 6] >> (item & 63)) & 1u; }
-    void MarkInUse(std::uint32_t item) { inUse[item >> 6] |= std::uint64_t(1) << (item & 63); }
-    void MarkFree(std::uint32_t item) { inUse[item >> 6] &= ~(std::uint64_t(1) << (item & 63)); }
+    void MarkInUse(std::uint32_t item)
+    {
+        inUse[item >> 6] |= std::uint64_t(1) << (item & 63);
+        UnpoisonItem(item);
+    }
+    void MarkFree(std::uint32_t item)
+    {
+        inUse[item >> 6] &= ~(std::uint64_t(1) << (item & 63));
+        PoisonItem(item);
+    }
     void ReleaseBlock();
 
     bool valid = false;

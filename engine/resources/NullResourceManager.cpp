@@ -1,9 +1,9 @@
 #include "engine/resources/NullResourceManager.h"
 
-int CNullResourceManager::Acquire(const char*, int) { return kHandle; }
-int CNullResourceManager::Acquire(const char*) { return kHandle; }
-int CNullResourceManager::Find(const char*, int) { return kHandle; }
-int CNullResourceManager::Find(const char*) { return kHandle; }
-int CNullResourceManager::AddRef(int) { return 2; }
-int CNullResourceManager::Release(int) { return 0; }
-IManagedResource* CNullResourceManager::Get(int) { return nullptr; }
+std::int32_t CNullResourceManager::Acquire(const char*, std::int32_t) { return kHandle; }
+std::int32_t CNullResourceManager::Acquire(const char*) { return kHandle; }
+std::int32_t CNullResourceManager::Find(const char*, std::int32_t) { return kHandle; }
+std::int32_t CNullResourceManager::Find(const char*) { return kHandle; }
+std::int32_t CNullResourceManager::AddRef(std::int32_t) { return 2; }
+std::int32_t CNullResourceManager::Release(std::int32_t) { return 0; }
+IManagedResource* CNullResourceManager::Get(std::int32_t) { return nullptr; }

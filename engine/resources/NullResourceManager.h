@@ -2,17 +2,17 @@
 // The resource manager of a world without graphics: keeps nothing, answers
 // every request with a fixed handle so callers carry on as if it had loaded.
 
-#include "engine/resources/ResourceManager.h"
+#include "core/files/Resource.h"
 
 class CNullResourceManager : public IResourceManager {
 public:
     static constexpr int kHandle = 1;
 
-    int Acquire(const char* name, int param) override;
-    int Acquire(const char* name) override;
-    int Find(const char* name, int param) override;
-    int Find(const char* name) override;
-    int AddRef(int handle) override;
-    int Release(int handle) override;
-    IManagedResource* Get(int handle) override;
+    std::int32_t Acquire(const char* name, std::int32_t param) override;
+    std::int32_t Acquire(const char* name) override;
+    std::int32_t Find(const char* name, std::int32_t param) override;
+    std::int32_t Find(const char* name) override;
+    std::int32_t AddRef(std::int32_t handle) override;
+    std::int32_t Release(std::int32_t handle) override;
+    IManagedResource* Get(std::int32_t handle) override;
 };

@@ -3,10 +3,14 @@
 // integer handles (-1 for none). A manager loads a resource the first time its
 // name is asked for, counts references through the resource's own count and
 // deletes it at the last release. The lock is taken only while a loader thread
-// or a video decoder may call in.
+// or a video decoder may call in. IResourceManager, the interface through
+// which code that also runs on the server reaches resources, is declared with
+// the resource base below this library.
 
 #include "core/Threads.h"
-#include "core/defs/DefStandins.h"
+#include "core/WorkerPool.h"
+#include "core/files/Resource.h"
+#include "core/memory/MemoryManager.h"
 
 #include <cstdint>
 #include <map>
@@ -14,22 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The seven operations through which code that also runs on the server
-// reaches resources.
-class IResourceManager {
-public:
-    virtual int Acquire(const char* name, int param) = 0;
-    virtual int Acquire(const char* name) = 0;
-    virtual int Find(const char* name, int param) = 0;
-    virtual int Find(const char* name) = 0;
-    virtual int AddRef(int handle) = 0;
-    virtual int Release(int handle) = 0;
-    virtual IManagedResource* Get(int handle) = 0;
-
-protected:
-    ~IResourceManager() = default;
-};
 
 // A name in the canonical path form (letters lowered, '\' to '/'), whole:
 // lookups and registrations agree on every name, however long. Short names
@@ -76,13 +64,13 @@ public:
     CResourceManager& operator=(const CResourceManager&) = delete;
     virtual ~CResourceManager() { CResourceManager::Shutdown(); }
 
-    int Acquire(const char* name, int param) override;
-    int Acquire(const char* name) override { return Acquire(name, 0); }
-    int Find(const char* name, int param) override;
-    int Find(const char* name) override { return Find(name, 0); }
-    int AddRef(int handle) override;
-    int Release(int handle) override;
-    IManagedResource* Get(int handle) override { return GetResource(handle); }
+    std::int32_t Acquire(const char* name, std::int32_t param) override;
+    std::int32_t Acquire(const char* name) override { return Acquire(name, 0); }
+    std::int32_t Find(const char* name, std::int32_t param) override;
+    std::int32_t Find(const char* name) override { return Find(name, 0); }
+    std::int32_t AddRef(std::int32_t handle) override;
+    std::int32_t Release(std::int32_t handle) override;
+    IManagedResource* Get(std::int32_t handle) override { return GetResource(handle); }
 
     virtual bool Init();
     // Forgets every resource without releasing it: owners release first.
@@ -118,14 +106,15 @@ private:
         return handle >= 0 && static_cast<std::size_t>(handle) < slots.size() && slots[handle].resource;
     }
 
-    std::vector<SResourceSlot> slots;
+    std::vector<SResourceSlot, CContainerAllocator<SResourceSlot>> slots;
     CCriticalSection* lock = nullptr;
     bool initialised = false;
-    std::map<SResourceKey, std::int32_t, SResourceKeyLess> names;
+    std::map<SResourceKey, std::int32_t, SResourceKeyLess, CContainerAllocator<std::pair<const SResourceKey, std::int32_t>>>
+        names;
     std::int32_t firstFree = -1;
 };
 
-template <typename T, int N> int CResourceManager<T, N>::Acquire(const char* name, int param)
+template <typename T, int N> std::int32_t CResourceManager<T, N>::Acquire(const char* name, std::int32_t param)
 {
     if (!name)
         return -1;
@@ -145,7 +134,7 @@ template <typename T, int N> int CResourceManager<T, N>::Acquire(const char* nam
     return AddResource(resource);
 }
 
-template <typename T, int N> int CResourceManager<T, N>::Find(const char* name, int param)
+template <typename T, int N> std::int32_t CResourceManager<T, N>::Find(const char* name, std::int32_t param)
 {
     if (!name)
         return -1;
@@ -153,13 +142,13 @@ template <typename T, int N> int CResourceManager<T, N>::Find(const char* name, 
     return FindHandle(name, param);
 }
 
-template <typename T, int N> int CResourceManager<T, N>::AddRef(int handle)
+template <typename T, int N> std::int32_t CResourceManager<T, N>::AddRef(std::int32_t handle)
 {
     CScopedLock guard(LockForCall());
     return IsLive(handle) ? slots[handle].resource->AddRef() : 0;
 }
 
-template <typename T, int N> int CResourceManager<T, N>::Release(int handle)
+template <typename T, int N> std::int32_t CResourceManager<T, N>::Release(std::int32_t handle)
 {
     CScopedLock guard(LockForCall());
     return ReleaseHandle(handle);

@@ -435,6 +435,12 @@ private:
     };
 
     bool IsOwnerThread() const { return std::this_thread::get_id() == ownerThread; }
+    // Errors left by earlier calls must not be taken for the next operation's.
+    void ClearErrors()
+    {
+        for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+        }
+    }
     // Objects made on a loader thread must be complete before another context uses them.
     void FinishIfLoader();
     bool CreateBackBuffer(std::uint32_t width, std::uint32_t height);
@@ -451,8 +457,9 @@ private:
     bool BindFramebuffer();
     SGlProgram* BindProgram();
     void UploadConstants();
-    bool BindAttributes(const SGlProgram& program, const SStream* streamOverride);
-    bool PrepareDraw(SGlProgram*& program, const SStream* streamOverride);
+    // vertexEnd: one past the last vertex a draw reads, 0 when only its indices know.
+    bool BindAttributes(const SGlProgram& program, const SStream* streamOverride, std::uint64_t vertexEnd);
+    bool PrepareDraw(SGlProgram*& program, const SStream* streamOverride, std::uint64_t vertexEnd);
     std::uint32_t GetInstanceCount() const;
     void DropTextureReference(std::uint32_t id);
     ShaderId CompileText(EShaderStage stage, const char* text, std::size_t bytes, std::string* log);
@@ -494,6 +501,7 @@ private:
     SurfaceId backBufferDepth = SurfaceId::None;
     std::map<FramebufferKey, GLuint> framebuffers;
     std::map<std::pair<std::uint32_t, std::uint32_t>, SGlProgram> programs;
+    GLuint currentProgram = 0;
 
     // Device state as the caller set it.
     std::uint32_t renderStates[static_cast<int>(ERenderState::Count)] = {};
@@ -636,6 +644,7 @@ bool CGlDevice::Init(const SPresentParams& requested, std::string& error)
     }
     context->SetSwapInterval(params.verticalSync ? 1 : 0);
     UpdateDrawableKey();
+    ClearErrors();
     ApplyDefaultStates();
     if (gl.GetError() != GL_NO_ERROR) {
         error = "GL reported an error while the device was set up";
@@ -705,6 +714,9 @@ bool CGlDevice::CreateBackBuffer(std::uint32_t width, std::uint32_t height)
 void CGlDevice::ApplyDefaultStates()
 {
     auto set = [&](ERenderState state, std::uint32_t value) { renderStates[static_cast<int>(state)] = value; };
+    std::memset(&stateBlock, 0, sizeof(stateBlock));
+    stateBlock.params[1] = -1.0f; // every target is stored top row first
+    stateDirty = true;
     std::fill(std::begin(renderStates), std::end(renderStates), 0u);
     set(ERenderState::ZEnable, params.autoDepthStencil ? 1 : 0);
     set(ERenderState::ZWriteEnable, 1);
@@ -732,9 +744,6 @@ void CGlDevice::ApplyDefaultStates()
         ApplySampler(stage);
         SetTexture(stage, TextureId::None);
     }
-    std::memset(&stateBlock, 0, sizeof(stateBlock));
-    stateBlock.params[1] = -1.0f;
-    stateDirty = true;
     for (std::uint32_t i = 0; i < kMaxRenderTargets; ++i)
         renderTargets[i] = SurfaceId::None;
     renderTargets[0] = backBufferColor;
@@ -810,6 +819,8 @@ void CGlDevice::ApplyRenderState(ERenderState state)
     case ERenderState::ClipPlaneEnable:
         for (std::uint32_t i = 0; i < kMaxClipPlanes; ++i)
             toggle(GL_CLIP_DISTANCE0 + i, (value(state) >> i) & 1);
+        stateBlock.alphaTest[3] = static_cast<std::int32_t>(value(state) & ((1u << kMaxClipPlanes) - 1));
+        stateDirty = true;
         break;
     case ERenderState::ColorWriteEnable:
     case ERenderState::ColorWriteEnable1:
@@ -965,6 +976,16 @@ EResult CGlDevice::Reset(const SPresentParams& newParams)
     const SPresentParams old = params;
     params = newParams;
     params.window = old.window;
+    // A reset makes new back-buffer surfaces; ids held from before stop resolving.
+    for (SurfaceId* id : {&backBufferColor, &backBufferDepth}) {
+        std::lock_guard<std::mutex> lock(tableMutex);
+        if (std::unique_ptr<SGlSurface> surface = surfaces.Remove(Raw(*id))) {
+            gl.DeleteRenderbuffers(1, &surface->renderbuffer);
+            deadSurfaces.push_back(Raw(*id));
+        }
+        *id = SurfaceId::None;
+    }
+    PurgeFramebuffers();
     if (!CreateBackBuffer(params.backBufferWidth, params.backBufferHeight)) {
         params = old;
         CreateBackBuffer(params.backBufferWidth, params.backBufferHeight);
@@ -1196,6 +1217,8 @@ void CGlDevice::PurgeFramebuffers()
         for (std::uint32_t shader : deadShaders) {
             for (auto it = programs.begin(); it != programs.end();) {
                 if (it->first.first == shader || it->first.second == shader) {
+                    if (currentProgram == it->second.name)
+                        currentProgram = 0;
                     gl.DeleteProgram(it->second.name);
                     it = programs.erase(it);
                 } else {
@@ -1316,6 +1339,7 @@ SGlProgram* CGlDevice::BindProgram()
                     gl.UniformBlockBinding(program.name, index, i);
             }
             gl.UseProgram(program.name);
+            currentProgram = program.name;
             for (std::uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
                 const char name[3] = {'s', static_cast<char>('0' + stage), 0};
                 const GLint location = gl.GetUniformLocation(program.name, name);
@@ -1335,7 +1359,10 @@ SGlProgram* CGlDevice::BindProgram()
     }
     if (!it->second.linked)
         return nullptr;
-    gl.UseProgram(it->second.name);
+    if (currentProgram != it->second.name) {
+        gl.UseProgram(it->second.name);
+        currentProgram = it->second.name;
+    }
     return &it->second;
 }
 
@@ -1371,8 +1398,9 @@ std::uint32_t CGlDevice::GetInstanceCount() const
     return 1;
 }
 
-bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamOverride)
+bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamOverride, std::uint64_t vertexEnd)
 {
+    const std::uint64_t instances = GetInstanceCount();
     std::lock_guard<std::mutex> lock(tableMutex);
     const SGlDeclaration* decl = declarations.Find(Raw(declaration));
     if (!decl)
@@ -1391,6 +1419,11 @@ bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamO
         } else {
             const SGlBuffer* buffer = buffers.Find(Raw(stream.buffer));
             if (!buffer || buffer->desc.kind != EBufferKind::Vertex || buffer->mapped)
+                return false;
+            // The draw must stay inside every stream it reads (the last record may be short).
+            const std::uint64_t records = (stream.frequency & kStreamInstanceData) ? instances : vertexEnd;
+            if (records > 0 && std::uint64_t(stream.offset) + (records - 1) * stream.stride + element.offset +
+                                       1 > buffer->desc.bytes)
                 return false;
             bufferName = buffer->name;
         }
@@ -1414,7 +1447,7 @@ bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamO
     return true;
 }
 
-bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride)
+bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride, std::uint64_t vertexEnd)
 {
     if (!BindFramebuffer())
         return false;
@@ -1422,7 +1455,7 @@ bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride)
     if (!program)
         return false;
     UploadConstants();
-    return BindAttributes(*program, streamOverride);
+    return BindAttributes(*program, streamOverride, vertexEnd);
 }
 
 bool CGlDevice::DrawPrimitive(EPrimitive primitive, std::uint32_t startVertex, std::uint32_t primitiveCount)
@@ -1430,16 +1463,8 @@ bool CGlDevice::DrawPrimitive(EPrimitive primitive, std::uint32_t startVertex, s
     const std::uint64_t count = GetPrimitiveVertexCount(primitive, primitiveCount);
     if (count == 0 || count > 0x7FFFFFFF)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(tableMutex);
-        const SGlBuffer* buffer = buffers.Find(Raw(streams[0].buffer));
-        if (!buffer || streams[0].stride == 0 ||
-            std::uint64_t(streams[0].offset) + (std::uint64_t(startVertex) + count) * streams[0].stride >
-                std::uint64_t(buffer->desc.bytes) + streams[0].stride)
-            return false;
-    }
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, nullptr))
+    if (!PrepareDraw(program, nullptr, std::uint64_t(startVertex) + count))
         return false;
     gl.DrawArraysInstanced(ToGlPrimitive(primitive), static_cast<GLint>(startVertex), static_cast<GLsizei>(count),
                            static_cast<GLsizei>(GetInstanceCount()));
@@ -1465,7 +1490,7 @@ bool CGlDevice::DrawIndexedPrimitive(EPrimitive primitive, std::int32_t baseVert
         indexName = buffer->name;
     }
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, nullptr))
+    if (!PrepareDraw(program, nullptr, 0))
         return false;
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexName);
     gl.DrawElementsInstancedBaseVertex(ToGlPrimitive(primitive), static_cast<GLsizei>(count),
@@ -1487,7 +1512,7 @@ bool CGlDevice::DrawPrimitiveUP(EPrimitive primitive, std::uint32_t primitiveCou
     SStream stream;
     stream.stride = stride;
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, &stream))
+    if (!PrepareDraw(program, &stream, count))
         return false;
     gl.DrawArraysInstanced(ToGlPrimitive(primitive), 0, static_cast<GLsizei>(count), 1);
     // Like the device it stands for, a draw from memory leaves stream 0 unset.
@@ -1501,6 +1526,7 @@ BufferId CGlDevice::CreateBuffer(const SBufferDesc& desc, const void* initialDat
         return BufferId::None;
     auto buffer = std::make_unique<SGlBuffer>();
     buffer->desc = desc;
+    ClearErrors();
     gl.GenBuffers(1, &buffer->name);
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer->name);
     gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(desc.bytes), initialData,
@@ -1605,6 +1631,7 @@ TextureId CGlDevice::CreateTexture(const STextureDesc& requested)
     texture->target = desc.type == ETextureType::Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     const std::uint32_t faces = desc.type == ETextureType::Cube ? 6 : 1;
     texture->written.assign(std::size_t(faces) * desc.levels, false);
+    ClearErrors();
     gl.GenTextures(1, &texture->name);
     gl.ActiveTexture(kScratchUnit);
     gl.BindTexture(texture->target, texture->name);
@@ -1988,6 +2015,7 @@ bool CGlDevice::ReadSurface(SurfaceId id, const SRect& rect, void* pixels, std::
     if (!framebuffer)
         return false;
     std::vector<std::uint8_t> rows(width * height * 4);
+    ClearErrors();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
     gl.ReadPixels(rect.left, rect.top, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
@@ -2029,6 +2057,7 @@ bool CGlDevice::StretchRect(SurfaceId source, const SRect* sourceRect, SurfaceId
     const GLuint draw = GetFramebuffer(destKey);
     if (!read || !draw)
         return false;
+    ClearErrors();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
     gl.Disable(GL_SCISSOR_TEST);

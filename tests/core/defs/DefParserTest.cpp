@@ -2,6 +2,9 @@
 #include "core/defs/DefParser.h"
 #include "tests/core/defs/DefTestUtil.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -166,14 +169,15 @@ TEST(DefParser, DepthLimitRecordsSpansForExpansion)
     EXPECT_EQ(a.GetChild("B").GetUInt("Y", 0), 3u);
 }
 
-TEST(DefParser, IncludesMergeIntoTheCurrentBlock)
+using DefIncludes = DataFolderTest;
+
+TEST_F(DefIncludes, MergeIntoTheCurrentBlock)
 {
-    CScratchFolder folder;
-    const std::string part = folder.Write("part.def", "*Shared 1\n*Mine 10\n*Child { *C 1 }\n{ *U 1 }\n");
-    const std::string main = folder.Write("main.def", "*Mine 5\n*Block {\n{ *U 0 }\n@ " + part +
-                                                          " // the leading blank is trimmed\n*Shared 2\n}\n*After 1\n");
+    WritePack({{"defs/part.def", "*Shared 1\n*Mine 10\n*Child { *C 1 }\n{ *U 1 }\n"},
+               {"defs/main.def", "*Mine 5\n*Block {\n{ *U 0 }\n@ defs/part.def // blanks around the path are trimmed\n"
+                                 "*Shared 2\n}\n*After 1\n"}});
     CDefNodeRef ref;
-    ASSERT_TRUE(ref.LoadDefFile(main.c_str(), -1, false));
+    ASSERT_TRUE(ref.LoadDefFile("defs/main.def", -1, false));
     EXPECT_EQ(ref.GetUInt("Mine", 0), 5u);
     CDefNodeRef block = ref.GetChild("Block");
     EXPECT_EQ(block.GetUInt("Shared", 0), 1u); // the included value came first
@@ -186,43 +190,55 @@ TEST(DefParser, IncludesMergeIntoTheCurrentBlock)
     EXPECT_EQ(ref.GetUInt("After", 0), 1u);
 }
 
-TEST(DefParser, MissingIncludeEndsTheIncludingFile)
+TEST_F(DefIncludes, MissingFilesAndIncludes)
 {
-    CScratchFolder folder;
-    const std::string main = folder.Write("main.def", "*A 1\n@" + folder.Path() + "missing.def\n*B 2\n");
+    WritePack({{"defs/main.def", "*A 1\n@defs/missing.def\n*B 2\n"}});
     CDefNodeRef ref;
-    ASSERT_TRUE(ref.LoadDefFile(main.c_str(), -1, false));
+    EXPECT_FALSE(ref.LoadDefFile("defs/absent.def", -1, false));
+    EXPECT_TRUE(ref.IsEmpty());
+    ASSERT_TRUE(ref.LoadDefFile("defs/main.def", -1, false));
     EXPECT_EQ(ref.GetUInt("A", 0), 1u);
     EXPECT_FALSE(ref.HasParam("B"));
+    // Disk-only loads do not look in the archives, and includes only look there.
+    EXPECT_FALSE(ref.LoadDefFile("defs/main.def", -1, true));
+    WriteLoose("loose.def", "*L 1\n@defs/main.def\n*M 1\n");
+    WriteLoose("empty.def", "");
+    ASSERT_TRUE(ref.LoadDefFile("loose.def", -1, true));
+    EXPECT_EQ(ref.GetUInt("A", 0), 1u);
+    EXPECT_EQ(ref.GetUInt("M", 0), 1u);
+    EXPECT_FALSE(ref.LoadDefFile("empty.def", -1, true));
+    EXPECT_TRUE(ref.IsEmpty());
 }
 
-TEST(DefParser, IncludeCyclesAndDeepChainsStop)
+TEST_F(DefIncludes, CyclesAndDeepChainsStop)
 {
-    CScratchFolder folder;
-    const std::string self = folder.Path() + "self.def";
-    folder.Write("self.def", "*A 1\n@" + self + "\n*B 2\n");
-    CDefNodeRef ref;
-    ASSERT_TRUE(ref.LoadDefFile(self.c_str(), -1, false));
-    EXPECT_EQ(ref.GetUInt("A", 0), 1u);
-    EXPECT_FALSE(ref.HasParam("B"));
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"defs/self.def", "*A 1\n@defs/self.def\n*B 2\n"},
+        {"defs/a.def", "*FromA 1\n@defs/b.def\n"},
+        // The way back is spelled differently but names the same file.
+        {"defs/b.def", "*FromB 1\n@ DEFS\\A.DEF\n*AfterCycle 1\n"},
+    };
+    // A chain longer than the include depth limit ends where the limit is.
+    const int chain = DefinitionBlock::CDefParser::kMaxIncludeDepth + 4;
+    auto name = [](int i) { return std::string("defs/c").append(std::to_string(i)).append(".def"); };
+    for (int i = 0; i < chain; ++i)
+        files.emplace_back(name(i), std::string("*L").append(std::to_string(i)).append(" 1\n@") + name(i + 1) + "\n");
+    files.emplace_back(name(chain), "*End 1\n");
+    WritePack(files);
 
-    // a -> b -> a, spelled with other letter case the second time.
-    folder.Write("a.def", "*FromA 1\n@" + folder.Path() + "b.def\n");
-    folder.Write("b.def", "*FromB 1\n@" + folder.Path() + "a.def\n*AfterCycle 1\n");
+    CDefNodeRef self;
+    ASSERT_TRUE(self.LoadDefFile("defs/self.def", -1, false));
+    EXPECT_EQ(self.GetUInt("A", 0), 1u);
+    EXPECT_FALSE(self.HasParam("B"));
+
     CDefNodeRef cycle;
-    ASSERT_TRUE(cycle.LoadDefFile((folder.Path() + "a.def").c_str(), -1, false));
+    ASSERT_TRUE(cycle.LoadDefFile("defs/a.def", -1, false));
     EXPECT_EQ(cycle.GetUInt("FromA", 0), 1u);
     EXPECT_EQ(cycle.GetUInt("FromB", 0), 1u);
     EXPECT_FALSE(cycle.HasParam("AfterCycle"));
 
-    // A chain longer than the include depth limit ends where the limit is.
-    const int chain = DefinitionBlock::CDefParser::kMaxIncludeDepth + 4;
-    auto name = [](int i) { return std::string("c").append(std::to_string(i)).append(".def"); };
-    for (int i = 0; i < chain; ++i)
-        folder.Write(name(i), std::string("*L").append(std::to_string(i)).append(" 1\n@") + folder.Path() + name(i + 1) + "\n");
-    folder.Write(name(chain), "*End 1\n");
     CDefNodeRef deep;
-    ASSERT_TRUE(deep.LoadDefFile((folder.Path() + "c0.def").c_str(), -1, false));
+    ASSERT_TRUE(deep.LoadDefFile(name(0).c_str(), -1, false));
     EXPECT_TRUE(deep.HasParam("L1"));
     EXPECT_FALSE(deep.HasParam("End"));
 }

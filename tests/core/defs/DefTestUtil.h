@@ -1,54 +1,60 @@
 #pragma once
-// A scratch folder per test for definition files made on the spot.
+// A scratch data root behind the global file system: loose files in its save
+// folder, archives built by pakbuild in its "DataCommon/".
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include "core/files/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "tests/core/files/FilesTestUtil.h"
+
+#include <gtest/gtest.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
-class CScratchFolder {
-public:
-    CScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fjt-defs-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern + "/";
-    }
-    ~CScratchFolder()
-    {
-        std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
+inline std::string ReadText(const FilesTest::CScratch& scratch, const std::string& relative)
+{
+    const FilesTest::Bytes bytes = scratch.Read(relative);
+    return std::string(bytes.begin(), bytes.end());
+}
 
-    // Writes the bytes and returns the file's full path.
-    std::string Write(const std::string& name, const std::string& bytes) const
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        const std::string full = path + name;
-        std::FILE* file = std::fopen(full.c_str(), "wb");
-        if (file) {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
-        return full;
+        Platform::SetMessageBoxHeadless(true);
+        ASSERT_FALSE(scratch.Root().empty());
+        ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
+        Remount();
     }
-    std::string Read(const std::string& name) const
+    void TearDown() override { DestroyFileSystem(); }
+
+    // A loose file in the save folder, the first place disk look-ups try.
+    void WriteLoose(const std::string& path, const std::string& text) { scratch.Write("save/" + path, text); }
+    // One archive holding the files (pack path, text), mounted at once.
+    void WritePack(const std::vector<std::pair<std::string, std::string>>& files)
     {
-        std::string bytes;
-        std::FILE* file = std::fopen((path + name).c_str(), "rb");
-        if (!file)
-            return bytes;
-        char chunk[4096];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.append(chunk, got);
-        std::fclose(file);
-        return bytes;
+        const std::string source = "pack-src-" + std::to_string(++packs) + "/";
+        for (const auto& [path, text] : files)
+            scratch.Write(source + path, text);
+        std::filesystem::create_directories(scratch.Path("data/DataCommon"));
+        FilesTest::BuildArchive(scratch.Path("data/DataCommon/test" + std::to_string(packs) + ".pak"),
+                                scratch.Path(source));
+        Remount();
     }
-    const std::string& Path() const { return path; }
+    std::string SaveFolder() const { return scratch.Path("save/"); }
+
+    FilesTest::CScratch scratch;
 
 private:
-    std::string path;
+    void Remount()
+    {
+        CFileSystem* fileSystem = GetFileSystem();
+        fileSystem->SetDataRoot(scratch.Path("data"));
+        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
+        std::filesystem::create_directories(SaveFolder());
+        fileSystem->SetBasePath(SaveFolder());
+    }
+
+    int packs = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/defs/DefNode.h"
 #include "core/defs/DefWriter.h"
+#include "core/files/File.h"
 #include "tests/core/defs/DefTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,14 @@
 using DefinitionBlock::CDefNodeRef;
 using DefinitionBlock::CDefWriter;
 
-TEST(DefWriter, FormatsParametersBlocksAndIndentation)
+using DefWriter = DataFolderTest;
+
+TEST_F(DefWriter, FormatsParametersBlocksAndIndentation)
 {
-    CScratchFolder folder;
-    const std::string path = folder.Path() + "out.def";
+    const std::string path = SaveFolder() + "out.def";
     CDefWriter writer;
     ASSERT_TRUE(writer.Open(path.c_str(), false));
-    EXPECT_FALSE(writer.Open((folder.Path() + "other.def").c_str(), false));
+    EXPECT_FALSE(writer.Open((SaveFolder() + "other.def").c_str(), false));
     writer.SetIndentStep(5); // ignored while open
     writer.BeginBlock("A", true, true);
     writer.WriteUInt("B", 5, true, true);
@@ -31,7 +33,7 @@ TEST(DefWriter, FormatsParametersBlocksAndIndentation)
     writer.EndBlock(true, false);
     EXPECT_EQ(writer.CloseFile(), 0);
     EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(folder.Read("out.def"), "*A\n"
+    EXPECT_EQ(ReadText(scratch, "save/out.def"), "*A\n"
                                       "{\n"
                                       "    *B 5\n"
                                       "    *Half 0.5000 *Third 0.3333\n"
@@ -41,14 +43,13 @@ TEST(DefWriter, FormatsParametersBlocksAndIndentation)
                                       "}\n"
                                       "}\n"
                                       "{ }\n");
-    EXPECT_EQ(folder.Read("other.def"), "");
+    EXPECT_EQ(ReadText(scratch, "save/other.def"), "");
 }
 
-TEST(DefWriter, ClosedWriterWritesNothing)
+TEST_F(DefWriter, ClosedWriterWritesNothing)
 {
-    CScratchFolder folder;
     CDefWriter writer;
-    EXPECT_FALSE(writer.Open((folder.Path() + "missing/x.def").c_str(), false));
+    EXPECT_FALSE(writer.Open((SaveFolder() + "missing/x.def").c_str(), false));
     writer.WriteComment("x");
     writer.WriteInt("I", 1, true, true);
     writer.BeginBlock("B", true, true);
@@ -58,10 +59,9 @@ TEST(DefWriter, ClosedWriterWritesNothing)
     EXPECT_EQ(writer.CloseFile(), 0);
 }
 
-TEST(DefWriter, RoundTripThroughTheReader)
+TEST_F(DefWriter, RoundTripThroughTheReader)
 {
-    CScratchFolder folder;
-    const std::string path = folder.Path() + "round.def";
+    const std::string path = SaveFolder() + "round.def";
     const char* tricky = "a \"quoted\" C:\\path\\ // not a comment *star {brace}";
     CDefWriter writer;
     ASSERT_TRUE(writer.Open(path.c_str(), true));
@@ -80,7 +80,7 @@ TEST(DefWriter, RoundTripThroughTheReader)
     ASSERT_EQ(writer.CloseFile(), 0);
 
     CDefNodeRef ref;
-    ASSERT_TRUE(ref.LoadDefFile(path.c_str(), -1, true));
+    ASSERT_TRUE(ref.LoadDefFile("round.def", -1, true));
     EXPECT_EQ(ref.GetUInt("WIDTH", 0), 1920u);
     EXPECT_TRUE(ref.GetBool("FULLSCREEN", false));
     EXPECT_EQ(ref.GetInt("NEG", 0), -42);
@@ -89,4 +89,16 @@ TEST(DefWriter, RoundTripThroughTheReader)
     EXPECT_STREQ(ref.GetString("EMPTY", "default"), "");
     EXPECT_TRUE(ref.GetChild("Nested").GetBool("On", false));
     EXPECT_EQ(ref.GetChild("Nested").GetChildAt(0).GetUInt("Deep", 0), 7u);
+
+    // The same text through an open file, kept for expansion.
+    IFile* file = GetFileSystem()->OpenDisk("round.def");
+    ASSERT_NE(file, nullptr);
+    CDefNodeRef streamed;
+    ASSERT_TRUE(streamed.LoadDefFromStream("round.def", file, 0));
+    CloseFile(file);
+    EXPECT_STREQ(streamed.GetString("TEXT", ""), tricky);
+    CDefNodeRef nested = streamed.GetChild("Nested");
+    EXPECT_FALSE(nested.HasParam("On"));
+    ASSERT_TRUE(nested.ExpandNode(-1));
+    EXPECT_TRUE(nested.GetBool("On", false));
 }

@@ -224,3 +224,61 @@ TEST(MemoryManagerGlobal, NewAndDeleteRouteThroughTheManagerWhileItExists)
 }
 
 } // namespace
+
+namespace {
+
+std::uint64_t ItemsInUse(const CMemoryManager& manager)
+{
+    std::uint64_t total = 0;
+    for (int i = 0; i < CMemoryManager::kPoolCount; ++i)
+        total += manager.GetPool(i)->GetUsed();
+    return total;
+}
+
+// The global manager keeps a few free items per thread; a thread that ends
+// gives them back, and blocks freed on another thread than their allocator's
+// still come home.
+TEST(MemoryManagerGlobal, ThreadCachesReturnEverythingWhenThreadsEnd)
+{
+    ASSERT_TRUE(CreateMemoryManager());
+    CMemoryManager* manager = GetMemoryManager();
+    std::vector<std::thread> threads;
+    threads.reserve(4);
+    std::vector<std::vector<int>*> handOver(4, nullptr);
+    manager->ReturnThreadCache();
+    const std::uint64_t before = ItemsInUse(*manager);
+    std::atomic<bool> corrupted{false};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &handOver, &corrupted] {
+            std::vector<std::vector<int>*> mine;
+            for (int round = 0; round < 3000; ++round) {
+                mine.push_back(new std::vector<int>(static_cast<std::size_t>(1 + (round * 7 + t) % 100), t));
+                if (mine.size() > 40) {
+                    for (std::vector<int>* v : mine) {
+                        if (v->front() != t || v->back() != t)
+                            corrupted = true;
+                        delete v;
+                    }
+                    mine.clear();
+                }
+            }
+            handOver[static_cast<std::size_t>(t)] = mine.back(); // freed by the main thread below
+            mine.pop_back();
+            for (std::vector<int>* v : mine)
+                delete v;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::vector<int>* v : handOver)
+        delete v;
+    manager->ReturnThreadCache();
+    const std::uint64_t after = ItemsInUse(*manager);
+    threads.clear();
+    threads.shrink_to_fit();
+    DestroyMemoryManager();
+    EXPECT_FALSE(corrupted);
+    EXPECT_EQ(after, before);
+}
+
+} // namespace

@@ -231,3 +231,28 @@ TEST(Pool, RandomTrafficMatchesModel)
 }
 
 } // namespace
+
+#ifdef FJT_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+
+namespace {
+
+// Pooled blocks must not hide use after release from the sanitizer.
+TEST(Pool, SanitizerSeesReleasedItemsAsUnaddressable)
+{
+    CPool pool;
+    ASSERT_TRUE(pool.Init(32, 8, 0, &GetNoControlledAllocator()));
+    EXPECT_TRUE(__asan_address_is_poisoned(pool.GetItem(0))); // never handed out
+    auto* item = static_cast<std::uint8_t*>(pool.Alloc());
+    EXPECT_FALSE(__asan_address_is_poisoned(item));
+    EXPECT_FALSE(__asan_address_is_poisoned(item + 31));
+    pool.Alloc();
+    pool.Free(item);
+    EXPECT_TRUE(__asan_address_is_poisoned(item));
+    EXPECT_TRUE(__asan_address_is_poisoned(item + 31));
+    EXPECT_EQ(pool.Alloc(), item);
+    EXPECT_FALSE(__asan_address_is_poisoned(item + 31));
+}
+
+} // namespace
+#endif

@@ -24,32 +24,32 @@ protected:
 
     std::int32_t Load(std::vector<char>& buffer)
     {
-        EXPECT_TRUE(CSaveStorage::StartSaveLoad(folder.Path(), 1, buffer.data(), static_cast<std::uint32_t>(buffer.size())));
+        EXPECT_TRUE(CSaveStorage::StartSaveLoad(scratch.Root(), 1, buffer.data(), static_cast<std::uint32_t>(buffer.size())));
         CSaveStorage::WaitForStorage();
         return CSaveStorage::GetStorageStatus();
     }
     std::int32_t Write(const std::string& data)
     {
-        EXPECT_TRUE(CSaveStorage::StartSaveWrite(folder.Path(), 2, data.data(), static_cast<std::uint32_t>(data.size())));
+        EXPECT_TRUE(CSaveStorage::StartSaveWrite(scratch.Root(), 2, data.data(), static_cast<std::uint32_t>(data.size())));
         CSaveStorage::WaitForStorage();
         return CSaveStorage::GetStorageStatus();
     }
     std::int32_t Delete()
     {
-        EXPECT_TRUE(CSaveStorage::StartSaveDelete(folder.Path(), 3));
+        EXPECT_TRUE(CSaveStorage::StartSaveDelete(scratch.Root(), 3));
         CSaveStorage::WaitForStorage();
         return CSaveStorage::GetStorageStatus();
     }
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.Root()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    CScratchFolder folder;
+    FilesTest::CScratch scratch;
 };
 
 // A disk that fills up: the first chunk goes through, then no space is left.
@@ -73,7 +73,7 @@ long OneByteAtATime(int fd, const void* data, std::size_t) { return static_cast<
 TEST_F(SaveStorage, WriteStoresDataAndRegisterCrc)
 {
     EXPECT_EQ(Write("abc"), kSaveStatusOk);
-    EXPECT_EQ(folder.Read("savegame.dat"), std::string("abc\x3D\xBE\xDB\xCA", 7));
+    EXPECT_EQ(ReadText(scratch, "savegame.dat"), std::string("abc\x3D\xBE\xDB\xCA", 7));
     EXPECT_EQ(Files(), std::vector<std::string>{"savegame.dat"}); // no temporary left behind
     EXPECT_EQ(CSaveStorage::GetUserWord(), 2);
 
@@ -108,34 +108,34 @@ TEST_F(SaveStorage, LoadStatusesBySizeAndCrc)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.file.size());
-        folder.Write("savegame.dat", c.file);
+        scratch.Write("savegame.dat", c.file);
         EXPECT_EQ(Load(buffer), c.status);
         EXPECT_EQ(CSaveStorage::GetLoadedSaveSize(), c.size);
-        EXPECT_EQ(folder.Read("savegame.dat"), c.file);
+        EXPECT_EQ(ReadText(scratch, "savegame.dat"), c.file);
     }
 }
 
 TEST_F(SaveStorage, FailedWritesKeepTheOldSave)
 {
     ASSERT_EQ(Write("good save"), kSaveStatusOk);
-    const std::string good = folder.Read("savegame.dat");
+    const std::string good = ReadText(scratch, "savegame.dat");
 
     CSaveStorage::SetWriteFunction(FullDisk);
     EXPECT_EQ(Write("new save that does not fit"), kSaveStatusWriteFailed);
-    EXPECT_EQ(folder.Read("savegame.dat"), good);
+    EXPECT_EQ(ReadText(scratch, "savegame.dat"), good);
     EXPECT_EQ(Files(), std::vector<std::string>{"savegame.dat"});
     CSaveStorage::SetWriteFunction(nullptr);
 
     // A folder that cannot take the temporary file.
-    const std::string missing = folder.Path() + "no/such/folder/";
+    const std::string missing = scratch.Root() + "no/such/folder/";
     const std::string data = "x";
     ASSERT_TRUE(CSaveStorage::StartSaveWrite(missing, 0, data.data(), 1));
     CSaveStorage::WaitForStorage();
     EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOpenFailed);
 
     // A save name taken by a folder: the rename fails, the temporary is removed.
-    std::filesystem::remove(folder.Path() + "savegame.dat");
-    std::filesystem::create_directories(folder.Path() + "savegame.dat/keep");
+    std::filesystem::remove(scratch.Root() + "savegame.dat");
+    std::filesystem::create_directories(scratch.Root() + "savegame.dat/keep");
     EXPECT_EQ(Write("blocked"), kSaveStatusWriteFailed);
     EXPECT_EQ(Files(), std::vector<std::string>{"savegame.dat"});
 }
@@ -144,7 +144,7 @@ TEST_F(SaveStorage, DeleteKeepsUniqueDatedBackups)
 {
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(Write("save " + std::to_string(round)), kSaveStatusOk);
-        folder.Write("dconfig.dat", "cfg");
+        scratch.Write("dconfig.dat", "cfg");
         EXPECT_EQ(Delete(), kSaveStatusOk);
     }
     // No save, no config: nothing to keep, still a success.
@@ -156,7 +156,7 @@ TEST_F(SaveStorage, DeleteKeepsUniqueDatedBackups)
     for (const std::string& name : names) {
         EXPECT_EQ(name.rfind("Deleted-", 0), 0u) << name;
         EXPECT_EQ(name.substr(name.size() - 4), ".bkp");
-        contents.push_back(folder.Read(name).substr(0, 6));
+        contents.push_back(ReadText(scratch, name).substr(0, 6));
     }
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"save 0", "save 1", "save 2"}));
@@ -165,11 +165,11 @@ TEST_F(SaveStorage, DeleteKeepsUniqueDatedBackups)
 TEST_F(SaveStorage, FailedBackupRemovesNothing)
 {
     ASSERT_EQ(Write("precious"), kSaveStatusOk);
-    folder.Write("dconfig.dat", "cfg");
+    scratch.Write("dconfig.dat", "cfg");
     CSaveStorage::SetBackupRenameFunction(FailingRename);
     EXPECT_EQ(Delete(), kSaveStatusBackupFailed);
     EXPECT_EQ(Files(), (std::vector<std::string>{"dconfig.dat", "savegame.dat"}));
-    EXPECT_EQ(folder.Read("dconfig.dat"), "cfg");
+    EXPECT_EQ(ReadText(scratch, "dconfig.dat"), "cfg");
 
     // Every name taken, up to the last counter: still nothing removed.
     CSaveStorage::SetBackupRenameFunction(AlwaysTaken);
@@ -178,20 +178,45 @@ TEST_F(SaveStorage, FailedBackupRemovesNothing)
 
     // A folder that does not exist holds no save: nothing to keep.
     CSaveStorage::SetBackupRenameFunction(nullptr);
-    ASSERT_TRUE(CSaveStorage::StartSaveDelete(folder.Path() + "gone/", 0));
+    ASSERT_TRUE(CSaveStorage::StartSaveDelete(scratch.Root() + "gone/", 0));
     CSaveStorage::WaitForStorage();
     EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOk);
+}
+
+using SaveStorageInSaveFolder = DataFolderTest;
+
+TEST_F(SaveStorageInSaveFolder, FolderlessFormsUseTheBaseFolderAndResetTheTimer)
+{
+    CFileSystem* fileSystem = GetFileSystem();
+    fileSystem->Update(5.0f);
+    const std::string data = "abc";
+    ASSERT_TRUE(CSaveStorage::StartSaveWrite(9, data.data(), 3));
+    EXPECT_EQ(fileSystem->GetStorageTimer(), 0.0f);
+    CSaveStorage::WaitForStorage();
+    EXPECT_EQ(ReadText(scratch, "save/savegame.dat"), std::string("abc\x3D\xBE\xDB\xCA", 7));
+
+    char buffer[8] = {};
+    ASSERT_TRUE(CSaveStorage::StartSaveLoad(9, buffer, sizeof buffer));
+    CSaveStorage::WaitForStorage();
+    EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOk);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+
+    fileSystem->Update(5.0f);
+    ASSERT_TRUE(CSaveStorage::StartSaveDelete(9));
+    EXPECT_EQ(fileSystem->GetStorageTimer(), 0.0f);
+    CSaveStorage::WaitForStorage();
+    EXPECT_FALSE(std::filesystem::exists(SaveFolder() + "savegame.dat"));
 }
 
 TEST_F(SaveStorage, OneOperationAtATime)
 {
     std::string big(4 * 1024 * 1024, 'z');
-    ASSERT_TRUE(CSaveStorage::StartSaveWrite(folder.Path(), 5, big.data(), static_cast<std::uint32_t>(big.size())));
+    ASSERT_TRUE(CSaveStorage::StartSaveWrite(scratch.Root(), 5, big.data(), static_cast<std::uint32_t>(big.size())));
     std::vector<char> buffer(16);
     // While busy every start is refused and the running operation's state stays.
     if (CSaveStorage::IsStorageBusy()) {
-        EXPECT_FALSE(CSaveStorage::StartSaveLoad(folder.Path(), 6, buffer.data(), 16));
-        EXPECT_FALSE(CSaveStorage::StartSaveDelete(folder.Path(), 7));
+        EXPECT_FALSE(CSaveStorage::StartSaveLoad(scratch.Root(), 6, buffer.data(), 16));
+        EXPECT_FALSE(CSaveStorage::StartSaveDelete(scratch.Root(), 7));
     }
     CSaveStorage::WaitForStorage();
     EXPECT_TRUE(CSaveStorage::IsStorageIdle());

@@ -1,5 +1,4 @@
 #include "core/TextTable.h"
-#include "core/defs/DefStandins.h"
 #include "tests/core/defs/DefTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -21,37 +20,25 @@ std::string Utf16(const std::u16string& text, bool mark = true)
     return bytes;
 }
 
-class TextTableFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(folder.Path() + "Text/English");
-        std::filesystem::create_directories(folder.Path() + "Text/German");
-        DefinitionBlock::SetStandinDataRoot(folder.Path());
-    }
-    void TearDown() override { DefinitionBlock::SetStandinDataRoot(""); }
-
-    CScratchFolder folder;
-};
+using TextTableFiles = DataFolderTest;
 
 } // namespace
 
-TEST(TextTable, PairsOfLinesWithEmptyLinesSkipped)
+TEST_F(TextTableFiles, PairsOfLinesWithEmptyLinesSkipped)
 {
+    WriteLoose("Text/English/Game.txt", Utf16(u"TEXT_A\r\n\r\nTEXT_B\r\nHello\r\n\n\nTEXT_C\nLast line without end"));
+    WriteLoose("Text/English/Menu.txt", Utf16(u"TEXT_D\nNo mark", false));
+    WriteLoose("Text/English/Tips.txt", std::string("\xFF\xFE\x41", 3)); // a mark and half a unit
     CTextTable table;
-    const std::string bytes = Utf16(u"TEXT_A\r\n\r\nTEXT_B\r\nHello\r\n\n\nTEXT_C\nLast line without end");
-    EXPECT_TRUE(table.AddTextFileBytes(bytes.data(), bytes.size()));
+    table.LoadTextFile("Text/English/", "Text/English/", "Game.txt");
+    table.LoadTextFile("Text/English/", "Text/English/", "Menu.txt");
+    table.LoadTextFile("Text/English/", "Text/English/", "Tips.txt");
+    table.LoadTextFile("Text/English/", "Text/English/", "Absent.txt");
     EXPECT_EQ(table.GetText("TEXT_A"), u"TEXT_A");
     EXPECT_EQ(table.GetText("TEXT_B"), u"Hello");
     EXPECT_EQ(table.GetText("TEXT_C"), u"Last line without end");
-    EXPECT_EQ(table.GetCount(), 2u);
-
-    const std::string unmarked = Utf16(u"TEXT_D\nNo mark", false);
-    EXPECT_FALSE(table.AddTextFileBytes(unmarked.data(), unmarked.size()));
     EXPECT_EQ(table.GetText("TEXT_D"), u"TEXT_D");
-    // An odd trailing byte and a lone mark are harmless.
-    EXPECT_TRUE(table.AddTextFileBytes("\xFF\xFE\x41", 3));
-    EXPECT_TRUE(table.AddTextFileBytes("\xFF\xFE", 2));
+    EXPECT_EQ(table.GetCount(), 2u);
 }
 
 TEST(TextTable, MissingKeysComeBackThroughTheCodePage)
@@ -68,18 +55,23 @@ TEST(TextTable, WideToNarrowUsesWindows1252)
     WideToNarrow(wide.data(), wide.size(), narrow);
     EXPECT_EQ(narrow, std::string("A\xE9\x80\x81__"));
 
+}
+
+TEST_F(TextTableFiles, KeysOutsideTheCodePageGetUnderscores)
+{
+    WriteLoose("Text/English/Game.txt", Utf16(u"KEY_\u4E2D\nvalue\n"));
     CTextTable table;
-    const std::string bytes = Utf16(u"KEY_\u4E2D\nvalue\n");
-    table.AddTextFileBytes(bytes.data(), bytes.size());
+    table.LoadTextFile("Text/English/", "Text/English/", "Game.txt");
     EXPECT_EQ(table.GetText("KEY__"), u"value");
 }
 
 TEST_F(TextTableFiles, LanguageFolderWithEnglishFallbackAndLaterFilesWinning)
 {
-    folder.Write("Text/German/Game.txt", Utf16(u"TEXT_SHARED\nSpiel\nTEXT_GAME\nNur Spiel\n"));
-    folder.Write("Text/English/Game.txt", Utf16(u"TEXT_GAME\nGame only\nTEXT_EN\nEnglish\n"));
-    folder.Write("Text/English/Menu.txt", Utf16(u"TEXT_SHARED\nMenu\n"));
-    folder.Write("Text/English/Wands.txt", Utf16(u"TEXT_WAND\nWand\n", false));
+    // The English files ship in the archives; a loose German file beats them.
+    WritePack({{"Text/English/Game.txt", Utf16(u"TEXT_GAME\nGame only\nTEXT_EN\nEnglish\n")},
+               {"Text/English/Menu.txt", Utf16(u"TEXT_SHARED\nMenu\n")},
+               {"Text/English/Wands.txt", Utf16(u"TEXT_WAND\nWand\n", false)}});
+    WriteLoose("Text/German/Game.txt", Utf16(u"TEXT_SHARED\nSpiel\nTEXT_GAME\nNur Spiel\n"));
 
     CTextTable german;
     EXPECT_TRUE(german.Load(2));
@@ -93,6 +85,7 @@ TEST_F(TextTableFiles, LanguageFolderWithEnglishFallbackAndLaterFilesWinning)
     CTextTable unknown;
     EXPECT_TRUE(unknown.Load(7));
     EXPECT_EQ(unknown.GetText("TEXT_EN"), u"English");
+    EXPECT_EQ(unknown.GetText("TEXT_SHARED"), u"Menu");
     EXPECT_STREQ(CTextTable::GetLanguageFolder(-1), "English/");
     EXPECT_STREQ(CTextTable::GetLanguageFolder(0), "Japanese/");
 }
@@ -102,7 +95,7 @@ TEST(TextTable, GlobalInstance)
     EXPECT_TRUE(CreateTextTable());
     ASSERT_NE(GetTextTable(), nullptr);
     const std::string key = "TEXT_X";
-    (*GetTextTable())[key] = u"x";
+    (*GetTextTable())[key].assign(1, u'x');
     EXPECT_EQ(GetTextTable()->GetText("TEXT_X"), u"x");
     DestroyTextTable();
     EXPECT_EQ(GetTextTable(), nullptr);

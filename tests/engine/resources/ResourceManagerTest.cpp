@@ -19,10 +19,12 @@ public:
     explicit CTestResource(int param) : IManagedResource(param) {}
     ~CTestResource() override { ++destroyed; }
     bool IsReady() const override { return GetName().find("unready") == std::string::npos; }
-
-protected:
-    bool Load() override
+    std::int32_t GetKind() const override { return 7; }
+    bool Parse() override { return true; }
+    // No file behind it: the name decides.
+    bool LoadFromPath(const char* path) override
     {
+        SetName(path);
         ++loads;
         return GetName().find("missing") == std::string::npos;
     }

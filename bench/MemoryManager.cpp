@@ -1,0 +1,96 @@
+// Allocate/free of 16..512-byte blocks in mixed order: the manager's pools
+// against glibc malloc/free on the same sequence.
+#include "core/memory/MemoryManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kLive = 4096;
+
+struct SPlan {
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint32_t> victims; // which slot to release before each allocation
+};
+
+const SPlan& GetPlan()
+{
+    static const SPlan plan = [] {
+        SPlan p;
+        std::uint32_t seed = 2024;
+        for (int i = 0; i < 1 << 16; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            p.sizes.push_back(16 + (seed >> 8) % (512 - 16 + 1));
+            seed = seed * 1664525u + 1013904223u;
+            p.victims.push_back((seed >> 8) % kLive);
+        }
+        return p;
+    }();
+    return plan;
+}
+
+template <class AllocFn, class FreeFn>
+void Run(benchmark::State& state, AllocFn allocate, FreeFn release)
+{
+    const SPlan& plan = GetPlan();
+    std::vector<void*> live(kLive, nullptr);
+    for (int i = 0; i < kLive; ++i)
+        live[i] = allocate(plan.sizes[i]);
+    std::size_t step = 0;
+    for (auto _ : state) {
+        const std::size_t at = step++ & (plan.sizes.size() - 1);
+        void*& slot = live[plan.victims[at]];
+        release(slot);
+        slot = allocate(plan.sizes[at]);
+        benchmark::DoNotOptimize(slot);
+    }
+    for (void* block : live)
+        release(block);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void RunManager(benchmark::State& state, CMemoryManager* manager)
+{
+    if (!manager) {
+        state.SkipWithError("manager init failed");
+        return;
+    }
+    static CMemoryManager* current;
+    current = manager;
+    Run(
+        state, [](std::uint32_t size) { return current->Alloc(size, MEMCAT_DEFAULT); },
+        [](void* block) { current->Free(block); });
+}
+
+// The global manager, as the game runs it (with its per-thread item caches).
+void BM_MemoryManagerPools(benchmark::State& state)
+{
+    static CMemoryManager* manager = CreateMemoryManager() ? GetMemoryManager() : nullptr;
+    RunManager(state, manager);
+}
+
+// A manager of its own: every call takes the pools' lock.
+void BM_MemoryManagerPoolsLocked(benchmark::State& state)
+{
+    static CMemoryManager* manager = [] {
+        auto* m = new CMemoryManager();
+        return m->Init() ? m : nullptr;
+    }();
+    RunManager(state, manager);
+}
+
+void BM_GlibcMalloc(benchmark::State& state)
+{
+    Run(
+        state, [](std::uint32_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
+}
+
+BENCHMARK(BM_MemoryManagerPools);
+BENCHMARK(BM_MemoryManagerPoolsLocked);
+BENCHMARK(BM_GlibcMalloc);
+
+} // namespace

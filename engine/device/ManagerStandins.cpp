@@ -1,0 +1,101 @@
+#include "engine/device/ManagerStandins.h"
+
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+std::string& GetFailingName()
+{
+    static std::string name;
+    return name;
+}
+} // namespace
+
+std::vector<std::string>& GetStandinLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+void SetStandinInitFailure(const std::string& className)
+{
+    GetFailingName() = className;
+}
+
+CManagerStandin::CManagerStandin(CRasterizer* rasterizer, const char* name) : IEngineManaged(rasterizer), name(name)
+{
+}
+
+CManagerStandin::~CManagerStandin()
+{
+    Log("Delete");
+}
+
+bool CManagerStandin::InitStandin()
+{
+    Log("Init");
+    return GetFailingName() != name;
+}
+
+void CManagerStandin::Log(const char* operation) const
+{
+    GetStandinLog().push_back(std::string(name) + "::" + operation);
+}
+
+bool CTextureManager::Init(bool)
+{
+    return InitStandin();
+}
+
+int CTextureManager::Release(int)
+{
+    Log("Release");
+    return 0;
+}
+
+int CVertexShaderManager::Release(int)
+{
+    Log("Release");
+    return 0;
+}
+
+int CPixelShaderManager::Release(int)
+{
+    Log("Release");
+    return 0;
+}
+
+void CRenderer::SetEffects(const std::uint8_t values[7])
+{
+    std::memcpy(effects, values, sizeof(effects));
+}
+
+CCamera* GetActiveCamera()
+{
+    return nullptr;
+}
+
+bool CVertexDeclaration::Build(std::uint32_t vertex, std::uint32_t stream, bool)
+{
+    vertexMask = vertex;
+    streamMask = stream;
+    return true;
+}
+
+bool CVertexDeclaration::BuildInstanced(std::uint32_t vertex, std::uint32_t instance)
+{
+    vertexMask = vertex;
+    streamMask = instance;
+    return (vertex & instance) == 0;
+}
+
+int CBindableStandin::Release()
+{
+    const int left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+} // namespace Engine

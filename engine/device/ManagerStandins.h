@@ -1,0 +1,198 @@
+#pragma once
+// Stand-ins for the engine managers and device objects whose own subsystems
+// are not built yet. Each has what the rasterizer needs of it (constructor
+// with the rasterizer, an initialisation that succeeds, the per-frame and
+// device-loss operations) and writes its calls to one shared log, so tests
+// can check the order. Each is replaced by its own work later.
+
+#include "engine/device/DisplaySettings.h"
+#include "engine/device/EngineManaged.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// Calls the stand-ins received, as "Class::Operation".
+std::vector<std::string>& GetStandinLog();
+// Makes the initialisation of the named class fail (empty: none fails).
+void SetStandinInitFailure(const std::string& className);
+
+class CManagerStandin : public IEngineManaged {
+public:
+    CManagerStandin(CRasterizer* rasterizer, const char* name);
+    ~CManagerStandin() override;
+    void OnDeviceLost() override { Log("OnDeviceLost"); }
+    void OnDeviceReset() override { Log("OnDeviceReset"); }
+
+protected:
+    bool InitStandin();
+    void Log(const char* operation) const;
+
+private:
+    const char* name;
+};
+
+class CTextureManager : public CManagerStandin {
+public:
+    explicit CTextureManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CTextureManager") {}
+    bool Init(bool finalTextures);
+    int Release(int handle);
+};
+
+class CVertexShaderManager : public CManagerStandin {
+public:
+    explicit CVertexShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CVertexShaderManager") {}
+    bool Init() { return InitStandin(); }
+    int Release(int handle);
+};
+
+class CPixelShaderManager : public CManagerStandin {
+public:
+    explicit CPixelShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPixelShaderManager") {}
+    bool Init() { return InitStandin(); }
+    int Release(int handle);
+};
+
+class CFontManager : public CManagerStandin {
+public:
+    explicit CFontManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CFontManager") {}
+    bool Init() { return InitStandin(); }
+};
+
+class CPrimitives2D : public CManagerStandin {
+public:
+    explicit CPrimitives2D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives2D") {}
+    bool Init() { return InitStandin(); }
+    void EndFrame() { Log("EndFrame"); }
+};
+
+class CPrimitives3D : public CManagerStandin {
+public:
+    explicit CPrimitives3D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives3D") {}
+    bool Init() { return InitStandin(); }
+    void Clear() { Log("Clear"); }
+};
+
+class CModelManager : public CManagerStandin {
+public:
+    explicit CModelManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CModelManager") {}
+    bool Init() { return InitStandin(); }
+    void EndFrame() { Log("EndFrame"); }
+};
+
+class CParticleSystemManager : public CManagerStandin {
+public:
+    explicit CParticleSystemManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CParticleSystemManager") {}
+    bool Init() { return InitStandin(); }
+    void Update(float) { Log("Update"); }
+    void ResetRenderer() { Log("ResetRenderer"); }
+    void DestroyAllInstances() { Log("DestroyAllInstances"); }
+};
+
+class CMaterialTypesManager : public CManagerStandin {
+public:
+    explicit CMaterialTypesManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CMaterialTypesManager") {}
+    bool Init() { return InitStandin(); }
+};
+
+class CRenderer : public CManagerStandin {
+public:
+    explicit CRenderer(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CRenderer") {}
+    bool Init(const SRasterizerSettings&) { return InitStandin(); }
+    void Update(float) { Log("Update"); }
+    void EndFrameReset() { Log("EndFrameReset"); }
+    void SetForwardPath(std::uint32_t forward) { forwardPath = forward; }
+    // In the renderer's order: bloom, edge AA, sun rays, motion blur, depth of
+    // field, soft alpha, heat distortion.
+    void SetEffects(const std::uint8_t effects[7]);
+
+    std::uint32_t forwardPath = 0;
+    std::uint8_t effects[7] = {};
+};
+
+class CLightManager : public CManagerStandin {
+public:
+    explicit CLightManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CLightManager") {}
+    bool Init(std::uint32_t, std::uint32_t) { return InitStandin(); }
+    void ResetFrame() { Log("ResetFrame"); }
+};
+
+class CDecalManager : public CManagerStandin {
+public:
+    explicit CDecalManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CDecalManager") {}
+    bool Init(std::uint32_t) { return InitStandin(); }
+    void Update(float) { Log("Update"); }
+    void ResetFrame() { Log("ResetFrame"); }
+    void RemoveAll() { Log("RemoveAll"); }
+};
+
+class CRayManager : public CManagerStandin {
+public:
+    explicit CRayManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CRayManager") {}
+    bool Init() { return InitStandin(); }
+    void EndFrame() { Log("EndFrame"); }
+};
+
+class CEnvironmentManager : public CManagerStandin {
+public:
+    explicit CEnvironmentManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CEnvironmentManager") {}
+    bool Init() { return InitStandin(); }
+    void Update(float) { Log("Update"); }
+};
+
+class CDbgDraw : public CManagerStandin {
+public:
+    CDbgDraw(CRasterizer* rasterizer, int fontHandle)
+        : CManagerStandin(rasterizer, "CDbgDraw"), fontHandle(fontHandle)
+    {
+    }
+    bool Init() { return InitStandin(); }
+
+    int fontHandle;
+};
+
+// The active camera whose cached matrices a viewport change invalidates; none yet.
+class CCamera {
+public:
+    void InvalidateMatrices() {}
+};
+CCamera* GetActiveCamera();
+
+// Vertex declarations: the rasterizer's cache keeps them; Build only records the masks here.
+class CVertexDeclaration : public IEngineManaged {
+public:
+    explicit CVertexDeclaration(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
+    bool Build(std::uint32_t vertexMask, std::uint32_t streamMask, bool duplicate);
+    bool BuildInstanced(std::uint32_t vertexMask, std::uint32_t instanceMask);
+
+    std::uint32_t vertexMask = 0;
+    std::uint32_t streamMask = 0;
+};
+
+// Device objects the rasterizer binds, reference counted.
+class CBindableStandin {
+public:
+    virtual ~CBindableStandin() = default;
+    int AddRef() { return ++references; }
+    int Release();
+
+private:
+    int references = 1;
+};
+class CVertexBuffer : public CBindableStandin {};
+class CIndexBuffer : public CBindableStandin {};
+class CInstancingBuffer : public CBindableStandin {};
+class CFrameBuffer : public CBindableStandin {};
+
+} // namespace Engine
+
+namespace Anim {
+
+class CAnimGraphManager : public Engine::CManagerStandin {
+public:
+    explicit CAnimGraphManager(Engine::CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CAnimGraphManager") {}
+    bool Init() { return InitStandin(); }
+};
+
+} // namespace Anim

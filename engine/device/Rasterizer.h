@@ -1,0 +1,268 @@
+#pragma once
+// The one owner of the graphics device: device creation and its capability
+// gate, the display modes, every engine manager, the frame with its present
+// and device loss, the viewport stack and the pass stamp. The cached state
+// setters and the draws build on it.
+
+#include "core/ForceSync.h"
+#include "core/math/Color.h"
+#include "engine/device/DisplaySettings.h"
+#include "engine/device/EngineManaged.h"
+#include "engine/device/ManagerStandins.h"
+#include "engine/device/Viewport.h"
+#include "platform/gfx/GfxDevice.h"
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+class CCriticalSection;
+
+namespace Engine {
+
+class CRasterizerContext;
+
+// Cached stencil operations of one face.
+struct SStencilOps {
+    std::uint32_t fail = 0;
+    std::uint32_t depthFail = 0;
+    std::uint32_t pass = 0;
+    std::uint32_t function = 7; // always
+};
+
+// One sampler stage's cached addressing and filter kinds.
+struct SSamplerCache {
+    std::uint32_t addressU = 1;
+    std::uint32_t addressV = 1;
+    std::uint32_t addressW = 1;
+    std::uint32_t minFilter = 8;
+    std::uint32_t magFilter = 1;
+};
+
+struct STexCoordAnimation {
+    std::uint32_t kind = 9; // none
+    float params[4] = {};
+};
+
+class CRasterizer final : public IForceSync {
+public:
+    static constexpr std::uint32_t kTextureStages = 8;
+    static constexpr std::uint32_t kRenderTargets = 4;
+
+    CRasterizer();
+    ~CRasterizer() override;
+    CRasterizer(const CRasterizer&) = delete;
+    CRasterizer& operator=(const CRasterizer&) = delete;
+
+    // Creation.
+    bool EnumerateModes();
+    bool Init(const SRasterizerSettings& settings);
+    bool CreateDevice(const SRasterizerSettings& settings);
+    bool CreateDefaultSurfaces();
+    void ReleaseDefaultSurfaces();
+    void Shutdown();
+
+    void ForceSync() override;
+    std::uint32_t GetDrawCallCount() override { return drawCallCount; }
+
+    bool HasDisplayMode(const SDisplayMode& mode) const;
+    const std::vector<SDisplayMode>& GetDisplayModes() const { return displayModes; }
+    SDisplayMode GetDesktopMode() const { return desktopMode; }
+    const SDisplayMode& GetDisplayMode() const { return displayMode; }
+    std::uint32_t GetWidth() const { return screenWidth; }
+    std::uint32_t GetHeight() const { return screenHeight; }
+    std::uint32_t GetBackBufferWidth() const;
+    std::uint32_t GetBackBufferHeight() const;
+    bool SupportsNullRenderTarget() const { return nullRenderTargetSupported; }
+    bool SupportsNonPow2Conditional() const { return nonPow2Conditional; }
+    bool IsInitialised() const { return initialised; }
+    bool IsFullScreen() const { return fullScreen; }
+    bool IsVerticalSync() const { return verticalSync; }
+    Platform::Gfx::IDevice* GetDevice() const { return device; }
+    Platform::Gfx::SurfaceId GetDefaultColorSurface() const { return defaultColorSurface; }
+    Platform::Gfx::SurfaceId GetDefaultDepthSurface() const { return defaultDepthSurface; }
+
+    // Per update.
+    void AdvanceFrame();
+    void Update(float frameSeconds);
+    void ResetEffects();
+    std::uint32_t GetFrameIndex() const { return frameIndex; }
+    std::uint32_t GetPreviousFrameIndex() const { return previousFrameIndex; }
+    std::uint32_t GetPassCounter() const { return passCounter; }
+    std::uint32_t GetPassStamp() const { return passStamp; }
+
+    // Per frame.
+    bool BeginScene();
+    void EndScene();
+    bool Present();
+    bool IsDeviceLost() const { return deviceLost; }
+    void BeginFrame();
+    void BeginFrame(const SViewport& viewport);
+    void EndFrame();
+    void PushViewport(const SViewport& viewport);
+    void PopViewport();
+    void SetViewport(const SViewport& viewport);
+    void SetViewportForTarget(const SViewport& viewport, CFrameBuffer* frameBuffer);
+    const SViewport& GetViewport() const { return viewport; }
+    std::size_t GetViewportStackDepth() const { return viewportStack.size(); }
+    std::uint32_t GetTargetWidth() const { return viewport.width; }
+    std::uint32_t GetTargetHeight() const { return viewport.height; }
+    bool IsPixelProjectionValid() const { return pixelProjectionValid; }
+    void UnbindAll();
+    void EndFrameResets();
+    void SetDefaultStates();
+
+    // Device management.
+    bool HandleLostDevice();
+    void ReleaseDeviceObjects();
+    void RestoreDeviceObjects();
+    bool ResetDevice(const SDisplayMode& mode, bool fullScreen, bool verticalSync);
+    bool SetDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow);
+    CRasterizerContext* CreateContext();
+
+    // Objects that must hear about device resets, each list under its own lock.
+    void AddBuffer(IEngineManaged* buffer);
+    void RemoveBuffer(IEngineManaged* buffer);
+    void AddFence(IEngineManaged* fence);
+    void RemoveFence(IEngineManaged* fence);
+
+    CVertexDeclaration* GetVertexDeclaration(std::uint32_t vertexMask, std::uint32_t streamMask, bool duplicate);
+    CVertexDeclaration* GetInstancedVertexDeclaration(std::uint32_t vertexMask, std::uint32_t instanceMask);
+
+    // The managers.
+    CTextureManager* GetTextureManager() const { return textureManager; }
+    CFontManager* GetFontManager() const { return fontManager; }
+    CPrimitives2D* GetPrimitives2D() const { return primitives2D; }
+    CPrimitives3D* GetPrimitives3D() const { return primitives3D; }
+    CRenderer* GetRenderer() const { return renderer; }
+    CDbgDraw* GetDbgDraw() const { return dbgDraw; }
+    CVertexShaderManager* GetVertexShaderManager() const { return vertexShaderManager; }
+    CPixelShaderManager* GetPixelShaderManager() const { return pixelShaderManager; }
+    CModelManager* GetModelManager() const { return modelManager; }
+    Anim::CAnimGraphManager* GetAnimGraphManager() const { return animGraphManager; }
+    CMaterialTypesManager* GetMaterialTypesManager() const { return materialTypesManager; }
+    CLightManager* GetLightManager() const { return lightManager; }
+    CEnvironmentManager* GetEnvironmentManager() const { return environmentManager; }
+    CParticleSystemManager* GetParticleSystemManager() const { return particleSystemManager; }
+    CDecalManager* GetDecalManager() const { return decalManager; }
+    CRayManager* GetRayManager() const { return rayManager; }
+
+    bool IsEngineDebug() const { return engineDebug; }
+    void SetEngineDebug(bool on) { engineDebug = on; }
+
+private:
+    using DeclarationKey = std::tuple<std::uint32_t, std::uint32_t, std::uint8_t, std::uint8_t>;
+
+    static void ShowError(const char* text);
+    bool CheckCaps(const Platform::Gfx::SCaps& caps) const;
+    void ReportCaps(const Platform::Gfx::SCaps& caps) const;
+    void FillPresentParams(const SDisplayMode& mode, bool fullScreenMode, bool verticalSyncMode);
+    void ApplyGraphicsSettings(const SGraphicsSettings& settings);
+    void DeleteManagers();
+
+    IWindow* mainWindow = nullptr;
+    bool initialised = false;
+    std::vector<IEngineManaged*> bufferList;
+    std::vector<IEngineManaged*> fenceList;
+    bool fullScreen = false;
+    bool verticalSync = false;
+    std::uint32_t screenWidth = 0;
+    std::uint32_t screenHeight = 0;
+    std::uint32_t maxAnisotropy = 4;
+
+    // Cached device state.
+    std::int32_t scissorRect[4] = {}; // top, left, bottom, right
+    bool scissorEnabled = false;
+    SViewport viewport;
+    std::uint32_t projectionKind = 1;
+    bool pixelProjectionValid = false;
+    float nearValue = 1.0f;
+    float farValue = 10.0f;
+    CVertexDeclaration* boundDeclaration = nullptr;
+    std::uint32_t blendSource = 1;
+    std::uint32_t blendDest = 0;
+    bool depthTest = true;
+    bool depthWrite = true;
+    std::uint32_t depthFunction = 3;
+    std::uint32_t cullMode = 2;
+    bool alphaTest = false;
+    std::uint8_t alphaReference = 0;
+    std::uint32_t vsIntConstant = 0;
+    CColor clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    STexCoordAnimation texCoordAnimations[8];
+    std::int32_t boundTextures[kTextureStages];
+    std::vector<SViewport> viewportStack;
+    std::int32_t pixelShader = -1;
+    std::int32_t vertexShader = -1;
+    CVertexBuffer* streams[3] = {};
+    CInstancingBuffer* instanceStream = nullptr;
+    CIndexBuffer* indexBuffer = nullptr;
+    bool stencilEnabled = false;
+    bool twoSidedStencil = false;
+    SStencilOps stencilFront;
+    SStencilOps stencilBack;
+    std::uint8_t stencilRef = 0;
+    std::uint8_t stencilMask = 0xFF;
+    std::uint8_t stencilWriteMask = 0xFF;
+    float depthBias = 0.0f;
+    float slopeScaleDepthBias = 0.0f;
+    std::uint32_t userClipPlaneCount = 0;
+    CFrameBuffer* boundFrameBuffer = nullptr;
+    std::uint32_t colorWriteMasks[kRenderTargets] = {15, 15, 15, 15};
+    SSamplerCache samplers[kTextureStages];
+    bool wireframe = false;
+
+    CVertexDeclaration* screenQuadDeclaration = nullptr;
+    CVertexDeclaration* fullScreenQuadDeclaration = nullptr;
+
+    std::uint32_t frameIndex = 0;
+    std::uint32_t previousFrameIndex = 0xFFFFFFFFu;
+    std::uint32_t passCounter = 0;
+    std::uint32_t passStamp = 0;
+
+    CTextureManager* textureManager = nullptr;
+    CFontManager* fontManager = nullptr;
+    CPrimitives2D* primitives2D = nullptr;
+    CPrimitives3D* primitives3D = nullptr;
+    CRenderer* renderer = nullptr;
+    CDbgDraw* dbgDraw = nullptr;
+    CVertexShaderManager* vertexShaderManager = nullptr;
+    CPixelShaderManager* pixelShaderManager = nullptr;
+    CModelManager* modelManager = nullptr;
+    Anim::CAnimGraphManager* animGraphManager = nullptr;
+    CMaterialTypesManager* materialTypesManager = nullptr;
+    CLightManager* lightManager = nullptr;
+    CEnvironmentManager* environmentManager = nullptr;
+    CParticleSystemManager* particleSystemManager = nullptr;
+    CDecalManager* decalManager = nullptr;
+    CRayManager* rayManager = nullptr;
+
+    std::uint32_t drawCallCount = 0;
+    bool engineDebug = false;
+    std::map<DeclarationKey, CVertexDeclaration*> declarationCache;
+    CCriticalSection* bufferLock = nullptr;
+    CCriticalSection* fenceLock = nullptr;
+
+    std::vector<SDisplayMode> displayModes;
+    SDisplayMode desktopMode{1280, 720, 11};
+    SDisplayMode displayMode{1280, 720, 11};
+    SGraphicsSettings graphicsSettings;
+
+    Platform::Gfx::ISystem* system = nullptr;
+    Platform::Gfx::IDevice* device = nullptr;
+    Platform::Gfx::SPresentParams* presentParams = nullptr;
+    bool deviceLost = false;
+    Platform::Gfx::SurfaceId defaultColorSurface = Platform::Gfx::SurfaceId::None;
+    Platform::Gfx::SurfaceId defaultDepthSurface = Platform::Gfx::SurfaceId::None;
+    Platform::Gfx::QueryId eventQuery = Platform::Gfx::QueryId::None;
+    bool nullRenderTargetSupported = false;
+    bool nonPow2Conditional = false;
+};
+
+// The process-wide rasterizer.
+bool CreateRasterizer();
+void DestroyRasterizer();
+CRasterizer* GetRasterizer();
+
+} // namespace Engine

@@ -1,0 +1,31 @@
+#pragma once
+// What a thread that creates device objects holds: while the thread runs, a
+// context sharing the device's objects is current on it, and every object it
+// makes is complete before its id is handed out.
+
+#include "core/RasterizerContext.h"
+#include "engine/device/EngineManaged.h"
+
+namespace Platform::Gfx {
+class ILoaderContext;
+}
+
+namespace Engine {
+
+class CRasterizerContext : public IEngineManaged, public IRasterizerContext {
+public:
+    // Made on the main thread; without a device (or when the back end cannot
+    // share) the thread operations do nothing.
+    explicit CRasterizerContext(CRasterizer* rasterizer);
+    ~CRasterizerContext() override;
+
+    void OnThreadStart() override;
+    void OnThreadEnd() override;
+    bool IsShared() const { return loader != nullptr; }
+
+private:
+    Platform::Gfx::ILoaderContext* loader = nullptr;
+    bool current = false;
+};
+
+} // namespace Engine
