@@ -123,16 +123,22 @@ public:
     std::uint32_t GetIndexType() const { return indexType; }
     std::uint32_t GetPrimitiveType() const { return primitiveType; }
     std::uint32_t GetIndexCount() const { return indexCount; }
+    // Whether every index names one of vertexCount vertices; indices written
+    // through Lock are the writer's to keep in range.
+    bool IndicesFit(std::uint32_t vertexCount) const { return !maxIndexKnown || maxIndex < vertexCount; }
     // Bytes of one index as the device holds it.
     std::uint32_t GetDeviceIndexSize() const { return indexType == INDEX_TYPE_32 ? 4 : 2; }
 
 private:
     // Byte indices become 16-bit ones in an owned copy.
     bool WidenByteIndices(const std::uint8_t* source, std::uint32_t count);
+    void FindMaxIndex();
 
     std::uint32_t indexType = INDEX_TYPE_16;
     std::uint32_t primitiveType = 144;
     std::uint32_t indexCount = 0;
+    std::uint32_t maxIndex = 0;
+    bool maxIndexKnown = false;
 };
 
 // A dynamic ring of primitives.

@@ -746,6 +746,9 @@ std::int32_t CRasterizerStateCache::DrawIndexed(std::uint32_t startIndex, std::u
 {
     if (!CanDraw() || !streams[0] || !indexBuffer)
         return -1;
+    // Indices from a file may name vertices the stream does not hold.
+    if (!indexBuffer->IndicesFit(streams[0]->GetVertexCount()))
+        return -1;
     const std::uint32_t code = indexBuffer->GetPrimitiveType();
     const std::uint32_t primitives = GetPrimitiveCountForVertices(code, indexCount);
     if (primitives == 0)
@@ -781,13 +784,13 @@ std::int32_t CRasterizerStateCache::DrawUP(std::uint32_t code, const void* verti
     return drawn ? 0 : 1;
 }
 
-void CRasterizerStateCache::Clear(bool color, bool depth, bool stencil)
+void CRasterizerStateCache::Clear(const CColor& color, bool clearTarget, bool clearDepth, bool clearStencil)
 {
     if (!device)
         return;
-    const std::uint32_t flags = (color ? Gfx::kClearTarget : 0) | (depth ? Gfx::kClearDepth : 0) |
-                                (stencil ? Gfx::kClearStencil : 0);
-    device->Clear(flags, clearColor.ToARGB(), 1.0f, 0);
+    const std::uint32_t flags = (clearTarget ? Gfx::kClearTarget : 0) | (clearDepth ? Gfx::kClearDepth : 0) |
+                                (clearStencil ? Gfx::kClearStencil : 0);
+    device->Clear(flags, color.ToARGB(), 1.0f, 0);
 }
 
 // Declarations --------------------------------------------------------------------
