@@ -213,6 +213,56 @@ private:
     bool overflow = false;
 };
 
+// Three rings of one kind used in turn, one per frame: a ring is written again
+// only two frames after its last draw, so its restart rarely has to wait.
+template <class TRing>
+class CRingRotation {
+public:
+    static constexpr std::uint32_t kRingCount = 3;
+
+    CRingRotation() = default;
+    ~CRingRotation() { Release(); }
+    CRingRotation(const CRingRotation&) = delete;
+    CRingRotation& operator=(const CRingRotation&) = delete;
+
+    // make() returns a new ring (with the caller's reference) or null; all three must be made.
+    template <class TMake>
+    bool Create(TMake make)
+    {
+        Release();
+        for (TRing*& ring : rings) {
+            ring = make();
+            if (!ring) {
+                Release();
+                return false;
+            }
+        }
+        current = 0;
+        return true;
+    }
+    void Release()
+    {
+        for (TRing*& ring : rings) {
+            if (ring)
+                ring->Release();
+            ring = nullptr;
+        }
+    }
+    TRing* Get() const { return rings[current]; }
+    std::uint32_t GetIndex() const { return current; }
+    // At the end of a frame: the next ring, emptied.
+    void NextFrame()
+    {
+        current = (current + 1) % kRingCount;
+        if (rings[current])
+            rings[current]->Reset();
+    }
+
+private:
+    TRing* rings[kRingCount] = {};
+    std::uint32_t current = 0;
+};
+
 class CFence : public IEngineManaged {
 public:
     explicit CFence(CRasterizerStateCache* cache);

@@ -691,7 +691,8 @@ void CRasterizerStateCache::SetRenderTarget(CFrameBuffer* newFrameBuffer)
         return;
     if (frameBuffer && resources)
         resources->ReleaseFrameBuffer(frameBuffer);
-    frameBuffer = nullptr;
+    // Bound before the targets are applied, so that the viewport of the target knows it.
+    frameBuffer = newFrameBuffer;
 
     if (device) {
         for (std::uint32_t i = 1; i < 4; ++i)
@@ -729,7 +730,6 @@ void CRasterizerStateCache::SetRenderTarget(CFrameBuffer* newFrameBuffer)
     }
     if (newFrameBuffer && resources)
         resources->AddFrameBufferRef(newFrameBuffer);
-    frameBuffer = newFrameBuffer;
 }
 
 // Draws ---------------------------------------------------------------------------
