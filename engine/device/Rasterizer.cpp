@@ -148,6 +148,8 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
         ok = manager != nullptr && init(*manager);
     };
     make(textureManager, [&](CTextureManager& m) { return m.Init(settings.finalTextures); });
+    if (ok)
+        SetResources(textureManager->GetStateResources());
     make(vertexShaderManager, [](CVertexShaderManager& m) { return m.Init(); });
     make(pixelShaderManager, [](CPixelShaderManager& m) { return m.Init(); });
     make(fontManager, [](CFontManager& m) { return m.Init(); });
@@ -325,6 +327,7 @@ void CRasterizer::DeleteManagers()
     DeleteManager(fontManager);
     DeleteManager(pixelShaderManager);
     DeleteManager(vertexShaderManager);
+    SetResources(nullptr);
     DeleteManager(textureManager);
 }
 

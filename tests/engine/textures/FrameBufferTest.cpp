@@ -92,3 +92,41 @@ TEST_F(FrameBufferTest, RefusesTargetsThatCannotBeDrawnInto)
     }
     EXPECT_EQ(References(colour), 1);
 }
+
+TEST_F(FrameBufferTest, TheRasterizerBindsThroughTheManagers)
+{
+    const std::int32_t colour = Target("Bound", 256, 128);
+    const std::int32_t depth = Target("BoundDepth", 256, 128, 8);
+    const std::int32_t sampled = textures->CreateTexture("Sampled", 4, 4, 6, kTextureDynamic);
+    ASSERT_NE(sampled, -1);
+    textures->SetFilter(sampled, kFilterPoint, kFilterPoint);
+    CFrameBuffer* frame = CFrameBuffer::Create(rasterizer, colour, -1, -1, -1, depth);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(CFrameBuffer::Create(rasterizer, -1, -1, -1, -1, -1), nullptr);
+    Recording().ClearCalls();
+
+    rasterizer->SetTexture(2, sampled);
+    EXPECT_EQ(References(sampled), 2);
+    rasterizer->SetRenderTarget(frame);
+    EXPECT_EQ(frame->GetRefCount(), 2);
+    EXPECT_EQ(rasterizer->GetViewport().width, 256u);
+    bool boundTexture = false, boundTarget = false, boundDepth = false;
+    for (const auto& call : Recording().GetCalls()) {
+        boundTexture |= call.name == "SetTexture" && call.args.size() == 2 && call.args[0] == 2 &&
+                        call.args[1] == static_cast<std::uint64_t>(Texture(sampled)->GetDeviceTexture());
+        boundTarget |= call.name == "SetRenderTarget" && call.args.size() == 2 && call.args[0] == 0 &&
+                       call.args[1] == static_cast<std::uint64_t>(Texture(colour)->GetColorSurface());
+        boundDepth |= call.name == "SetDepthStencilSurface" && !call.args.empty() &&
+                      call.args[0] == static_cast<std::uint64_t>(Texture(depth)->GetDepthSurface());
+    }
+    EXPECT_TRUE(boundTexture);
+    EXPECT_TRUE(boundTarget);
+    EXPECT_TRUE(boundDepth);
+
+    rasterizer->SetTexture(2, -1);
+    rasterizer->SetRenderTarget(nullptr);
+    EXPECT_EQ(References(sampled), 1);
+    EXPECT_EQ(frame->GetRefCount(), 1);
+    frame->Release();
+    EXPECT_EQ(References(colour), 1);
+}
