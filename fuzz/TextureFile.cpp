@@ -3,7 +3,7 @@
 // (which restricts non-power-of-two sizes, so both upload paths run).
 
 #include "core/StringUtils.h"
-#include "core/files/File.h"
+#include "core/files/MemoryFile.h"
 #include "core/files/Resource.h"
 #include "engine/device/Texture.h"
 #include "engine/device/TextureFile.h"
@@ -17,30 +17,6 @@
 #include <vector>
 
 namespace {
-
-class CMemoryFile : public IFile {
-public:
-    explicit CMemoryFile(std::vector<std::uint8_t> bytes) : IFile(nullptr), bytes(std::move(bytes)) {}
-    bool Open(const char*) override { return true; }
-    void Close() override {}
-    const char* GetName() const override { return "fuzz.tex"; }
-    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(bytes.size()); }
-    std::uint32_t Read(void* buffer, std::uint32_t count) override
-    {
-        const std::uint32_t left = GetSize() - position;
-        const std::uint32_t copied = count < left ? count : left;
-        if (copied)
-            std::memcpy(buffer, bytes.data() + position, copied);
-        position += copied;
-        return copied;
-    }
-    std::uint32_t Tell() const override { return position; }
-    void Rewind() override { position = 0; }
-
-private:
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t position = 0;
-};
 
 class CNoWindow final : public Engine::IWindow {
 public:
@@ -88,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteLittleEndian32(file.data() + 8, GetResourceKindVersion(kResourceTexture2D));
     WriteLittleEndian32(file.data() + 12, static_cast<std::uint32_t>(payloadSize));
     file.insert(file.end(), payload, payload + payloadSize);
-    CMemoryFile memory(std::move(file));
+    CMemoryFile memory(file.data(), static_cast<std::uint32_t>(file.size()));
 
     static Engine::CRasterizer* rasterizer = StartRasterizer();
     Engine::CTextureManager* textures = rasterizer->GetTextureManager();
