@@ -33,26 +33,10 @@ private:
     const char* name;
 };
 
-class CTextureManager : public CManagerStandin {
-public:
-    explicit CTextureManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CTextureManager") {}
-    bool Init(bool finalTextures);
-    int Release(int handle);
-};
-
-class CVertexShaderManager : public CManagerStandin {
-public:
-    explicit CVertexShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CVertexShaderManager") {}
-    bool Init() { return InitStandin(); }
-    int Release(int handle);
-};
-
-class CPixelShaderManager : public CManagerStandin {
-public:
-    explicit CPixelShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPixelShaderManager") {}
-    bool Init() { return InitStandin(); }
-    int Release(int handle);
-};
+// The texture and shader managers are real (engine/resources/).
+class CTextureManager;
+class CVertexShaderManager;
+class CPixelShaderManager;
 
 class CFontManager : public CManagerStandin {
 public:
@@ -159,17 +143,6 @@ public:
 };
 CCamera* GetActiveCamera();
 
-// Vertex declarations: the rasterizer's cache keeps them; Build only records the masks here.
-class CVertexDeclaration : public IEngineManaged {
-public:
-    explicit CVertexDeclaration(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
-    bool Build(std::uint32_t vertexMask, std::uint32_t streamMask, bool duplicate);
-    bool BuildInstanced(std::uint32_t vertexMask, std::uint32_t instanceMask);
-
-    std::uint32_t vertexMask = 0;
-    std::uint32_t streamMask = 0;
-};
-
 // Device objects the rasterizer binds, reference counted.
 class CBindableStandin {
 public:
@@ -180,10 +153,7 @@ public:
 private:
     int references = 1;
 };
-class CVertexBuffer : public CBindableStandin {};
-class CIndexBuffer : public CBindableStandin {};
-class CInstancingBuffer : public CBindableStandin {};
-class CFrameBuffer : public CBindableStandin {};
+class CFrameBuffer; // engine/device/FrameBuffer.h
 
 } // namespace Engine
 
