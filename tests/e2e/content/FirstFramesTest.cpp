@@ -43,7 +43,7 @@ TEST_F(FirstFrames, ShowOnlyTheClearColourUntilSomethingIsDrawn)
     ASSERT_EQ(game.GetFailure(), "");
     TestSupport::SImage image;
     for (int frame = 0; frame < 10; ++frame)
-        ASSERT_TRUE(game.RunFrame(kFrameSeconds, {}, frame == 9 ? &image : nullptr)) << "frame " << frame;
+        ASSERT_TRUE(game.RunFrame(kFrameSeconds, frame == 9 ? &image : nullptr)) << "frame " << frame;
     ASSERT_EQ(image.width, 1280u);
     ASSERT_EQ(image.height, 720u);
     std::size_t others = 0;

@@ -37,11 +37,12 @@ public:
     // Empty when the start succeeded, else the step that failed.
     const std::string& GetFailure() const { return failure; }
 
-    // One frame with a fixed time step: the update, then beforeRender (queue
-    // debug drawing here), the render and the present. With image set, the
-    // back buffer is read between the render and the present.
-    bool RunFrame(float seconds, const std::function<void()>& beforeRender = {},
-                  TestSupport::SImage* image = nullptr);
+    // One frame with the given time step: the update, beforeRender (queue
+    // debug drawing here), the application's render, afterRender (still inside
+    // the scene), the end of the scene and the present. With image set, the
+    // back buffer is read just before the present.
+    bool RunFrame(float seconds, TestSupport::SImage* image = nullptr, const std::function<void()>& beforeRender = {},
+                  const std::function<void()>& afterRender = {});
 
 private:
     std::filesystem::path previousFolder;
@@ -135,7 +136,8 @@ inline CGameHarness::~CGameHarness()
         unsetenv("XDG_DATA_HOME");
 }
 
-inline bool CGameHarness::RunFrame(float seconds, const std::function<void()>& beforeRender, TestSupport::SImage* image)
+inline bool CGameHarness::RunFrame(float seconds, TestSupport::SImage* image, const std::function<void()>& beforeRender,
+                                   const std::function<void()>& afterRender)
 {
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
     if (!failure.empty() || !rasterizer || !window)
@@ -148,6 +150,8 @@ inline bool CGameHarness::RunFrame(float seconds, const std::function<void()>& b
     if (!rasterizer->BeginScene())
         return false;
     app.Render();
+    if (afterRender)
+        afterRender();
     rasterizer->EndScene();
     bool read = true;
     if (image) {
