@@ -73,14 +73,30 @@ inline std::u16string Utf8ToUtf16(const std::string& text)
     return out;
 }
 
-class CDataRootTest : public ::testing::Test {
+// A fresh folder under /tmp for each test, removed afterwards.
+class CScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/fjt-content-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+
+    std::filesystem::path scratch;
+};
+
+class CDataRootTest : public CScratchTest {
 protected:
     void SetUp() override
     {
         Platform::SetMessageBoxHeadless(true);
-        char pattern[] = "/tmp/fjt-content-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        CScratchTest::SetUp();
         ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
         CFileSystem* fileSystem = GetFileSystem();
         fileSystem->SetDataRoot(FJT_BINARY_DIR);
@@ -91,19 +107,16 @@ protected:
     void TearDown() override
     {
         DestroyFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
+        CScratchTest::TearDown();
     }
 
     // A folder of the test's own (made when missing), with a trailing '/'.
     std::string Scratch(const std::string& name) const
     {
-        const std::filesystem::path folder = std::filesystem::path(scratch) / name;
+        const std::filesystem::path folder = scratch / name;
         std::filesystem::create_directories(folder);
         return folder.string() + "/";
     }
-
-    std::string scratch;
 };
 
 } // namespace ContentTest

@@ -33,7 +33,6 @@
 #include "engine/resources/ShaderManager.h"
 #include "tests/support/Png.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -70,21 +69,7 @@ SDebugMenuEntry* FindEntry(SDebugMenuNode* node, const std::string& name)
     return nullptr;
 }
 
-class DebugOverlay : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/fjt-overlay-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
-    fs::path scratch;
-};
+using DebugOverlay = ContentTest::CScratchTest;
 
 // The debug passes' shaders as the game's managers load them from the pack.
 class CDebugShaders {

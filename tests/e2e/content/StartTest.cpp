@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the game with the arguments and a save folder of its own; stdout and
+// Runs the game with the arguments and a save scratch of its own; stdout and
 // stderr go to output. The exit status, or -1 when it had to be killed.
 int RunGame(const std::vector<std::string>& arguments, const fs::path& home, const fs::path& output)
 {
@@ -65,21 +65,7 @@ int RunGame(const std::vector<std::string>& arguments, const fs::path& home, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class GameOnContent : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/fjt-start-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    fs::path folder;
-};
+using GameOnContent = ContentTest::CScratchTest;
 
 } // namespace
 
@@ -87,10 +73,10 @@ protected:
 // a windowed mode keeps the headless display out of it.
 TEST_F(GameOnContent, StartsPreloadsAndRunsItsFrames)
 {
-    ContentTest::WriteFile(folder / "home/Quarnel/Full Juvo Tavorak/ConfigPC.cfg",
+    ContentTest::WriteFile(scratch / "home/Quarnel/Full Juvo Tavorak/ConfigPC.cfg",
                            "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n");
-    const fs::path output = folder / "output.txt";
-    EXPECT_EQ(RunGame({"+max_frames", "20"}, folder / "home", output), 0) << ContentTest::ReadFile(output);
+    const fs::path output = scratch / "output.txt";
+    EXPECT_EQ(RunGame({"+max_frames", "20"}, scratch / "home", output), 0) << ContentTest::ReadFile(output);
     EXPECT_EQ(ContentTest::ReadFile(output).find("could not start"), std::string::npos)
         << ContentTest::ReadFile(output);
 }
@@ -98,6 +84,6 @@ TEST_F(GameOnContent, StartsPreloadsAndRunsItsFrames)
 // The shipped configuration as it is: full screen on the desktop's mode.
 TEST_F(GameOnContent, StartsOnTheShippedConfiguration)
 {
-    const fs::path output = folder / "output.txt";
-    EXPECT_EQ(RunGame({"+max_frames", "5"}, folder / "home", output), 0) << ContentTest::ReadFile(output);
+    const fs::path output = scratch / "output.txt";
+    EXPECT_EQ(RunGame({"+max_frames", "5"}, scratch / "home", output), 0) << ContentTest::ReadFile(output);
 }

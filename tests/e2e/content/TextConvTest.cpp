@@ -24,31 +24,18 @@ std::string Utf16Le(const std::u16string& text)
     return bytes;
 }
 
-class TextConv : public ::testing::Test {
+class TextConv : public ContentTest::CScratchTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/fjt-textconv-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     // The exit code of textconv on the bytes; the output lands in out.txt.
     int Convert(const std::string& source)
     {
-        ContentTest::WriteFile(folder / "in.txt", source);
-        const std::string command = "'" FJT_BIN_DIR "/textconv' '" + (folder / "in.txt").string() + "' '" +
-                                    (folder / "out.txt").string() + "' 2>/dev/null";
+        ContentTest::WriteFile(scratch / "in.txt", source);
+        const std::string command = "'" FJT_BIN_DIR "/textconv' '" + (scratch / "in.txt").string() + "' '" +
+                                    (scratch / "out.txt").string() + "' 2>/dev/null";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path folder;
 };
 
 } // namespace
@@ -70,7 +57,7 @@ TEST_F(TextConv, WritesLittleEndianUtf16WithTheMark)
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Convert(c.source), 0) << c.name;
-        EXPECT_EQ(ContentTest::ReadFile(folder / "out.txt"), Utf16Le(c.expected)) << c.name;
+        EXPECT_EQ(ContentTest::ReadFile(scratch / "out.txt"), Utf16Le(c.expected)) << c.name;
     }
 }
 
@@ -90,10 +77,10 @@ TEST_F(TextConv, RefusesBadSourcesAndLeavesTheOldOutput)
         {"a key without text", "TEXT_A\n\nTEXT_B\nHello\n"},
         {"a key at the end", "TEXT_A\nHello\nTEXT_B\n"},
     };
-    ContentTest::WriteFile(folder / "out.txt", "old");
+    ContentTest::WriteFile(scratch / "out.txt", "old");
     for (const auto& c : cases) {
         EXPECT_EQ(Convert(c.source), 1) << c.name;
-        EXPECT_EQ(ContentTest::ReadFile(folder / "out.txt"), "old") << c.name;
+        EXPECT_EQ(ContentTest::ReadFile(scratch / "out.txt"), "old") << c.name;
     }
-    EXPECT_FALSE(fs::exists(folder / "out.txt.tmp"));
+    EXPECT_FALSE(fs::exists(scratch / "out.txt.tmp"));
 }
