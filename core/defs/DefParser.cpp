@@ -98,10 +98,18 @@ float ScanFloat(std::string_view text)
 
 // The typing table: quoted text is a string; unquoted text is a float, an
 // unsigned or a signed number when made only of number bytes, else a string.
-SParamValue TypeValue(std::string_view text, bool quoted)
+SParamValue MakeString(std::string_view text, CDefArena* arena)
+{
+    SParamValue v;
+    v.kind = SParamValue::kString;
+    v.string = SOwnedString::Create(text, arena);
+    return v;
+}
+
+SParamValue TypeValue(std::string_view text, bool quoted, CDefArena* arena)
 {
     if (quoted)
-        return SParamValue::MakeString(text);
+        return MakeString(text, arena);
     bool numeric = true;
     bool dot = false;
     bool plainUnsigned = true;
@@ -117,7 +125,7 @@ SParamValue TypeValue(std::string_view text, bool quoted)
         }
     }
     if (!numeric || text.empty())
-        return SParamValue::MakeString(text);
+        return MakeString(text, arena);
     if (dot)
         return SParamValue::MakeFloat(ScanFloat(text));
     if (plainUnsigned)
@@ -157,8 +165,31 @@ CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefPars
 
 CDefParser::~CDefParser()
 {
-    for (CDefNode* node : dropped)
-        node->Release();
+    while (!frames.empty())
+        FlushTop();
+    if (arena) {
+        arena->Seal();
+        arena->Release();
+    }
+}
+
+void CDefParser::PushFrame(CDefNode* node)
+{
+    CDefArena* own = arena && node->GetArena() == arena ? arena : nullptr;
+    frames.push_back(SFrame{node, own, static_cast<std::uint32_t>(params.size()),
+                            static_cast<std::uint32_t>(named.size()), static_cast<std::uint32_t>(unnamed.size())});
+}
+
+void CDefParser::FlushTop()
+{
+    const SFrame frame = frames.back();
+    frames.pop_back();
+    frame.node->TakeParsed(params.data() + frame.paramMark, params.size() - frame.paramMark,
+                           named.data() + frame.namedMark, named.size() - frame.namedMark,
+                           unnamed.data() + frame.unnamedMark, unnamed.size() - frame.unnamedMark);
+    params.resize(frame.paramMark);
+    named.resize(frame.namedMark);
+    unnamed.resize(frame.unnamedMark);
 }
 
 std::string CDefParser::IncludeKey(std::string_view path)
@@ -238,28 +269,41 @@ bool CDefParser::AddParam()
     }
     bool quoted = false;
     const std::string_view text = ReadValue(quoted);
-    current->GetParams().SetValue(key, TypeValue(text, quoted));
+    CDefArena* const into = frames.back().arena;
+    SOwnedString* name = SOwnedString::Create(key, into);
     pending = false;
+    if (!name) {
+        Report("out of memory", pos);
+        return false;
+    }
+    params.emplace_back(name, TypeValue(text, quoted, into));
     return true;
 }
 
 bool CDefParser::OpenBlock()
 {
     if (WithinLimit(depth)) {
-        CDefNode* block = new (std::nothrow) CDefNode(current);
+        CDefNode* block = CDefNode::Create(arena, current);
         if (!block) {
             Report("out of memory", pos);
             return false;
         }
         block->SetTextSpan(static_cast<std::int32_t>(pos - start), 0);
         if (pending) {
-            if (!current->AddNamedChild(key, block))
-                dropped.push_back(block);
             pending = false;
+            SOwnedString* name = SOwnedString::Create(key, frames.back().arena);
+            if (!name) {
+                block->Release();
+                Report("out of memory", pos);
+                return false;
+            }
+            // A repeated name is read like any block, then dropped when its parent closes.
+            named.emplace_back(name, block);
         } else {
-            current->AddUnnamedChild(block);
+            unnamed.push_back(block);
         }
         current = block;
+        PushFrame(block);
     }
     ++depth;
     return true;
@@ -275,6 +319,8 @@ bool CDefParser::CloseBlock()
     if (WithinLimit(depth) && current) {
         const char* brace = pos - 1;
         current->SetTextSpan(current->GetTextOffset(), static_cast<std::int32_t>(brace - start) - current->GetTextOffset());
+        if (before > 0 && frames.size() > 1)
+            FlushTop();
         current = current->GetParent();
     }
     if (!current || before == 0) {
@@ -320,6 +366,9 @@ bool CDefParser::Include()
         Report("include not found", at);
         return false;
     }
+    // What this block has read so far comes first.
+    FlushTop();
+    PushFrame(current);
     current->MergeFrom(*included.GetNode());
     return true;
 }
@@ -338,6 +387,11 @@ bool CDefParser::Scan(std::int64_t offset, std::int64_t length, std::int32_t lim
     start = text;
     pos = text + offset;
     end = pos + length;
+    while (!frames.empty())
+        FlushTop();
+    if (!arena)
+        arena = CDefArena::Create(static_cast<std::uint64_t>(length));
+    PushFrame(block);
     block->SetTextSpan(static_cast<std::int32_t>(offset), static_cast<std::int32_t>(length));
     block->SetComplete(true);
 

@@ -32,6 +32,19 @@ public:
 private:
     bool WithinLimit(std::int32_t atDepth) const { return depthLimit < 0 || atDepth <= depthLimit; }
     bool AtComment(const char* at) const { return at + 1 < end && at[0] == '/' && at[1] == '/'; }
+    // A block being read: its parameters and children wait in the shared
+    // lists from these marks until it closes.
+    struct SFrame {
+        CDefNode* node;
+        CDefArena* arena; // where its names and strings go: its own arena, or none
+        std::uint32_t paramMark;
+        std::uint32_t namedMark;
+        std::uint32_t unnamedMark;
+    };
+
+    void PushFrame(CDefNode* node);
+    // Hands the top block what waits for it.
+    void FlushTop();
     void ReadKey();
     std::string_view ReadValue(bool& quoted);
     bool AddParam();
@@ -55,8 +68,11 @@ private:
     CDefNode* current = nullptr;
     std::string_view key;
     char valueBuffer[kMaxTokenBytes + 1];
-    // Repeated block names: read like any block, then dropped.
-    std::vector<CDefNode*> dropped;
+    CDefArena* arena = nullptr;
+    std::vector<SFrame, CContainerAllocator<SFrame>> frames;
+    std::vector<CParamMap::SEntry, CContainerAllocator<CParamMap::SEntry>> params;
+    std::vector<CDefNode::SNamedChild, CContainerAllocator<CDefNode::SNamedChild>> named;
+    std::vector<CDefNode*, CContainerAllocator<CDefNode*>> unnamed;
 };
 
 } // namespace DefinitionBlock

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -35,23 +36,33 @@ template <typename Real> std::uint32_t RoundToUInt(Real x)
 
 } // namespace
 
-SOwnedString* SOwnedString::Create(std::string_view text)
+SOwnedString* SOwnedString::Create(std::string_view text) { return Create(text, nullptr); }
+
+SOwnedString* SOwnedString::Create(std::string_view text, DefinitionBlock::CDefArena* arena)
 {
     // Values are cut at 2,047 bytes when parsed; nothing near 4 GB gets here.
     if (text.size() >= 0xFFFFFFF0u)
         return nullptr;
-    void* block = ::operator new(sizeof(SOwnedString) + text.size() + 1, std::nothrow);
+    const std::size_t bytes = sizeof(SOwnedString) + text.size() + 1;
+    void* block = arena && arena->IsOpen() ? arena->Allocate(bytes, alignof(SOwnedString)) : nullptr;
+    const bool inArena = block != nullptr;
+    if (!block)
+        block = ::operator new(bytes, std::nothrow);
     if (!block)
         return nullptr;
-    SOwnedString* string = new (block) SOwnedString{static_cast<std::uint32_t>(text.size())};
-    char* bytes = static_cast<char*>(block) + sizeof(SOwnedString);
+    SOwnedString* string = new (block) SOwnedString{static_cast<std::uint32_t>(text.size()), inArena ? 1u : 0u};
+    char* out = static_cast<char*>(block) + sizeof(SOwnedString);
     if (!text.empty())
-        std::memcpy(bytes, text.data(), text.size());
-    bytes[text.size()] = '\0';
+        std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
     return string;
 }
 
-void SOwnedString::Destroy(SOwnedString* string) { ::operator delete(string); }
+void SOwnedString::Destroy(SOwnedString* string)
+{
+    if (string && !string->inArena)
+        ::operator delete(string);
+}
 
 SParamValue::SParamValue(const SParamValue& other) : kind(other.kind), raw(other.raw)
 {
@@ -218,27 +229,48 @@ const char* SParamValue::GetStringOr(const char* defaultValue) const
     return kind == kString && string ? string->Text() : defaultValue;
 }
 
-void CParamMap::Assign(const CParamMap& other)
+CParamMap::SEntry& CParamMap::SEntry::operator=(SEntry&& other) noexcept
+{
+    if (this != &other) {
+        SOwnedString::Destroy(name);
+        name = std::exchange(other.name, nullptr);
+        value = std::move(other.value);
+    }
+    return *this;
+}
+
+void CParamMap::CloneFrom(const CParamMap& other)
 {
     if (this == &other)
         return;
-    entries = other.entries;
+    entries.Reset();
+    if (!entries.Reserve(other.entries.size(), arena))
+        return;
+    for (const SEntry& entry : other.entries) {
+        SOwnedString* name = SOwnedString::Create(entry.Name(), arena);
+        if (name)
+            entries.Emplace(SEntry(name, SParamValue(entry.value)));
+    }
 }
 
-void CParamMap::SetValue(std::string_view name, const SParamValue& value)
+void CParamMap::Assign(const CParamMap& other) { CloneFrom(other); }
+
+bool CParamMap::TakeEntries(SEntry* incoming, std::size_t count)
 {
-    auto at = entries.lower_bound(name);
-    if (at != entries.end() && at->first == name)
-        return;
-    entries.emplace_hint(at, std::string(name), value);
+    return DefinitionBlock::MergeByName(entries, incoming, count, arena, [](SEntry&) {});
 }
+
+void CParamMap::SetValue(std::string_view name, const SParamValue& value) { SetValue(name, SParamValue(value)); }
 
 void CParamMap::SetValue(std::string_view name, SParamValue&& value)
 {
-    auto at = entries.lower_bound(name);
-    if (at != entries.end() && at->first == name)
+    const std::size_t at = DefinitionBlock::LowerBoundByName(entries, name);
+    if (at < entries.size() && entries[at].Name() == name)
         return;
-    entries.emplace_hint(at, std::string(name), std::move(value));
+    SOwnedString* copy = SOwnedString::Create(name, arena);
+    if (!copy)
+        return;
+    entries.Insert(at, SEntry(copy, std::move(value)), arena);
 }
 
 void CParamMap::SetCString(std::string_view name, const char* text)
@@ -248,25 +280,34 @@ void CParamMap::SetCString(std::string_view name, const char* text)
 
 void CParamMap::Merge(const CParamMap& other)
 {
-    if (this == &other)
+    if (this == &other || other.entries.empty())
         return;
-    for (const auto& [name, value] : other.entries)
-        SetValue(name, value);
+    std::vector<SEntry, CContainerAllocator<SEntry>> copies;
+    copies.reserve(other.entries.size());
+    for (const SEntry& entry : other.entries) {
+        const std::size_t at = DefinitionBlock::LowerBoundByName(entries, entry.Name());
+        if (at < entries.size() && entries[at].Name() == entry.Name())
+            continue;
+        SOwnedString* name = SOwnedString::Create(entry.Name(), arena);
+        if (name)
+            copies.emplace_back(name, SParamValue(entry.value));
+    }
+    TakeEntries(copies.data(), copies.size());
 }
 
 bool CParamMap::Remove(std::string_view name)
 {
-    auto at = entries.find(name);
-    if (at == entries.end())
+    const std::size_t at = DefinitionBlock::LowerBoundByName(entries, name);
+    if (at >= entries.size() || entries[at].Name() != name)
         return false;
-    entries.erase(at);
+    entries.Erase(at);
     return true;
 }
 
 const SParamValue* CParamMap::Find(std::string_view name) const
 {
-    auto at = entries.find(name);
-    return at == entries.end() ? nullptr : &at->second;
+    const std::size_t at = DefinitionBlock::LowerBoundByName(entries, name);
+    return at < entries.size() && entries[at].Name() == name ? &entries[at].value : nullptr;
 }
 
 std::int32_t CParamMap::GetType(std::string_view name) const
