@@ -49,24 +49,11 @@ bool CDefArena::Grow(std::size_t atLeast)
     return true;
 }
 
-void* CDefArena::Allocate(std::size_t bytes, std::size_t alignment)
+void* CDefArena::AllocateSlow(std::size_t bytes, std::size_t alignment)
 {
-    if (!open)
+    if (!open || bytes > (SIZE_MAX >> 2) || !Grow(bytes + alignment))
         return nullptr;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (cursor) {
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(cursor);
-            const std::uintptr_t aligned = (at + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
-            const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(limit);
-            if (aligned <= room && bytes <= room - aligned) {
-                cursor = reinterpret_cast<char*>(aligned + bytes);
-                return reinterpret_cast<void*>(aligned);
-            }
-        }
-        if (bytes > (SIZE_MAX >> 2) || !Grow(bytes))
-            return nullptr;
-    }
-    return nullptr;
+    return Allocate(bytes, alignment);
 }
 
 void CDefArena::Seal()
@@ -76,26 +63,6 @@ void CDefArena::Seal()
     open = false;
     refs.fetch_add(openRefs, std::memory_order_relaxed);
     openRefs = 0;
-}
-
-void CDefArena::AddRef()
-{
-    if (open)
-        ++openRefs;
-    else
-        refs.fetch_add(1, std::memory_order_relaxed);
-}
-
-void CDefArena::Release()
-{
-    if (open) {
-        if (openRefs > 0) {
-            --openRefs;
-            return;
-        }
-    }
-    if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
 }
 
 } // namespace DefinitionBlock

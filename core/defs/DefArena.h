@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace DefinitionBlock {
 
@@ -18,8 +19,20 @@ public:
     CDefArena(const CDefArena&) = delete;
     CDefArena& operator=(const CDefArena&) = delete;
 
-    // Null when out of memory. Never after Seal.
-    void* Allocate(std::size_t bytes, std::size_t alignment);
+    // Null when out of memory, and always after Seal. Alignment: a power of two.
+    void* Allocate(std::size_t bytes, std::size_t alignment)
+    {
+        if (cursor && open) {
+            const std::uintptr_t aligned =
+                (reinterpret_cast<std::uintptr_t>(cursor) + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
+            const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(limit);
+            if (aligned <= room && bytes <= room - aligned) {
+                cursor = reinterpret_cast<char*>(aligned + bytes);
+                return reinterpret_cast<void*>(aligned);
+            }
+        }
+        return AllocateSlow(bytes, alignment);
+    }
     template <typename T> T* AllocateArray(std::size_t count)
     {
         return static_cast<T*>(Allocate(sizeof(T) * count, alignof(T)));
@@ -30,8 +43,22 @@ public:
     // only) join the shared count here.
     void Seal();
 
-    void AddRef();
-    void Release();
+    void AddRef()
+    {
+        if (open)
+            ++openRefs;
+        else
+            refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    void Release()
+    {
+        if (open && openRefs > 0) {
+            --openRefs;
+            return;
+        }
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
     std::int32_t GetRefCount() const { return refs.load(std::memory_order_acquire) + openRefs; }
 
 private:
@@ -43,6 +70,7 @@ private:
     explicit CDefArena(std::size_t firstChunk) : nextChunkSize(firstChunk) {}
     ~CDefArena();
     bool Grow(std::size_t atLeast);
+    void* AllocateSlow(std::size_t bytes, std::size_t alignment);
 
     std::atomic<std::int32_t> refs{1}; // the creator's
     std::int32_t openRefs = 0;
@@ -166,10 +194,22 @@ private:
     bool onHeap = false;
 };
 
+// Byte order, as std::string compares; the first byte settles most pairs.
+inline bool NameLess(std::string_view a, std::string_view b)
+{
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    if (common == 0)
+        return a.size() < b.size();
+    if (a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    const int order = std::memcmp(a.data(), b.data(), common);
+    return order < 0 || (order == 0 && a.size() < b.size());
+}
+
 // Sorts by Name(), keeping the order of equal names.
 template <typename T> void StableSortByName(T* first, T* last)
 {
-    const auto less = [](const T& a, const T& b) { return a.Name() < b.Name(); };
+    const auto less = [](const T& a, const T& b) { return NameLess(a.Name(), b.Name()); };
     if (last - first > 24) {
         std::stable_sort(first, last, less);
         return;
@@ -206,7 +246,7 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
     std::string_view last;
     bool any = false;
     while (have != haveEnd || next != nextEnd) {
-        T* pick = have != haveEnd && (next == nextEnd || !(next->Name() < have->Name())) ? have++ : next++;
+        T* pick = have != haveEnd && (next == nextEnd || !NameLess(next->Name(), have->Name())) ? have++ : next++;
         if (any && pick->Name() == last) {
             drop(*pick);
             continue;
@@ -226,7 +266,7 @@ template <typename T> std::size_t LowerBoundByName(const CArenaArray<T>& items, 
     std::size_t count = items.size();
     while (count > 0) {
         const std::size_t half = count / 2;
-        if (items[first + half].Name() < name) {
+        if (NameLess(items[first + half].Name(), name)) {
             first += half + 1;
             count -= half + 1;
         } else {

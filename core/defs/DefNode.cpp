@@ -108,21 +108,6 @@ CDefArena*& HeaderOf(void* block) { return *reinterpret_cast<CDefArena**>(static
 
 } // namespace
 
-CDefNode::SNamedChild::SNamedChild(SNamedChild&& other) noexcept
-    : name(std::exchange(other.name, nullptr)), child(std::exchange(other.child, nullptr))
-{
-}
-
-CDefNode::SNamedChild& CDefNode::SNamedChild::operator=(SNamedChild&& other) noexcept
-{
-    if (this != &other) {
-        SOwnedString::Destroy(name);
-        name = std::exchange(other.name, nullptr);
-        child = std::exchange(other.child, nullptr);
-    }
-    return *this;
-}
-
 void* CDefNode::Allocate(std::size_t size, CDefArena* arena) noexcept
 {
     char* base = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class IFile;
@@ -63,8 +64,20 @@ public:
 
         SNamedChild() = default;
         SNamedChild(SOwnedString* name, CDefNode* child) : name(name), child(child) {}
-        SNamedChild(SNamedChild&& other) noexcept;
-        SNamedChild& operator=(SNamedChild&& other) noexcept;
+        SNamedChild(SNamedChild&& other) noexcept : name(other.name), child(other.child)
+        {
+            other.name = nullptr;
+            other.child = nullptr;
+        }
+        SNamedChild& operator=(SNamedChild&& other) noexcept
+        {
+            if (this != &other) {
+                SOwnedString::Destroy(name);
+                name = std::exchange(other.name, nullptr);
+                child = std::exchange(other.child, nullptr);
+            }
+            return *this;
+        }
         SNamedChild(const SNamedChild&) = delete;
         SNamedChild& operator=(const SNamedChild&) = delete;
         ~SNamedChild() { SOwnedString::Destroy(name); }

@@ -36,20 +36,8 @@ template <typename Real> std::uint32_t RoundToUInt(Real x)
 
 } // namespace
 
-SOwnedString* SOwnedString::Create(std::string_view text) { return Create(text, nullptr); }
-
-SOwnedString* SOwnedString::Create(std::string_view text, DefinitionBlock::CDefArena* arena)
+SOwnedString* SOwnedString::Fill(void* block, std::string_view text, bool inArena)
 {
-    // Values are cut at 2,047 bytes when parsed; nothing near 4 GB gets here.
-    if (text.size() >= 0xFFFFFFF0u)
-        return nullptr;
-    const std::size_t bytes = sizeof(SOwnedString) + text.size() + 1;
-    void* block = arena && arena->IsOpen() ? arena->Allocate(bytes, alignof(SOwnedString)) : nullptr;
-    const bool inArena = block != nullptr;
-    if (!block)
-        block = ::operator new(bytes, std::nothrow);
-    if (!block)
-        return nullptr;
     SOwnedString* string = new (block) SOwnedString{static_cast<std::uint32_t>(text.size()), inArena ? 1u : 0u};
     char* out = static_cast<char*>(block) + sizeof(SOwnedString);
     if (!text.empty())
@@ -58,22 +46,18 @@ SOwnedString* SOwnedString::Create(std::string_view text, DefinitionBlock::CDefA
     return string;
 }
 
-void SOwnedString::Destroy(SOwnedString* string)
+SOwnedString* SOwnedString::CreateOnHeap(std::string_view text)
 {
-    if (string && !string->inArena)
-        ::operator delete(string);
+    void* block = ::operator new(sizeof(SOwnedString) + text.size() + 1, std::nothrow);
+    return block ? Fill(block, text, false) : nullptr;
 }
+
+void SOwnedString::FreeOnHeap(SOwnedString* string) { ::operator delete(string); }
 
 SParamValue::SParamValue(const SParamValue& other) : kind(other.kind), raw(other.raw)
 {
     if (kind == kString)
         string = CopyString(other.string);
-}
-
-SParamValue::SParamValue(SParamValue&& other) noexcept : kind(other.kind), raw(other.raw)
-{
-    other.kind = kNone;
-    other.raw = 0;
 }
 
 SParamValue& SParamValue::operator=(const SParamValue& other)
@@ -85,18 +69,6 @@ SParamValue& SParamValue::operator=(const SParamValue& other)
     raw = other.raw;
     if (kind == kString)
         string = CopyString(other.string);
-    return *this;
-}
-
-SParamValue& SParamValue::operator=(SParamValue&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    Clear();
-    kind = other.kind;
-    raw = other.raw;
-    other.kind = kNone;
-    other.raw = 0;
     return *this;
 }
 
@@ -154,14 +126,6 @@ SParamValue SParamValue::MakeStringRef(const std::string* text)
     v.kind = kStringRef;
     v.stringRef = text;
     return v;
-}
-
-void SParamValue::Clear()
-{
-    if (kind == kString)
-        SOwnedString::Destroy(string);
-    kind = kNone;
-    raw = 0;
 }
 
 std::int32_t SParamValue::ToInt(std::int32_t defaultValue) const
@@ -227,16 +191,6 @@ bool SParamValue::ToBool(bool defaultValue) const
 const char* SParamValue::GetStringOr(const char* defaultValue) const
 {
     return kind == kString && string ? string->Text() : defaultValue;
-}
-
-CParamMap::SEntry& CParamMap::SEntry::operator=(SEntry&& other) noexcept
-{
-    if (this != &other) {
-        SOwnedString::Destroy(name);
-        name = std::exchange(other.name, nullptr);
-        value = std::move(other.value);
-    }
-    return *this;
 }
 
 void CParamMap::CloneFrom(const CParamMap& other)

@@ -17,14 +17,30 @@ struct SOwnedString {
     std::uint32_t length;
     std::uint32_t inArena; // freed with its arena, never on its own
 
-    static SOwnedString* Create(std::string_view text);
+    static SOwnedString* Create(std::string_view text) { return Create(text, nullptr); }
     // In the arena while it is open, else on the heap.
-    static SOwnedString* Create(std::string_view text, DefinitionBlock::CDefArena* arena);
+    static SOwnedString* Create(std::string_view text, DefinitionBlock::CDefArena* arena)
+    {
+        // Values are cut at 2,047 bytes when parsed; nothing near 4 GB gets here.
+        if (text.size() >= 0xFFFFFFF0u)
+            return nullptr;
+        void* block = arena ? arena->Allocate(sizeof(SOwnedString) + text.size() + 1, alignof(SOwnedString)) : nullptr;
+        return block ? Fill(block, text, true) : CreateOnHeap(text);
+    }
     // Null is ignored.
-    static void Destroy(SOwnedString* string);
+    static void Destroy(SOwnedString* string)
+    {
+        if (string && !string->inArena)
+            FreeOnHeap(string);
+    }
     // The bytes follow the header.
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
     std::string_view View() const { return std::string_view(Text(), length); }
+
+private:
+    static SOwnedString* Fill(void* block, std::string_view text, bool inArena);
+    static SOwnedString* CreateOnHeap(std::string_view text);
+    static void FreeOnHeap(SOwnedString* string);
 };
 
 // A kind tag and an eight-byte payload.
@@ -60,9 +76,23 @@ struct SParamValue {
 
     SParamValue() : raw(0) {}
     SParamValue(const SParamValue& other);
-    SParamValue(SParamValue&& other) noexcept;
+    SParamValue(SParamValue&& other) noexcept : kind(other.kind), raw(other.raw)
+    {
+        other.kind = kNone;
+        other.raw = 0;
+    }
     SParamValue& operator=(const SParamValue& other);
-    SParamValue& operator=(SParamValue&& other) noexcept;
+    SParamValue& operator=(SParamValue&& other) noexcept
+    {
+        if (this != &other) {
+            Clear();
+            kind = other.kind;
+            raw = other.raw;
+            other.kind = kNone;
+            other.raw = 0;
+        }
+        return *this;
+    }
     ~SParamValue() { Clear(); }
 
     static SParamValue MakeUInt(std::uint32_t value);
@@ -73,7 +103,13 @@ struct SParamValue {
     static SParamValue MakeString(std::string_view text);
     static SParamValue MakeStringRef(const std::string* text);
 
-    void Clear();
+    void Clear()
+    {
+        if (kind == kString)
+            SOwnedString::Destroy(string);
+        kind = kNone;
+        raw = 0;
+    }
 
     std::int32_t ToInt(std::int32_t defaultValue) const;
     std::uint32_t ToUInt(std::uint32_t defaultValue) const;
@@ -93,7 +129,16 @@ public:
         SEntry() = default;
         SEntry(SOwnedString* name, SParamValue&& value) : name(name), value(std::move(value)) {}
         SEntry(SEntry&& other) noexcept : name(other.name), value(std::move(other.value)) { other.name = nullptr; }
-        SEntry& operator=(SEntry&& other) noexcept;
+        SEntry& operator=(SEntry&& other) noexcept
+        {
+            if (this != &other) {
+                SOwnedString::Destroy(name);
+                name = other.name;
+                other.name = nullptr;
+                value = std::move(other.value);
+            }
+            return *this;
+        }
         SEntry(const SEntry&) = delete;
         SEntry& operator=(const SEntry&) = delete;
         ~SEntry() { SOwnedString::Destroy(name); }
