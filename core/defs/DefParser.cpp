@@ -16,21 +16,45 @@ namespace {
 constexpr std::uint64_t kMaxTextBytes = 0x7FFFFFFF; // spans are 32-bit
 std::atomic<bool> reportFaults{true};
 
-// Blank, brace or zero: the bytes that end a key or an unquoted value (with "//").
+// Byte classes. Blank, brace or zero end a key or an unquoted value, as does
+// "//"; a quoted run stops at the quote, a backslash or the line end.
 constexpr unsigned char kStop = 1;
+constexpr unsigned char kSlash = 2;
+constexpr unsigned char kQuotedStop = 4;
+constexpr unsigned char kBlank = 8;
+constexpr unsigned char kLineEnd = 16; // CR, LF or zero: where a comment or an include line ends
 struct SByteClasses {
     unsigned char bits[256] = {};
     constexpr SByteClasses()
     {
         for (unsigned char c : {' ', '\t', '\r', '\n', '\0'})
-            bits[c] = kStop;
+            bits[c] = kStop | kBlank;
+        for (unsigned char c : {'\r', '\n', '\0'})
+            bits[c] |= kQuotedStop | kLineEnd;
         bits[static_cast<unsigned char>('{')] = kStop;
         bits[static_cast<unsigned char>('}')] = kStop;
+        bits[static_cast<unsigned char>('/')] = kSlash;
+        bits[static_cast<unsigned char>('"')] = kQuotedStop;
+        bits[static_cast<unsigned char>('\\')] = kQuotedStop;
     }
 };
 constexpr SByteClasses kClasses;
 
-inline bool IsStop(char c) { return kClasses.bits[static_cast<unsigned char>(c)] & kStop; }
+inline unsigned char ClassOf(char c) { return kClasses.bits[static_cast<unsigned char>(c)]; }
+
+// The end of a key or an unquoted value starting at p.
+inline const char* TokenEnd(const char* p, const char* end)
+{
+    for (; p < end; ++p) {
+        const unsigned char bits = ClassOf(*p);
+        if (bits & kStop)
+            break;
+        if ((bits & kSlash) && p + 1 < end && p[1] == '/')
+            break;
+    }
+    return p;
+}
+
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // What "%u" and "%d" read: an optional sign, then digits; the 64-bit result
@@ -106,29 +130,45 @@ SParamValue MakeString(std::string_view text, CDefArena* arena)
     return v;
 }
 
+// Number bytes: 1 digit, 2 dot, 4 'e', 'E' or '-', 8 '+'; 0 for the rest.
+struct SNumberClasses {
+    unsigned char bits[256] = {};
+    constexpr SNumberClasses()
+    {
+        for (int c = '0'; c <= '9'; ++c)
+            bits[c] = 1;
+        bits[static_cast<unsigned char>('.')] = 2;
+        bits[static_cast<unsigned char>('e')] = 4;
+        bits[static_cast<unsigned char>('E')] = 4;
+        bits[static_cast<unsigned char>('-')] = 4;
+        bits[static_cast<unsigned char>('+')] = 8;
+    }
+};
+constexpr SNumberClasses kNumberClasses;
+
+// The typing table: quoted text is a string; unquoted text is a float, an
+// unsigned or a signed number when made only of number bytes, else a string.
 SParamValue TypeValue(std::string_view text, bool quoted, CDefArena* arena)
 {
-    if (quoted)
+    if (quoted || text.empty())
         return MakeString(text, arena);
-    bool numeric = true;
-    bool dot = false;
-    bool plainUnsigned = true;
+    unsigned seen = 0;
+    std::uint64_t digitsValue = 0; // while only digits were seen, as ScanInteger reads them
     for (char c : text) {
-        if (c == '.') {
-            dot = true;
-            plainUnsigned = false;
-        } else if (c == 'e' || c == 'E' || c == '-') {
-            plainUnsigned = false;
-        } else if (!IsDigit(c) && c != '+') {
-            numeric = false;
-            break;
+        const unsigned kind = kNumberClasses.bits[static_cast<unsigned char>(c)];
+        if (kind == 0)
+            return MakeString(text, arena);
+        seen |= kind;
+        if (seen == 1) {
+            const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+            digitsValue = digitsValue > (UINT64_MAX - digit) / 10 ? UINT64_MAX : digitsValue * 10 + digit;
         }
     }
-    if (!numeric || text.empty())
-        return MakeString(text, arena);
-    if (dot)
+    if (seen == 1)
+        return SParamValue::MakeUInt(static_cast<std::uint32_t>(digitsValue));
+    if (seen & 2)
         return SParamValue::MakeFloat(ScanFloat(text));
-    if (plainUnsigned)
+    if (!(seen & 4))
         return SParamValue::MakeUInt(ScanInteger(text));
     return SParamValue::MakeInt(static_cast<std::int32_t>(ScanInteger(text)));
 }
@@ -216,46 +256,42 @@ void CDefParser::Report(const char* what, const char* at) const
 void CDefParser::ReadKey()
 {
     const char* first = pos;
-    while (pos < end && !IsStop(*pos) && !AtComment(pos))
-        ++pos;
+    pos = TokenEnd(first, end);
     key = Cut(first, pos);
 }
 
 std::string_view CDefParser::ReadValue(bool& quoted)
 {
-    quoted = *pos == '"';
+    const char* p = pos;
+    const char* const last = end;
+    quoted = *p == '"';
     if (!quoted) {
-        const char* first = pos;
-        while (pos < end && !IsStop(*pos) && !AtComment(pos))
-            ++pos;
-        return Cut(first, pos);
+        pos = TokenEnd(p, last);
+        return Cut(p, pos);
     }
 
     // Quoted: up to the closing quote or the line end, which is consumed. The
     // writer's two escapes, \" and \\, are undone; other backslashes stay.
-    ++pos;
-    const char* first = pos;
-    while (pos < end && *pos != '"' && *pos != '\\' && *pos != '\r' && *pos != '\n' && *pos != '\0')
-        ++pos;
-    if (pos >= end || *pos != '\\') {
-        std::string_view text = Cut(first, pos);
-        if (pos < end)
-            ++pos;
-        return text;
+    ++p;
+    const char* first = p;
+    while (p < last && !(ClassOf(*p) & kQuotedStop))
+        ++p;
+    if (p >= last || *p != '\\') {
+        pos = p < last ? p + 1 : p;
+        return Cut(first, p);
     }
-    std::size_t length = static_cast<std::size_t>(pos - first);
+    std::size_t length = static_cast<std::size_t>(p - first);
     if (length > kMaxTokenBytes)
         length = kMaxTokenBytes;
     std::memcpy(valueBuffer, first, length);
-    while (pos < end && *pos != '"' && *pos != '\r' && *pos != '\n' && *pos != '\0') {
-        char c = *pos++;
-        if (c == '\\' && pos < end && (*pos == '"' || *pos == '\\'))
-            c = *pos++;
+    while (p < last && *p != '"' && !(ClassOf(*p) & kLineEnd)) {
+        char c = *p++;
+        if (c == '\\' && p < last && (*p == '"' || *p == '\\'))
+            c = *p++;
         if (length < kMaxTokenBytes)
             valueBuffer[length++] = c;
     }
-    if (pos < end)
-        ++pos;
+    pos = p < last ? p + 1 : p;
     return std::string_view(valueBuffer, length);
 }
 
@@ -396,20 +432,23 @@ bool CDefParser::Scan(std::int64_t offset, std::int64_t length, std::int32_t lim
     block->SetComplete(true);
 
     while (pos < end) {
-        const char c = *pos++;
-        if (c == '/' && pos < end && *pos == '/') {
-            while (pos < end && *pos != '\r' && *pos != '\n' && *pos != '\0')
-                ++pos;
+        const char* p = pos;
+        while (p < end && (ClassOf(*p) & kBlank))
+            ++p;
+        if (p >= end) {
+            pos = p;
+            break;
+        }
+        const char c = *p++;
+        if (c == '/' && p < end && *p == '/') {
+            while (p < end && !(ClassOf(*p) & kLineEnd))
+                ++p;
+            pos = p;
             continue;
         }
+        pos = p;
         bool ok = true;
         switch (c) {
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\n':
-        case '\0':
-            break;
         case '*':
             if (WithinLimit(depth)) {
                 ReadKey();
