@@ -194,42 +194,97 @@ private:
     bool onHeap = false;
 };
 
-// Byte order, as std::string compares; the first byte settles most pairs.
-inline bool NameLess(std::string_view a, std::string_view b)
+// Byte order, as std::string compares: negative, zero or positive.
+inline int NameCompare(std::string_view a, std::string_view b)
 {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    if (common == 0)
-        return a.size() < b.size();
-    if (a[0] != b[0])
-        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
-    const int order = std::memcmp(a.data(), b.data(), common);
-    return order < 0 || (order == 0 && a.size() < b.size());
+    if (common != 0 && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    const int order = common ? std::memcmp(a.data(), b.data(), common) : 0;
+    if (order != 0)
+        return order;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
+inline bool NameLess(std::string_view a, std::string_view b) { return NameCompare(a, b) < 0; }
 
-// Sorts by Name(), keeping the order of equal names.
-template <typename T> void StableSortByName(T* first, T* last)
+inline bool NameEqual(std::string_view a, std::string_view b)
 {
-    const auto less = [](const T& a, const T& b) { return NameLess(a.Name(), b.Name()); };
-    if (last - first > 24) {
-        std::stable_sort(first, last, less);
-        return;
-    }
-    for (T* i = first + 1; i < last; ++i) {
-        if (!less(*i, i[-1]))
-            continue;
-        T moving(std::move(*i));
-        T* j = i;
-        do {
-            *j = std::move(j[-1]);
-            --j;
-        } while (j > first && less(moving, j[-1]));
-        *j = std::move(moving);
-    }
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
-// Joins sorted, unique items with incoming ones (which it sorts): what is
-// present stays first, then the earliest of each new name; the rest go to
-// drop. False (nothing changed, incoming untouched) when out of memory.
+// Name-keyed arrays up to this size keep their order of arrival and are
+// searched in turn; larger ones are sorted by name and searched by halves.
+constexpr std::size_t kLinearNames = 16;
+
+// The index of the item named name, or items.size().
+template <typename T> std::size_t FindByName(const CArenaArray<T>& items, std::string_view name)
+{
+    const std::size_t count = items.size();
+    if (count <= kLinearNames) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (NameEqual(items[i].Name(), name))
+                return i;
+        return count;
+    }
+    std::size_t first = 0;
+    std::size_t left = count;
+    while (left > 0) {
+        const std::size_t half = left / 2;
+        if (NameLess(items[first + half].Name(), name)) {
+            first += half + 1;
+            left -= half + 1;
+        } else {
+            left = half;
+        }
+    }
+    return first < count && NameEqual(items[first].Name(), name) ? first : count;
+}
+
+// Sorts items with unique names.
+template <typename T> void SortByName(CArenaArray<T>& items)
+{
+    std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return NameLess(a.Name(), b.Name()); });
+}
+
+// Adds an item whose name is absent, keeping the array's order.
+template <typename T> bool InsertByName(CArenaArray<T>& items, T&& item, CDefArena* arena)
+{
+    const std::size_t count = items.size();
+    if (count > kLinearNames) {
+        std::size_t first = 0;
+        std::size_t left = count;
+        while (left > 0) {
+            const std::size_t half = left / 2;
+            if (NameLess(items[first + half].Name(), item.Name())) {
+                first += half + 1;
+                left -= half + 1;
+            } else {
+                left = half;
+            }
+        }
+        return items.Insert(first, std::move(item), arena);
+    }
+    if (!items.PushBack(std::move(item), arena))
+        return false;
+    if (count == kLinearNames)
+        SortByName(items);
+    return true;
+}
+
+// Fills order with the indices of items sorted by Name(), equal names in
+// their original order.
+template <typename T> void OrderByName(const T* items, std::uint32_t* order, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order, order + count,
+                     [items](std::uint32_t a, std::uint32_t b) { return NameLess(items[a].Name(), items[b].Name()); });
+}
+
+// Joins items with unique names and incoming ones: what is present stays,
+// then the earliest of each new name; the rest go to drop. The incoming items
+// are left moved from. False (nothing changed, incoming untouched) when out
+// of memory.
 template <typename T, typename Drop>
 bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount, CDefArena* arena, Drop drop)
 {
@@ -238,16 +293,35 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
     CArenaArray<T> merged;
     if (!merged.Reserve(target.size() + incomingCount, arena))
         return false;
-    StableSortByName(incoming, incoming + incomingCount);
+    if (target.size() + incomingCount <= kLinearNames) {
+        for (T& item : target)
+            merged.Emplace(std::move(item));
+        for (std::size_t i = 0; i < incomingCount; ++i) {
+            if (FindByName(merged, incoming[i].Name()) < merged.size())
+                drop(incoming[i]);
+            else
+                merged.Emplace(std::move(incoming[i]));
+        }
+        target.Swap(merged);
+        return true;
+    }
+
+    std::uint32_t* order = static_cast<std::uint32_t*>(::operator new(sizeof(std::uint32_t) * incomingCount, std::nothrow));
+    if (!order)
+        return false;
+    if (target.size() <= kLinearNames)
+        SortByName(target);
+    OrderByName(incoming, order, incomingCount);
     T* have = target.begin();
     T* const haveEnd = target.end();
-    T* next = incoming;
-    T* const nextEnd = incoming + incomingCount;
+    std::size_t next = 0;
     std::string_view last;
     bool any = false;
-    while (have != haveEnd || next != nextEnd) {
-        T* pick = have != haveEnd && (next == nextEnd || !NameLess(next->Name(), have->Name())) ? have++ : next++;
-        if (any && pick->Name() == last) {
+    while (have != haveEnd || next != incomingCount) {
+        T* pick = have != haveEnd && (next == incomingCount || !NameLess(incoming[order[next]].Name(), have->Name()))
+                      ? have++
+                      : &incoming[order[next++]];
+        if (any && NameEqual(pick->Name(), last)) {
             drop(*pick);
             continue;
         }
@@ -255,25 +329,9 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
         last = merged[merged.size() - 1].Name();
         any = true;
     }
+    ::operator delete(order);
     target.Swap(merged);
     return true;
-}
-
-// The index of name in items sorted by Name(), or of where it would go.
-template <typename T> std::size_t LowerBoundByName(const CArenaArray<T>& items, std::string_view name)
-{
-    std::size_t first = 0;
-    std::size_t count = items.size();
-    while (count > 0) {
-        const std::size_t half = count / 2;
-        if (NameLess(items[first + half].Name(), name)) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return first;
 }
 
 } // namespace DefinitionBlock

@@ -159,20 +159,18 @@ CDefNode* CDefNode::Create(CDefArena* arena, CDefNode* parent)
 
 CDefNode* CDefNode::FindChild(std::string_view name) const
 {
-    const std::size_t at = LowerBoundByName(named, name);
-    return at < named.size() && named[at].Name() == name ? named[at].child : nullptr;
+    const std::size_t at = FindByName(named, name);
+    return at < named.size() ? named[at].child : nullptr;
 }
 
 bool CDefNode::AddNamedChild(std::string_view name, CDefNode* child)
 {
-    const std::size_t at = LowerBoundByName(named, name);
-    if (at < named.size() && named[at].Name() == name)
+    if (FindByName(named, name) < named.size())
         return false;
     SOwnedString* copy = SOwnedString::Create(name, arena);
-    if (!copy || !named.Insert(at, SNamedChild(copy, child), arena)) {
-        SOwnedString::Destroy(copy);
+    SNamedChild entry(copy, child);
+    if (!copy || !InsertByName(named, std::move(entry), arena))
         child->Release(); // the reference was handed over
-    }
     return true;
 }
 

@@ -81,6 +81,32 @@ std::uint32_t ScanInteger(std::string_view text)
 // marker without digits, or no digits at all, is a matching failure: 0.
 float ScanFloat(std::string_view text)
 {
+    // Digits with a point and no exponent, few enough to be exact as a float:
+    // one division of two exact floats rounds as from_chars does.
+    {
+        std::size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
+        std::uint32_t mantissa = 0;
+        int digits = 0;
+        int fraction = -1;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (c == '.' && fraction < 0) {
+                fraction = 0;
+                continue;
+            }
+            if (!IsDigit(c) || digits >= 7)
+                break;
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        }
+        if (at == text.size() && digits > 0) {
+            static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+            const float value = static_cast<float>(mantissa) / kPowers[fraction < 0 ? 0 : fraction];
+            return text[0] == '-' ? -value : value;
+        }
+    }
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;

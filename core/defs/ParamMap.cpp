@@ -218,13 +218,11 @@ void CParamMap::SetValue(std::string_view name, const SParamValue& value) { SetV
 
 void CParamMap::SetValue(std::string_view name, SParamValue&& value)
 {
-    const std::size_t at = DefinitionBlock::LowerBoundByName(entries, name);
-    if (at < entries.size() && entries[at].Name() == name)
+    if (DefinitionBlock::FindByName(entries, name) < entries.size())
         return;
     SOwnedString* copy = SOwnedString::Create(name, arena);
-    if (!copy)
-        return;
-    entries.Insert(at, SEntry(copy, std::move(value)), arena);
+    if (copy)
+        DefinitionBlock::InsertByName(entries, SEntry(copy, std::move(value)), arena);
 }
 
 void CParamMap::SetCString(std::string_view name, const char* text)
@@ -239,8 +237,7 @@ void CParamMap::Merge(const CParamMap& other)
     std::vector<SEntry, CContainerAllocator<SEntry>> copies;
     copies.reserve(other.entries.size());
     for (const SEntry& entry : other.entries) {
-        const std::size_t at = DefinitionBlock::LowerBoundByName(entries, entry.Name());
-        if (at < entries.size() && entries[at].Name() == entry.Name())
+        if (DefinitionBlock::FindByName(entries, entry.Name()) < entries.size())
             continue;
         SOwnedString* name = SOwnedString::Create(entry.Name(), arena);
         if (name)
@@ -251,8 +248,8 @@ void CParamMap::Merge(const CParamMap& other)
 
 bool CParamMap::Remove(std::string_view name)
 {
-    const std::size_t at = DefinitionBlock::LowerBoundByName(entries, name);
-    if (at >= entries.size() || entries[at].Name() != name)
+    const std::size_t at = DefinitionBlock::FindByName(entries, name);
+    if (at >= entries.size())
         return false;
     entries.Erase(at);
     return true;
@@ -260,8 +257,8 @@ bool CParamMap::Remove(std::string_view name)
 
 const SParamValue* CParamMap::Find(std::string_view name) const
 {
-    const std::size_t at = DefinitionBlock::LowerBoundByName(entries, name);
-    return at < entries.size() && entries[at].Name() == name ? &entries[at].value : nullptr;
+    const std::size_t at = DefinitionBlock::FindByName(entries, name);
+    return at < entries.size() ? &entries[at].value : nullptr;
 }
 
 std::int32_t CParamMap::GetType(std::string_view name) const
