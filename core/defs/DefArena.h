@@ -5,6 +5,7 @@
 // allocates, and only until it is sealed; afterwards blocks grow on the heap.
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -194,15 +195,30 @@ private:
     bool onHeap = false;
 };
 
+inline std::uint64_t LoadBigEndian64(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
 // Byte order, as std::string compares: negative, zero or positive.
 inline int NameCompare(std::string_view a, std::string_view b)
 {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    if (common != 0 && a[0] != b[0])
-        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
-    const int order = common ? std::memcmp(a.data(), b.data(), common) : 0;
-    if (order != 0)
-        return order;
+    std::size_t at = 0;
+    for (; at + 8 <= common; at += 8) {
+        const std::uint64_t x = LoadBigEndian64(a.data() + at);
+        const std::uint64_t y = LoadBigEndian64(b.data() + at);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    for (; at < common; ++at) {
+        if (a[at] != b[at])
+            return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]) ? -1 : 1;
+    }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 inline bool NameLess(std::string_view a, std::string_view b) { return NameCompare(a, b) < 0; }

@@ -206,9 +206,11 @@ std::string_view Cut(const char* first, const char* last)
 }
 
 // Scans a whole file's text, past a UTF-8 byte-order mark.
+// Takes over the arena reference (the root lives in it when it could be made there).
 void ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depthLimit, CDefNode* root,
-                   const CDefParser* includer)
+                   const CDefParser* includer, CDefArena* arena)
 {
+    CDefParser parser(buffer, path, includer, arena);
     const char* text = buffer->GetText();
     const std::uint64_t size = buffer->GetSize();
     if (!text || size > kMaxTextBytes)
@@ -217,15 +219,14 @@ void ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depth
     if (size >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
         static_cast<unsigned char>(text[2]) == 0xBF)
         offset = 3;
-    CDefParser parser(buffer, path, includer);
     parser.Scan(offset, static_cast<std::int64_t>(size) - offset, depthLimit, root);
 }
 
 } // namespace
 
-CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer)
+CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer, CDefArena* arena)
     : buffer(buffer), includer(includer), includeDepth(includer ? includer->includeDepth + 1 : 0),
-      fileKey(IncludeKey(path ? path : buffer->GetPath()))
+      fileKey(IncludeKey(path ? path : buffer->GetPath())), arena(arena)
 {
 }
 
@@ -511,9 +512,12 @@ CDefNode* ParseDefNode(CDefInputBuffer* buffer, std::int32_t depthLimit)
 {
     if (!buffer)
         return nullptr;
-    CDefNode* root = new (std::nothrow) CDefNode(nullptr);
+    CDefArena* arena = CDefArena::Create(buffer->GetSize());
+    CDefNode* root = CDefNode::Create(arena, nullptr);
     if (root)
-        ScanWholeText(buffer, nullptr, depthLimit, root, nullptr);
+        ScanWholeText(buffer, nullptr, depthLimit, root, nullptr, arena);
+    else if (arena)
+        arena->Release();
     return root;
 }
 
@@ -542,12 +546,15 @@ bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, bool filled, const char* 
         loaded->Release();
         return false;
     }
-    CDefNode* root = new (std::nothrow) CDefNode(nullptr);
+    CDefArena* arena = CDefArena::Create(loaded->GetSize());
+    CDefNode* root = CDefNode::Create(arena, nullptr);
     if (!root) {
+        if (arena)
+            arena->Release();
         loaded->Release();
         return false;
     }
-    ScanWholeText(loaded, path, depthLimit, root, includerScan);
+    ScanWholeText(loaded, path, depthLimit, root, includerScan, arena);
     node = root;
     if (depthLimit < 0)
         loaded->Release();

@@ -18,8 +18,9 @@ public:
     static constexpr int kMaxIncludeDepth = 16;
 
     // path: the file's whole name (null: the buffer's); includer: the scan
-    // whose include started this one. Both serve the cycle check.
-    CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer);
+    // whose include started this one. Both serve the cycle check. The scan
+    // takes over the caller's reference on an open arena (null: it makes one).
+    CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer, CDefArena* arena = nullptr);
     ~CDefParser();
     CDefParser(const CDefParser&) = delete;
     CDefParser& operator=(const CDefParser&) = delete;
