@@ -3,7 +3,6 @@
 #include "core/StringUtils.h"
 
 #include <atomic>
-#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
@@ -43,47 +42,9 @@ constexpr SByteClasses kClasses;
 
 inline unsigned char ClassOf(char c) { return kClasses.bits[static_cast<unsigned char>(c)]; }
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-// High bit set in each byte of word that is zero. Carries reach only higher
-// bytes, so on a little-endian load the lowest flag is always a true one.
-inline std::uint64_t ZeroBytes(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
-inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) { return ZeroBytes(word ^ (kOnes * c)); }
-// Bytes below c (up to 0x80), under the same rule.
-inline std::uint64_t BytesBelow(std::uint64_t word, unsigned char c) { return (word - kOnes * c) & ~word & kHighs; }
-
-inline std::uint64_t LoadWord(const char* at)
-{
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-constexpr bool kWordScan = std::endian::native == std::endian::little;
-
 // The end of a key or an unquoted value starting at p.
 inline const char* TokenEnd(const char* p, const char* end)
 {
-    if constexpr (kWordScan) {
-        // Eight bytes at a time to the first byte that may end the token.
-        while (end - p >= 8) {
-            const std::uint64_t word = LoadWord(p);
-            const std::uint64_t flags = BytesBelow(word, 0x21) | BytesEqual(word, '{') | BytesEqual(word, '}') |
-                                        BytesEqual(word, '/');
-            if (!flags) {
-                p += 8;
-                continue;
-            }
-            p += std::countr_zero(flags) / 8;
-            const unsigned char bits = ClassOf(*p);
-            if ((bits & kStop) || ((bits & kSlash) && p + 1 < end && p[1] == '/'))
-                return p;
-            ++p; // a blank-looking byte that is not one, or a lone '/'
-        }
-    }
     for (; p < end; ++p) {
         const unsigned char bits = ClassOf(*p);
         if (bits & kStop)
@@ -94,27 +55,7 @@ inline const char* TokenEnd(const char* p, const char* end)
     return p;
 }
 
-// The first byte of a quoted run that is a quote, a backslash or a line end.
-inline const char* QuotedEnd(const char* p, const char* end)
-{
-    if constexpr (kWordScan) {
-        while (end - p >= 8) {
-            const std::uint64_t word = LoadWord(p);
-            const std::uint64_t flags = BytesBelow(word, 0x0E) | BytesEqual(word, '"') | BytesEqual(word, '\\');
-            if (!flags) {
-                p += 8;
-                continue;
-            }
-            p += std::countr_zero(flags) / 8;
-            if (ClassOf(*p) & kQuotedStop)
-                return p;
-            ++p;
-        }
-    }
-    while (p < end && !(ClassOf(*p) & kQuotedStop))
-        ++p;
-    return p;
-}
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // What "%u" and "%d" read: an optional sign, then digits; the 64-bit result
 // saturates and its low 32 bits are kept. Nothing read gives 0.
@@ -360,7 +301,8 @@ std::string_view CDefParser::ReadValue(bool& quoted)
     // writer's two escapes, \" and \\, are undone; other backslashes stay.
     ++p;
     const char* first = p;
-    p = QuotedEnd(p, last);
+    while (p < last && !(ClassOf(*p) & kQuotedStop))
+        ++p;
     if (p >= last || *p != '\\') {
         pos = p < last ? p + 1 : p;
         return Cut(first, p);
