@@ -62,12 +62,12 @@ public:
     }
     std::int32_t GetRefCount() const { return refs.load(std::memory_order_acquire) + openRefs; }
 
-private:
     struct SChunk {
         SChunk* next;
         std::size_t size;
     };
 
+private:
     explicit CDefArena(std::size_t firstChunk) : nextChunkSize(firstChunk) {}
     ~CDefArena();
     bool Grow(std::size_t atLeast);
@@ -112,7 +112,7 @@ public:
     // Room for total items in all. False (nothing changed) when out of memory.
     bool Reserve(std::size_t total, CDefArena* arena)
     {
-        if (total <= capacity)
+        if (total <= Capacity())
             return true;
         if (total > 0x7FFFFFFFu)
             return false;
@@ -132,14 +132,13 @@ public:
         }
         FreeStorage();
         items = fresh;
-        onHeap = freshOnHeap;
-        capacity = static_cast<std::uint32_t>(total);
+        capacity = static_cast<std::uint32_t>(total) | (freshOnHeap ? kOnHeap : 0u);
         return true;
     }
     // Grows by doubling; false when out of memory.
     bool PushBack(T&& item, CDefArena* arena)
     {
-        if (count == capacity && !Reserve(capacity < 4 ? 4 : std::size_t{capacity} * 2, arena))
+        if (count == Capacity() && !Reserve(count < 4 ? 4 : std::size_t{count} * 2, arena))
             return false;
         new (items + count) T(std::move(item));
         ++count;
@@ -168,7 +167,6 @@ public:
         std::swap(items, other.items);
         std::swap(count, other.count);
         std::swap(capacity, other.capacity);
-        std::swap(onHeap, other.onHeap);
     }
     // Destroys every item and frees the storage.
     void Reset()
@@ -179,20 +177,22 @@ public:
         FreeStorage();
         items = nullptr;
         capacity = 0;
-        onHeap = false;
     }
 
 private:
+    // Marks storage that is freed here; the rest of the word is the capacity.
+    static constexpr std::uint32_t kOnHeap = 0x80000000u;
+
+    std::size_t Capacity() const { return capacity & ~kOnHeap; }
     void FreeStorage()
     {
-        if (onHeap)
+        if (capacity & kOnHeap)
             ::operator delete(items);
     }
 
     T* items = nullptr;
     std::uint32_t count = 0;
     std::uint32_t capacity = 0;
-    bool onHeap = false;
 };
 
 inline std::uint64_t LoadBigEndian64(const char* at)

@@ -101,7 +101,7 @@ bool CDefInputBuffer::BorrowText(const char* newPath, const char* data, std::uin
 namespace {
 
 // Before each block: the arena it lives in, null on the heap.
-constexpr std::size_t kNodeHeader = alignof(std::max_align_t);
+constexpr std::size_t kNodeHeader = sizeof(CDefArena*);
 static_assert(alignof(CDefNode) <= kNodeHeader);
 
 CDefArena*& HeaderOf(void* block) { return *reinterpret_cast<CDefArena**>(static_cast<char*>(block) - kNodeHeader); }
@@ -112,7 +112,7 @@ void* CDefNode::Allocate(std::size_t size, CDefArena* arena) noexcept
 {
     char* base = nullptr;
     if (arena && arena->IsOpen())
-        base = static_cast<char*>(arena->Allocate(kNodeHeader + size, kNodeHeader));
+        base = static_cast<char*>(arena->Allocate(kNodeHeader + size, alignof(CDefNode)));
     if (base)
         arena->AddRef();
     else {
