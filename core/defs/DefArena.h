@@ -225,7 +225,9 @@ inline bool NameLess(std::string_view a, std::string_view b) { return NameCompar
 
 inline bool NameEqual(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+    // Names shared within a parse are the same bytes.
+    return a.size() == b.size() &&
+           (a.data() == b.data() || a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
 // Name-keyed arrays up to this size keep their order of arrival and are

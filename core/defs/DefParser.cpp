@@ -240,6 +240,62 @@ CDefParser::~CDefParser()
     }
 }
 
+namespace {
+
+std::uint64_t HashName(std::string_view text)
+{
+    std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15ull;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    }
+    if (at < text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, text.size() - at);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    }
+    return hash ^ (hash >> 32);
+}
+
+} // namespace
+
+void CDefParser::GrowNames()
+{
+    const std::size_t size = names.empty() ? 256 : names.size() * 2;
+    std::vector<SOwnedString*, CContainerAllocator<SOwnedString*>> grown(size, nullptr);
+    for (SOwnedString* name : names) {
+        if (!name)
+            continue;
+        std::size_t slot = HashName(name->View()) & (size - 1);
+        while (grown[slot])
+            slot = (slot + 1) & (size - 1);
+        grown[slot] = name;
+    }
+    names.swap(grown);
+}
+
+SOwnedString* CDefParser::MakeName(std::string_view text, CDefArena* into)
+{
+    if (!into)
+        return SOwnedString::Create(text, nullptr);
+    if ((nameCount + 1) * 2 > names.size())
+        GrowNames();
+    const std::size_t mask = names.size() - 1;
+    std::size_t slot = HashName(text) & mask;
+    for (; names[slot]; slot = (slot + 1) & mask) {
+        if (DefinitionBlock::NameEqual(names[slot]->View(), text))
+            return names[slot];
+    }
+    SOwnedString* name = SOwnedString::Create(text, into);
+    if (name && name->inArena) {
+        names[slot] = name;
+        ++nameCount;
+    }
+    return name;
+}
+
 void CDefParser::PushFrame(CDefNode* node)
 {
     CDefArena* own = arena && node->GetArena() == arena ? arena : nullptr;
@@ -333,7 +389,7 @@ bool CDefParser::AddParam()
     bool quoted = false;
     const std::string_view text = ReadValue(quoted);
     CDefArena* const into = frames.back().arena;
-    SOwnedString* name = SOwnedString::Create(key, into);
+    SOwnedString* name = MakeName(key, into);
     pending = false;
     if (!name) {
         Report("out of memory", pos);
@@ -354,6 +410,7 @@ bool CDefParser::OpenBlock()
         block->SetTextSpan(static_cast<std::int32_t>(pos - start), 0);
         if (pending) {
             pending = false;
+            // Block names are mostly distinct; sharing them only fills the table.
             SOwnedString* name = SOwnedString::Create(key, frames.back().arena);
             if (!name) {
                 block->Release();

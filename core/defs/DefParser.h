@@ -43,6 +43,10 @@ private:
         std::uint32_t unnamedMark;
     };
 
+    // A name for a block of the frame: one shared copy per distinct name in
+    // the arena, a copy of its own on the heap. Null when out of memory.
+    SOwnedString* MakeName(std::string_view text, CDefArena* into);
+    void GrowNames();
     void PushFrame(CDefNode* node);
     // Hands the top block what waits for it.
     void FlushTop();
@@ -74,6 +78,9 @@ private:
     std::vector<CParamMap::SEntry, CContainerAllocator<CParamMap::SEntry>> params;
     std::vector<CDefNode::SNamedChild, CContainerAllocator<CDefNode::SNamedChild>> named;
     std::vector<CDefNode*, CContainerAllocator<CDefNode*>> unnamed;
+    // Open addressing, a power of two in size, at most half full.
+    std::vector<SOwnedString*, CContainerAllocator<SOwnedString*>> names;
+    std::size_t nameCount = 0;
 };
 
 } // namespace DefinitionBlock
