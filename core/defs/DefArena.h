@@ -225,9 +225,21 @@ inline bool NameLess(std::string_view a, std::string_view b) { return NameCompar
 
 inline bool NameEqual(std::string_view a, std::string_view b)
 {
-    // Names shared within a parse are the same bytes.
-    return a.size() == b.size() &&
-           (a.data() == b.data() || a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+    if (a.size() != b.size())
+        return false;
+    if (a.data() == b.data()) // names shared within a parse
+        return true;
+    // Names are short: word compares beat a call.
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t left = a.size();
+    for (; left >= 8; left -= 8, x += 8, y += 8)
+        if (LoadBigEndian64(x) != LoadBigEndian64(y))
+            return false;
+    for (; left > 0; --left)
+        if (*x++ != *y++)
+            return false;
+    return true;
 }
 
 // Name-keyed arrays up to this size keep their order of arrival and are
