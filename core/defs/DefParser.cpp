@@ -244,17 +244,25 @@ namespace {
 
 std::uint64_t HashName(std::string_view text)
 {
-    std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15ull;
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-    }
-    if (at < text.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, text.size() - at);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t hash = size * 0x9E3779B97F4A7C15ull;
+    std::uint64_t word = 0;
+    if (size >= 8) {
+        std::size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            std::memcpy(&word, bytes + at, sizeof word);
+            hash = (hash ^ word) * kMix;
+        }
+        if (at < size) {
+            std::memcpy(&word, bytes + size - 8, sizeof word); // the last eight, overlapping
+            hash = (hash ^ word) * kMix;
+        }
+    } else {
+        for (std::size_t at = 0; at < size; ++at)
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at])) << (8 * at);
+        hash = (hash ^ word) * kMix;
     }
     return hash ^ (hash >> 32);
 }
