@@ -324,13 +324,25 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
     if (!merged.Reserve(target.size() + incomingCount, arena))
         return false;
     if (target.size() + incomingCount <= kLinearNames) {
-        for (T& item : target)
+        // One bit per (length, first byte) seen: most names need no search.
+        std::uint64_t seen = 0;
+        const auto bitOf = [](std::string_view name) {
+            const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
+            return std::uint64_t{1} << ((name.size() * 7 + first) & 63);
+        };
+        for (T& item : target) {
+            seen |= bitOf(item.Name());
             merged.Emplace(std::move(item));
+        }
         for (std::size_t i = 0; i < incomingCount; ++i) {
-            if (FindByName(merged, incoming[i].Name()) < merged.size())
+            const std::string_view name = incoming[i].Name();
+            const std::uint64_t bit = bitOf(name);
+            if ((seen & bit) && FindByName(merged, name) < merged.size()) {
                 drop(incoming[i]);
-            else
-                merged.Emplace(std::move(incoming[i]));
+                continue;
+            }
+            seen |= bit;
+            merged.Emplace(std::move(incoming[i]));
         }
         target.Swap(merged);
         return true;
