@@ -3,6 +3,7 @@
 #include "core/StringUtils.h"
 
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
@@ -13,6 +14,7 @@ namespace DefinitionBlock {
 
 namespace {
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr std::uint64_t kMaxTextBytes = 0x7FFFFFFF; // spans are 32-bit
 std::atomic<bool> reportFaults{true};
 
@@ -242,26 +244,30 @@ CDefParser::~CDefParser()
 
 namespace {
 
-std::uint64_t HashName(std::string_view text)
+// The first eight bytes of text, zero filled; whole words are read when
+// eight bytes are readable from its start (before readableEnd).
+std::uint64_t NamePrefix(std::string_view text, const char* readableEnd)
+{
+    std::uint64_t word = 0;
+    if (text.size() >= 8 || (kLittleEndian && readableEnd - text.data() >= 8)) {
+        std::memcpy(&word, text.data(), sizeof word);
+        if (text.size() < 8)
+            word &= (std::uint64_t{1} << (8 * text.size())) - 1;
+        return word;
+    }
+    for (std::size_t at = 0; at < text.size(); ++at)
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[at])) << (8 * at);
+    return word;
+}
+
+std::uint64_t HashName(std::string_view text, std::uint64_t prefix)
 {
     constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
-    const char* bytes = text.data();
-    const std::size_t size = text.size();
-    std::uint64_t hash = size * 0x9E3779B97F4A7C15ull;
-    std::uint64_t word = 0;
-    if (size >= 8) {
-        std::size_t at = 0;
-        for (; at + 8 <= size; at += 8) {
-            std::memcpy(&word, bytes + at, sizeof word);
-            hash = (hash ^ word) * kMix;
-        }
-        if (at < size) {
-            std::memcpy(&word, bytes + size - 8, sizeof word); // the last eight, overlapping
-            hash = (hash ^ word) * kMix;
-        }
-    } else {
-        for (std::size_t at = 0; at < size; ++at)
-            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at])) << (8 * at);
+    std::uint64_t hash = ((text.size() * 0x9E3779B97F4A7C15ull) ^ prefix) * kMix;
+    for (std::size_t at = 8; at < text.size(); at += 8) {
+        std::uint64_t word = 0;
+        const std::size_t take = text.size() - at < 8 ? text.size() - at : 8;
+        std::memcpy(&word, text.data() + at, take);
         hash = (hash ^ word) * kMix;
     }
     return hash ^ (hash >> 32);
@@ -272,14 +278,14 @@ std::uint64_t HashName(std::string_view text)
 void CDefParser::GrowNames()
 {
     const std::size_t size = names.empty() ? 256 : names.size() * 2;
-    std::vector<SOwnedString*, CContainerAllocator<SOwnedString*>> grown(size, nullptr);
-    for (SOwnedString* name : names) {
-        if (!name)
+    std::vector<SNameSlot, CContainerAllocator<SNameSlot>> grown(size, SNameSlot{nullptr, 0, 0});
+    for (const SNameSlot& entry : names) {
+        if (!entry.name)
             continue;
-        std::size_t slot = HashName(name->View()) & (size - 1);
-        while (grown[slot])
+        std::size_t slot = entry.hash & (size - 1);
+        while (grown[slot].name)
             slot = (slot + 1) & (size - 1);
-        grown[slot] = name;
+        grown[slot] = entry;
     }
     names.swap(grown);
 }
@@ -290,15 +296,19 @@ SOwnedString* CDefParser::MakeName(std::string_view text, CDefArena* into)
         return SOwnedString::Create(text, nullptr);
     if ((nameCount + 1) * 2 > names.size())
         GrowNames();
+    const std::uint64_t prefix = NamePrefix(text, end);
+    const std::uint64_t hash = HashName(text, prefix);
     const std::size_t mask = names.size() - 1;
-    std::size_t slot = HashName(text) & mask;
-    for (; names[slot]; slot = (slot + 1) & mask) {
-        if (DefinitionBlock::NameEqual(names[slot]->View(), text))
-            return names[slot];
+    std::size_t slot = hash & mask;
+    for (; names[slot].name; slot = (slot + 1) & mask) {
+        const SNameSlot& entry = names[slot];
+        if (entry.hash == hash && entry.prefix == prefix &&
+            (text.size() <= 8 ? entry.name->length == text.size() : DefinitionBlock::NameEqual(entry.name->View(), text)))
+            return entry.name;
     }
     SOwnedString* name = SOwnedString::Create(text, into);
     if (name && name->inArena) {
-        names[slot] = name;
+        names[slot] = SNameSlot{name, prefix, hash};
         ++nameCount;
     }
     return name;

@@ -79,7 +79,13 @@ private:
     std::vector<CDefNode::SNamedChild, CContainerAllocator<CDefNode::SNamedChild>> named;
     std::vector<CDefNode*, CContainerAllocator<CDefNode*>> unnamed;
     // Open addressing, a power of two in size, at most half full.
-    std::vector<SOwnedString*, CContainerAllocator<SOwnedString*>> names;
+    // The first eight bytes (zero filled) and the length settle most probes.
+    struct SNameSlot {
+        SOwnedString* name;
+        std::uint64_t prefix;
+        std::uint64_t hash;
+    };
+    std::vector<SNameSlot, CContainerAllocator<SNameSlot>> names;
     std::size_t nameCount = 0;
 };
 
