@@ -56,7 +56,7 @@ bool CDefArena::Grow(std::size_t atLeast)
 
 void* CDefArena::AllocateSlow(std::size_t bytes, std::size_t alignment)
 {
-    if (!open || bytes > (SIZE_MAX >> 2) || alignment > alignof(std::max_align_t))
+    if (!IsOpen() || bytes > (SIZE_MAX >> 2) || alignment > alignof(std::max_align_t))
         return nullptr;
     if (bytes > kMaxChunk / 4) {
         // A block of its own, behind the current chunk so that chunk's room stays in use.
@@ -80,9 +80,9 @@ void* CDefArena::AllocateSlow(std::size_t bytes, std::size_t alignment)
 
 void CDefArena::Seal()
 {
-    if (!open)
+    if (!IsOpen())
         return;
-    open = false;
+    open.store(false, std::memory_order_relaxed);
     refs.fetch_add(openRefs, std::memory_order_relaxed);
     openRefs = 0;
 }

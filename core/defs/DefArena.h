@@ -4,11 +4,15 @@
 // whichever tree that block has been shared into. Only the scan that made it
 // allocates, and only until it is sealed; afterwards blocks grow on the heap.
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
 
 namespace DefinitionBlock {
 
@@ -23,7 +27,7 @@ public:
     // Null when out of memory, and always after Seal. Alignment: a power of two.
     void* Allocate(std::size_t bytes, std::size_t alignment)
     {
-        if (cursor && open) {
+        if (cursor && IsOpen()) {
             const std::uintptr_t aligned =
                 (reinterpret_cast<std::uintptr_t>(cursor) + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
             const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(limit);
@@ -39,21 +43,22 @@ public:
         return static_cast<T*>(Allocate(sizeof(T) * count, alignof(T)));
     }
 
-    bool IsOpen() const { return open; }
+    // Read by other threads only once the tree is theirs, long after the scan sealed it.
+    bool IsOpen() const { return open.load(std::memory_order_relaxed); }
     // Ends allocation. References counted while open (on the scanning thread
     // only) join the shared count here.
     void Seal();
 
     void AddRef()
     {
-        if (open)
+        if (IsOpen())
             ++openRefs;
         else
             refs.fetch_add(1, std::memory_order_relaxed);
     }
     void Release()
     {
-        if (open && openRefs > 0) {
+        if (IsOpen() && openRefs > 0) {
             --openRefs;
             return;
         }
@@ -74,22 +79,14 @@ private:
     void* AllocateSlow(std::size_t bytes, std::size_t alignment);
 
     std::atomic<std::int32_t> refs{1}; // the creator's
-    std::int32_t openRefs = 0;
-    bool open = true;
+    std::int32_t openRefs = 0; // only the scanning thread counts these
+    std::atomic<bool> open{true};
     SChunk* chunks = nullptr;
     char* cursor = nullptr;
     char* limit = nullptr;
     std::size_t nextChunkSize;
 };
 
-} // namespace DefinitionBlock
-
-#include <algorithm>
-#include <new>
-#include <string_view>
-#include <utility>
-
-namespace DefinitionBlock {
 
 // A growable array whose storage comes from an open arena or, failing that,
 // from the heap; heap storage is freed here, arena storage with the arena.
@@ -246,6 +243,23 @@ inline bool NameEqual(std::string_view a, std::string_view b)
 // searched in turn; larger ones are sorted by name and searched by halves.
 constexpr std::size_t kLinearNames = 16;
 
+// Where name is, or would go, in items sorted by name.
+template <typename T> std::size_t LowerBoundByName(const CArenaArray<T>& items, std::string_view name)
+{
+    std::size_t first = 0;
+    std::size_t left = items.size();
+    while (left > 0) {
+        const std::size_t half = left / 2;
+        if (NameLess(items[first + half].Name(), name)) {
+            first += half + 1;
+            left -= half + 1;
+        } else {
+            left = half;
+        }
+    }
+    return first;
+}
+
 // The index of the item named name, or items.size().
 template <typename T> std::size_t FindByName(const CArenaArray<T>& items, std::string_view name)
 {
@@ -256,18 +270,8 @@ template <typename T> std::size_t FindByName(const CArenaArray<T>& items, std::s
                 return i;
         return count;
     }
-    std::size_t first = 0;
-    std::size_t left = count;
-    while (left > 0) {
-        const std::size_t half = left / 2;
-        if (NameLess(items[first + half].Name(), name)) {
-            first += half + 1;
-            left -= half + 1;
-        } else {
-            left = half;
-        }
-    }
-    return first < count && NameEqual(items[first].Name(), name) ? first : count;
+    const std::size_t at = LowerBoundByName(items, name);
+    return at < count && NameEqual(items[at].Name(), name) ? at : count;
 }
 
 // Sorts items with unique names.
@@ -280,20 +284,8 @@ template <typename T> void SortByName(CArenaArray<T>& items)
 template <typename T> bool InsertByName(CArenaArray<T>& items, T&& item, CDefArena* arena)
 {
     const std::size_t count = items.size();
-    if (count > kLinearNames) {
-        std::size_t first = 0;
-        std::size_t left = count;
-        while (left > 0) {
-            const std::size_t half = left / 2;
-            if (NameLess(items[first + half].Name(), item.Name())) {
-                first += half + 1;
-                left -= half + 1;
-            } else {
-                left = half;
-            }
-        }
-        return items.Insert(first, std::move(item), arena);
-    }
+    if (count > kLinearNames)
+        return items.Insert(LowerBoundByName(items, item.Name()), std::move(item), arena);
     if (!items.PushBack(std::move(item), arena))
         return false;
     if (count == kLinearNames)
