@@ -294,13 +294,36 @@ template <typename T> bool InsertByName(CArenaArray<T>& items, T&& item, CDefAre
 }
 
 // Fills order with the indices of items sorted by Name(), equal names in
-// their original order.
-template <typename T> void OrderByName(const T* items, std::uint32_t* order, std::size_t count)
+// their original order. The first sixteen bytes of each name travel with its
+// index, so most comparisons do not visit the names.
+template <typename T> bool OrderByName(const T* items, std::uint32_t* order, std::size_t count)
 {
+    struct SKey {
+        std::uint64_t high;
+        std::uint64_t low;
+        std::uint32_t index;
+    };
+    SKey* keys = static_cast<SKey*>(::operator new(sizeof(SKey) * count, std::nothrow));
+    if (!keys)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view name = items[i].Name();
+        char head[16] = {};
+        if (!name.empty())
+            std::memcpy(head, name.data(), name.size() < 16 ? name.size() : 16);
+        keys[i] = SKey{LoadBigEndian64(head), LoadBigEndian64(head + 8), static_cast<std::uint32_t>(i)};
+    }
+    std::stable_sort(keys, keys + count, [items](const SKey& a, const SKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return NameLess(items[a.index].Name(), items[b.index].Name());
+    });
     for (std::size_t i = 0; i < count; ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order, order + count,
-                     [items](std::uint32_t a, std::uint32_t b) { return NameLess(items[a].Name(), items[b].Name()); });
+        order[i] = keys[i].index;
+    ::operator delete(keys);
+    return true;
 }
 
 // Joins items with unique names and incoming ones: what is present stays,
@@ -343,9 +366,12 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
     std::uint32_t* order = static_cast<std::uint32_t*>(::operator new(sizeof(std::uint32_t) * incomingCount, std::nothrow));
     if (!order)
         return false;
+    if (!OrderByName(incoming, order, incomingCount)) {
+        ::operator delete(order);
+        return false;
+    }
     if (target.size() <= kLinearNames)
         SortByName(target);
-    OrderByName(incoming, order, incomingCount);
     T* have = target.begin();
     T* const haveEnd = target.end();
     std::size_t next = 0;

@@ -73,25 +73,30 @@ TEST(DefArena, SharedBlocksOutliveTheirRoot)
 // of the switch from arrival order to sorted order.
 TEST(DefArena, ManyNamesFirstWins)
 {
-    for (int count : {1, 15, 16, 17, 40, 300}) {
-        SCOPED_TRACE(count);
-        std::string text;
-        // Descending names with every third repeated later with another value.
-        for (int i = count - 1; i >= 0; --i)
-            text += "*" + Name("P", i) + " " + std::to_string(i) + "\n*" + Name("B", i) + " { *V " + std::to_string(i) +
-                    " }\n";
-        for (int i = 0; i < count; i += 3)
-            text += "*" + Name("P", i) + " 999999\n*" + Name("B", i) + " { *V 999999 }\n";
-        CDefNodeRef ref = Parse(text);
-        EXPECT_EQ(ref.GetNode()->GetParams().GetCount(), static_cast<std::size_t>(count));
-        EXPECT_EQ(ref.GetNode()->GetNamedChildCount(), static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(ref.GetInt(Name("P", i), -1), i);
-            EXPECT_EQ(ref.GetChild(Name("B", i)).GetInt("V", -1), i);
+    // Short names, and names alike in far more than their first sixteen bytes.
+    for (const std::string stem : {"", "Shared_by_every_name_here_"}) {
+        const std::string p = stem + "P";
+        const std::string b = stem + "B";
+        for (int count : {1, 15, 16, 17, 40, 300}) {
+            SCOPED_TRACE(stem + std::to_string(count));
+            std::string text;
+            // Descending names with every third repeated later with another value.
+            for (int i = count - 1; i >= 0; --i)
+                text += "*" + Name(p.c_str(), i) + " " + std::to_string(i) + "\n*" + Name(b.c_str(), i) + " { *V " +
+                        std::to_string(i) + " }\n";
+            for (int i = 0; i < count; i += 3)
+                text += "*" + Name(p.c_str(), i) + " 999999\n*" + Name(b.c_str(), i) + " { *V 999999 }\n";
+            CDefNodeRef ref = Parse(text);
+            EXPECT_EQ(ref.GetNode()->GetParams().GetCount(), static_cast<std::size_t>(count));
+            EXPECT_EQ(ref.GetNode()->GetNamedChildCount(), static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(ref.GetInt(Name(p.c_str(), i), -1), i);
+                EXPECT_EQ(ref.GetChild(Name(b.c_str(), i)).GetInt("V", -1), i);
+            }
+            EXPECT_FALSE(ref.HasParam(p));
+            EXPECT_FALSE(ref.HasParam(Name(p.c_str(), count)));
+            EXPECT_TRUE(ref.GetChild(Name(b.c_str(), count)).IsEmpty());
         }
-        EXPECT_FALSE(ref.HasParam("P"));
-        EXPECT_FALSE(ref.HasParam(Name("P", count)));
-        EXPECT_TRUE(ref.GetChild(Name("B", count)).IsEmpty());
     }
 }
 
