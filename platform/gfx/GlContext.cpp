@@ -11,18 +11,16 @@ namespace Platform::Gfx {
 
 namespace {
 
-// EGL's display is process-wide and eglTerminate is not counted, so we count.
+// EGL's display is process-wide and eglTerminate is not counted; it is
+// initialised once and kept, so the driver stays loaded for the process.
 std::mutex eglMutex;
 EGLDisplay eglDisplay = EGL_NO_DISPLAY;
-int eglUsers = 0;
 
 EGLDisplay AcquireSurfacelessDisplay()
 {
     std::lock_guard<std::mutex> lock(eglMutex);
-    if (eglUsers > 0) {
-        ++eglUsers;
+    if (eglDisplay != EGL_NO_DISPLAY)
         return eglDisplay;
-    }
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay)
@@ -35,18 +33,7 @@ EGLDisplay AcquireSurfacelessDisplay()
     if (!eglInitialize(display, &major, &minor))
         return EGL_NO_DISPLAY;
     eglDisplay = display;
-    eglUsers = 1;
     return display;
-}
-
-void ReleaseSurfacelessDisplay()
-{
-    std::lock_guard<std::mutex> lock(eglMutex);
-    if (eglUsers > 0 && --eglUsers == 0) {
-        eglTerminate(eglDisplay);
-        eglReleaseThread();
-        eglDisplay = EGL_NO_DISPLAY;
-    }
 }
 
 void* EglLoader(const char* name)
@@ -68,8 +55,6 @@ public:
                 eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
         }
-        if (display != EGL_NO_DISPLAY)
-            ReleaseSurfacelessDisplay();
     }
 
     bool Create(const CEglContext* share)

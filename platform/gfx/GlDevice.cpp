@@ -965,6 +965,16 @@ EResult CGlDevice::Reset(const SPresentParams& newParams)
     const SPresentParams old = params;
     params = newParams;
     params.window = old.window;
+    // A reset makes new back-buffer surfaces; ids held from before stop resolving.
+    for (SurfaceId* id : {&backBufferColor, &backBufferDepth}) {
+        std::lock_guard<std::mutex> lock(tableMutex);
+        if (std::unique_ptr<SGlSurface> surface = surfaces.Remove(Raw(*id))) {
+            gl.DeleteRenderbuffers(1, &surface->renderbuffer);
+            deadSurfaces.push_back(Raw(*id));
+        }
+        *id = SurfaceId::None;
+    }
+    PurgeFramebuffers();
     if (!CreateBackBuffer(params.backBufferWidth, params.backBufferHeight)) {
         params = old;
         CreateBackBuffer(params.backBufferWidth, params.backBufferHeight);

@@ -78,7 +78,11 @@ std::uint32_t CRecordingDevice::GetLiveObjectCount() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     // The back buffer and its depth surface belong to the device itself.
-    return static_cast<std::uint32_t>(objects.size()) - 2;
+    std::uint32_t count = 0;
+    for (const auto& [id, object] : objects)
+        if (id != Id(backBuffer) && id != Id(depthBuffer))
+            ++count;
+    return count;
 }
 
 void CRecordingDevice::QueueCooperativeLevels(std::vector<EResult> results)
@@ -167,6 +171,11 @@ EResult CRecordingDevice::Reset(const SPresentParams& newParams)
     }
     params = newParams;
     lost = false;
+    // Like the device it stands for, a reset makes new back-buffer surfaces.
+    DropObject(Id(backBuffer), EKind::Surface);
+    DropObject(Id(depthBuffer), EKind::Surface);
+    backBuffer = SurfaceId{NewObject(EKind::Surface, SObject{})};
+    depthBuffer = SurfaceId{NewObject(EKind::Surface, SObject{})};
     return EResult::Ok;
 }
 

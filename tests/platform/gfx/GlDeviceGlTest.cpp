@@ -377,7 +377,10 @@ TEST_F(GlDeviceTest, LoaderThreadsCreateObjectsTheDeviceCanUse)
 // The game's path: a context on an SDL window (here under the offscreen driver).
 TEST(GlWindowDeviceTest, PresentsThroughAnSdlWindowAndReportsADrawableChangeAsLoss)
 {
+    // Video and the GL driver stay loaded for the rest of the process, as in the
+    // game: unloading the driver would orphan what it keeps for itself.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("gfx test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
@@ -410,7 +413,6 @@ TEST(GlWindowDeviceTest, PresentsThroughAnSdlWindowAndReportsADrawableChangeAsLo
         }
     }
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace

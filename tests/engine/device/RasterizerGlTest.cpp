@@ -1,0 +1,122 @@
+#include "engine/device/Rasterizer.h"
+#include "engine/device/RasterizerContext.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace Engine;
+namespace Gfx = Platform::Gfx;
+
+namespace {
+
+Gfx::ISystem* MakeSurfacelessSystem()
+{
+    return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless);
+}
+
+// Tools and render tests have no window to show; the device needs none.
+class CHeadlessWindow final : public IWindow {
+public:
+    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
+    void UpdateCursorClip() override {}
+    void ReleaseCursor() override {}
+    void* GetHandle() const override { return nullptr; }
+};
+
+class RasterizerGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::SetMessageBoxHeadless(true);
+        Gfx::SetSystemFactory(MakeSurfacelessSystem);
+        ASSERT_TRUE(CreateRasterizer());
+        SRasterizerSettings settings;
+        settings.window = &window;
+        settings.displayMode = SDisplayMode(64, 32, 11);
+        ASSERT_TRUE(GetRasterizer()->Init(settings));
+    }
+    void TearDown() override
+    {
+        DestroyRasterizer();
+        Gfx::SetSystemFactory(nullptr);
+    }
+
+    std::vector<std::uint32_t> ReadBack()
+    {
+        CRasterizer& raster = *GetRasterizer();
+        std::vector<std::uint32_t> pixels(64 * 32);
+        EXPECT_TRUE(raster.GetDevice()->ReadSurface(raster.GetDefaultColorSurface(), Gfx::SRect{0, 0, 64, 32},
+                                                    pixels.data(), 64 * 4));
+        return pixels;
+    }
+
+    CHeadlessWindow window;
+};
+
+TEST_F(RasterizerGlTest, FramesClearToBlackThenToAColourAndPresent)
+{
+    CRasterizer& raster = *GetRasterizer();
+    raster.AdvanceFrame();
+    ASSERT_TRUE(raster.BeginScene());
+    raster.EndScene();
+    EXPECT_TRUE(raster.Present());
+    for (std::uint32_t pixel : ReadBack())
+        ASSERT_EQ(pixel, 0xFF000000u);
+
+    ASSERT_TRUE(raster.BeginScene());
+    raster.BeginFrame();
+    raster.GetDevice()->Clear(Gfx::kClearTarget, 0xFF20C040, 1.0f, 0);
+    raster.EndFrame();
+    raster.EndScene();
+    EXPECT_TRUE(raster.Present());
+    for (std::uint32_t pixel : ReadBack())
+        ASSERT_EQ(pixel, 0xFF20C040u);
+}
+
+TEST_F(RasterizerGlTest, AForcedLossIsRecoveredByTheNextPresent)
+{
+    CRasterizer& raster = *GetRasterizer();
+    const Gfx::SurfaceId before = raster.GetDefaultColorSurface();
+    raster.GetDevice()->ForceLost();
+    raster.BeginScene();
+    raster.EndScene();
+    raster.Present();
+    EXPECT_FALSE(raster.IsDeviceLost());
+    EXPECT_NE(raster.GetDefaultColorSurface(), before);
+    ASSERT_TRUE(raster.BeginScene());
+    raster.GetDevice()->Clear(Gfx::kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    raster.EndScene();
+    raster.Present();
+    EXPECT_EQ(ReadBack()[64 * 32 - 1], 0xFFFFFFFFu);
+
+    EXPECT_TRUE(raster.SetDisplayMode(SDisplayMode(128, 64, 11), false, false, false));
+    EXPECT_EQ(raster.GetBackBufferWidth(), 128u);
+    EXPECT_EQ(raster.GetTargetWidth(), 128u);
+}
+
+TEST_F(RasterizerGlTest, ALoaderThreadMakesTexturesThroughItsContext)
+{
+    CRasterizer& raster = *GetRasterizer();
+    CRasterizerContext* context = raster.CreateContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->IsShared());
+    Gfx::TextureId texture = Gfx::TextureId::None;
+    std::thread loader([&] {
+        context->OnThreadStart();
+        Gfx::STextureDesc desc;
+        desc.width = desc.height = 8;
+        texture = raster.GetDevice()->CreateTexture(desc);
+        context->OnThreadEnd();
+    });
+    loader.join();
+    delete context;
+    ASSERT_NE(texture, Gfx::TextureId::None);
+    raster.GetDevice()->SetTexture(0, texture);
+    raster.GetDevice()->SetTexture(0, Gfx::TextureId::None);
+    raster.GetDevice()->ReleaseTexture(texture);
+}
+
+} // namespace
