@@ -2,12 +2,9 @@
 
 #include "core/DbgDraw.h"
 #include "core/input/InputManager.h"
-#include "platform/Clock.h"
-
-#if __has_include("core/math/Math.h")
-#include "core/math/Math.h"
-#define FJT_PROFILER_CAN_DRAW 1
-#endif
+#include "core/math/Color.h"
+#include "core/math/Timer.h"
+#include "core/math/Vector2.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +27,7 @@ CProfiler* profiler = nullptr;
 
 std::uint64_t Now()
 {
-    return static_cast<std::uint64_t>(Platform::MonotonicNanoseconds());
+    return static_cast<std::uint64_t>(GetPerformanceCounter());
 }
 
 SProfileNode* NewNode(SProfileNode* parent, const char* name)
@@ -48,6 +45,12 @@ SProfileNode* NewNode(SProfileNode* parent, const char* name)
 bool SameName(const SProfileNode& node, const char* name)
 {
     return std::strncmp(node.name, name ? name : "", SProfileNode::kNameCapacity - 1) == 0;
+}
+
+// The counters are signed 32-bit; a null sync object counts nothing.
+std::int32_t DrawCalls(IForceSync* sync)
+{
+    return sync ? static_cast<std::int32_t>(sync->GetDrawCallCount()) : 0;
 }
 
 int CountNodes(const SProfileNode* node)
@@ -161,7 +164,7 @@ void CProfiler::BeginSection(IForceSync* sync, const char* name)
         return;
     child->startTicks = Now();
     if (sync)
-        child->counterBegin = sync->GetDrawCallCount();
+        child->counterBegin = DrawCalls(sync);
     frameCursors[frameIndex] = child;
 }
 
@@ -174,7 +177,7 @@ void CProfiler::EndSection(IForceSync* sync)
         return;
     node->endTicks = Now();
     if (sync)
-        node->counterEnd = sync->GetDrawCallCount();
+        node->counterEnd = DrawCalls(sync);
     Accumulate(*node);
     frameCursors[frameIndex] = node->parent;
 }
@@ -189,7 +192,7 @@ void CProfiler::BeginRenderSection(IForceSync* sync, const char* name)
     if (sync && showRender)
         sync->ForceSync();
     child->startTicks = Now();
-    child->counterBegin = sync ? sync->GetDrawCallCount() : 0;
+    child->counterBegin = DrawCalls(sync);
     renderCursors[0] = child;
 }
 
@@ -203,7 +206,7 @@ void CProfiler::EndRenderSection(IForceSync* sync)
     if (sync && showRender)
         sync->ForceSync();
     node->endTicks = Now();
-    node->counterEnd = sync ? sync->GetDrawCallCount() : 0;
+    node->counterEnd = DrawCalls(sync);
     Accumulate(*node);
     renderCursors[0] = node->parent;
 }
@@ -251,16 +254,12 @@ void CProfiler::Render(IDbgDraw* drawer)
         explicit CDrawSink(IDbgDraw& drawer) : drawer(drawer) {}
         void OnLine(float originX, float indent, float y, const SProfileNode& node) override
         {
-#ifdef FJT_PROFILER_CAN_DRAW
             const CColor green(0.0f, 1.0f, 0.0f, 1.0f);
             const double milliseconds =
-                static_cast<double>(node.accumulatedTicks) * 1000.0 / static_cast<double>(Platform::kMonotonicFrequency);
+                static_cast<double>(node.accumulatedTicks) * 1000.0 / static_cast<double>(GetPerformanceFrequency());
             drawer.DrawText(CVector2(originX + indent, y), 1.0f, green, 0, "%s", node.name);
             drawer.DrawText(CVector2(originX + kValueColumn, y), 1.0f, green, 0, "%.1f ms - [%d] (%d)", milliseconds,
                             static_cast<int>(node.callCount), static_cast<int>(node.counterTotal));
-#else
-            (void)drawer, (void)originX, (void)indent, (void)y, (void)node, (void)kValueColumn;
-#endif
         }
 
     private:

@@ -4,6 +4,7 @@
 // previous one is shown. Only the thread that ran Init records; calls from
 // any other thread are dropped, so no lock is needed.
 
+#include "core/ForceSync.h"
 #include "core/input/InputEvent.h"
 
 #include <cstdint>
@@ -11,16 +12,6 @@
 #include <vector>
 
 class IDbgDraw;
-
-// What the rasterizer offers the profiler and the buffers.
-class IForceSync {
-public:
-    virtual ~IForceSync() = default;
-    // Waits until the graphics card has executed every command issued so far.
-    virtual void ForceSync() = 0;
-    // Draw calls issued since the current scene began.
-    virtual int GetDrawCallCount() = 0;
-};
 
 struct SProfileNode {
     static constexpr int kNameCapacity = 128; // 127 characters and the terminator

@@ -2,6 +2,7 @@
 
 #include "core/Threads.h"
 #include "core/input/InputManager.h"
+#include "core/math/MathUtils.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr std::uint32_t kPadPollIntervalMs = 500;
 constexpr std::uint32_t kPadPollStackBytes = 65536;
 
@@ -94,7 +94,7 @@ void StickToCompass(float x, float y, float& angle, float& magnitude)
     // original is then minus the mathematical angle of the rotated vector.
     const float rotatedX = y;
     const float rotatedY = -x;
-    angle = -std::atan2(rotatedY, rotatedX) * 180.0f / kPi;
+    angle = -std::atan2(rotatedY, rotatedX) * 180.0f / PI;
     if (angle < 0.0f)
         angle += 360.0f;
     magnitude = std::sqrt(rotatedX * rotatedX + rotatedY * rotatedY);

@@ -111,7 +111,7 @@ void CInputManager::Shutdown()
 
 void CInputManager::AddReceiver(IInputReceiver* receiver)
 {
-    if (std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
+    if (receiver && std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
         receivers.push_back(receiver);
 }
 
@@ -173,8 +173,8 @@ void CInputManager::Update(float frameTime)
         DeliverNavigation(pad);
 
     DeliverQueue(connectionQueue);
-    for (SCursorPosition& previous : previousCursor)
-        previous = SCursorPosition{mouse.cursorX, mouse.cursorY};
+    for (CVector2& previous : previousCursor)
+        previous = CVector2(mouse.cursorX, mouse.cursorY);
     DeliverQueue(postedQueue);
 }
 
@@ -251,7 +251,7 @@ void CInputManager::DeliverMouseButtons()
 void CInputManager::DeliverCursorMoves()
 {
     for (int pointer = 0; pointer < kMaxGamepads; ++pointer) {
-        const SCursorPosition& previous = previousCursor[pointer];
+        const CVector2& previous = previousCursor[pointer];
         if (OutsideBand(mouse.cursorX, previous.x) || OutsideBand(mouse.cursorY, previous.y)) {
             Deliver(EV_CURSOR_MOVE, 0, pointer);
             forceCursorEvent = false;
@@ -300,6 +300,11 @@ void CInputManager::DeliverQueue(std::vector<SInputEvent>& queue)
     batch.clear();
     if (queue.empty())
         queue.swap(batch); // keep the storage
+}
+
+CVector2 CInputManager::GetCursorPosition() const
+{
+    return CVector2(mouse.cursorX, mouse.cursorY);
 }
 
 bool CInputManager::RemoveDisconnectedPad(std::int32_t pad)

@@ -6,11 +6,10 @@
 
 #include "core/input/InputDevices.h"
 #include "core/input/InputEvent.h"
+#include "core/math/Vector2.h"
 
 #include <cstdint>
 #include <vector>
-
-class CVector2;
 
 class CInputManager {
 public:
@@ -86,11 +85,6 @@ public:
     void QueuePadDisconnected(int pad);
 
 private:
-    struct SCursorPosition {
-        float x = 0.0f;
-        float y = 0.0f;
-    };
-
     void Deliver(const SInputEvent& event);
     void Deliver(std::int32_t kind, std::int32_t data0, std::int32_t data1);
     void PollDevices();
@@ -106,7 +100,7 @@ private:
     CKeySet keys;
     SPadState pads[kMaxGamepads];
     std::vector<SInputEvent> connectionQueue;
-    SCursorPosition previousCursor[kMaxGamepads];
+    CVector2 previousCursor[kMaxGamepads];
     bool notifyConnectionEvents = true;
     bool active = true;
     bool drawDebug = false;

@@ -1,10 +1,15 @@
 #include "core/Profiler.h"
 
+#include "core/DbgDraw.h"
 #include "core/input/InputManager.h"
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,9 +42,9 @@ public:
 class CFakeSync : public IForceSync {
 public:
     void ForceSync() override { ++syncs; }
-    int GetDrawCallCount() override { return drawCalls; }
+    std::uint32_t GetDrawCallCount() override { return drawCalls; }
     int syncs = 0;
-    int drawCalls = 0;
+    std::uint32_t drawCalls = 0;
 };
 
 const SProfileNode* Child(const SProfileNode* node, const std::string& name)
@@ -308,6 +313,69 @@ TEST(ProfilerLifecycleTest, CreateAttachAndDestroy)
     GetInputManager()->OnKeyPressed(34);
     DestroyProfiler();
     DestroyInputManager();
+}
+
+class CTextRecorder : public IDbgDraw {
+public:
+    struct SText {
+        float x, y, scale;
+        float r, g, b, a;
+        std::string text;
+    };
+
+    void DrawText(const CVector2& position, float scale, const CColor& color, int, const char* format, ...) override
+    {
+        char buffer[1024];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+        va_end(arguments);
+        texts.push_back(SText{position.x, position.y, scale, color.r, color.g, color.b, color.a, buffer});
+    }
+    void DrawLineGradient(const CVector3&, const CVector3&, const CColor&, const CColor&) override {}
+    void DrawLine(const CVector3&, const CVector3&, const CColor&) override {}
+    void DrawLine2DGradient(const CVector2&, const CVector2&, const CColor&, const CColor&) override {}
+    void DrawLine2D(const CVector2&, const CVector2&, const CColor&) override {}
+    void DrawRectOutline2D(const CVector2&, const CVector2&, const CColor&) override {}
+    void DrawRect2D(const CVector2&, const CVector2&, const CColor&) override {}
+    void DrawBoundingSphere(const CSphere&, const CColor&) override {}
+    void DrawWireSphere(const CVector3&, float, const CColor&) override {}
+    void DrawBox(const CBoundingBox&, const CColor&) override {}
+    void DrawOrientedBox(const COrientedBox&, const CColor&) override {}
+    void DrawOrientedBoxSize(const CVector3&, const CVector3&, const CQuaternion&, const CColor&) override {}
+    int GetWidth() override { return 1280; }
+    int GetHeight() override { return 720; }
+
+    std::vector<SText> texts;
+};
+
+TEST_F(ProfilerTest, RenderDrawsNameAndValuesInGreen)
+{
+    profiler.BeginFrame();
+    sync.drawCalls = 2;
+    profiler.BeginSection(&sync, "%s%n"); // a name is text, never a format
+    sync.drawCalls = 5;
+    profiler.EndSection(&sync);
+    profiler.EndFrame();
+    profiler.SetShowMain(true);
+
+    CTextRecorder drawer;
+    profiler.Render(&drawer);
+    profiler.Render(nullptr);
+    ASSERT_EQ(drawer.texts.size(), 4u);
+    EXPECT_EQ(drawer.texts[0].text, "Main Loop");
+    EXPECT_EQ(drawer.texts[2].text, "%s%n");
+    EXPECT_FLOAT_EQ(drawer.texts[2].x, 62.0f);
+    EXPECT_FLOAT_EQ(drawer.texts[2].y, 46.0f);
+    EXPECT_FLOAT_EQ(drawer.texts[3].x, 450.0f);
+    EXPECT_NE(drawer.texts[3].text.find(" ms - [1] (3)"), std::string::npos) << drawer.texts[3].text;
+    for (const CTextRecorder::SText& text : drawer.texts) {
+        EXPECT_FLOAT_EQ(text.scale, 1.0f);
+        EXPECT_FLOAT_EQ(text.r, 0.0f);
+        EXPECT_FLOAT_EQ(text.g, 1.0f);
+        EXPECT_FLOAT_EQ(text.b, 0.0f);
+        EXPECT_FLOAT_EQ(text.a, 1.0f);
+    }
 }
 
 } // namespace
