@@ -1,7 +1,6 @@
 #include "core/ByteRingBuffer.h"
 
 #include "core/StringUtils.h"
-#include "core/Threads.h"
 
 #include <cstring>
 #include <new>
@@ -18,8 +17,7 @@ bool CByteRingBuffer::Init(std::uint32_t newCapacity)
         return false;
     storage = new (std::nothrow) std::uint8_t[newCapacity];
     capacity = newCapacity;
-    readPosition = 0;
-    writePosition = 0;
+    ResetPositions();
     if (!storage) {
         // Without both the ring cannot work: leave it empty rather than half-made.
         Free();
@@ -33,25 +31,26 @@ void CByteRingBuffer::Free()
     delete[] storage;
     storage = nullptr;
     capacity = 0;
-    readPosition = 0;
-    writePosition = 0;
+    ResetPositions();
+}
+
+void CByteRingBuffer::ResetPositions()
+{
+    readPosition.store(0, std::memory_order_release);
+    writePosition.store(0, std::memory_order_release);
 }
 
 void CByteRingBuffer::Clear()
 {
-    if (!storage)
-        return;
-    CSpinGuard guard(lock);
-    readPosition = 0;
-    writePosition = 0;
+    if (storage)
+        ResetPositions();
 }
 
 std::uint32_t CByteRingBuffer::GetQueuedBytes()
 {
     if (!storage)
         return 0;
-    CSpinGuard guard(lock);
-    return Queued(readPosition, writePosition);
+    return Queued(readPosition.load(std::memory_order_acquire), writePosition.load(std::memory_order_acquire));
 }
 
 void CByteRingBuffer::CopyIn(std::uint32_t position, const void* source, std::uint32_t length)
@@ -74,13 +73,9 @@ bool CByteRingBuffer::Write(std::uint32_t tag, const void* data, std::uint32_t l
 {
     if (!storage || (length != 0 && !data))
         return false;
-    std::uint32_t write;
-    std::uint32_t freeBytes;
-    {
-        CSpinGuard guard(lock);
-        write = writePosition;
-        freeBytes = capacity - Queued(readPosition, writePosition);
-    }
+    const std::uint32_t write = writePosition.load(std::memory_order_relaxed);
+    // Acquire: the reader's copies out of the bytes we are about to reuse are done.
+    const std::uint32_t freeBytes = capacity - Queued(readPosition.load(std::memory_order_acquire), write);
     // 64-bit: a length near 4 GiB must not wrap into "fits".
     const std::uint64_t recordBytes = std::uint64_t(length) + kHeaderBytes;
     if (recordBytes >= freeBytes)
@@ -91,8 +86,7 @@ bool CByteRingBuffer::Write(std::uint32_t tag, const void* data, std::uint32_t l
     CopyIn(write, header, kHeaderBytes);
     if (length != 0)
         CopyIn(static_cast<std::uint32_t>((std::uint64_t(write) + kHeaderBytes) % capacity), data, length);
-    CSpinGuard guard(lock);
-    writePosition = static_cast<std::uint32_t>((write + recordBytes) % capacity);
+    writePosition.store(static_cast<std::uint32_t>((write + recordBytes) % capacity), std::memory_order_release);
     return true;
 }
 
@@ -103,18 +97,14 @@ bool CByteRingBuffer::TakeBytes(void* destination, std::uint32_t count, std::uin
     queued = 0;
     if (!storage)
         return false;
-    std::uint32_t read;
-    {
-        CSpinGuard guard(lock);
-        read = readPosition;
-        queued = Queued(readPosition, writePosition);
-    }
+    const std::uint32_t read = readPosition.load(std::memory_order_relaxed);
+    // Acquire: the whole record the writer published is in the storage.
+    queued = Queued(read, writePosition.load(std::memory_order_acquire));
     if (queued < need)
         return false;
     if (count != 0)
         CopyOut(read, destination, count);
-    CSpinGuard guard(lock);
-    readPosition = static_cast<std::uint32_t>((std::uint64_t(read) + count) % capacity);
+    readPosition.store(static_cast<std::uint32_t>((std::uint64_t(read) + count) % capacity), std::memory_order_release);
     return true;
 }
 

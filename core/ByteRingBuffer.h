@@ -2,10 +2,10 @@
 // A fixed-size circular byte channel between exactly one writer thread and one
 // reader thread. Records are a 32-bit tag, a 32-bit length and that many bytes,
 // little-endian, and may wrap past the end of the storage at any byte. Only the
-// two positions are shared under the lock; the bytes are copied outside it.
+// two positions are shared: each side publishes its own with a release store
+// after its bytes are copied, and reads the other's with an acquire load.
 
-#include "core/Threads.h"
-
+#include <atomic>
 #include <cstdint>
 
 
@@ -18,7 +18,7 @@ public:
     CByteRingBuffer(const CByteRingBuffer&) = delete;
     CByteRingBuffer& operator=(const CByteRingBuffer&) = delete;
 
-    // False when the storage or the lock cannot be had, or for a capacity of 0.
+    // False when the storage cannot be had, or for a capacity of 0.
     bool Init(std::uint32_t capacity);
     void Free();
     // Drops every queued record; only while no other thread uses the ring.
@@ -44,10 +44,11 @@ private:
     void CopyIn(std::uint32_t position, const void* source, std::uint32_t length);
     void CopyOut(std::uint32_t position, void* destination, std::uint32_t length) const;
     bool TakeBytes(void* destination, std::uint32_t count, std::uint32_t need, std::uint32_t& queued);
+    void ResetPositions();
 
     std::uint8_t* storage = nullptr;
     std::uint32_t capacity = 0;
-    std::uint32_t readPosition = 0;
-    std::uint32_t writePosition = 0;
-    CSpinLock lock;
+    // Each written by one side only, read by the other.
+    std::atomic<std::uint32_t> readPosition{0};
+    std::atomic<std::uint32_t> writePosition{0};
 };

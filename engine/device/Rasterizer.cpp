@@ -6,9 +6,9 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 
 namespace Engine {
 
@@ -35,15 +35,6 @@ void DeleteManager(T*& manager)
 }
 
 } // namespace
-
-std::uint32_t PackColorARGB(const float rgba[4])
-{
-    auto channel = [](float value) {
-        const float clamped = std::clamp(value, 0.0f, 1.0f);
-        return static_cast<std::uint32_t>(std::lround(clamped * 255.0f));
-    };
-    return (channel(rgba[3]) << 24) | (channel(rgba[0]) << 16) | (channel(rgba[1]) << 8) | channel(rgba[2]);
-}
 
 bool CreateRasterizer()
 {
@@ -412,7 +403,7 @@ bool CRasterizer::BeginScene()
         drawCallCount = 0;
         return false;
     }
-    device->Clear(kClearTarget | kClearDepth | kClearStencil, PackColorARGB(clearColor), 1.0f, 0);
+    device->Clear(kClearTarget | kClearDepth | kClearStencil, clearColor.ToARGB(), 1.0f, 0);
     SetDefaultStates();
     drawCallCount = 0;
     return true;

@@ -4,6 +4,8 @@
 // and device loss, the viewport stack and the pass stamp. The cached state
 // setters and the draws build on it.
 
+#include "core/ForceSync.h"
+#include "core/math/Color.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
 #include "engine/device/ManagerStandins.h"
@@ -16,16 +18,6 @@
 #include <vector>
 
 class CCriticalSection;
-
-// What buffers that restart a ring need of the rasterizer.
-class IForceSync {
-public:
-    virtual ~IForceSync() = default;
-    // Waits until the graphics card has run every command issued so far.
-    virtual void ForceSync() = 0;
-    // Draw calls since the current scene began.
-    virtual std::uint32_t GetDrawCallCount() = 0;
-};
 
 namespace Engine {
 
@@ -197,7 +189,7 @@ private:
     bool alphaTest = false;
     std::uint8_t alphaReference = 0;
     std::uint32_t vsIntConstant = 0;
-    float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f}; // r, g, b, a
+    CColor clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     STexCoordAnimation texCoordAnimations[8];
     std::int32_t boundTextures[kTextureStages];
     std::vector<SViewport> viewportStack;
@@ -272,8 +264,5 @@ private:
 bool CreateRasterizer();
 void DestroyRasterizer();
 CRasterizer* GetRasterizer();
-
-// Packs a float colour (r, g, b, a in 0..1) into A8R8G8B8.
-std::uint32_t PackColorARGB(const float rgba[4]);
 
 } // namespace Engine

@@ -2,7 +2,8 @@
 // The viewport record: pixels, depth range and a seventh field that every
 // caller sets to 0 but that still takes part in comparisons.
 
-#include <cmath>
+#include "core/math/MathUtils.h"
+
 #include <cstdint>
 
 namespace Engine {
@@ -18,10 +19,9 @@ struct SViewport {
 
     bool operator==(const SViewport& other) const
     {
-        constexpr float kEpsilon = 0.00001f;
         return x == other.x && y == other.y && width == other.width && height == other.height &&
-               reserved == other.reserved && std::fabs(minZ - other.minZ) <= kEpsilon &&
-               std::fabs(maxZ - other.maxZ) <= kEpsilon;
+               reserved == other.reserved && CompareFloats(minZ, other.minZ, EPSILON) == 0 &&
+               CompareFloats(maxZ, other.maxZ, EPSILON) == 0;
     }
     bool operator!=(const SViewport& other) const { return !(*this == other); }
 };

@@ -68,15 +68,31 @@ public:
         EGLint count = 0;
         if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
             config = nullptr; // EGL_KHR_no_config_context: surfaceless needs none
-        const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                            EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                            EGL_NONE};
-        context = eglCreateContext(display, config, share ? share->context : EGL_NO_CONTEXT, contextAttributes);
-        return context != EGL_NO_CONTEXT;
+        return CreateContext(share ? share->context : EGL_NO_CONTEXT);
+    }
+
+    // A context without a surface sharing the EGL context current on this
+    // thread (SDL's, where SDL runs on EGL); false when there is none.
+    bool CreateSharingCurrent()
+    {
+        EGLContext current = eglGetCurrentContext();
+        EGLDisplay currentDisplay = eglGetCurrentDisplay();
+        if (current == EGL_NO_CONTEXT || currentDisplay == EGL_NO_DISPLAY)
+            return false;
+        display = currentDisplay;
+        EGLint configId = 0;
+        EGLint count = 0;
+        if (eglQueryContext(display, current, EGL_CONFIG_ID, &configId)) {
+            const EGLint configAttributes[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+            if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
+                config = nullptr;
+        }
+        return CreateContext(current);
     }
 
     bool MakeCurrent() override
     {
+        eglBindAPI(EGL_OPENGL_API); // the bound API is per thread
         return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
     }
     void ReleaseCurrent() override { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
@@ -98,6 +114,15 @@ public:
     }
 
 private:
+    bool CreateContext(EGLContext share)
+    {
+        const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                            EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                            EGL_NONE};
+        context = eglCreateContext(display, config, share, contextAttributes);
+        return context != EGL_NO_CONTEXT;
+    }
+
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
@@ -129,7 +154,7 @@ public:
     }
 
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(window, context) == 0; }
-    void ReleaseCurrent() override { SDL_GL_MakeCurrent(window, nullptr); }
+    void ReleaseCurrent() override { SDL_GL_MakeCurrent(nullptr, nullptr); }
     void SwapBuffers() override { SDL_GL_SwapWindow(window); }
     bool HasWindow() const override { return true; }
     bool GetDrawableSize(std::uint32_t& width, std::uint32_t& height) override
@@ -155,9 +180,15 @@ public:
 
     CGlContext* CreateShared() override
     {
-        // SDL shares with the current context and makes the new one current.
         if (!MakeCurrent())
             return nullptr;
+        // Where SDL runs on EGL a window surface may be current on one thread
+        // only: loader threads get a context without one.
+        auto* egl = new (std::nothrow) CEglContext();
+        if (egl && egl->CreateSharingCurrent())
+            return egl;
+        delete egl;
+        // SDL shares with the current context and makes the new one current.
         auto* shared = new (std::nothrow) CSdlContext(window);
         if (shared && !shared->Create(true)) {
             delete shared;

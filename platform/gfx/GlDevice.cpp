@@ -451,8 +451,9 @@ private:
     bool BindFramebuffer();
     SGlProgram* BindProgram();
     void UploadConstants();
-    bool BindAttributes(const SGlProgram& program, const SStream* streamOverride);
-    bool PrepareDraw(SGlProgram*& program, const SStream* streamOverride);
+    // vertexEnd: one past the last vertex a draw reads, 0 when only its indices know.
+    bool BindAttributes(const SGlProgram& program, const SStream* streamOverride, std::uint64_t vertexEnd);
+    bool PrepareDraw(SGlProgram*& program, const SStream* streamOverride, std::uint64_t vertexEnd);
     std::uint32_t GetInstanceCount() const;
     void DropTextureReference(std::uint32_t id);
     ShaderId CompileText(EShaderStage stage, const char* text, std::size_t bytes, std::string* log);
@@ -494,6 +495,7 @@ private:
     SurfaceId backBufferDepth = SurfaceId::None;
     std::map<FramebufferKey, GLuint> framebuffers;
     std::map<std::pair<std::uint32_t, std::uint32_t>, SGlProgram> programs;
+    GLuint currentProgram = 0;
 
     // Device state as the caller set it.
     std::uint32_t renderStates[static_cast<int>(ERenderState::Count)] = {};
@@ -705,6 +707,9 @@ bool CGlDevice::CreateBackBuffer(std::uint32_t width, std::uint32_t height)
 void CGlDevice::ApplyDefaultStates()
 {
     auto set = [&](ERenderState state, std::uint32_t value) { renderStates[static_cast<int>(state)] = value; };
+    std::memset(&stateBlock, 0, sizeof(stateBlock));
+    stateBlock.params[1] = -1.0f; // every target is stored top row first
+    stateDirty = true;
     std::fill(std::begin(renderStates), std::end(renderStates), 0u);
     set(ERenderState::ZEnable, params.autoDepthStencil ? 1 : 0);
     set(ERenderState::ZWriteEnable, 1);
@@ -732,9 +737,6 @@ void CGlDevice::ApplyDefaultStates()
         ApplySampler(stage);
         SetTexture(stage, TextureId::None);
     }
-    std::memset(&stateBlock, 0, sizeof(stateBlock));
-    stateBlock.params[1] = -1.0f;
-    stateDirty = true;
     for (std::uint32_t i = 0; i < kMaxRenderTargets; ++i)
         renderTargets[i] = SurfaceId::None;
     renderTargets[0] = backBufferColor;
@@ -810,6 +812,8 @@ void CGlDevice::ApplyRenderState(ERenderState state)
     case ERenderState::ClipPlaneEnable:
         for (std::uint32_t i = 0; i < kMaxClipPlanes; ++i)
             toggle(GL_CLIP_DISTANCE0 + i, (value(state) >> i) & 1);
+        stateBlock.alphaTest[3] = static_cast<std::int32_t>(value(state) & ((1u << kMaxClipPlanes) - 1));
+        stateDirty = true;
         break;
     case ERenderState::ColorWriteEnable:
     case ERenderState::ColorWriteEnable1:
@@ -1206,6 +1210,8 @@ void CGlDevice::PurgeFramebuffers()
         for (std::uint32_t shader : deadShaders) {
             for (auto it = programs.begin(); it != programs.end();) {
                 if (it->first.first == shader || it->first.second == shader) {
+                    if (currentProgram == it->second.name)
+                        currentProgram = 0;
                     gl.DeleteProgram(it->second.name);
                     it = programs.erase(it);
                 } else {
@@ -1326,6 +1332,7 @@ SGlProgram* CGlDevice::BindProgram()
                     gl.UniformBlockBinding(program.name, index, i);
             }
             gl.UseProgram(program.name);
+            currentProgram = program.name;
             for (std::uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
                 const char name[3] = {'s', static_cast<char>('0' + stage), 0};
                 const GLint location = gl.GetUniformLocation(program.name, name);
@@ -1345,7 +1352,10 @@ SGlProgram* CGlDevice::BindProgram()
     }
     if (!it->second.linked)
         return nullptr;
-    gl.UseProgram(it->second.name);
+    if (currentProgram != it->second.name) {
+        gl.UseProgram(it->second.name);
+        currentProgram = it->second.name;
+    }
     return &it->second;
 }
 
@@ -1381,8 +1391,9 @@ std::uint32_t CGlDevice::GetInstanceCount() const
     return 1;
 }
 
-bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamOverride)
+bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamOverride, std::uint64_t vertexEnd)
 {
+    const std::uint64_t instances = GetInstanceCount();
     std::lock_guard<std::mutex> lock(tableMutex);
     const SGlDeclaration* decl = declarations.Find(Raw(declaration));
     if (!decl)
@@ -1401,6 +1412,11 @@ bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamO
         } else {
             const SGlBuffer* buffer = buffers.Find(Raw(stream.buffer));
             if (!buffer || buffer->desc.kind != EBufferKind::Vertex || buffer->mapped)
+                return false;
+            // The draw must stay inside every stream it reads (the last record may be short).
+            const std::uint64_t records = (stream.frequency & kStreamInstanceData) ? instances : vertexEnd;
+            if (records > 0 && std::uint64_t(stream.offset) + (records - 1) * stream.stride + element.offset +
+                                       1 > buffer->desc.bytes)
                 return false;
             bufferName = buffer->name;
         }
@@ -1424,7 +1440,7 @@ bool CGlDevice::BindAttributes(const SGlProgram& program, const SStream* streamO
     return true;
 }
 
-bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride)
+bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride, std::uint64_t vertexEnd)
 {
     if (!BindFramebuffer())
         return false;
@@ -1432,7 +1448,7 @@ bool CGlDevice::PrepareDraw(SGlProgram*& program, const SStream* streamOverride)
     if (!program)
         return false;
     UploadConstants();
-    return BindAttributes(*program, streamOverride);
+    return BindAttributes(*program, streamOverride, vertexEnd);
 }
 
 bool CGlDevice::DrawPrimitive(EPrimitive primitive, std::uint32_t startVertex, std::uint32_t primitiveCount)
@@ -1440,16 +1456,8 @@ bool CGlDevice::DrawPrimitive(EPrimitive primitive, std::uint32_t startVertex, s
     const std::uint64_t count = GetPrimitiveVertexCount(primitive, primitiveCount);
     if (count == 0 || count > 0x7FFFFFFF)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(tableMutex);
-        const SGlBuffer* buffer = buffers.Find(Raw(streams[0].buffer));
-        if (!buffer || streams[0].stride == 0 ||
-            std::uint64_t(streams[0].offset) + (std::uint64_t(startVertex) + count) * streams[0].stride >
-                std::uint64_t(buffer->desc.bytes) + streams[0].stride)
-            return false;
-    }
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, nullptr))
+    if (!PrepareDraw(program, nullptr, std::uint64_t(startVertex) + count))
         return false;
     gl.DrawArraysInstanced(ToGlPrimitive(primitive), static_cast<GLint>(startVertex), static_cast<GLsizei>(count),
                            static_cast<GLsizei>(GetInstanceCount()));
@@ -1475,7 +1483,7 @@ bool CGlDevice::DrawIndexedPrimitive(EPrimitive primitive, std::int32_t baseVert
         indexName = buffer->name;
     }
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, nullptr))
+    if (!PrepareDraw(program, nullptr, 0))
         return false;
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexName);
     gl.DrawElementsInstancedBaseVertex(ToGlPrimitive(primitive), static_cast<GLsizei>(count),
@@ -1497,7 +1505,7 @@ bool CGlDevice::DrawPrimitiveUP(EPrimitive primitive, std::uint32_t primitiveCou
     SStream stream;
     stream.stride = stride;
     SGlProgram* program = nullptr;
-    if (!PrepareDraw(program, &stream))
+    if (!PrepareDraw(program, &stream, count))
         return false;
     gl.DrawArraysInstanced(ToGlPrimitive(primitive), 0, static_cast<GLsizei>(count), 1);
     // Like the device it stands for, a draw from memory leaves stream 0 unset.

@@ -30,7 +30,8 @@ const char* const kVertexPrelude =
     "out float gl_ClipDistance[6];\n"
     "#define main fjt_UserMain\n";
 
-// Clip planes work in the caller's clip space; then depth 0..1 becomes -1..1
+// Clip planes work in the caller's clip space (planes that are off write a
+// positive distance: some drivers clip by every distance written); then depth 0..1 becomes -1..1
 // and y is mirrored, because every target is stored top row first.
 const char* const kVertexEpilogue =
     "#undef main\n"
@@ -39,7 +40,7 @@ const char* const kVertexEpilogue =
     "    fjt_UserMain();\n"
     "    vec4 p = gl_Position;\n"
     "    for (int i = 0; i < 6; ++i)\n"
-    "        gl_ClipDistance[i] = dot(p, fjt_ClipPlanes[i]);\n"
+    "        gl_ClipDistance[i] = (fjt_AlphaTest.w & (1 << i)) != 0 ? dot(p, fjt_ClipPlanes[i]) : 1.0;\n"
     "    gl_Position = vec4(p.x, p.y * fjt_Params.y, 2.0 * p.z - p.w, p.w);\n"
     "}\n";
 

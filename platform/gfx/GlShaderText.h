@@ -26,7 +26,7 @@ extern const char* const kStateBlock;
 // Byte layout of the emulated-state block (std140).
 struct SGlStateBlock {
     float clipPlanes[kMaxClipPlanes][4];
-    std::int32_t alphaTest[4]; // enable, compare code, reference 0..255, unused
+    std::int32_t alphaTest[4]; // enable, compare code, reference 0..255, clip-plane enable bits
     float params[4];           // unused, y scale, unused, unused
 };
 

@@ -24,6 +24,7 @@ struct SAdapterConfig {
     std::vector<SDisplayModeDesc> modes{{1280, 720, 60, EFormat::X8R8G8B8}, {1920, 1080, 60, EFormat::X8R8G8B8}};
     std::vector<std::uint32_t> failingModes;
     bool failDesktop = false;
+    bool failCreateDevice = false;
     std::uint32_t pixelShaderVersion = Platform::Gfx::MakeShaderVersion(3, 0);
 };
 SAdapterConfig adapter;
@@ -34,6 +35,7 @@ Platform::Gfx::ISystem* MakeRecordingSystem()
     system->modes = adapter.modes;
     system->failingModeIndices = adapter.failingModes;
     system->failDesktop = adapter.failDesktop;
+    system->failCreateDevice = adapter.failCreateDevice;
     system->caps.pixelShaderVersion = adapter.pixelShaderVersion;
     return system;
 }
@@ -224,6 +226,15 @@ TEST_F(RasterizerTest, InitWithoutAWindowOrWithWeakCapsFails)
     EXPECT_NE(output.find("Rasterizer error: Update graphic card drivers!"), std::string::npos) << output;
     EXPECT_NE(output.find("VS version: 3.0\nPS version: 2.0\n"), std::string::npos) << output;
     EXPECT_NE(output.find("RTs: 4\nClip Planes: 6\n"), std::string::npos) << output;
+
+    adapter.pixelShaderVersion = Platform::Gfx::MakeShaderVersion(3, 0);
+    adapter.failCreateDevice = true;
+    ASSERT_TRUE(CreateRasterizer());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Raster().Init(settings));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Rasterizer error: Error creating D3D9 device!"),
+              std::string::npos);
+    EXPECT_EQ(Raster().GetTextureManager(), nullptr);
 }
 
 TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)

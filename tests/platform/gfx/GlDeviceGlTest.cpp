@@ -151,6 +151,9 @@ TEST_F(GlDeviceTest, AlphaTestAndDepthRangeFollowTheDeviceConventions)
 
     device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
     device->SetRenderState(ERenderState::AlphaTestEnable, 1);
+    ASSERT_TRUE(DrawTopHalf(0x0000FF00)); // the default function passes everything
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2] & 0x00FFFFFF, 0x0000FF00u);
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
     device->SetRenderState(ERenderState::AlphaFunc, static_cast<std::uint32_t>(ECompare::GreaterEqual));
     device->SetRenderState(ERenderState::AlphaRef, 0x80);
     ASSERT_TRUE(DrawTopHalf(0x7F00FF00)); // alpha 127 < 128: discarded
@@ -166,6 +169,64 @@ TEST_F(GlDeviceTest, AlphaTestAndDepthRangeFollowTheDeviceConventions)
     device->Clear(kClearTarget | kClearDepth, 0xFF000000, 0.4f, 0);
     ASSERT_TRUE(DrawTopHalf(0xFFFF0000));
     EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2], 0xFF000000u);
+    device->ReleaseShader(vs);
+    device->ReleaseShader(ps);
+}
+
+TEST_F(GlDeviceTest, ClipPlanesBlendingWriteMasksAndBoolRegistersReachTheDraw)
+{
+    const char* boolPs =
+        "in vec4 v_color;\n"
+        "void main() { o_COLOR0 = pb[2].x != 0 ? vec4(1.0, 1.0, 1.0, 1.0) : v_color; }\n";
+    const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
+    const ShaderId ps = Compile(EShaderStage::Pixel, boolPs);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetVertexDeclaration(declaration);
+    device->SetRenderState(ERenderState::CullMode, static_cast<std::uint32_t>(ECull::None));
+    device->SetRenderState(ERenderState::ZEnable, 0);
+    const auto fullScreen = [&](std::uint32_t color) {
+        const SVertex quad[] = {{-1, 1, 0.5f, color, 0, 0}, {1, 1, 0.5f, color, 0, 0}, {-1, -1, 0.5f, color, 0, 0},
+                                {1, -1, 0.5f, color, 0, 0}};
+        return device->DrawPrimitiveUP(EPrimitive::TriangleStrip, 2, quad, sizeof(SVertex));
+    };
+    const std::uint32_t top = 2 * kSize + 2;
+    const std::uint32_t bottom = (kSize - 3) * kSize + 2;
+
+    // A plane keeping clip-space y >= 0: only the top half is drawn.
+    const float plane[4] = {0, 1, 0, 0};
+    device->SetClipPlane(0, plane);
+    device->SetRenderState(ERenderState::ClipPlaneEnable, 1);
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(fullScreen(0xFF0000FF));
+    auto pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[top], 0xFF0000FFu);
+    EXPECT_EQ(pixels[bottom], 0xFF000000u);
+    device->SetRenderState(ERenderState::ClipPlaneEnable, 0);
+
+    // Source alpha blending of half-transparent red over blue.
+    device->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
+    device->SetRenderState(ERenderState::AlphaBlendEnable, 1);
+    device->SetRenderState(ERenderState::SrcBlend, static_cast<std::uint32_t>(EBlend::SrcAlpha));
+    device->SetRenderState(ERenderState::DestBlend, static_cast<std::uint32_t>(EBlend::InvSrcAlpha));
+    ASSERT_TRUE(fullScreen(0x80FF0000));
+    const std::uint32_t blended = ReadBackBuffer()[top];
+    EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 128, 2);
+    EXPECT_NEAR(static_cast<int>(blended & 0xFF), 127, 2);
+    device->SetRenderState(ERenderState::AlphaBlendEnable, 0);
+
+    // Only green written; then a bool register switches the shader to white.
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(ERenderState::ColorWriteEnable, kColorWriteGreen | kColorWriteAlpha);
+    ASSERT_TRUE(fullScreen(0xFFFFFFFF));
+    EXPECT_EQ(ReadBackBuffer()[top], 0xFF00FF00u);
+    device->SetRenderState(ERenderState::ColorWriteEnable, kColorWriteAll);
+    const std::int32_t on[1] = {1};
+    ASSERT_TRUE(device->SetShaderConstantB(EShaderStage::Pixel, 2, on, 1));
+    ASSERT_TRUE(fullScreen(0xFF000080));
+    pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[bottom], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[top], 0xFFFFFFFFu);
     device->ReleaseShader(vs);
     device->ReleaseShader(ps);
 }
@@ -261,8 +322,14 @@ TEST_F(GlDeviceTest, IndexedInstancedDrawsReadStreamsAndConstants)
     EXPECT_EQ(pixels[(3 * kSize / 4) * kSize + 3 * kSize / 4], 0xFFFFFFFFu); // instance at lower right
     EXPECT_EQ(pixels[(kSize / 4) * kSize + 3 * kSize / 4], 0xFF000000u);
 
+    device->SetStreamSourceFreq(0, kStreamIndexedData | 3);
+    EXPECT_FALSE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 4, 0, 2))
+        << "three instances read past the two records";
     device->SetStreamSourceFreq(0, 1);
+    EXPECT_TRUE(device->DrawPrimitive(EPrimitive::TriangleStrip, 0, 2));
+    EXPECT_FALSE(device->DrawPrimitive(EPrimitive::TriangleStrip, 1, 2)) << "reads past the four vertices";
     device->SetStreamSourceFreq(1, 1);
+    EXPECT_FALSE(device->DrawPrimitive(EPrimitive::TriangleStrip, 0, 2)) << "stream 1 per vertex is too short";
     for (BufferId buffer : {vb, ib, inst})
         device->ReleaseBuffer(buffer);
     device->ReleaseVertexDeclaration(instanced);
@@ -398,6 +465,25 @@ TEST(GlWindowDeviceTest, PresentsThroughAnSdlWindowAndReportsADrawableChangeAsLo
         EXPECT_TRUE(device->ReadSurface(surface, SRect{10, 10, 11, 11}, &pixel, 4));
         device->ReleaseSurface(surface);
         EXPECT_EQ(pixel, 0xFF00FF00u);
+
+        // A loader thread's context shares objects with the window's.
+        ILoaderContext* loader = device->CreateLoaderContext();
+        ASSERT_NE(loader, nullptr);
+        BufferId buffer = BufferId::None;
+        const std::uint8_t bytes[16] = {};
+        std::thread thread([&] {
+            if (loader->MakeCurrent()) {
+                buffer = device->CreateBuffer(SBufferDesc{EBufferKind::Vertex, 16, false, EIndexFormat::U16}, bytes);
+                loader->ReleaseCurrent();
+            }
+        });
+        thread.join();
+        delete loader;
+        ASSERT_NE(buffer, BufferId::None);
+        EXPECT_NE(device->LockBuffer(buffer, 0, 0, kLockReadOnly), nullptr);
+        EXPECT_TRUE(device->UnlockBuffer(buffer));
+        device->ReleaseBuffer(buffer);
+        EXPECT_EQ(device->Present(), EResult::Ok);
 
         SDL_SetWindowSize(window, 80, 60);
         int width = 0;
