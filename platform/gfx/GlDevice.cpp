@@ -435,6 +435,12 @@ private:
     };
 
     bool IsOwnerThread() const { return std::this_thread::get_id() == ownerThread; }
+    // Errors left by earlier calls must not be taken for the next operation's.
+    void ClearErrors()
+    {
+        for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+        }
+    }
     // Objects made on a loader thread must be complete before another context uses them.
     void FinishIfLoader();
     bool CreateBackBuffer(std::uint32_t width, std::uint32_t height);
@@ -638,6 +644,7 @@ bool CGlDevice::Init(const SPresentParams& requested, std::string& error)
     }
     context->SetSwapInterval(params.verticalSync ? 1 : 0);
     UpdateDrawableKey();
+    ClearErrors();
     ApplyDefaultStates();
     if (gl.GetError() != GL_NO_ERROR) {
         error = "GL reported an error while the device was set up";
@@ -1519,6 +1526,7 @@ BufferId CGlDevice::CreateBuffer(const SBufferDesc& desc, const void* initialDat
         return BufferId::None;
     auto buffer = std::make_unique<SGlBuffer>();
     buffer->desc = desc;
+    ClearErrors();
     gl.GenBuffers(1, &buffer->name);
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer->name);
     gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(desc.bytes), initialData,
@@ -1623,6 +1631,7 @@ TextureId CGlDevice::CreateTexture(const STextureDesc& requested)
     texture->target = desc.type == ETextureType::Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     const std::uint32_t faces = desc.type == ETextureType::Cube ? 6 : 1;
     texture->written.assign(std::size_t(faces) * desc.levels, false);
+    ClearErrors();
     gl.GenTextures(1, &texture->name);
     gl.ActiveTexture(kScratchUnit);
     gl.BindTexture(texture->target, texture->name);
@@ -2006,6 +2015,7 @@ bool CGlDevice::ReadSurface(SurfaceId id, const SRect& rect, void* pixels, std::
     if (!framebuffer)
         return false;
     std::vector<std::uint8_t> rows(width * height * 4);
+    ClearErrors();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
     gl.ReadPixels(rect.left, rect.top, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
@@ -2047,6 +2057,7 @@ bool CGlDevice::StretchRect(SurfaceId source, const SRect* sourceRect, SurfaceId
     const GLuint draw = GetFramebuffer(destKey);
     if (!read || !draw)
         return false;
+    ClearErrors();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
     gl.Disable(GL_SCISSOR_TEST);

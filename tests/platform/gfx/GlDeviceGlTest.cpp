@@ -277,6 +277,34 @@ TEST_F(GlDeviceTest, RenderTargetsSampleWithVAtTheTop)
         device->ReleaseShader(shader);
 }
 
+TEST_F(GlDeviceTest, ADepthTextureServesAsColourTargetAndDepthOfADepthOnlyPass)
+{
+    STextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.format = EFormat::D24X8;
+    desc.usage = kUsageRenderTarget | kUsageDepthStencil;
+    const TextureId depth = device->CreateTexture(desc);
+    ASSERT_NE(depth, TextureId::None);
+    const SurfaceId surface = device->GetTextureSurface(depth, ECubeFace::PositiveX, 0);
+    const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ShaderId::None);
+    device->SetVertexDeclaration(declaration);
+    SurfaceId backBuffer = device->GetRenderTarget(0);
+    SurfaceId backDepth = device->GetDepthStencilSurface();
+    ASSERT_TRUE(device->SetRenderTarget(0, surface));
+    ASSERT_TRUE(device->SetDepthStencilSurface(surface));
+    device->Clear(kClearDepth, 0, 1.0f, 0);
+    EXPECT_TRUE(DrawTopHalf(0xFFFFFFFF));
+    device->SetRenderTarget(0, backBuffer);
+    device->SetDepthStencilSurface(backDepth);
+    device->ReleaseSurface(backBuffer);
+    device->ReleaseSurface(backDepth);
+    device->ReleaseSurface(surface);
+    device->ReleaseTexture(depth);
+    device->ReleaseShader(vs);
+}
+
 TEST_F(GlDeviceTest, IndexedInstancedDrawsReadStreamsAndConstants)
 {
     const char* instancedVs =

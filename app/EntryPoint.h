@@ -1,0 +1,15 @@
+#pragma once
+// The process entry: start chain, configuration, window, application object,
+// the frame loop, and the way out, which always runs whatever started.
+
+#include <string>
+
+// Runs the game; 0 after a normal run, 1 when the start failed (the failed
+// step is named on stderr and, where a display exists, in a message box).
+int RunGame(int argc, const char* const* argv);
+
+// The folder the game runs in so that "DataPC/" and "DataCommon/" are found:
+// the "+data_root" argument when given, else the executable's folder when it
+// holds a data folder, else its parent (the build tree keeps the data beside
+// bin/), else the executable's folder.
+std::string FindDataRoot(int argc, const char* const* argv, const std::string& executableFolder);

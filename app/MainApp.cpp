@@ -1,0 +1,218 @@
+#include "app/MainApp.h"
+
+#include "app/PreloadList.h"
+#include "app/Standins.h"
+#include "net/Client.h"
+#include "net/ServerThread.h"
+
+#include <algorithm>
+
+CMainApp::CMainApp(IAppServices* services)
+    : services(services ? services : &GetProcessServices()), overlayCallback(this, &CMainApp::OnOverlayActivated)
+{
+}
+
+CMainApp::~CMainApp()
+{
+    Shutdown();
+}
+
+bool CMainApp::Step(bool ok, const char* name)
+{
+    if (!ok && !failedStep)
+        failedStep = name;
+    return ok;
+}
+
+bool CMainApp::Init(const SStartupSettings& newSettings)
+{
+    failedStep = nullptr;
+    services->InstallCryptoAllocator();
+    services->SetNetworkSimulation(newSettings.simulatedPingSeconds, newSettings.simulatedPacketLoss,
+                                   newSettings.simulatedUploadRate);
+    settings = newSettings;
+
+    started = Step(services->InitNetTransport(), "the network transport");
+    if (started)
+        started = Step(services->InitRasterizer(settings), "the graphics device");
+    if (started)
+        started = Step(services->CreateAudio(settings.audio), "the audio manager");
+    if (started) {
+        started = Step(services->CreateInputManager(), "the input manager");
+        services->SetNotifyConnectionEvents(settings.notifyPadConnections != 0);
+    }
+    if (started)
+        started = Step(services->CreateGUIManager(), "the GUI manager");
+    if (started) {
+        preloadLists = new CPreloadList[2];
+        started = Step(services->LoadPreloadPhase(preloadLists[0], 0), "preload phase 1 (PreloadPhase1.def)");
+    }
+    if (started)
+        started = Step(services->CreateLevelInfoManager(), "the level information");
+    if (started)
+        started = Step(services->CreateDebugApp(this), "the debug application");
+    if (started)
+        started = Step(services->CreateDebugOverlay(this), "the debug overlay");
+    if (started)
+        started = Step(services->LoadPreloadPhase(preloadLists[1], 1), "preload phase 2 (PreloadPhase2.def)");
+    if (started) {
+        receivingInput = services->AddInputReceiver(this);
+    }
+    if (started)
+        started = Step(services->CreatePlayerProfile(this), "the player profile");
+    if (started && settings.createClient) {
+        client = services->CreateClient(this);
+        started = Step(client && client->Init(settings.defaultGameMode), "the client");
+    }
+    if (started && settings.defaultGameMode == kGameModeMain) {
+        if (settings.createServer) {
+            started = Step(StartServer(true, false, 0, 0, 0, 1, 0, "Single Player Server", true, SGameSettings()),
+                           "the local server");
+        }
+        if (started && client)
+            started = Step(client->StartConnecting(), "connecting the client");
+    }
+    return started;
+}
+
+void CMainApp::Shutdown()
+{
+    services->StopServerThread();
+    delete client;
+    client = nullptr;
+    if (receivingInput) {
+        services->RemoveInputReceiver(this);
+        receivingInput = false;
+    }
+    services->DestroyPlayerProfile();
+    services->DestroyLevelInfoManager();
+    services->DestroyDebugApp();
+    services->DestroyDebugOverlay();
+    // The lists give their references back while the managers still exist.
+    delete[] preloadLists;
+    preloadLists = nullptr;
+    services->DestroyGUIManager();
+    services->DestroyInputManager();
+    services->DestroyAudio();
+    services->DestroyRasterizer();
+    services->ShutdownNetTransport();
+    started = false;
+}
+
+int CMainApp::Update(float deltaSeconds)
+{
+    const float dt = std::min(deltaSeconds, kMaxFrameSeconds);
+    services->UpdateMemoryManager(dt);
+    services->UpdateFileSystem(dt);
+    services->UpdateProfileStorage(dt);
+    services->UpdateSteam(dt);
+    services->AdvanceFrame();
+    services->UpdateAudio(dt);
+    services->UpdateFrameStats(dt);
+    if (!(client && client->IsPaused()))
+        services->UpdateEngine(dt);
+    services->UpdateGUI(dt);
+    services->PollServerEvents();
+    if (client)
+        client->Update(dt);
+    return client && client->WantsQuit() ? kStop : kKeepRunning;
+}
+
+void CMainApp::Render()
+{
+    services->BeginFrame();
+    services->UploadEnvironmentConstants();
+    if (client)
+        client->Render();
+    services->SubmitParticles();
+    services->SubmitDecals();
+    services->RenderGUI();
+    services->BuildRenderLists();
+    services->RenderFrame();
+    services->FlushPrimitives3D();
+    services->ApplyPostFilters();
+    services->RenderPrimitives2D();
+    services->EndFrame();
+}
+
+bool CMainApp::AttachProfiler(const SStartupSettings& attachSettings)
+{
+    if (started)
+        started = Step(services->AttachProfiler(attachSettings.firstProfilerPage), "the profiler's input");
+    return started;
+}
+
+bool CMainApp::StartServer(bool singlePlayer, bool directAddress, std::uint16_t directPort, std::uint16_t serverPort,
+                           std::uint16_t masterServerUpdaterPort, int maxPlayers, int serverOption, const char* name,
+                           bool lobbyMode, const SGameSettings& gameSettings)
+{
+    SServerStartValues values;
+    values.name = name ? name : "";
+    values.singlePlayer = singlePlayer;
+    values.directAddress = directAddress;
+    values.directPort = directPort;
+    values.serverPort = serverPort;
+    values.masterServerUpdaterPort = masterServerUpdaterPort;
+    values.maxPlayers = maxPlayers;
+    values.serverOption = serverOption;
+    values.lobbyMode = lobbyMode;
+    values.randomSeed = settings.randomSeed != 0;
+    values.gameSettings = gameSettings;
+    values.createComponentDef = &CreateClientComponentDef;
+    return services->StartServerThread(values);
+}
+
+void CMainApp::StopServer()
+{
+    services->StopServerThread();
+}
+
+void CMainApp::SuspendServer()
+{
+    services->SuspendServer();
+}
+
+void CMainApp::ResumeServer()
+{
+    services->ResumeServer();
+}
+
+bool CMainApp::ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow)
+{
+    if (services->IsRasterizerReady() && !services->SetDisplayMode(mode, fullScreen, verticalSync, resizeWindow))
+        return false;
+    if (services->HasGUIManager())
+        return services->SetGUIResolution(mode.width, mode.height);
+    return true;
+}
+
+bool CMainApp::OnInputEvent(const SInputEvent& event)
+{
+    if (event.kind >= EV_GAMEPAD_0_DISCONNECTED && event.kind <= EV_GAMEPAD_3_DISCONNECTED) {
+        services->AddDisconnectedPad(event.data1);
+        return true;
+    }
+    if (event.kind >= EV_GAMEPAD_0_CONNECTED && event.kind <= EV_GAMEPAD_3_CONNECTED) {
+        services->RemoveDisconnectedPad(event.data1);
+        return true;
+    }
+    return false;
+}
+
+void CMainApp::OnOverlayActivated(const SGameOverlayActivated* data)
+{
+    if (!client || !data)
+        return;
+    if (data->active)
+        client->SetFlag2();
+    else
+        client->ClearFlag2();
+}
+
+CMainApp& GetMainApp()
+{
+    // Built before main runs, as the process's one application object; its
+    // destructor shuts down once more at exit, which finds nothing left.
+    static CMainApp application;
+    return application;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The application object: creates the services that need the window and the
+// settings in a fixed order, forwards each frame's update and render to them
+// in a fixed order, and undoes everything at shutdown (safe to run twice).
+
+#include "app/AppServices.h"
+#include "app/StartupSettings.h"
+#include "core/input/InputEvent.h"
+#include "net/GameSettings.h"
+#include "net/SteamCallback.h"
+
+#include <cstdint>
+
+class CClient;
+class CPreloadList;
+
+class CMainApp : public IInputReceiver {
+public:
+    static constexpr int kKeepRunning = 5;
+    static constexpr int kStop = 0;
+    static constexpr float kMaxFrameSeconds = 0.25f;
+
+    explicit CMainApp(IAppServices* services = nullptr);
+    ~CMainApp() override;
+    CMainApp(const CMainApp&) = delete;
+    CMainApp& operator=(const CMainApp&) = delete;
+
+    bool Init(const SStartupSettings& settings);
+    void Shutdown();
+    int Update(float deltaSeconds);
+    void Render();
+    bool AttachProfiler(const SStartupSettings& settings);
+
+    bool StartServer(bool singlePlayer, bool directAddress, std::uint16_t directPort, std::uint16_t serverPort,
+                     std::uint16_t masterServerUpdaterPort, int maxPlayers, int serverOption, const char* name,
+                     bool lobbyMode, const SGameSettings& gameSettings);
+    void StopServer();
+    void SuspendServer();
+    void ResumeServer();
+    bool ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow);
+
+    bool OnInputEvent(const SInputEvent& event) override;
+    void OnOverlayActivated(const SGameOverlayActivated* data);
+
+    CClient* GetClient() const { return client; }
+    const SStartupSettings& GetSettings() const { return settings; }
+    bool IsStarted() const { return started; }
+    // The step that stopped Init, null when none did.
+    const char* GetFailedStep() const { return failedStep; }
+
+    // Values the front end reads.
+    std::uint16_t GetServerPort() const { return settings.serverPort; }
+    std::uint16_t GetMasterServerUpdaterPort() const { return settings.masterServerUpdaterPort; }
+    const SIPv4SockAddr& GetDirectServerAddress() const { return settings.directServerAddress; }
+
+private:
+    bool Step(bool ok, const char* name);
+
+    IAppServices* services;
+    bool started = false;
+    CClient* client = nullptr;
+    CPreloadList* preloadLists = nullptr; // two: phase 1 and phase 2
+    bool receivingInput = false;
+    SStartupSettings settings;
+    CSteamCallback<CMainApp, SGameOverlayActivated, kGameOverlayActivatedCallback> overlayCallback;
+    const char* failedStep = nullptr;
+};
+
+// The application object of the process.
+CMainApp& GetMainApp();

@@ -1,0 +1,15 @@
+#include "net/StartRequests.h"
+
+namespace {
+SStartRequests requests;
+}
+
+SStartRequests& GetStartRequests()
+{
+    return requests;
+}
+
+void ResetStartRequests()
+{
+    requests = SStartRequests{};
+}

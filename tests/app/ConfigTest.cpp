@@ -1,0 +1,249 @@
+#include "app/Config.h"
+#include "app/Standins.h"
+#include "core/files/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/fjt-config-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        save = root / "save";
+        fs::create_directories(save);
+        fs::create_directories(root / "data");
+        ASSERT_TRUE(CreateFileSystem(94));
+        GetFileSystem()->SetBasePath(save.string() + "/");
+        GetFileSystem()->SetDataRoot((root / "data").string());
+        display.desktop = SDisplayMode(1920, 1080, 11);
+        display.modes = {SDisplayMode(1280, 720, 11), SDisplayMode(1920, 1080, 11)};
+    }
+    void TearDown() override
+    {
+        DestroyFileSystem();
+        fs::remove_all(root);
+    }
+
+    void Write(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string Read(const fs::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    SStartupSettings ReadBoth()
+    {
+        SStartupSettings settings;
+        ReadNetworkConfig(settings, display);
+        return settings;
+    }
+
+    fs::path root;
+    fs::path save;
+    SDisplayInfo display;
+};
+
+std::string AddressText(const SIPv4SockAddr& address)
+{
+    return FormatAddress(address);
+}
+
+TEST_F(ConfigTest, WithoutFilesEveryKeyHasItsDefault)
+{
+    const SStartupSettings s = ReadBoth();
+    EXPECT_EQ(s.displayMode, display.desktop);
+    EXPECT_EQ(s.fullScreen, 1);
+    EXPECT_EQ(s.verticalSync, 1);
+    EXPECT_EQ(s.graphics.forwardPath, 0u);
+    EXPECT_EQ(s.graphics.motionBlur, 0);
+    EXPECT_EQ(s.graphics.edgeAA + s.graphics.bloom + s.graphics.depthOfField + s.graphics.heatDistortion +
+                  s.graphics.sunRays + s.graphics.softAlpha,
+              6);
+    EXPECT_EQ(s.graphics.ssaoLevel + s.graphics.decalLevel + s.graphics.lightLevel + s.graphics.shadowLevel, 12u);
+    EXPECT_FLOAT_EQ(s.audio.masterVolume, 1.0f);
+    EXPECT_FLOAT_EQ(s.audio.musicVolume, 0.4f);
+    EXPECT_FLOAT_EQ(s.audio.effectsVolume, 0.8f);
+    EXPECT_FLOAT_EQ(s.audio.videoVolume, 1.0f);
+    EXPECT_EQ(s.language, 1u);
+    EXPECT_EQ(s.defaultGameMode, kGameModeIntro);
+    EXPECT_EQ(s.createServer, 1);
+    EXPECT_EQ(s.createClient, 1);
+    EXPECT_EQ(s.serverPort, 27015);
+    EXPECT_EQ(s.masterServerUpdaterPort, 27016);
+    EXPECT_EQ(AddressText(s.directServerAddress), "127.0.0.1:27015");
+    EXPECT_EQ(s.kilobytesPerClient, 10u);
+    EXPECT_EQ(s.randomSeed, 1);
+    EXPECT_EQ(s.textPlatform, 1u);
+}
+
+TEST_F(ConfigTest, NetworkKeys)
+{
+    struct SCase {
+        const char* text;
+        std::function<void(const SStartupSettings&)> check;
+    };
+    const SCase cases[] = {
+        {"*DEFAULT_GAME_MODE \"MENU\"", [](const SStartupSettings& s) { EXPECT_EQ(s.defaultGameMode, 2); }},
+        {"*DEFAULT_GAME_MODE \"TEST\"", [](const SStartupSettings& s) { EXPECT_EQ(s.defaultGameMode, 4); }},
+        {"*DEFAULT_GAME_MODE \"NONE\"", [](const SStartupSettings& s) { EXPECT_EQ(s.defaultGameMode, 3); }},
+        {"*DEFAULT_GAME_MODE \"menu\"", [](const SStartupSettings& s) { EXPECT_EQ(s.defaultGameMode, 3); }},
+        {"*SIMULATED_PING 150", [](const SStartupSettings& s) { EXPECT_FLOAT_EQ(s.simulatedPingSeconds, 0.15f); }},
+        {"*SIMULATED_PACKET_LOSS_RATE 0.25",
+         [](const SStartupSettings& s) { EXPECT_FLOAT_EQ(s.simulatedPacketLoss, 0.25f); }},
+        {"*SIMULATED_UPLOAD_RATE 9000", [](const SStartupSettings& s) { EXPECT_EQ(s.simulatedUploadRate, 9000u); }},
+        {"*CREATE_SERVER 0\n*CREATE_CLIENT 0",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.createServer + s.createClient, 0); }},
+        {"*NOTIFY_CONNECTION_EVENTS 0\n*LEVEL_DEBUG 1",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.notifyPadConnections * 2 + s.levelDebug, 1); }},
+        {"*SERVER_PORT 4000\n*MASTER_SERVER_UPDATER_PORT 4001",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.serverPort + s.masterServerUpdaterPort, 8001); }},
+        // Out of range ports keep their defaults instead of being cut to 16 bits.
+        {"*SERVER_PORT 70000\n*MASTER_SERVER_UPDATER_PORT 0",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.serverPort + s.masterServerUpdaterPort, 27015 + 27016); }},
+        {"*DIRECT_SERVER_IP \"10.0.0.7\"\n*DIRECT_SERVER_PORT 3000",
+         [](const SStartupSettings& s) { EXPECT_EQ(AddressText(s.directServerAddress), "10.0.0.7:3000"); }},
+        // A bad address keeps 127.0.0.1 rather than becoming the broadcast address.
+        {"*DIRECT_SERVER_IP \"10.0.0.300\"",
+         [](const SStartupSettings& s) { EXPECT_EQ(AddressText(s.directServerAddress), "127.0.0.1:27015"); }},
+        {"*DIRECT_SERVER_IP \"localhost\"\n*DIRECT_SERVER_PORT 99999",
+         [](const SStartupSettings& s) { EXPECT_EQ(AddressText(s.directServerAddress), "127.0.0.1:27015"); }},
+        {"this is { not valid", [](const SStartupSettings& s) { EXPECT_EQ(s.defaultGameMode, 1); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write(save / "Config.cfg", std::string(c.text) + "\n");
+        c.check(ReadBoth());
+    }
+}
+
+TEST_F(ConfigTest, PCKeys)
+{
+    struct SCase {
+        const char* text;
+        std::function<void(const SStartupSettings&)> check;
+    };
+    const SCase cases[] = {
+        {"*FULLSCREEN 1\n*WIDTH 1280\n*HEIGHT 720",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.displayMode, SDisplayMode(1280, 720, 11)); }},
+        // A full-screen size the adapter lacks falls back to the desktop; windowed is taken as written.
+        {"*FULLSCREEN 1\n*WIDTH 1000\n*HEIGHT 700",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.displayMode, SDisplayMode(1920, 1080, 11)); }},
+        {"*FULLSCREEN 0\n*WIDTH 1000\n*HEIGHT 700",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.displayMode, SDisplayMode(1000, 700, 11)); }},
+        {"*DEFERRED_PATH 0", [](const SStartupSettings& s) { EXPECT_EQ(s.graphics.forwardPath, 1u); }},
+        {"*SSAO 7\n*DECALS 2\n*SHADOWS 1\n*LIGHTS 0",
+         [](const SStartupSettings& s) {
+             EXPECT_EQ(s.graphics.ssaoLevel, 3u);
+             EXPECT_EQ(s.graphics.decalLevel, 2u);
+             EXPECT_EQ(s.graphics.shadowLevel, 1u);
+             EXPECT_EQ(s.graphics.lightLevel, 0u);
+         }},
+        {"*LANGUAGE \"GERMAN\"", [](const SStartupSettings& s) { EXPECT_EQ(s.language, 2u); }},
+        {"*LANGUAGE \"JAPANESE\"", [](const SStartupSettings& s) { EXPECT_EQ(s.language, 0u); }},
+        {"*LANGUAGE \"German\"", [](const SStartupSettings& s) { EXPECT_EQ(s.language, 1u); }},
+        {"*MASTER_VOLUME 0.5\n*MUSIC_VOLUME 1.5\n*FX_VOLUME 0.1\n*VIDEO_VOLUME 0",
+         [](const SStartupSettings& s) {
+             EXPECT_FLOAT_EQ(s.audio.masterVolume, 0.5f);
+             EXPECT_FLOAT_EQ(s.audio.musicVolume, 1.5f); // taken as written
+             EXPECT_FLOAT_EQ(s.audio.effectsVolume, 0.1f);
+             EXPECT_FLOAT_EQ(s.audio.videoVolume, 0.0f);
+         }},
+        {"*PROFILER_FIRST_INDEX 2\n*RANDOM_SEED 0\n*DISABLE_DRAW_3D 1\n*COLOR_BLIND_MODE 1\n*MAX_KBS_PER_CLIENT 25",
+         [](const SStartupSettings& s) {
+             EXPECT_EQ(s.firstProfilerPage, 2u);
+             EXPECT_EQ(s.randomSeed, 0);
+             EXPECT_EQ(s.disableDraw3D, 1);
+             EXPECT_EQ(s.colorBlindMode, 1);
+             EXPECT_EQ(s.kilobytesPerClient, 25u);
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write(save / "ConfigPC.cfg", std::string(c.text) + "\n");
+        c.check(ReadBoth());
+    }
+}
+
+TEST_F(ConfigTest, SaveFolderShadowsTheInstallation)
+{
+    Write(root / "data" / "DataCommon" / "ConfigPC.cfg", "*SSAO 1\n*DECALS 1\n");
+    Write(root / "data" / "DataPC" / "ConfigPC.cfg", "*SSAO 2\n");
+    SStartupSettings s = ReadBoth();
+    EXPECT_EQ(s.graphics.ssaoLevel, 2u);
+    EXPECT_EQ(s.graphics.decalLevel, 3u); // whole files shadow, keys do not merge
+    Write(save / "ConfigPC.cfg", "*SSAO 0\n");
+    s = ReadBoth();
+    EXPECT_EQ(s.graphics.ssaoLevel, 0u);
+}
+
+TEST_F(ConfigTest, WrittenFileKeepsEveryKeyAndReadsBack)
+{
+    SStartupSettings written;
+    written.displayMode = SDisplayMode(1280, 720, 11);
+    written.fullScreen = 0;
+    written.verticalSync = 0;
+    written.graphics.forwardPath = 1;
+    written.graphics.ssaoLevel = 1;
+    written.graphics.bloom = 0;
+    written.audio.masterVolume = 0.5f;
+    written.audio.musicVolume = 2.0f; // clamped when written
+    written.audio.videoVolume = 0.25f;
+    written.language = 3;
+    written.firstProfilerPage = 4;
+    written.randomSeed = 0;
+    written.disableDraw3D = 1;
+    written.colorBlindMode = 1;
+    written.kilobytesPerClient = 30;
+    ASSERT_TRUE(WritePCConfig(written, (save.string() + "/").c_str()));
+    EXPECT_FALSE(fs::exists(save / "ConfigPC.cfg.tmp"));
+
+    SStartupSettings read;
+    ReadPCConfig(read, display);
+    EXPECT_EQ(read.displayMode, written.displayMode);
+    EXPECT_EQ(read.fullScreen, 0);
+    EXPECT_EQ(read.verticalSync, 0);
+    EXPECT_EQ(read.graphics.forwardPath, 1u);
+    EXPECT_EQ(read.graphics.ssaoLevel, 1u);
+    EXPECT_EQ(read.graphics.bloom, 0);
+    EXPECT_FLOAT_EQ(read.audio.masterVolume, 0.5f);
+    EXPECT_FLOAT_EQ(read.audio.musicVolume, 1.0f);
+    EXPECT_FLOAT_EQ(read.audio.videoVolume, 0.25f);
+    EXPECT_EQ(read.language, 3u);
+    EXPECT_EQ(read.firstProfilerPage, 4u);
+    EXPECT_EQ(read.randomSeed, 0);
+    EXPECT_EQ(read.disableDraw3D, 1);
+    EXPECT_EQ(read.colorBlindMode, 1);
+    EXPECT_EQ(read.kilobytesPerClient, 30u);
+}
+
+TEST_F(ConfigTest, FailedWriteReportsAndKeepsTheOldFile)
+{
+    Write(save / "ConfigPC.cfg", "*SSAO 1\n");
+    SStartupSettings settings;
+    // A folder that does not exist cannot take the temporary file.
+    EXPECT_FALSE(WritePCConfig(settings, (root / "missing" / "").string().c_str()));
+    // A temporary name taken by a folder cannot be written either.
+    fs::create_directories(save / "ConfigPC.cfg.tmp");
+    EXPECT_FALSE(WritePCConfig(settings, (save.string() + "/").c_str()));
+    EXPECT_EQ(Read(save / "ConfigPC.cfg"), "*SSAO 1\n");
+}
+
+} // namespace
