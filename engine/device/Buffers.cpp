@@ -645,13 +645,13 @@ void CRasterizerStateCache::RemoveBuffer(IEngineManaged* buffer)
     buffers.erase(std::remove(buffers.begin(), buffers.end(), buffer), buffers.end());
 }
 
-void CRasterizerStateCache::AddFence(CFence* fence)
+void CRasterizerStateCache::AddFence(IEngineManaged* fence)
 {
     std::lock_guard<std::mutex> lock(fenceLock);
     fences.push_back(fence);
 }
 
-void CRasterizerStateCache::RemoveFence(CFence* fence)
+void CRasterizerStateCache::RemoveFence(IEngineManaged* fence)
 {
     std::lock_guard<std::mutex> lock(fenceLock);
     fences.erase(std::remove(fences.begin(), fences.end(), fence), fences.end());
@@ -665,7 +665,7 @@ void CRasterizerStateCache::OnListedDeviceLost()
             buffer->OnDeviceLost();
     }
     std::lock_guard<std::mutex> lock(fenceLock);
-    for (CFence* fence : fences)
+    for (IEngineManaged* fence : fences)
         fence->OnDeviceLost();
 }
 
@@ -677,7 +677,7 @@ void CRasterizerStateCache::OnListedDeviceReset()
             buffer->OnDeviceReset();
     }
     std::lock_guard<std::mutex> lock(fenceLock);
-    for (CFence* fence : fences)
+    for (IEngineManaged* fence : fences)
         fence->OnDeviceReset();
 }
 

@@ -76,20 +76,6 @@ CCamera* GetActiveCamera()
     return nullptr;
 }
 
-bool CVertexDeclaration::Build(std::uint32_t vertex, std::uint32_t stream, bool)
-{
-    vertexMask = vertex;
-    streamMask = stream;
-    return true;
-}
-
-bool CVertexDeclaration::BuildInstanced(std::uint32_t vertex, std::uint32_t instance)
-{
-    vertexMask = vertex;
-    streamMask = instance;
-    return (vertex & instance) == 0;
-}
-
 int CBindableStandin::Release()
 {
     const int left = --references;

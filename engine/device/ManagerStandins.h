@@ -159,17 +159,6 @@ public:
 };
 CCamera* GetActiveCamera();
 
-// Vertex declarations: the rasterizer's cache keeps them; Build only records the masks here.
-class CVertexDeclaration : public IEngineManaged {
-public:
-    explicit CVertexDeclaration(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
-    bool Build(std::uint32_t vertexMask, std::uint32_t streamMask, bool duplicate);
-    bool BuildInstanced(std::uint32_t vertexMask, std::uint32_t instanceMask);
-
-    std::uint32_t vertexMask = 0;
-    std::uint32_t streamMask = 0;
-};
-
 // Device objects the rasterizer binds, reference counted.
 class CBindableStandin {
 public:
@@ -180,9 +169,6 @@ public:
 private:
     int references = 1;
 };
-class CVertexBuffer : public CBindableStandin {};
-class CIndexBuffer : public CBindableStandin {};
-class CInstancingBuffer : public CBindableStandin {};
 class CFrameBuffer : public CBindableStandin {};
 
 } // namespace Engine

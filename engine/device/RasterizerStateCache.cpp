@@ -192,14 +192,14 @@ void CRasterizerStateCache::SetTargetViewport(std::uint32_t width, std::uint32_t
     }
 }
 
-Gfx::SurfaceId CRasterizerStateCache::GetDefaultColorSurface()
+Gfx::SurfaceId CRasterizerStateCache::GetDefaultColorSurface() const
 {
     if (defaultColor == Gfx::SurfaceId::None && device)
         defaultColor = device->GetRenderTarget(0);
     return defaultColor;
 }
 
-Gfx::SurfaceId CRasterizerStateCache::GetDefaultDepthSurface()
+Gfx::SurfaceId CRasterizerStateCache::GetDefaultDepthSurface() const
 {
     if (defaultDepth == Gfx::SurfaceId::None && device)
         defaultDepth = device->GetDepthStencilSurface();
@@ -248,7 +248,7 @@ void CRasterizerStateCache::ResetStencilState()
 void CRasterizerStateCache::SetDefaultStates(std::uint32_t maxAnisotropy)
 {
     declaration = nullptr;
-    ResetScissorState(screenWidth, screenHeight);
+    ResetScissorState(GetScreenWidth(), GetScreenHeight());
     ResetStencilState();
 
     SetRenderStateValue(ERenderState::ZEnable, 1);
@@ -716,8 +716,8 @@ void CRasterizerStateCache::SetRenderTarget(CFrameBuffer* newFrameBuffer)
     if (!slot0) {
         if (device)
             device->SetRenderTarget(0, GetDefaultColorSurface());
-        ResetScissorState(screenWidth, screenHeight);
-        SetTargetViewport(screenWidth, screenHeight);
+        ResetScissorState(GetScreenWidth(), GetScreenHeight());
+        SetTargetViewport(GetScreenWidth(), GetScreenHeight());
     }
     SStateCacheTexture depth;
     if (hasTargets && targets.depth != -1 && resources->ResolveTexture(targets.depth, depth) &&

@@ -121,10 +121,11 @@ public:
     Platform::Gfx::IDevice* GetDevice() const { return device; }
     void SetResources(IStateCacheResources* resources) { this->resources = resources; }
     CRasterizer* GetRasterizer() const { return owner; }
-    // The screen (back-buffer) size that target resets fall back to.
+    // The screen (back-buffer) size that target resets fall back to; the
+    // rasterizer answers with its display mode's.
     void SetScreenSize(std::uint32_t width, std::uint32_t height);
-    std::uint32_t GetScreenWidth() const { return screenWidth; }
-    std::uint32_t GetScreenHeight() const { return screenHeight; }
+    virtual std::uint32_t GetScreenWidth() const { return screenWidth; }
+    virtual std::uint32_t GetScreenHeight() const { return screenHeight; }
 
     // Waits until the card has run every command issued so far.
     virtual void ForceSync();
@@ -134,8 +135,8 @@ public:
     virtual std::uint32_t GetTargetHeight() const { return targetHeight; }
     virtual void SetTargetViewport(std::uint32_t width, std::uint32_t height);
     // The back buffer's surfaces; by default taken from the device once.
-    virtual Platform::Gfx::SurfaceId GetDefaultColorSurface();
-    virtual Platform::Gfx::SurfaceId GetDefaultDepthSurface();
+    virtual Platform::Gfx::SurfaceId GetDefaultColorSurface() const;
+    virtual Platform::Gfx::SurfaceId GetDefaultDepthSurface() const;
 
     // Frame defaults and unbinding.
     void SetDefaultStates(std::uint32_t maxAnisotropy);
@@ -213,6 +214,7 @@ public:
     void Clear(bool color, bool depth, bool stencil);
     void SetClearColor(const CColor& color) { clearColor = color; }
     std::uint32_t GetDrawCallCount() const { return drawCallCount; }
+    bool IsScreenProjectionValid() const { return screenProjectionValid; }
     void ResetDrawCallCount() { drawCallCount = 0; }
 
     // Declarations, owned by the cache until Shutdown.
@@ -233,11 +235,11 @@ public:
     CInstancingBuffer* CreateInstancingBuffer(std::uint32_t instanceCount);
     CFence* CreateFence();
 
-    // The buffer and fence lists a device reset walks.
-    void AddBuffer(IEngineManaged* buffer);
-    void RemoveBuffer(IEngineManaged* buffer);
-    void AddFence(CFence* fence);
-    void RemoveFence(CFence* fence);
+    // The buffer and fence lists a device reset walks; the rasterizer keeps its own.
+    virtual void AddBuffer(IEngineManaged* buffer);
+    virtual void RemoveBuffer(IEngineManaged* buffer);
+    virtual void AddFence(IEngineManaged* fence);
+    virtual void RemoveFence(IEngineManaged* fence);
     void OnListedDeviceLost();
     void OnListedDeviceReset();
     std::size_t GetBufferCount();
@@ -307,8 +309,8 @@ protected:
     std::uint32_t screenHeight = 0;
     std::uint32_t targetWidth = 0;
     std::uint32_t targetHeight = 0;
-    Platform::Gfx::SurfaceId defaultColor = Platform::Gfx::SurfaceId::None;
-    Platform::Gfx::SurfaceId defaultDepth = Platform::Gfx::SurfaceId::None;
+    mutable Platform::Gfx::SurfaceId defaultColor = Platform::Gfx::SurfaceId::None;
+    mutable Platform::Gfx::SurfaceId defaultDepth = Platform::Gfx::SurfaceId::None;
     Platform::Gfx::QueryId syncQuery = Platform::Gfx::QueryId::None;
 
     CVertexDeclaration* declaration = nullptr;
@@ -353,7 +355,7 @@ protected:
     std::mutex bufferLock;
     std::vector<IEngineManaged*> buffers;
     std::mutex fenceLock;
-    std::vector<CFence*> fences;
+    std::vector<IEngineManaged*> fences;
 
     CMatrix44 projection;
     CMatrix44 view;

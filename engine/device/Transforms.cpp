@@ -14,6 +14,9 @@ namespace Gfx = Platform::Gfx;
 namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
+// The device layer puts pixel and texel centres at .5, so the screen-space
+// matrices carry no half-pixel offset; 1 would put back the old device's.
+constexpr float kHalfPixelOffset = 0.0f;
 
 float SafeReciprocal(float value)
 {
@@ -237,8 +240,10 @@ const CMatrix44& CRasterizerStateCache::GetScreenProjection()
         const float h = static_cast<float>(GetTargetHeight());
         const float iw = SafeReciprocal(w);
         const float ih = SafeReciprocal(h);
-        screenProjection = {2.0f * iw, 0.0f, 0.0f, -1.0f - iw, 0.0f, -2.0f * ih, 0.0f, 1.0f + ih,
-                            0.0f,      0.0f, -1.0f, 0.0f,      0.0f, 0.0f,       0.0f, 1.0f};
+        screenProjection = {2.0f * iw, 0.0f, 0.0f, -1.0f - kHalfPixelOffset * iw,
+                            0.0f, -2.0f * ih, 0.0f, 1.0f + kHalfPixelOffset * ih,
+                            0.0f, 0.0f, -1.0f, 0.0f,
+                            0.0f, 0.0f, 0.0f, 1.0f};
         quadProjection = screenProjection;
         screenProjectionValid = true;
     }
@@ -253,8 +258,8 @@ CMatrix44 CRasterizerStateCache::MakeScreenToTextureMatrix(float width, float he
 CMatrix44 CRasterizerStateCache::MakeViewportToTextureMatrix(float offsetX, float offsetY, float scaleX, float scaleY,
                                                              float width, float height)
 {
-    return {0.5f * scaleX, 0.0f, 0.0f, offsetX + 0.5f + 0.5f * SafeReciprocal(width),
-            0.0f, -0.5f * scaleY, 0.0f, offsetY + 0.5f + 0.5f * SafeReciprocal(height),
+    return {0.5f * scaleX, 0.0f, 0.0f, offsetX + 0.5f + 0.5f * kHalfPixelOffset * SafeReciprocal(width),
+            0.0f, -0.5f * scaleY, 0.0f, offsetY + 0.5f + 0.5f * kHalfPixelOffset * SafeReciprocal(height),
             0.0f, 0.0f, 1.0f, 0.0f,
             0.0f, 0.0f, 0.0f, 1.0f};
 }

@@ -125,10 +125,11 @@ TEST_F(TransformsTest, ScreenSpaceMatrices)
     const CMatrix44& pixels = cache.GetScreenProjection();
     const CVector4 topLeft = pixels.TransformVector4({0.0f, 0.0f, 0.0f, 1.0f});
     const CVector4 bottomRight = pixels.TransformVector4({1280.0f, 720.0f, 0.0f, 1.0f});
-    EXPECT_NEAR(topLeft.x, -1.0f - 1.0f / 1280.0f, 1e-6f);
-    EXPECT_NEAR(topLeft.y, 1.0f + 1.0f / 720.0f, 1e-6f);
-    EXPECT_NEAR(bottomRight.x, 1.0f - 1.0f / 1280.0f, 1e-6f);
-    EXPECT_NEAR(bottomRight.y, -1.0f + 1.0f / 720.0f, 1e-6f);
+    // Pixel edges land on the clip edges: the layer has no half-pixel offset.
+    EXPECT_NEAR(topLeft.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(topLeft.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(bottomRight.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(bottomRight.y, -1.0f, 1e-6f);
     // A viewport change rebuilds it.
     cache.SetTargetViewport(100, 100);
     EXPECT_NEAR(cache.GetScreenProjection()(0, 0), 0.02f, 1e-7f);
@@ -136,10 +137,12 @@ TEST_F(TransformsTest, ScreenSpaceMatrices)
     const CMatrix44 toTexture = Engine::CRasterizerStateCache::MakeScreenToTextureMatrix(512.0f, 512.0f);
     const CVector4 a = toTexture.TransformVector4({-1.0f, 1.0f, 0.0f, 1.0f});
     const CVector4 b = toTexture.TransformVector4({1.0f, -1.0f, 0.0f, 1.0f});
-    EXPECT_NEAR(a.x, 0.5f / 512.0f, 1e-7f);
-    EXPECT_NEAR(a.y, 0.5f / 512.0f, 1e-7f);
-    EXPECT_NEAR(b.x, 1.0f + 0.5f / 512.0f, 1e-6f);
-    EXPECT_NEAR(b.y, 1.0f + 0.5f / 512.0f, 1e-6f);
+    EXPECT_NEAR(a.x, 0.0f, 1e-7f);
+    EXPECT_NEAR(a.y, 0.0f, 1e-7f);
+    EXPECT_NEAR(b.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(b.y, 1.0f, 1e-6f);
+    const CMatrix44 part = Engine::CRasterizerStateCache::MakeViewportToTextureMatrix(0.25f, 0.0f, 0.5f, 0.5f, 64, 64);
+    EXPECT_NEAR(part.TransformVector4({1.0f, 1.0f, 0.0f, 1.0f}).x, 1.0f, 1e-6f);
 }
 
 TEST_F(TransformsTest, QuadsRestoreTheirStates)
