@@ -1,11 +1,6 @@
 #pragma once
-// The base of engine objects that live beside the device: they keep the
-// owning rasterizer and hear when a reset is about to destroy default-pool
-// objects and when it is over. Managed resources add the manager's part.
-
-#include "core/files/Resource.h"
-
-#include <cstdint>
+// The base of every engine object that lives beside the device: it keeps the
+// owning rasterizer and hears about device resets.
 
 namespace Engine {
 
@@ -21,19 +16,9 @@ public:
     virtual void OnDeviceReset() {}
 
     CRasterizer* GetRasterizer() const { return rasterizer; }
-    CRasterizer* GetOwnerRasterizer() const { return rasterizer; }
 
 protected:
     CRasterizer* rasterizer;
-};
-
-// A managed resource of an engine manager.
-class IManagedEngineResource : public IManagedResource, public IEngineManaged {
-public:
-    IManagedEngineResource(CRasterizer* rasterizer, IResourceManager* manager, std::int32_t param)
-        : IManagedResource(param, manager), IEngineManaged(rasterizer)
-    {
-    }
 };
 
 } // namespace Engine

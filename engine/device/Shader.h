@@ -4,7 +4,7 @@
 // in front of the source. A precompiled "%s.%x.cache" in the archives is used
 // when present; otherwise the source is compiled.
 
-#include "engine/device/EngineManaged.h"
+#include "engine/device/ManagedEngineResource.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // handed over by code, or created empty (render targets, dynamic textures).
 // Each keeps the sampler settings the rasterizer applies when binding it.
 
-#include "engine/device/EngineManaged.h"
+#include "engine/device/ManagedEngineResource.h"
 #include "engine/device/Image.h"
 #include "platform/gfx/GfxDevice.h"
 

@@ -4,7 +4,7 @@
 // follow the font data in the same file as compiled textures.
 
 #include "core/memory/MemoryManager.h"
-#include "engine/device/EngineManaged.h"
+#include "engine/device/ManagedEngineResource.h"
 
 #include <cstdint>
 #include <map>

@@ -8,7 +8,7 @@
 
 #include "core/math/BoundingBox.h"
 #include "core/math/Transform.h"
-#include "engine/device/EngineManaged.h"
+#include "engine/device/ManagedEngineResource.h"
 #include "engine/resources/EngineResourceManager.h"
 
 #include <cstdint>

@@ -52,6 +52,8 @@ public:
     bool IsFinalTextures() const { return finalTextures; }
 
 private:
+    // The table's own start runs inside Init (flag).
+    using CEngineResourceManager::Init;
     template <typename Make> std::int32_t FindOrMake(const char* name, std::int32_t param, Make&& make);
     std::int32_t LoadCube(const char* name, std::int32_t param);
 
