@@ -17,7 +17,7 @@
 //   light NODE TYPE R G B RANGE [TEXTURE]  a light (0 point, 1 spot, 2 directional), on and steady
 
 #include "core/files/Resource.h"
-#include "engine/resources/MultiMaterial.h"
+#include "engine/resources/MaterialRecord.h"
 #include "engine/resources/RecordIo.h"
 
 #include <cerrno>
