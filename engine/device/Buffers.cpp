@@ -268,6 +268,21 @@ void CIndexBuffer::ReleaseDeviceBuffer()
     ReleaseDeviceObject(MEMCAT_INDEX_BUFFERS);
 }
 
+void CIndexBuffer::FindMaxIndex()
+{
+    maxIndex = 0;
+    maxIndexKnown = copy != nullptr;
+    const std::uint32_t indexBytes = GetDeviceIndexSize();
+    const std::uint64_t count = std::min<std::uint64_t>(indexCount, size / indexBytes);
+    for (std::uint64_t i = 0; copy && i < count; ++i) {
+        const std::uint8_t* p = copy + i * indexBytes;
+        std::uint32_t value = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
+        if (indexBytes == 4)
+            value |= (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        maxIndex = std::max(maxIndex, value);
+    }
+}
+
 bool CIndexBuffer::CreateDeviceBuffer(const void* data, std::uint32_t bytes, bool isDynamic)
 {
     const Gfx::EIndexFormat format = indexType == INDEX_TYPE_32 ? Gfx::EIndexFormat::U32 : Gfx::EIndexFormat::U16;
@@ -280,6 +295,8 @@ void CIndexBuffer::ReleaseData()
     indexType = INDEX_TYPE_16;
     primitiveType = 144;
     indexCount = 0;
+    maxIndex = 0;
+    maxIndexKnown = false;
     IBuffer::ReleaseData();
 }
 
@@ -327,6 +344,7 @@ bool CIndexBuffer::Parse()
         copy = const_cast<std::uint8_t*>(data);
         size = dataSize;
     }
+    FindMaxIndex();
     return CreateDeviceBuffer(copy, size, false);
 }
 
@@ -349,11 +367,13 @@ bool CIndexBuffer::Create(std::uint32_t type, std::uint32_t primitive, void* dat
     } else {
         AdoptCopy(data, static_cast<std::uint32_t>(bytes));
     }
+    FindMaxIndex();
     return CreateDeviceBuffer(copy, size, false);
 }
 
 void* CIndexBuffer::Lock(std::uint32_t offset, std::uint32_t bytes, bool discard, bool noOverwrite)
 {
+    maxIndexKnown = false;
     return LockDevice(offset, bytes, discard, noOverwrite);
 }
 

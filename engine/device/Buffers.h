@@ -123,16 +123,22 @@ public:
     std::uint32_t GetIndexType() const { return indexType; }
     std::uint32_t GetPrimitiveType() const { return primitiveType; }
     std::uint32_t GetIndexCount() const { return indexCount; }
+    // Whether every index names one of vertexCount vertices; indices written
+    // through Lock are the writer's to keep in range.
+    bool IndicesFit(std::uint32_t vertexCount) const { return !maxIndexKnown || maxIndex < vertexCount; }
     // Bytes of one index as the device holds it.
     std::uint32_t GetDeviceIndexSize() const { return indexType == INDEX_TYPE_32 ? 4 : 2; }
 
 private:
     // Byte indices become 16-bit ones in an owned copy.
     bool WidenByteIndices(const std::uint8_t* source, std::uint32_t count);
+    void FindMaxIndex();
 
     std::uint32_t indexType = INDEX_TYPE_16;
     std::uint32_t primitiveType = 144;
     std::uint32_t indexCount = 0;
+    std::uint32_t maxIndex = 0;
+    bool maxIndexKnown = false;
 };
 
 // A dynamic ring of primitives.
@@ -205,6 +211,56 @@ private:
     std::uint32_t batchBytes = 0;
     std::uint32_t writeOffset = 0;
     bool overflow = false;
+};
+
+// Three rings of one kind used in turn, one per frame: a ring is written again
+// only two frames after its last draw, so its restart rarely has to wait.
+template <class TRing>
+class CRingRotation {
+public:
+    static constexpr std::uint32_t kRingCount = 3;
+
+    CRingRotation() = default;
+    ~CRingRotation() { Release(); }
+    CRingRotation(const CRingRotation&) = delete;
+    CRingRotation& operator=(const CRingRotation&) = delete;
+
+    // make() returns a new ring (with the caller's reference) or null; all three must be made.
+    template <class TMake>
+    bool Create(TMake make)
+    {
+        Release();
+        for (TRing*& ring : rings) {
+            ring = make();
+            if (!ring) {
+                Release();
+                return false;
+            }
+        }
+        current = 0;
+        return true;
+    }
+    void Release()
+    {
+        for (TRing*& ring : rings) {
+            if (ring)
+                ring->Release();
+            ring = nullptr;
+        }
+    }
+    TRing* Get() const { return rings[current]; }
+    std::uint32_t GetIndex() const { return current; }
+    // At the end of a frame: the next ring, emptied.
+    void NextFrame()
+    {
+        current = (current + 1) % kRingCount;
+        if (rings[current])
+            rings[current]->Reset();
+    }
+
+private:
+    TRing* rings[kRingCount] = {};
+    std::uint32_t current = 0;
 };
 
 class CFence : public IEngineManaged {

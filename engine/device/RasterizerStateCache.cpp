@@ -691,7 +691,8 @@ void CRasterizerStateCache::SetRenderTarget(CFrameBuffer* newFrameBuffer)
         return;
     if (frameBuffer && resources)
         resources->ReleaseFrameBuffer(frameBuffer);
-    frameBuffer = nullptr;
+    // Bound before the targets are applied, so that the viewport of the target knows it.
+    frameBuffer = newFrameBuffer;
 
     if (device) {
         for (std::uint32_t i = 1; i < 4; ++i)
@@ -729,7 +730,6 @@ void CRasterizerStateCache::SetRenderTarget(CFrameBuffer* newFrameBuffer)
     }
     if (newFrameBuffer && resources)
         resources->AddFrameBufferRef(newFrameBuffer);
-    frameBuffer = newFrameBuffer;
 }
 
 // Draws ---------------------------------------------------------------------------
@@ -745,6 +745,9 @@ bool CRasterizerStateCache::CanDraw() const
 std::int32_t CRasterizerStateCache::DrawIndexed(std::uint32_t startIndex, std::uint32_t indexCount)
 {
     if (!CanDraw() || !streams[0] || !indexBuffer)
+        return -1;
+    // Indices from a file may name vertices the stream does not hold.
+    if (!indexBuffer->IndicesFit(streams[0]->GetVertexCount()))
         return -1;
     const std::uint32_t code = indexBuffer->GetPrimitiveType();
     const std::uint32_t primitives = GetPrimitiveCountForVertices(code, indexCount);
@@ -781,13 +784,13 @@ std::int32_t CRasterizerStateCache::DrawUP(std::uint32_t code, const void* verti
     return drawn ? 0 : 1;
 }
 
-void CRasterizerStateCache::Clear(bool color, bool depth, bool stencil)
+void CRasterizerStateCache::Clear(const CColor& color, bool clearTarget, bool clearDepth, bool clearStencil)
 {
     if (!device)
         return;
-    const std::uint32_t flags = (color ? Gfx::kClearTarget : 0) | (depth ? Gfx::kClearDepth : 0) |
-                                (stencil ? Gfx::kClearStencil : 0);
-    device->Clear(flags, clearColor.ToARGB(), 1.0f, 0);
+    const std::uint32_t flags = (clearTarget ? Gfx::kClearTarget : 0) | (clearDepth ? Gfx::kClearDepth : 0) |
+                                (clearStencil ? Gfx::kClearStencil : 0);
+    device->Clear(flags, color.ToARGB(), 1.0f, 0);
 }
 
 // Declarations --------------------------------------------------------------------

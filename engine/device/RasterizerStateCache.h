@@ -211,7 +211,9 @@ public:
     std::int32_t DrawIndexed(std::uint32_t startIndex, std::uint32_t indexCount);
     std::int32_t DrawPrimitive(std::uint32_t code, std::uint32_t startVertex, std::uint32_t primitiveCount);
     std::int32_t DrawUP(std::uint32_t code, const void* vertices, std::uint32_t vertexCount);
-    void Clear(bool color, bool depth, bool stencil);
+    // Clears the selected parts of the current target: color, depth 1 and stencil 0.
+    void Clear(const CColor& color, bool clearTarget, bool clearDepth, bool clearStencil);
+    // The colour a new scene is cleared to.
     void SetClearColor(const CColor& color) { clearColor = color; }
     std::uint32_t GetDrawCallCount() const { return drawCallCount; }
     bool IsScreenProjectionValid() const { return screenProjectionValid; }

@@ -2,8 +2,6 @@
 
 #include <png.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,34 +9,6 @@
 namespace TestSupport {
 
 namespace {
-
-// libpng's simplified interface, looked up at run time: the test-support
-// library is not linked against libpng.
-struct SPngLibrary {
-    int (*beginRead)(png_imagep, const char*) = nullptr;
-    int (*finishRead)(png_imagep, png_const_colorp, void*, png_int_32, void*) = nullptr;
-    int (*writeFile)(png_imagep, const char*, int, const void*, png_int_32, const void*) = nullptr;
-    void (*free)(png_imagep) = nullptr;
-    bool loaded = false;
-
-    SPngLibrary()
-    {
-        void* handle = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        beginRead = reinterpret_cast<decltype(beginRead)>(dlsym(handle, "png_image_begin_read_from_file"));
-        finishRead = reinterpret_cast<decltype(finishRead)>(dlsym(handle, "png_image_finish_read"));
-        writeFile = reinterpret_cast<decltype(writeFile)>(dlsym(handle, "png_image_write_to_file"));
-        free = reinterpret_cast<decltype(free)>(dlsym(handle, "png_image_free"));
-        loaded = beginRead && finishRead && writeFile && free;
-    }
-};
-
-SPngLibrary& GetPng()
-{
-    static SPngLibrary library;
-    return library;
-}
 
 void SetError(std::string* error, const std::string& text)
 {
@@ -50,11 +20,6 @@ void SetError(std::string* error, const std::string& text)
 
 bool WritePng(const std::string& path, const SImage& image, std::string* error)
 {
-    SPngLibrary& png = GetPng();
-    if (!png.loaded) {
-        SetError(error, "libpng16 not found");
-        return false;
-    }
     if (image.width == 0 || image.height == 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
         SetError(error, "bad image size");
@@ -66,44 +31,39 @@ bool WritePng(const std::string& path, const SImage& image, std::string* error)
     header.width = image.width;
     header.height = image.height;
     header.format = PNG_FORMAT_BGRA; // A8R8G8B8 words in little-endian memory
-    const int ok = png.writeFile(&header, path.c_str(), 0, image.pixels.data(),
+    const int ok = png_image_write_to_file(&header, path.c_str(), 0, image.pixels.data(),
                                  static_cast<png_int_32>(image.width * 4), nullptr);
     if (!ok)
         SetError(error, header.message);
-    png.free(&header);
+    png_image_free(&header);
     return ok != 0;
 }
 
 bool ReadPng(const std::string& path, SImage& image, std::string* error)
 {
-    SPngLibrary& png = GetPng();
-    if (!png.loaded) {
-        SetError(error, "libpng16 not found");
-        return false;
-    }
     png_image header;
     std::memset(&header, 0, sizeof(header));
     header.version = PNG_IMAGE_VERSION;
-    if (!png.beginRead(&header, path.c_str())) {
+    if (!png_image_begin_read_from_file(&header, path.c_str())) {
         SetError(error, path + ": " + header.message);
-        png.free(&header);
+        png_image_free(&header);
         return false;
     }
     header.format = PNG_FORMAT_BGRA;
     // Golden images are small; anything large is not one of ours.
     if (header.width == 0 || header.height == 0 || header.width > 4096 || header.height > 4096) {
         SetError(error, path + ": unexpected size");
-        png.free(&header);
+        png_image_free(&header);
         return false;
     }
     image.width = header.width;
     image.height = header.height;
     image.pixels.assign(static_cast<std::size_t>(header.width) * header.height, 0);
-    const int ok = png.finishRead(&header, nullptr, image.pixels.data(), static_cast<png_int_32>(header.width * 4),
+    const int ok = png_image_finish_read(&header, nullptr, image.pixels.data(), static_cast<png_int_32>(header.width * 4),
                                   nullptr);
     if (!ok)
         SetError(error, path + ": " + header.message);
-    png.free(&header);
+    png_image_free(&header);
     return ok != 0;
 }
 

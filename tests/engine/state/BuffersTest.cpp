@@ -285,6 +285,32 @@ TEST_F(BuffersTest, InstancingRingOverflowOncePerPass)
     ring->Release();
 }
 
+TEST_F(BuffersTest, ThreeRingsInTurn)
+{
+    Engine::CRingRotation<Engine::CPrimitiveBuffer> rings;
+    ASSERT_TRUE(rings.Create([&] { return cache.CreatePrimitiveBuffer(Engine::PRIM_LINE_LIST, 0x82, 2048); }));
+    Engine::CPrimitiveBuffer* first = rings.Get();
+    ASSERT_EQ(first->Begin(10, 1), 10u);
+    first->End();
+    rings.NextFrame();
+    rings.NextFrame();
+    EXPECT_NE(rings.Get(), first);
+    EXPECT_EQ(first->GetWriteOffset(), 320u); // untouched for two frames
+    rings.NextFrame();
+    EXPECT_EQ(rings.Get(), first);
+    EXPECT_EQ(first->GetWriteOffset(), 0u);
+    EXPECT_EQ(cache.GetBufferCount(), 3u);
+    rings.Release();
+    EXPECT_EQ(cache.GetBufferCount(), 0u);
+
+    // A ring that cannot be made leaves none.
+    Engine::CRingRotation<Engine::CInstancingBuffer> instances;
+    int made = 0;
+    EXPECT_FALSE(instances.Create([&]() { return ++made < 3 ? cache.CreateInstancingBuffer(16) : nullptr; }));
+    EXPECT_EQ(instances.Get(), nullptr);
+    EXPECT_EQ(cache.GetBufferCount(), 0u);
+}
+
 TEST_F(BuffersTest, FencesWaitForTheirMarker)
 {
     Engine::CFence* fence = cache.CreateFence();

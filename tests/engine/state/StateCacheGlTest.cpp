@@ -81,8 +81,7 @@ protected:
         cache->SetTargetViewport(kWidth, kHeight);
         ASSERT_TRUE(device->BeginScene());
         cache->SetDefaultStates(4);
-        cache->SetClearColor(CColor(0.0f, 0.0f, 0.0f, 1.0f));
-        cache->Clear(true, true, true);
+        cache->Clear(CColor(0.0f, 0.0f, 0.0f, 1.0f), true, true, true);
         // Geometry below is given in clip space.
         const CMatrix44 identity;
         cache->SetProjection(identity, 1, 1.0f, 10.0f);

@@ -244,8 +244,25 @@ TEST_F(StateCacheTest, DrawIndexedGatesAndCounts)
     EXPECT_EQ(cache.DrawPrimitive(Engine::PRIM_TRIANGLE_STRIP, 0, 4), 0);
     EXPECT_EQ(Calls("DrawPrimitive").back().args[2], 4u);
 
+    // An index past the stream's vertices is refused, not drawn.
+    auto* far = static_cast<std::uint16_t*>(FileAlloc(6, 0));
+    far[0] = 0;
+    far[1] = 1;
+    far[2] = 300;
+    Engine::CIndexBuffer* outOfRange = cache.CreateIndexBuffer(Engine::INDEX_TYPE_16, Engine::PRIM_TRIANGLE_LIST, far, 3);
+    ASSERT_NE(outOfRange, nullptr);
+    cache.SetIndexBuffer(outOfRange);
+    const std::size_t draws = Count("DrawIndexedPrimitive");
+    EXPECT_EQ(cache.DrawIndexed(0, 3), -1);
+    EXPECT_EQ(Count("DrawIndexedPrimitive"), draws);
+
+    cache.Clear(CColor(1.0f, 0.0f, 0.0f, 1.0f), true, false, true);
+    EXPECT_EQ(Calls("Clear").back().args[0], Gfx::kClearTarget | Gfx::kClearStencil);
+    EXPECT_EQ(Calls("Clear").back().args[1], 0xFFFF0000u);
+
     cache.UnbindAll();
-    for (Engine::IBuffer* buffer : std::initializer_list<Engine::IBuffer*>{vertices, triangles, lines, strip, lineStrip})
+    for (Engine::IBuffer* buffer :
+         std::initializer_list<Engine::IBuffer*>{vertices, triangles, lines, strip, lineStrip, outOfRange})
         buffer->Release();
 }
 
