@@ -1,0 +1,102 @@
+// Fuzzes the model load, the whole chain of one file: "MDEL", "MMAT", then per
+// mesh "MESH", "VTXB" and "IDXB". The input is cut into chunks, each a u16
+// length and that many bytes, and each chunk becomes the data of the next
+// resource of the chain behind a valid header; the first byte's low bit
+// instead hands the rest over as the raw file.
+
+#include "core/StringUtils.h"
+#include "core/files/File.h"
+#include "engine/device/RasterizerStateCache.h"
+#include "engine/device/TextureStandins.h"
+#include "engine/resources/Mesh.h"
+#include "engine/resources/Model.h"
+#include "engine/resources/RecordIo.h"
+#include "engine/resources/TextureManager.h"
+#include "platform/gfx/RecordingDevice.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class CMemoryFile : public IFile {
+public:
+    explicit CMemoryFile(std::vector<std::uint8_t> bytes) : IFile(nullptr), bytes(std::move(bytes)) {}
+    bool Open(const char*) override { return true; }
+    void Close() override {}
+    const char* GetName() const override { return "fuzz.mdl"; }
+    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(bytes.size()); }
+    std::uint32_t Read(void* buffer, std::uint32_t count) override
+    {
+        const std::uint32_t left = GetSize() - position;
+        const std::uint32_t copied = count < left ? count : left;
+        if (copied)
+            std::memcpy(buffer, bytes.data() + position, copied);
+        position += copied;
+        return copied;
+    }
+    std::uint32_t Tell() const override { return position; }
+    void Rewind() override { position = 0; }
+
+private:
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t position = 0;
+};
+
+constexpr std::int32_t kChain[5] = {kResourceModel, kResourceMultiMaterial, kResourceMesh, kResourceVertexBuffer,
+                                    kResourceIndexBuffer};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    std::vector<std::uint8_t> file;
+    if (data[0] & 1) {
+        file.assign(data + 1, data + size);
+    } else {
+        std::size_t at = 1;
+        for (int index = 0; at + 2 <= size; ++index) {
+            const std::size_t length = std::min<std::size_t>(ReadLittleEndian16(data + at), size - at - 2);
+            at += 2;
+            // Model and material set first, then mesh, vertex and index buffers in turn.
+            const std::int32_t kind = index < 2 ? kChain[index] : kChain[2 + (index - 2) % 3];
+            Engine::AppendResource(file, kind, std::vector<std::uint8_t>(data + at, data + at + length));
+            at += length;
+        }
+    }
+    CMemoryFile memory(std::move(file));
+
+    Platform::Gfx::CRecordingDevice device(Platform::Gfx::SPresentParams{}, Platform::Gfx::GetRecordingDefaultCaps());
+    Engine::CRasterizer rasterizer(&device);
+    Engine::CTextureManager textures(&rasterizer);
+    rasterizer.SetTextureManager(&textures);
+    Engine::SetRasterizerStandin(&rasterizer);
+    Engine::CRasterizerStateCache cache;
+    cache.SetDevice(&device);
+    {
+        auto* model = new Engine::CModel(&cache, nullptr, nullptr, 0);
+        if (model->LoadFromFile(&memory)) {
+            for (std::uint32_t i = 0; i < model->GetMeshCount(); ++i) {
+                const Engine::CMesh* mesh = model->GetMesh(i);
+                // What a loaded model offers stays inside its buffers.
+                for (std::uint32_t s = 0; s < mesh->GetSubMeshCount(); ++s)
+                    if (std::uint64_t(mesh->GetSubMesh(s)->firstIndex) + mesh->GetSubMesh(s)->indexCount >
+                        mesh->GetIndexBuffer()->GetIndexCount())
+                        __builtin_trap();
+                if (mesh->GetNodeIndex() >= static_cast<std::int32_t>(model->GetNodeCount()))
+                    __builtin_trap();
+            }
+            for (std::uint32_t n = 0; n < model->GetNodeCount(); ++n)
+                model->GetChild(n, 0);
+        }
+        model->Release();
+    }
+    for (std::size_t handle = 0; handle < textures.GetTableSize(); ++handle)
+        while (textures.GetSlotResource(handle))
+            textures.Release(static_cast<std::int32_t>(handle));
+    Engine::SetRasterizerStandin(nullptr);
+    return 0;
+}
