@@ -54,24 +54,48 @@ void CDraw2DStandin::Clear()
     texts.clear();
 }
 
+// Pixel coordinates with y down, no depth, no culling, blended by source alpha.
+class CDraw2DStandin::CPassStates {
+public:
+    explicit CPassStates(CRasterizerStateCache* cache)
+        : depth(cache, false, false, 7), cull(cache, 0), matrices(cache), blend(cache)
+    {
+        depth.Apply();
+        cull.Apply();
+        matrices.Apply();
+        blend.Apply();
+        const CMatrix44 identity;
+        cache->SetWorldMatrix(identity);
+        cache->SetViewMatrix(identity);
+        cache->SetProjection(cache->GetScreenProjection(), 1, 0.0f, 10.0f);
+        cache->SetStreamSources(nullptr, nullptr, nullptr);
+    }
+    ~CPassStates()
+    {
+        blend.Restore();
+        matrices.Restore();
+        cull.Restore();
+        depth.Restore();
+    }
+
+private:
+    CZState depth;
+    CCullState cull;
+    CStoreMatricesState matrices;
+    CBlendState blend;
+};
+
 void CDraw2DStandin::Flush()
+{
+    FlushShapes();
+    FlushText();
+}
+
+void CDraw2DStandin::FlushShapes()
 {
     if (!cache)
         return;
-    CZState depth(cache, false, false, 7);
-    CCullState cull(cache, 0);
-    CStoreMatricesState matrices(cache);
-    CBlendState blend(cache);
-    depth.Apply();
-    cull.Apply();
-    matrices.Apply();
-    blend.Apply();
-    const CMatrix44 identity;
-    cache->SetWorldMatrix(identity);
-    cache->SetViewMatrix(identity);
-    cache->SetProjection(cache->GetScreenProjection(), 1, 0.0f, 10.0f);
-    cache->SetStreamSources(nullptr, nullptr, nullptr);
-
+    CPassStates states(cache);
     cache->SetVertexDeclaration(cache->GetVertexDeclaration(0x82, 0, false));
     for (const S2DRectCommand& rect : rects) {
         const float x0 = rect.corner0.x, y0 = rect.corner0.y, x1 = rect.corner1.x, y1 = rect.corner1.y;
@@ -96,18 +120,19 @@ void CDraw2DStandin::Flush()
                                           {line.end.x, line.end.y, 0, line.endColor}};
         cache->DrawUP(kLineList, vertices, 2);
     }
+}
 
+void CDraw2DStandin::FlushText()
+{
+    if (!cache)
+        return;
+    CPassStates states(cache);
     cache->SetVertexDeclaration(cache->GetVertexDeclaration(0x182, 0, false));
     for (const S2DTextCommand& text : texts) {
         DrawText(text, CVector2(text.position.x + text.offset.x, text.position.y + text.offset.y), text.secondColor);
         DrawText(text, text.position, text.color);
     }
     cache->SetTexture(0, -1);
-
-    blend.Restore();
-    matrices.Restore();
-    cull.Restore();
-    depth.Restore();
 }
 
 void CDraw2DStandin::DrawText(const S2DTextCommand& command, const CVector2& at, std::uint32_t color)

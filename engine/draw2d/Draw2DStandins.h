@@ -57,6 +57,9 @@ public:
     void AddText(const S2DTextCommand& command);
 
     void Flush();
+    // The two halves of Flush, for callers that bind other shaders for text.
+    void FlushShapes();
+    void FlushText();
     void Clear();
 
     const std::vector<S2DLineCommand>& GetLines() const { return lines; }
@@ -64,6 +67,7 @@ public:
     const std::vector<S2DTextCommand>& GetTexts() const { return texts; }
 
 private:
+    class CPassStates;
     void DrawText(const S2DTextCommand& command, const CVector2& at, std::uint32_t color);
 
     CRasterizerStateCache* cache;
