@@ -23,7 +23,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr std::uint32_t kGlyphRecordBytes = 44;
 constexpr std::uint32_t kPadding = 1; // texels between glyphs, against filtering bleed
 
 // The upper half of Windows-1252 from 0x80 to 0x9F; 0 where the code page has no character.
