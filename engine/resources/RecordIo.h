@@ -8,7 +8,9 @@
 #include "core/files/Resource.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -130,6 +132,23 @@ inline void AppendResource(std::vector<unsigned char>& out, std::int32_t kind, c
     writer.U32(headerWord);
     writer.Zero(12);
     writer.Bytes(data.data(), data.size());
+}
+
+// Writes a tool's output through a temporary file renamed into place, so a
+// failed run never leaves half a file under the real name.
+inline bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace Engine

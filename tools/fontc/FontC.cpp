@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "core/files/Resource.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/RecordIo.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -22,6 +23,7 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using Engine::CRecordWriter;
 
 constexpr std::uint32_t kPadding = 1; // texels between glyphs, against filtering bleed
 
@@ -86,57 +88,26 @@ bool ParseRange(const std::string& text, std::uint32_t& first, std::uint32_t& la
            last <= 0xFFFF;
 }
 
-void Put32(Bytes& out, std::uint32_t value)
-{
-    unsigned char bytes[4];
-    WriteLittleEndian32(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-void PutFloat(Bytes& out, float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    Put32(out, bits);
-}
-
-void PadTo32(Bytes& out, std::size_t from)
-{
-    while ((out.size() - from) % 32 != 0)
-        out.push_back(0);
-}
-
-// A complete resource: the 32-byte header, then the data.
-void AppendResource(Bytes& out, std::int32_t kind, const Bytes& data)
-{
-    const char* tag = GetResourceKindTag(kind);
-    out.insert(out.end(), {'R', 'S', 'R', 'C'});
-    out.insert(out.end(), tag, tag + 4);
-    Put32(out, GetResourceKindVersion(kind));
-    Put32(out, static_cast<std::uint32_t>(data.size()));
-    out.resize(out.size() + 16, 0);
-    out.insert(out.end(), data.begin(), data.end());
-}
-
 // One page as a single-level A8R8G8B8 texture: white, alpha from coverage.
 Bytes BuildPageTexture(const std::vector<unsigned char>& coverage, std::uint32_t side)
 {
     Bytes payload;
-    Put32(payload, Engine::TEXFMT_A8R8G8B8);
-    Put32(payload, side);
-    Put32(payload, side);
-    Put32(payload, 0); // usage
-    Put32(payload, 0); // address mode: clamp
-    Put32(payload, 1); // minification: linear
-    Put32(payload, 1); // magnification: linear
-    Put32(payload, 1); // levels
-    Put32(payload, side * side * 4);
-    PadTo32(payload, 0);
+    CRecordWriter writer(payload);
+    writer.U32(Engine::TEXFMT_A8R8G8B8);
+    writer.U32(side);
+    writer.U32(side);
+    writer.U32(0); // usage
+    writer.U32(0); // address mode: clamp
+    writer.U32(1); // minification: linear
+    writer.U32(1); // magnification: linear
+    writer.U32(1); // levels
+    writer.U32(side * side * 4);
+    writer.PadTo32(0);
     for (unsigned char alpha : coverage) {
         // Little-endian A8R8G8B8: blue, green, red, alpha.
         payload.insert(payload.end(), {0xFF, 0xFF, 0xFF, alpha});
     }
-    PadTo32(payload, 0);
+    writer.PadTo32(0);
     return payload;
 }
 
@@ -227,28 +198,28 @@ Bytes BuildFontFile(const std::vector<SGlyphBitmap>& glyphs, float lineHeight, s
     std::sort(byCode.begin(), byCode.end(), [](auto a, auto b) { return a->code < b->code; });
 
     Bytes data;
-    PutFloat(data, lineHeight);
-    Put32(data, static_cast<std::uint32_t>(byCode.size()));
+    CRecordWriter writer(data);
+    writer.F32(lineHeight);
+    writer.U32(static_cast<std::uint32_t>(byCode.size()));
     const float texel = 1.0f / static_cast<float>(side);
     for (const SGlyphBitmap* glyph : byCode) {
-        const std::size_t start = data.size();
-        data.resize(start + 4, 0);
-        WriteLittleEndian16(data.data() + start, glyph->code);
-        Put32(data, glyph->page);
-        PutFloat(data, static_cast<float>(glyph->width));
-        PutFloat(data, static_cast<float>(glyph->height));
-        PutFloat(data, static_cast<float>(glyph->x) * texel);
-        PutFloat(data, static_cast<float>(glyph->y) * texel);
-        PutFloat(data, static_cast<float>(glyph->x + glyph->width) * texel);
-        PutFloat(data, static_cast<float>(glyph->y + glyph->height) * texel);
-        PutFloat(data, glyph->offsetX);
-        PutFloat(data, glyph->offsetY);
-        PutFloat(data, glyph->advance);
+        writer.U16(glyph->code);
+        writer.U16(0);
+        writer.U32(glyph->page);
+        writer.F32(static_cast<float>(glyph->width));
+        writer.F32(static_cast<float>(glyph->height));
+        writer.F32(static_cast<float>(glyph->x) * texel);
+        writer.F32(static_cast<float>(glyph->y) * texel);
+        writer.F32(static_cast<float>(glyph->x + glyph->width) * texel);
+        writer.F32(static_cast<float>(glyph->y + glyph->height) * texel);
+        writer.F32(glyph->offsetX);
+        writer.F32(glyph->offsetY);
+        writer.F32(glyph->advance);
     }
-    Put32(data, pageCount);
+    writer.U32(pageCount);
 
     Bytes file;
-    AppendResource(file, kResourceFont, data);
+    Engine::AppendResource(file, kResourceFont, data);
     for (std::uint32_t page = 0; page < pageCount; ++page) {
         std::vector<unsigned char> coverage(std::size_t(side) * side, 0);
         for (const auto& glyph : glyphs) {
@@ -258,24 +229,9 @@ Bytes BuildFontFile(const std::vector<SGlyphBitmap>& glyphs, float lineHeight, s
                 std::memcpy(coverage.data() + std::size_t(glyph.y + row) * side + glyph.x,
                             glyph.coverage.data() + std::size_t(row) * glyph.width, glyph.width);
         }
-        AppendResource(file, kResourceTexture2D, BuildPageTexture(coverage, side));
+        Engine::AppendResource(file, kResourceTexture2D, BuildPageTexture(coverage, side));
     }
     return file;
-}
-
-bool WriteFile(const std::string& path, const Bytes& bytes)
-{
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -344,7 +300,7 @@ int main(int argc, char** argv)
         return Error("the character set has no '#'");
     if (!PackGlyphs(glyphs, side, pageCount, error))
         return Error(error);
-    if (!WriteFile(positional[1], BuildFontFile(glyphs, lineHeight, side, pageCount)))
+    if (!Engine::WriteWholeFile(positional[1], BuildFontFile(glyphs, lineHeight, side, pageCount)))
         return Error("cannot write " + positional[1]);
     return 0;
 }

@@ -548,21 +548,6 @@ void AppendMesh(Bytes& file, const SMesh& mesh)
     Engine::AppendResource(file, kResourceIndexBuffer, indexData);
 }
 
-bool WriteFile(const std::string& path, const Bytes& bytes)
-{
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 int Error(const std::string& message)
 {
     std::fprintf(stderr, "modelc: %s\n", message.c_str());
@@ -595,7 +580,7 @@ int main(int argc, char** argv)
     Engine::AppendResource(file, kResourceMultiMaterial, BuildMaterialData(model, name));
     for (const SMesh& mesh : model.meshes)
         AppendMesh(file, mesh);
-    if (!WriteFile(argv[2], file))
+    if (!Engine::WriteWholeFile(argv[2], file))
         return Error(std::string("cannot write ") + argv[2]);
     return 0;
 }
