@@ -241,3 +241,27 @@ TEST_F(ModelLoad, LightTexturesLoadOnlyWithTheirFlag)
     EXPECT_EQ(textures->Find("Textures/Glow.tga"), -1);
     models->Release(handle);
 }
+
+TEST_F(ModelLoad, ToolsRefuseBadInputCleanly)
+{
+    for (const char* description : {"f 1 2 3\n", "v 0 0 0\nv 1 0 0\nf 1 2\n", "mesh 3\nbox 1 1 1\n", "usemtl none\n",
+                                    "node a 0 0 0 0\n", "sphere 1 5\n", "teapot 1\n", "mesh\n", "box 1 nan 1\n"})
+        EXPECT_TRUE(Compile(description).empty()) << description;
+    const std::string out = "'" + scratch.Path("out.fnt") + "'";
+    EXPECT_NE(FontTest::RunTool("fontc", "'" + scratch.Path("none.ttf") + "' " + out), 0);
+    EXPECT_NE(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' " + out + " --range 0x41-0x5A"), 0);
+    EXPECT_NE(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' " + out + " --page 100"), 0);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.fnt")));
+    // Many glyphs at a large size take several pages.
+    EXPECT_EQ(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' " + out + " --size 48 --page 128"), 0);
+    WritePack({{"Fonts/Big.fnt", FontTest::AsText(scratch.Read("out.fnt"))}});
+    ASSERT_TRUE(fonts->Init());
+    const std::int32_t big = fonts->Acquire("Fonts/Big.fnt");
+    ASSERT_NE(big, -1);
+    const Engine::CFont* font = fonts->GetResource(big);
+    EXPECT_GT(font->GetPageCount(), 3u);
+    for (std::uint32_t page = 0; page < font->GetPageCount(); ++page)
+        EXPECT_NE(font->GetTexture(page), -1) << page;
+    EXPECT_NE(font->GetCharTexture('A'), -1);
+    fonts->Release(big);
+}
