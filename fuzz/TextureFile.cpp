@@ -1,13 +1,15 @@
 // Fuzzes the compiled-texture load: the fuzzer's bytes are the payload after a
-// valid "TEXT" header, read into a 2D texture or a cube on the recording device.
+// valid "TEXT" header, read into a 2D texture or a cube on the recording device
+// (which restricts non-power-of-two sizes, so both upload paths run).
 
 #include "core/StringUtils.h"
-#include "core/files/File.h"
+#include "core/files/MemoryFile.h"
 #include "core/files/Resource.h"
 #include "engine/device/Texture.h"
 #include "engine/device/TextureFile.h"
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
 #include "engine/resources/TextureManager.h"
+#include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 
 #include <cstdint>
@@ -16,29 +18,26 @@
 
 namespace {
 
-class CMemoryFile : public IFile {
+class CNoWindow final : public Engine::IWindow {
 public:
-    explicit CMemoryFile(std::vector<std::uint8_t> bytes) : IFile(nullptr), bytes(std::move(bytes)) {}
-    bool Open(const char*) override { return true; }
-    void Close() override {}
-    const char* GetName() const override { return "fuzz.tex"; }
-    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(bytes.size()); }
-    std::uint32_t Read(void* buffer, std::uint32_t count) override
-    {
-        const std::uint32_t left = GetSize() - position;
-        const std::uint32_t copied = count < left ? count : left;
-        if (copied)
-            std::memcpy(buffer, bytes.data() + position, copied);
-        position += copied;
-        return copied;
-    }
-    std::uint32_t Tell() const override { return position; }
-    void Rewind() override { position = 0; }
-
-private:
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t position = 0;
+    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
+    void UpdateCursorClip() override {}
+    void ReleaseCursor() override {}
+    void* GetHandle() const override { return nullptr; }
 };
+
+// One rasterizer on the recording device for the whole run.
+Engine::CRasterizer* StartRasterizer()
+{
+    static CNoWindow window;
+    Platform::SetMessageBoxHeadless(true);
+    Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
+    Engine::SRasterizerSettings settings;
+    settings.window = &window;
+    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings))
+        __builtin_trap();
+    return Engine::GetRasterizer();
+}
 
 } // namespace
 
@@ -65,18 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteLittleEndian32(file.data() + 8, GetResourceKindVersion(kResourceTexture2D));
     WriteLittleEndian32(file.data() + 12, static_cast<std::uint32_t>(payloadSize));
     file.insert(file.end(), payload, payload + payloadSize);
-    CMemoryFile memory(std::move(file));
+    CMemoryFile memory(file.data(), static_cast<std::uint32_t>(file.size()));
 
-    Platform::Gfx::CRecordingDevice device(Platform::Gfx::SPresentParams{}, Platform::Gfx::GetRecordingDefaultCaps());
-    Engine::CRasterizer rasterizer(&device);
-    rasterizer.SetCapabilities(false, (data[0] & 2) != 0);
-    Engine::CTextureManager textures(&rasterizer);
+    static Engine::CRasterizer* rasterizer = StartRasterizer();
+    Engine::CTextureManager* textures = rasterizer->GetTextureManager();
     if (cube) {
-        Engine::CTextureCube texture(&rasterizer, &textures, 0);
+        Engine::CTextureCube texture(rasterizer, textures, 0);
         texture.LoadCompiled("fuzz.tex", &memory);
     } else {
-        Engine::CTexture2D texture(&rasterizer, &textures, 0);
+        Engine::CTexture2D texture(rasterizer, textures, 0);
         texture.LoadCompiled("fuzz.tex", &memory);
     }
+    // The recording device keeps every call; drop them between inputs.
+    static_cast<Platform::Gfx::CRecordingDevice*>(rasterizer->GetDevice())->ClearCalls();
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "engine/device/FrameBuffer.h"
 
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/TextureFormat.h"
 #include "engine/resources/TextureManager.h"
+
+#include <new>
 
 namespace Engine {
 
@@ -38,6 +41,17 @@ bool CFrameBuffer::SetTargets(std::int32_t color0, std::int32_t color1, std::int
     if (!AddTarget(depth, true, depthTarget))
         return false;
     return color0 != -1 || color1 != -1 || color2 != -1 || color3 != -1 || depth != -1;
+}
+
+CFrameBuffer* CFrameBuffer::Create(CRasterizer* rasterizer, std::int32_t color0, std::int32_t color1,
+                                   std::int32_t color2, std::int32_t color3, std::int32_t depth)
+{
+    auto* frameBuffer = new (std::nothrow) CFrameBuffer(rasterizer);
+    if (frameBuffer && !frameBuffer->SetTargets(color0, color1, color2, color3, depth)) {
+        frameBuffer->Release();
+        return nullptr;
+    }
+    return frameBuffer;
 }
 
 void CFrameBuffer::ReleaseTargets()

@@ -3,6 +3,7 @@
 #include "core/StringUtils.h"
 #include "core/files/File.h"
 #include "core/files/FileSystem.h"
+#include "core/math/MathUtils.h"
 #include "core/memory/MemoryManager.h"
 
 #include <algorithm>
@@ -76,14 +77,6 @@ void* AllocImagePixels(std::uint64_t bytes) { return FileAlloc(bytes, MEMCAT_DEF
 
 void FreeImagePixels(void* pixels) { FileFree(pixels); }
 
-std::uint32_t CeilLog2(std::uint32_t x)
-{
-    std::uint32_t i = 0;
-    while (i < 32 && (std::uint64_t(1) << i) < x)
-        ++i;
-    return i;
-}
-
 std::uint32_t GetSizeLimitHalvings(std::uint32_t width, std::uint32_t height, std::int32_t sizeLimit)
 {
     if (sizeLimit >= 0)
@@ -91,7 +84,7 @@ std::uint32_t GetSizeLimitHalvings(std::uint32_t width, std::uint32_t height, st
     const std::uint32_t n = static_cast<std::uint32_t>(-static_cast<std::int64_t>(sizeLimit));
     if (n >= 32)
         return 0;
-    return std::max(CeilLog2(width >> n), CeilLog2(height >> n));
+    return static_cast<std::uint32_t>(std::max(CeilLog2(width >> n), CeilLog2(height >> n)));
 }
 
 bool ReadTGA(const void* data, std::uint64_t size, SImageInfo& info, void*& pixels)

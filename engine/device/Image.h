@@ -36,8 +36,6 @@ bool DownscaleImage(const SImageInfo& sourceInfo, const void* sourcePixels, SIma
 // 24-bit BMP of an image of format 2, 5 or 6; the first row ends at the bottom.
 bool WriteBMP(const char* path, const void* pixels, const SImageInfo& info);
 std::uint32_t GetImageFormat(std::uint32_t channels, std::uint32_t bits);
-// The smallest i with 2^i >= x; 0 for x <= 1.
-std::uint32_t CeilLog2(std::uint32_t x);
 // Halvings that bring the longer side to about 2^n pixels (limit -n).
 std::uint32_t GetSizeLimitHalvings(std::uint32_t width, std::uint32_t height, std::int32_t sizeLimit);
 

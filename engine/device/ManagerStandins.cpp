@@ -43,29 +43,6 @@ void CManagerStandin::Log(const char* operation) const
     GetStandinLog().push_back(std::string(name) + "::" + operation);
 }
 
-bool CTextureManager::Init(bool)
-{
-    return InitStandin();
-}
-
-int CTextureManager::Release(int)
-{
-    Log("Release");
-    return 0;
-}
-
-int CVertexShaderManager::Release(int)
-{
-    Log("Release");
-    return 0;
-}
-
-int CPixelShaderManager::Release(int)
-{
-    Log("Release");
-    return 0;
-}
-
 void CRenderer::SetEffects(const std::uint8_t values[7])
 {
     std::memcpy(effects, values, sizeof(effects));

@@ -33,26 +33,10 @@ private:
     const char* name;
 };
 
-class CTextureManager : public CManagerStandin {
-public:
-    explicit CTextureManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CTextureManager") {}
-    bool Init(bool finalTextures);
-    int Release(int handle);
-};
-
-class CVertexShaderManager : public CManagerStandin {
-public:
-    explicit CVertexShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CVertexShaderManager") {}
-    bool Init() { return InitStandin(); }
-    int Release(int handle);
-};
-
-class CPixelShaderManager : public CManagerStandin {
-public:
-    explicit CPixelShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPixelShaderManager") {}
-    bool Init() { return InitStandin(); }
-    int Release(int handle);
-};
+// The texture and shader managers are real (engine/resources/).
+class CTextureManager;
+class CVertexShaderManager;
+class CPixelShaderManager;
 
 class CFontManager : public CManagerStandin {
 public:
@@ -169,7 +153,7 @@ public:
 private:
     int references = 1;
 };
-class CFrameBuffer : public CBindableStandin {};
+class CFrameBuffer; // engine/device/FrameBuffer.h
 
 } // namespace Engine
 

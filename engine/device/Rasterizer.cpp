@@ -1,8 +1,11 @@
 #include "engine/device/Rasterizer.h"
 
 #include "core/Threads.h"
+#include "engine/device/FrameBuffer.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -145,6 +148,8 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
         ok = manager != nullptr && init(*manager);
     };
     make(textureManager, [&](CTextureManager& m) { return m.Init(settings.finalTextures); });
+    if (ok)
+        SetResources(textureManager->GetStateResources());
     make(vertexShaderManager, [](CVertexShaderManager& m) { return m.Init(); });
     make(pixelShaderManager, [](CPixelShaderManager& m) { return m.Init(); });
     make(fontManager, [](CFontManager& m) { return m.Init(); });
@@ -322,6 +327,7 @@ void CRasterizer::DeleteManagers()
     DeleteManager(fontManager);
     DeleteManager(pixelShaderManager);
     DeleteManager(vertexShaderManager);
+    SetResources(nullptr);
     DeleteManager(textureManager);
 }
 

@@ -4,7 +4,8 @@
 #include "core/files/File.h"
 #include "core/files/FileSystem.h"
 #include "core/memory/MemoryManager.h"
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/TextureFormat.h"
 
 #include <algorithm>
 #include <cstdio>

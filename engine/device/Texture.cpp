@@ -8,7 +8,8 @@
 #include "core/math/Random.h"
 #include "core/memory/MemoryManager.h"
 #include "engine/device/TextureFile.h"
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/TextureFormat.h"
 #include "engine/resources/TextureManager.h"
 
 #include <algorithm>
@@ -280,13 +281,20 @@ bool CTexture::CreateDeviceTexture(bool autoMipmaps, bool keepRatio, bool& restr
         if (cube)
             return false;
         if (usage & kTextureDepthColorSurface) {
-            const bool nullTarget = rasterizer->SupportsNullRenderTarget();
+            bool nullTarget = rasterizer->SupportsNullRenderTarget();
             STextureDesc colorDesc;
             colorDesc.width = width;
             colorDesc.height = height;
             colorDesc.format = nullTarget ? EFormat::NullTarget : EFormat::A8R8G8B8;
             colorDesc.usage = kUsageRenderTarget;
             colorTexture = device->CreateTexture(colorDesc);
+            // The layer makes colour targets as textures only; one that accepts the
+            // null format for targets may still refuse it for a texture.
+            if (colorTexture == TextureId::None && nullTarget) {
+                nullTarget = false;
+                colorDesc.format = EFormat::A8R8G8B8;
+                colorTexture = device->CreateTexture(colorDesc);
+            }
             if (colorTexture == TextureId::None)
                 return false;
             colorSurfaces[0] = device->GetTextureSurface(colorTexture, ECubeFace::PositiveX, 0);

@@ -1,7 +1,7 @@
 #include "engine/device/TextureFile.h"
 
 #include "core/StringUtils.h"
-#include "engine/device/TextureStandins.h"
+#include "engine/device/TextureFormat.h"
 
 #include <algorithm>
 

@@ -2,7 +2,8 @@
 
 #include "core/math/Color.h"
 #include "core/math/Random.h"
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/TextureFormat.h"
 
 #include <cmath>
 #include <new>

@@ -4,6 +4,7 @@
 
 #include "engine/device/Texture.h"
 #include "engine/resources/EngineResourceManager.h"
+#include "engine/resources/EngineStateResources.h"
 
 #include <cstdint>
 #include <utility>
@@ -16,7 +17,9 @@ class CTextureManager : public CEngineResourceManager<CTexture, kResourceTexture
 public:
     static constexpr std::int32_t kCubeParamBit = 0x8;
 
-    explicit CTextureManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
+    explicit CTextureManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer), stateResources(rasterizer)
+    {
+    }
     ~CTextureManager() override { CTextureManager::Shutdown(); }
 
     CTexture* CreateResource(int param) override;
@@ -49,6 +52,9 @@ public:
     void UnlockTexture(std::int32_t handle);
 
     std::int32_t GetNoiseTexture() const { return noiseTexture; }
+    // What the rasterizer's state cache binds through; it lives as long as
+    // this manager, the first made and the last deleted.
+    IStateCacheResources* GetStateResources() { return &stateResources; }
     bool IsFinalTextures() const { return finalTextures; }
 
 private:
@@ -57,6 +63,7 @@ private:
     template <typename Make> std::int32_t FindOrMake(const char* name, std::int32_t param, Make&& make);
     std::int32_t LoadCube(const char* name, std::int32_t param);
 
+    CEngineStateResources stateResources;
     std::int32_t noiseTexture = -1;
     bool finalTextures = false;
 };

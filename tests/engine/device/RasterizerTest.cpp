@@ -1,6 +1,8 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 
@@ -169,12 +171,17 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.forwardPath = 1;
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
+    // The texture and shader managers are the real ones (they come first and
+    // log nothing); the rest are stand-ins.
     const std::vector<std::string> order = {
-        "CTextureManager",       "CVertexShaderManager", "CPixelShaderManager", "CFontManager",
-        "CPrimitives2D",         "CPrimitives3D",        "CModelManager",       "CAnimGraphManager",
-        "CParticleSystemManager", "CMaterialTypesManager", "CRenderer",          "CLightManager",
-        "CDecalManager",         "CRayManager",          "CEnvironmentManager", "CDbgDraw"};
+        "CFontManager",          "CPrimitives2D",        "CPrimitives3D",       "CModelManager",
+        "CAnimGraphManager",     "CParticleSystemManager", "CMaterialTypesManager", "CRenderer",
+        "CLightManager",         "CDecalManager",        "CRayManager",         "CEnvironmentManager", "CDbgDraw"};
     EXPECT_EQ(Matching("::Init"), order);
+    EXPECT_NE(Raster().GetTextureManager(), nullptr);
+    EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
+    EXPECT_NE(Raster().GetVertexShaderManager(), nullptr);
+    EXPECT_NE(Raster().GetPixelShaderManager(), nullptr);
     EXPECT_TRUE(Raster().IsInitialised());
     EXPECT_EQ(Raster().GetWidth(), 1920u);
     EXPECT_EQ(Raster().GetBackBufferHeight(), 1080u);
@@ -187,6 +194,9 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     Raster().Shutdown();
     std::vector<std::string> reversed(order.rbegin(), order.rend());
     EXPECT_EQ(Matching("::Delete"), reversed);
+    EXPECT_EQ(Raster().GetTextureManager(), nullptr);
+    EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
+    EXPECT_EQ(Raster().GetPixelShaderManager(), nullptr);
     EXPECT_FALSE(Raster().IsInitialised());
     EXPECT_EQ(Raster().GetDevice(), nullptr);
     EXPECT_EQ(Raster().GetDisplayModes().size(), 2u) << "the mode list outlives the shutdown";
@@ -205,7 +215,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
     EXPECT_EQ(Matching("::Delete").front(), "CRenderer");
-    EXPECT_EQ(Matching("::Delete").back(), "CTextureManager");
+    EXPECT_EQ(Matching("::Delete").back(), "CFontManager");
+    EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
     Raster().Shutdown();
     EXPECT_TRUE(GetStandinLog().empty());
@@ -283,6 +294,12 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     Raster().AddBuffer(&buffer);
     Raster().AddFence(&fence);
     const auto oldSurface = Raster().GetDefaultColorSurface();
+    // A render target lives in the default pool: the texture manager's loss
+    // forwarding releases it and makes it anew.
+    CTextureManager& textures = *Raster().GetTextureManager();
+    const std::int32_t target = textures.CreateTexture("Target", 64, 64, 6, kTextureRenderTarget);
+    ASSERT_NE(target, -1);
+    const auto oldTarget = textures.GetResource(target)->GetDeviceTexture();
 
     Device().ForceLost();
     Raster().BeginScene();
@@ -290,10 +307,13 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     GetStandinLog().clear();
     EXPECT_TRUE(Raster().Present());
     EXPECT_FALSE(Raster().IsDeviceLost()) << "a reset that works recovers at once";
-    const std::vector<std::string> order = {"CTextureManager", "CFontManager", "CPrimitives2D", "CPrimitives3D",
-                                            "CRenderer",       "CDbgDraw",     "Buffer",        "Fence"};
+    const std::vector<std::string> order = {"CFontManager", "CPrimitives2D", "CPrimitives3D",
+                                            "CRenderer",    "CDbgDraw",      "Buffer",        "Fence"};
     EXPECT_EQ(Matching("::OnDeviceLost"), order);
     EXPECT_EQ(Matching("::OnDeviceReset"), order);
+    EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), oldTarget);
+    EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), Platform::Gfx::TextureId::None);
+    textures.Release(target);
     const auto log = GetStandinLog();
     EXPECT_EQ(log[order.size() - 1], "Fence::OnDeviceLost") << "every release comes before every restore";
     EXPECT_EQ(Device().Count("Reset"), 1u);

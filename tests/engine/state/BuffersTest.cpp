@@ -1,6 +1,7 @@
 #include "StateFixture.h"
 
 #include "core/files/File.h"
+#include "core/files/MemoryFile.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/Buffers.h"
 #include "engine/device/VertexFormat.h"
@@ -12,28 +13,6 @@ namespace {
 
 using namespace StateTest;
 
-// A compiled resource held in memory.
-class CMemoryFile final : public IFile {
-public:
-    explicit CMemoryFile(std::vector<std::uint8_t> bytes) : IFile(nullptr), bytes(std::move(bytes)) {}
-    bool Open(const char*) override { return true; }
-    void Close() override {}
-    const char* GetName() const override { return "memory"; }
-    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(bytes.size()); }
-    std::uint32_t Read(void* buffer, std::uint32_t count) override
-    {
-        const std::uint32_t n = std::min<std::uint32_t>(count, GetSize() - position);
-        std::memcpy(buffer, bytes.data() + position, n);
-        position += n;
-        return n;
-    }
-    std::uint32_t Tell() const override { return position; }
-    void Rewind() override { position = 0; }
-
-private:
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t position = 0;
-};
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -88,7 +67,7 @@ TEST_F(BuffersTest, CompiledVertexBuffers)
         {"wrong tag", MakeResource("IDXB", {0x82, 3, 48}, Bytes(48)), false},
     };
     for (const SCase& c : cases) {
-        CMemoryFile file(c.file);
+        CMemoryFile file(c.file.data(), static_cast<std::uint32_t>(c.file.size()));
         Engine::CVertexBuffer* buffer = cache.CreateVertexBufferFromFile(&file);
         EXPECT_EQ(buffer != nullptr, c.loads) << c.what;
         if (!buffer)
@@ -129,7 +108,7 @@ TEST_F(BuffersTest, CompiledIndexBuffers)
     };
     for (const SCase& c : cases) {
         device.ClearCalls();
-        CMemoryFile file(c.file);
+        CMemoryFile file(c.file.data(), static_cast<std::uint32_t>(c.file.size()));
         Engine::CIndexBuffer* buffer = cache.CreateIndexBufferFromFile(&file);
         EXPECT_EQ(buffer != nullptr, c.loads) << c.what;
         if (!buffer)

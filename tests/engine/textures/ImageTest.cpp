@@ -145,11 +145,13 @@ TEST(TgaReader, SizeLimitHalvesTowardsThePowerOfTwo)
     EXPECT_TRUE(Decode(TexturesTest::MakeSolidTga(1, 4, 0), info, 1).empty());
 }
 
-TEST(ImageHelpers, CeilLog2AndFormatCodes)
+TEST(ImageHelpers, HalvingsAndFormatCodes)
 {
-    const std::pair<std::uint32_t, std::uint32_t> logs[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {0x80000001u, 32}};
-    for (const auto& [x, expected] : logs)
-        EXPECT_EQ(CeilLog2(x), expected) << x;
+    EXPECT_EQ(GetSizeLimitHalvings(1024, 512, -8), 2u);
+    EXPECT_EQ(GetSizeLimitHalvings(257, 16, -8), 0u); // 257 / 256 = 1
+    EXPECT_EQ(GetSizeLimitHalvings(1024, 4096, -10), 2u);
+    EXPECT_EQ(GetSizeLimitHalvings(16384, 16384, -40), 0u);
+    EXPECT_EQ(GetSizeLimitHalvings(16, 16, 3), 3u);
     EXPECT_EQ(GetImageFormat(1, 8), 2u);
     EXPECT_EQ(GetImageFormat(3, 24), 5u);
     EXPECT_EQ(GetImageFormat(4, 32), 6u);

@@ -13,20 +13,11 @@ protected:
     void SetUp() override
     {
         TextureManagerFixture::SetUp();
-        vertexShaders = std::make_unique<CVertexShaderManager>(rasterizer.get());
-        pixelShaders = std::make_unique<CPixelShaderManager>(rasterizer.get());
-        ASSERT_TRUE(vertexShaders->Init());
-        ASSERT_TRUE(pixelShaders->Init());
+        ASSERT_TRUE(Start());
+        vertexShaders = rasterizer->GetVertexShaderManager();
+        pixelShaders = rasterizer->GetPixelShaderManager();
+        Recording().ClearCalls();
     }
-    void TearDown() override
-    {
-        TexturesTest::ReleaseAll(*vertexShaders);
-        TexturesTest::ReleaseAll(*pixelShaders);
-        vertexShaders.reset();
-        pixelShaders.reset();
-        TextureManagerFixture::TearDown();
-    }
-    CRecordingDevice& Recording() { return *static_cast<CRecordingDevice*>(device.get()); }
     std::string Code(ShaderId shader)
     {
         std::vector<std::uint8_t> code;
@@ -34,8 +25,8 @@ protected:
         return std::string(code.begin(), code.end());
     }
 
-    std::unique_ptr<CVertexShaderManager> vertexShaders;
-    std::unique_ptr<CPixelShaderManager> pixelShaders;
+    CVertexShaderManager* vertexShaders = nullptr;
+    CPixelShaderManager* pixelShaders = nullptr;
 };
 
 const char* const kSource = "void main() {}\n";

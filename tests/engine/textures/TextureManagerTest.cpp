@@ -1,5 +1,6 @@
 #include "core/files/File.h"
 #include "core/files/FileSystem.h"
+#include "engine/device/TextureFormat.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(TextureManagerTest, InitMakesTheSameNoiseTextureEveryTime)
 {
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     const std::int32_t noise = textures->GetNoiseTexture();
     ASSERT_NE(noise, -1);
     EXPECT_EQ(textures->GetTextureSize(noise), std::make_pair(4u, 4u));
@@ -82,7 +83,7 @@ TEST_F(TextureManagerTest, SourceImagesWinUnlessFinalTexturesAreForced)
     const Bytes source = TexturesTest::MakeSolidTga(8, 4, 0xFF112233);
     WritePack({{"Textures/Wall.tga", AsText(source)},
                {"Textures/Wall.tex", Tex(TexturesTest::MakeSolidTga(2, 2, 0xFF445566), "--no-mipmaps --clamp")}});
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     const std::int32_t fromSource = textures->Load("Textures/Wall.tex");
     ASSERT_NE(fromSource, -1);
     EXPECT_EQ(textures->GetTextureSize(fromSource), std::make_pair(8u, 4u));
@@ -91,11 +92,8 @@ TEST_F(TextureManagerTest, SourceImagesWinUnlessFinalTexturesAreForced)
     EXPECT_EQ(DeviceLevels(fromSource), 4u);
     EXPECT_EQ(ReadLevel(fromSource)[0], 0x33);
 
-    TextureManagerFixture::TearDown();
-    TextureManagerFixture::SetUp();
-    WritePack({{"Textures/Wall.tga", AsText(source)},
-               {"Textures/Wall.tex", Tex(TexturesTest::MakeSolidTga(2, 2, 0xFF445566), "--no-mipmaps --clamp")}});
-    ASSERT_TRUE(textures->Init(true));
+    Stop();
+    ASSERT_TRUE(Start(true));
     const std::int32_t compiled = textures->Load("Textures/Wall.tex");
     ASSERT_NE(compiled, -1);
     EXPECT_EQ(textures->GetTextureSize(compiled), std::make_pair(2u, 2u));
@@ -111,7 +109,7 @@ TEST_F(TextureManagerTest, OptionFilesSetMipmapsAndClamping)
                {"Textures/Flat.def", "*NO_MIPMAPS 1\n*CLAMP_U 1\n"},
                {"Textures/Both.tga", AsText(TexturesTest::MakeSolidTga(8, 8, 0xFF000000))},
                {"Textures/Both.def", "*CLAMP 1\n"}});
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     const std::int32_t flat = textures->Load("Textures/Flat.tex");
     ASSERT_NE(flat, -1);
     EXPECT_EQ(DeviceLevels(flat), 1u);
@@ -130,7 +128,7 @@ TEST_F(TextureManagerTest, OptionFilesSetMipmapsAndClamping)
 TEST_F(TextureManagerTest, OneNameIsOneTextureWhateverCategoryFollows)
 {
     WritePack({{"Textures/A.tex", Tex(TexturesTest::MakeSolidTga(4, 4, 0xFF000000))}});
-    ASSERT_TRUE(textures->Init(true));
+    ASSERT_TRUE(Start(true));
     const std::int32_t first = textures->Load("Textures/A.tex", 4);
     const std::int32_t second = textures->Load("textures\\a.tex", 2);
     ASSERT_NE(first, -1);
@@ -145,7 +143,7 @@ TEST_F(TextureManagerTest, OneNameIsOneTextureWhateverCategoryFollows)
 
 TEST_F(TextureManagerTest, StateAccessorsDefaultForBadHandlesAndRefuseCubes)
 {
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     EXPECT_EQ(textures->GetTextureSize(-1), std::make_pair(0u, 0u));
     EXPECT_EQ(textures->GetTextureFlags(-1), 0u);
     std::uint32_t minification = 0, magnification = 0;
@@ -176,19 +174,19 @@ TEST_F(TextureManagerTest, StateAccessorsDefaultForBadHandlesAndRefuseCubes)
 
 TEST_F(TextureManagerTest, LockedBytesReachTheDeviceOnUnlock)
 {
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     const std::int32_t dynamic = textures->CreateTexture("Video", 4, 2, 6, kTextureDynamic);
     ASSERT_NE(dynamic, -1);
     std::uint32_t pitch = 0;
     auto* bits = static_cast<unsigned char*>(textures->LockTexture(dynamic, pitch));
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(pitch, 16u);
-    const auto uploadsBefore = static_cast<CRecordingDevice*>(device.get())->Count("UnlockTexture");
+    const auto uploadsBefore = Recording().Count("UnlockTexture");
     for (std::uint32_t i = 0; i < 32; ++i)
         bits[i] = static_cast<unsigned char>(i);
-    EXPECT_EQ(static_cast<CRecordingDevice*>(device.get())->Count("LockTexture"), 1u); // the noise texture's upload only
+    EXPECT_EQ(Recording().Count("LockTexture"), 1u); // the noise texture's upload only
     textures->UnlockTexture(dynamic);
-    EXPECT_EQ(static_cast<CRecordingDevice*>(device.get())->Count("UnlockTexture"), uploadsBefore + 1);
+    EXPECT_EQ(Recording().Count("UnlockTexture"), uploadsBefore + 1);
     const Bytes level = ReadLevel(dynamic);
     ASSERT_EQ(level.size(), 32u);
     EXPECT_EQ(level[5], 5);
@@ -207,7 +205,7 @@ TEST_F(TextureManagerTest, StreamsReadTexturesBackToBack)
     Bytes both = a;
     both.insert(both.end(), b.begin(), b.end());
     WritePack({{"Fonts/Pages.fnt", AsText(both)}});
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     IFile* file = GetFileSystem()->OpenPacked("Fonts/Pages.fnt");
     ASSERT_NE(file, nullptr);
     const std::int32_t page0 = textures->LoadFromStream("Fonts/Pages.fnt#0", file);
@@ -238,7 +236,7 @@ TEST_F(TextureManagerTest, CompiledFilesWithWrongLevelSizesAreRefused)
                {"T/Size.tex", AsText(wrongSize)},
                {"T/Kind.tex", AsText(wrongKind)},
                {"T/Short.tex", AsText(truncated)}});
-    ASSERT_TRUE(textures->Init(true));
+    ASSERT_TRUE(Start(true));
     EXPECT_NE(textures->Load("T/Good.tex"), -1);
     EXPECT_EQ(textures->Load("T/Size.tex"), -1);
     EXPECT_EQ(textures->Load("T/Kind.tex"), -1);
@@ -249,7 +247,7 @@ TEST_F(TextureManagerTest, CubeSourcesVariantsAndOptions)
 {
     WriteCube("Env/Sky", 8);
     WriteCube("Env/Lake", 8, {{"Env/Lake.def", "*CLAMP_W 1\n"}});
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     const std::int32_t plain = textures->LoadCubeMap("Env/Sky.tex");
     const std::int32_t ambient = textures->LoadCubeMapAmbient("Env/Sky.tex");
     const std::int32_t env = textures->LoadCubeMapEnv("Env/Sky.tex");
@@ -286,7 +284,7 @@ TEST_F(TextureManagerTest, CubeFacesMustMatchAndEnvCubesShrink)
     files.emplace_back("Env/Wide_POS_X.tga", AsText(TexturesTest::MakeSolidTga(8, 4, 0xFF000000)));
     WritePack(files);
     WriteCube("Env/Big", 512);
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     EXPECT_EQ(textures->LoadCubeMap("Env/Odd.tex"), -1);
     EXPECT_EQ(textures->LoadCubeMap("Env/Wide.tex"), -1);
     const std::int32_t env = textures->LoadCubeMapEnv("Env/Big.tex");
@@ -308,7 +306,7 @@ TEST_F(TextureManagerTest, CompiledCubesPickTheirVariantFile)
     files.emplace_back("Env/Sky.tex", compileCube("plain", 8));
     files.emplace_back("Env/Sky_AMBIENT.tex", compileCube("ambient", 4));
     WritePack(files);
-    ASSERT_TRUE(textures->Init(true));
+    ASSERT_TRUE(Start(true));
     EXPECT_EQ(textures->GetTextureSize(textures->LoadCubeMap("Env/Sky.tex")), std::make_pair(8u, 8u));
     EXPECT_EQ(textures->GetTextureSize(textures->LoadCubeMapAmbient("Env/Sky.tex")), std::make_pair(4u, 4u));
     // No _ENV file: the plain one serves.
@@ -317,8 +315,7 @@ TEST_F(TextureManagerTest, CompiledCubesPickTheirVariantFile)
 
 TEST_F(TextureManagerTest, DefaultPoolTargetsFollowTheBackBufferThroughAReset)
 {
-    ASSERT_TRUE(textures->Init(false));
-    rasterizer->SetBackBufferSize(1280, 720);
+    ASSERT_TRUE(Start(false));
     const std::int32_t half =
         textures->CreateTexture("Half", 640, 360, 6, kTextureRenderTarget | kTextureBackBufferRatio);
     const std::int32_t fixed = textures->CreateTexture("Fixed", 64, 64, 6, kTextureRenderTarget);
@@ -333,8 +330,11 @@ TEST_F(TextureManagerTest, DefaultPoolTargetsFollowTheBackBufferThroughAReset)
     textures->OnDeviceLost();
     EXPECT_EQ(Texture(half)->GetDeviceTexture(), TextureId::None);
     EXPECT_NE(Texture(textures->GetNoiseTexture())->GetDeviceTexture(), TextureId::None);
-    rasterizer->SetBackBufferSize(1920, 1080);
     textures->OnDeviceReset();
+    EXPECT_EQ(textures->GetTextureSize(half), std::make_pair(640u, 360u));
+    // A new display mode resets the device: the target follows the new back buffer.
+    ASSERT_TRUE(rasterizer->SetDisplayMode(SDisplayMode(1920, 1080, 11), false, false, false));
+    EXPECT_EQ(rasterizer->GetBackBufferWidth(), 1920u);
     EXPECT_EQ(textures->GetTextureSize(half), std::make_pair(960u, 540u));
     EXPECT_EQ(textures->GetTextureSize(fixed), std::make_pair(64u, 64u));
     EXPECT_NE(Texture(half)->GetDeviceTexture(), TextureId::None);
@@ -344,7 +344,7 @@ TEST_F(TextureManagerTest, DefaultPoolTargetsFollowTheBackBufferThroughAReset)
 
 TEST_F(TextureManagerTest, DepthTexturesWithAColourSurface)
 {
-    ASSERT_TRUE(textures->Init(false));
+    ASSERT_TRUE(Start(false));
     const std::int32_t shadow = textures->CreateTexture("Shadow", 256, 256, 8, kTextureRenderTarget | kTextureDepthColorSurface);
     ASSERT_NE(shadow, -1);
     EXPECT_NE(Texture(shadow)->GetDepthSurface(), SurfaceId::None);

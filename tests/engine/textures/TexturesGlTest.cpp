@@ -87,15 +87,10 @@ class TexturesGlTest : public TexturesTest::TextureManagerFixture {
 protected:
     void SetUp() override
     {
-        system.reset(CreateSystem(EBackend::OpenGLSurfaceless));
-        ASSERT_TRUE(system);
-        SPresentParams params;
-        params.backBufferWidth = kSize;
-        params.backBufferHeight = kSize;
-        params.backBufferFormat = EFormat::A8R8G8B8; // alpha must survive the read-back
-        device.reset(system->CreateDevice(params));
-        ASSERT_TRUE(device) << "no GL 3.3 context on EGL surfaceless";
+        factory = [] { return CreateSystem(EBackend::OpenGLSurfaceless); };
         TextureManagerFixture::SetUp();
+        // An A8R8G8B8 back buffer: alpha must survive the read-back.
+        ASSERT_TRUE(Start(false, SDisplayMode(kSize, kSize, 6))) << "no GL 3.3 context on EGL surfaceless";
         declaration = device->CreateVertexDeclaration(kElements, 2);
         ASSERT_NE(declaration, DeclarationId::None);
         device->SetVertexDeclaration(declaration);
@@ -116,7 +111,6 @@ protected:
                 device->ReleaseVertexDeclaration(declaration);
         }
         TextureManagerFixture::TearDown();
-        system.reset();
     }
 
     ShaderId Compile(EShaderStage stage, const char* source)
@@ -169,7 +163,6 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<ISystem> system;
     DeclarationId declaration = DeclarationId::None;
     ShaderId vertexShader = ShaderId::None;
     ShaderId sampleShader = ShaderId::None;
@@ -181,7 +174,6 @@ protected:
 TEST_F(TexturesGlTest, SourceImagesSampleBackAsTheyWereDrawn)
 {
     WritePack({{"Textures/Test.tga", AsText(TexturesTest::MakeTgaFromRows(kSize, kSize, Image()))}});
-    ASSERT_TRUE(textures->Init(false));
     const std::int32_t handle = textures->Load("Textures/Test.tex");
     ASSERT_NE(handle, -1);
     EXPECT_EQ(Sample(handle), Image());
@@ -216,7 +208,6 @@ TEST_F(TexturesGlTest, CompiledTexturesOfEachFormatSampleBack)
                            AsText(TexturesTest::CompileTexture(
                                scratch, TexturesTest::MakeTgaFromRows(kSize, kSize, Image()), cases[i].options)));
     WritePack(files);
-    ASSERT_TRUE(textures->Init(true));
     const auto image = Image();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::int32_t handle = textures->Load(("Textures/F" + std::to_string(i) + ".tex").c_str());
@@ -231,7 +222,6 @@ TEST_F(TexturesGlTest, CompiledTexturesOfEachFormatSampleBack)
 
 TEST_F(TexturesGlTest, CubeFacesAreSampledAlongTheirAxes)
 {
-    ASSERT_TRUE(textures->Init(false));
     const std::uint32_t colours[kCubeFaceCount] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
                                                    0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
     std::vector<std::uint32_t> faces[kCubeFaceCount];
@@ -261,7 +251,6 @@ TEST_F(TexturesGlTest, CubeFacesAreSampledAlongTheirAxes)
 
 TEST_F(TexturesGlTest, FrameBufferOfFourTargetsAndDepthIsComplete)
 {
-    ASSERT_TRUE(textures->Init(false));
     std::int32_t colour[4];
     for (int i = 0; i < 4; ++i) {
         colour[i] = textures->CreateTexture(("Target" + std::to_string(i)).c_str(), kSize, kSize, 6, kTextureRenderTarget);
@@ -269,13 +258,13 @@ TEST_F(TexturesGlTest, FrameBufferOfFourTargetsAndDepthIsComplete)
     }
     const std::int32_t depth = textures->CreateTexture("Depth", kSize, kSize, 8, kTextureRenderTarget);
     ASSERT_NE(depth, -1);
-    CSharedRef<CFrameBuffer> frame = CSharedRef<CFrameBuffer>::Adopt(new CFrameBuffer(rasterizer.get()));
+    CSharedRef<CFrameBuffer> frame = CSharedRef<CFrameBuffer>::Adopt(new CFrameBuffer(rasterizer));
     ASSERT_TRUE(frame->SetTargets(colour[0], colour[1], colour[2], colour[3], depth));
 
     for (std::uint32_t i = 0; i < 4; ++i)
         ASSERT_TRUE(device->SetRenderTarget(i, Texture(frame->GetColorTarget(i))->GetColorSurface()));
     ASSERT_TRUE(device->SetDepthStencilSurface(Texture(frame->GetDepthTarget())->GetDepthSurface()));
-    device->SetViewport(SViewport{0, 0, frame->GetWidth(), frame->GetHeight(), 0.0f, 1.0f});
+    device->SetViewport(Platform::Gfx::SViewport{0, 0, frame->GetWidth(), frame->GetHeight(), 0.0f, 1.0f});
     device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
     device->SetRenderState(ERenderState::ZEnable, 1);
     device->SetRenderState(ERenderState::ZWriteEnable, 1);
@@ -310,10 +299,8 @@ TEST_F(TexturesGlTest, PermutationMasksCompileToTheirVariants)
     WritePack({{"Shaders/Test.vs", kVertexSource},
                {"Shaders/Test.ps", kPermutedPixelSource},
                {"Shaders/Broken.ps", "void main() { o_COLOR0 = undefined_thing; }\n"}});
-    CVertexShaderManager vertexShaders(rasterizer.get());
-    CPixelShaderManager pixelShaders(rasterizer.get());
-    ASSERT_TRUE(vertexShaders.Init());
-    ASSERT_TRUE(pixelShaders.Init());
+    CVertexShaderManager& vertexShaders = *rasterizer->GetVertexShaderManager();
+    CPixelShaderManager& pixelShaders = *rasterizer->GetPixelShaderManager();
     struct SCase {
         std::uint32_t mask;
         std::uint32_t colour;
@@ -339,6 +326,4 @@ TEST_F(TexturesGlTest, PermutationMasksCompileToTheirVariants)
     EXPECT_EQ(pixelShaders.Acquire("Shaders/Broken.ps", 0x10), -1);
     device->SetVertexShader(ShaderId::None);
     device->SetPixelShader(ShaderId::None);
-    TexturesTest::ReleaseAll(vertexShaders);
-    TexturesTest::ReleaseAll(pixelShaders);
 }

@@ -2,7 +2,8 @@
 // Fixtures of the texture tests: TGA files built in memory, texc runs, and a
 // scratch data root with packs behind a texture manager on a device.
 
-#include "engine/device/TextureStandins.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/core/defs/DefTestUtil.h"
@@ -92,35 +93,68 @@ template <typename Manager> void ReleaseAll(Manager& manager)
             manager.Release(static_cast<std::int32_t>(handle));
 }
 
-// A texture manager over a device, with packs in a scratch data root.
+class CTestWindow final : public Engine::IWindow {
+public:
+    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
+    void UpdateCursorClip() override {}
+    void ReleaseCursor() override {}
+    void* GetHandle() const override { return nullptr; }
+};
+
+inline Platform::Gfx::ISystem* MakeRecordingSystem() { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); }
+
+// The rasterizer with its managers on a device layer, and packs in a scratch data root.
 class TextureManagerFixture : public DataFolderTest {
 protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
-        if (!device)
-            device = std::make_unique<Platform::Gfx::CRecordingDevice>(Platform::Gfx::SPresentParams{},
-                                                                       Platform::Gfx::GetRecordingDefaultCaps());
-        rasterizer = std::make_unique<Engine::CRasterizer>(device.get());
-        textures = std::make_unique<Engine::CTextureManager>(rasterizer.get());
-        rasterizer->SetTextureManager(textures.get());
-        Engine::SetRasterizerStandin(rasterizer.get());
+        Platform::Gfx::SetSystemFactory(factory);
     }
     void TearDown() override
     {
-        if (textures)
-            ReleaseAll(*textures);
-        textures.reset();
-        Engine::SetRasterizerStandin(nullptr);
-        rasterizer.reset();
-        device.reset();
+        Stop();
+        Platform::Gfx::SetSystemFactory(nullptr);
         DataFolderTest::TearDown();
     }
-    Engine::CTexture* Texture(std::int32_t handle) { return textures->GetResource(handle); }
 
-    std::unique_ptr<Platform::Gfx::IDevice> device;
-    std::unique_ptr<Engine::CRasterizer> rasterizer;
-    std::unique_ptr<Engine::CTextureManager> textures;
+    // Creates and initialises the rasterizer as the application does.
+    bool Start(bool finalTextures = false, ::SDisplayMode mode = ::SDisplayMode(1280, 720, 11))
+    {
+        if (!Engine::CreateRasterizer())
+            return false;
+        Engine::SRasterizerSettings settings;
+        settings.window = &window;
+        settings.displayMode = mode;
+        settings.finalTextures = finalTextures;
+        if (!Engine::GetRasterizer()->Init(settings))
+            return false;
+        rasterizer = Engine::GetRasterizer();
+        device = rasterizer->GetDevice();
+        textures = rasterizer->GetTextureManager();
+        return textures != nullptr;
+    }
+    // Gives back the test's handles, then shuts the rasterizer down.
+    void Stop()
+    {
+        if (rasterizer) {
+            ReleaseAll(*rasterizer->GetVertexShaderManager());
+            ReleaseAll(*rasterizer->GetPixelShaderManager());
+            ReleaseAll(*textures);
+        }
+        Engine::DestroyRasterizer();
+        rasterizer = nullptr;
+        device = nullptr;
+        textures = nullptr;
+    }
+    Engine::CTexture* Texture(std::int32_t handle) { return textures->GetResource(handle); }
+    Platform::Gfx::CRecordingDevice& Recording() { return *static_cast<Platform::Gfx::CRecordingDevice*>(device); }
+
+    Platform::Gfx::SystemFactory factory = MakeRecordingSystem;
+    CTestWindow window;
+    Engine::CRasterizer* rasterizer = nullptr;
+    Platform::Gfx::IDevice* device = nullptr;
+    Engine::CTextureManager* textures = nullptr;
 };
 
 } // namespace TexturesTest
