@@ -2,11 +2,12 @@
 // that follow in the same file. With the first byte odd, the rest is the font
 // data behind a valid "FONT" header and a valid 4 x 4 page texture follows.
 
-#include "core/files/File.h"
-#include "engine/device/TextureStandins.h"
+#include "core/files/MemoryFile.h"
+#include "engine/device/Rasterizer.h"
 #include "engine/resources/Font.h"
 #include "engine/resources/RecordIo.h"
 #include "engine/resources/TextureManager.h"
+#include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 
 #include <cstdint>
@@ -15,30 +16,26 @@
 
 namespace {
 
-class CMemoryFile : public IFile {
+class CNoWindow final : public Engine::IWindow {
 public:
-    explicit CMemoryFile(std::vector<std::uint8_t> bytes) : IFile(nullptr), bytes(std::move(bytes)) {}
-    bool Open(const char*) override { return true; }
-    void Close() override {}
-    const char* GetName() const override { return "fuzz.fnt"; }
-    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(bytes.size()); }
-    std::uint32_t Read(void* buffer, std::uint32_t count) override
-    {
-        const std::uint32_t left = GetSize() - position;
-        const std::uint32_t copied = count < left ? count : left;
-        if (copied)
-            std::memcpy(buffer, bytes.data() + position, copied);
-        position += copied;
-        return copied;
-    }
-    std::uint32_t Tell() const override { return position; }
-    void Rewind() override { position = 0; }
-
-private:
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t position = 0;
+    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
+    void UpdateCursorClip() override {}
+    void ReleaseCursor() override {}
+    void* GetHandle() const override { return nullptr; }
 };
 
+// One rasterizer with its managers on the recording device for the whole run.
+Engine::CRasterizer* StartRasterizer()
+{
+    static CNoWindow window;
+    Platform::SetMessageBoxHeadless(true);
+    Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
+    Engine::SRasterizerSettings settings;
+    settings.window = &window;
+    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings))
+        __builtin_trap();
+    return Engine::GetRasterizer();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -58,15 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         file.assign(data + 1, data + size);
     }
-    CMemoryFile memory(std::move(file));
+    CMemoryFile memory(file.data(), static_cast<std::uint32_t>(file.size()));
 
-    Platform::Gfx::CRecordingDevice device(Platform::Gfx::SPresentParams{}, Platform::Gfx::GetRecordingDefaultCaps());
-    Engine::CRasterizer rasterizer(&device);
-    Engine::CTextureManager textures(&rasterizer);
-    rasterizer.SetTextureManager(&textures);
-    Engine::SetRasterizerStandin(&rasterizer);
+    static Engine::CRasterizer* rasterizer = StartRasterizer();
+    Engine::CTextureManager* textures = rasterizer->GetTextureManager();
+    const std::size_t texturesBefore = textures->GetTableSize();
     {
-        Engine::CFont font(&rasterizer, nullptr, 0);
+        Engine::CFont font(rasterizer, rasterizer->GetFontManager(), 0);
         font.SetName("Fonts/Fuzz.fnt");
         if (font.LoadFromFile(&memory)) {
             for (std::uint32_t code = 0; code < 0x100; ++code) {
@@ -78,9 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    for (std::size_t handle = 0; handle < textures.GetTableSize(); ++handle)
-        while (textures.GetSlotResource(handle))
-            textures.Release(static_cast<std::int32_t>(handle));
-    Engine::SetRasterizerStandin(nullptr);
+    // The font gave back every page it loaded.
+    for (std::size_t handle = texturesBefore; handle < textures->GetTableSize(); ++handle)
+        if (textures->GetSlotResource(handle))
+            __builtin_trap();
+    static_cast<Platform::Gfx::CRecordingDevice*>(rasterizer->GetDevice())->ClearCalls();
     return 0;
 }

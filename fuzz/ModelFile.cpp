@@ -5,44 +5,42 @@
 // instead hands the rest over as the raw file.
 
 #include "core/StringUtils.h"
-#include "core/files/File.h"
-#include "engine/device/RasterizerStateCache.h"
-#include "engine/device/TextureStandins.h"
+#include "core/files/MemoryFile.h"
+#include "engine/device/Rasterizer.h"
 #include "engine/resources/Mesh.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/RecordIo.h"
 #include "engine/resources/TextureManager.h"
+#include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-class CMemoryFile : public IFile {
+class CNoWindow final : public Engine::IWindow {
 public:
-    explicit CMemoryFile(std::vector<std::uint8_t> bytes) : IFile(nullptr), bytes(std::move(bytes)) {}
-    bool Open(const char*) override { return true; }
-    void Close() override {}
-    const char* GetName() const override { return "fuzz.mdl"; }
-    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(bytes.size()); }
-    std::uint32_t Read(void* buffer, std::uint32_t count) override
-    {
-        const std::uint32_t left = GetSize() - position;
-        const std::uint32_t copied = count < left ? count : left;
-        if (copied)
-            std::memcpy(buffer, bytes.data() + position, copied);
-        position += copied;
-        return copied;
-    }
-    std::uint32_t Tell() const override { return position; }
-    void Rewind() override { position = 0; }
-
-private:
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t position = 0;
+    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
+    void UpdateCursorClip() override {}
+    void ReleaseCursor() override {}
+    void* GetHandle() const override { return nullptr; }
 };
+
+// One rasterizer with its managers on the recording device for the whole run.
+Engine::CRasterizer* StartRasterizer()
+{
+    static CNoWindow window;
+    Platform::SetMessageBoxHeadless(true);
+    Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
+    Engine::SRasterizerSettings settings;
+    settings.window = &window;
+    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings))
+        __builtin_trap();
+    return Engine::GetRasterizer();
+}
 
 constexpr std::int32_t kChain[5] = {kResourceModel, kResourceMultiMaterial, kResourceMesh, kResourceVertexBuffer,
                                     kResourceIndexBuffer};
@@ -67,17 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += length;
         }
     }
-    CMemoryFile memory(std::move(file));
+    CMemoryFile memory(file.data(), static_cast<std::uint32_t>(file.size()));
 
-    Platform::Gfx::CRecordingDevice device(Platform::Gfx::SPresentParams{}, Platform::Gfx::GetRecordingDefaultCaps());
-    Engine::CRasterizer rasterizer(&device);
-    Engine::CTextureManager textures(&rasterizer);
-    rasterizer.SetTextureManager(&textures);
-    Engine::SetRasterizerStandin(&rasterizer);
-    Engine::CRasterizerStateCache cache;
-    cache.SetDevice(&device);
+    static Engine::CRasterizer* rasterizer = StartRasterizer();
+    const std::size_t buffersBefore = rasterizer->GetBufferCount();
     {
-        auto* model = new Engine::CModel(&cache, nullptr, nullptr, 0);
+        auto* model = new Engine::CModel(rasterizer, nullptr, rasterizer->GetParticleSystemManager(), 0);
         if (model->LoadFromFile(&memory)) {
             for (std::uint32_t i = 0; i < model->GetMeshCount(); ++i) {
                 const Engine::CMesh* mesh = model->GetMesh(i);
@@ -94,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         model->Release();
     }
-    for (std::size_t handle = 0; handle < textures.GetTableSize(); ++handle)
-        while (textures.GetSlotResource(handle))
-            textures.Release(static_cast<std::int32_t>(handle));
-    Engine::SetRasterizerStandin(nullptr);
+    // A released model leaves no buffer behind, loaded or not.
+    if (rasterizer->GetBufferCount() != buffersBefore)
+        __builtin_trap();
+    static_cast<Platform::Gfx::CRecordingDevice*>(rasterizer->GetDevice())->ClearCalls();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/resources/EffectDefs.h"
 
 #include "core/defs/DefNode.h"
+#include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/particles/EmitterStandins.h"
 #include "engine/resources/MultiMaterial.h"
@@ -200,6 +201,14 @@ CParticleSystem* CParticleSystemManager::CreateResource(int param)
 }
 
 CDecalDef* CDecalManager::CreateResource(int param) { return new (std::nothrow) CDecalDef(rasterizer, this, param); }
+
+bool CDecalManager::Init(std::uint32_t level)
+{
+    SetOption(level);
+    return CEngineResourceManager::Init();
+}
+
+CRayManager::CRayManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer), cache(rasterizer) {}
 
 CRay* CRayManager::CreateResource(int param) { return new (std::nothrow) CRay(rasterizer, cache, this, param); }
 

@@ -130,11 +130,18 @@ private:
     std::vector<CSingleRay*> singleRays;
 };
 
+// The definition managers. The live particle systems, decals and beams made
+// from the definitions belong to the particle and scene subsystems; until
+// they exist, the per-frame operations the rasterizer calls do nothing.
 class CParticleSystemManager : public CEngineResourceManager<CParticleSystem, kResourceParticleSystem> {
 public:
     explicit CParticleSystemManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
     ~CParticleSystemManager() override { CParticleSystemManager::Shutdown(); }
     CParticleSystem* CreateResource(int param) override;
+
+    void Update(float) {}
+    void ResetRenderer() {}
+    void DestroyAllInstances() {}
 };
 
 class CDecalManager : public CEngineResourceManager<CDecalDef, kResourceDecal> {
@@ -142,15 +149,29 @@ public:
     explicit CDecalManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
     ~CDecalManager() override { CDecalManager::Shutdown(); }
     CDecalDef* CreateResource(int param) override;
+
+    using CEngineResourceManager::Init;
+    // The resource table, with the decal quality level.
+    bool Init(std::uint32_t level);
+    void SetOption(std::uint32_t level) { decalLevel = level; }
+    std::uint32_t GetOption() const { return decalLevel; }
+    void Update(float) {}
+    void ResetFrame() {}
+    void RemoveAll() {}
+
+private:
+    std::uint32_t decalLevel = 0;
 };
 
 class CRayManager : public CEngineResourceManager<CRay, kResourceRay> {
 public:
+    explicit CRayManager(CRasterizer* rasterizer);
     CRayManager(CRasterizer* rasterizer, CRasterizerStateCache* cache) : CEngineResourceManager(rasterizer), cache(cache)
     {
     }
     ~CRayManager() override { CRayManager::Shutdown(); }
     CRay* CreateResource(int param) override;
+    void EndFrame() {}
 
 private:
     CRasterizerStateCache* cache;

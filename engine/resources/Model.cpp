@@ -1,7 +1,8 @@
 #include "engine/resources/Model.h"
 
 #include "core/math/OrientedBox.h"
-#include "engine/device/RasterizerStateCache.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/resources/EffectDefs.h"
 #include "engine/resources/Mesh.h"
 #include "engine/resources/MultiMaterial.h"
 #include "engine/resources/RecordIo.h"
@@ -215,9 +216,18 @@ std::int32_t CModel::FindNodeIndex(const char* name) const
     return -1;
 }
 
+CModelManager::CModelManager(CRasterizer* rasterizer)
+    : CEngineResourceManager(rasterizer), cache(rasterizer), particleSystems(nullptr), particlesFromRasterizer(true)
+{
+}
+
 CModel* CModelManager::CreateResource(int param)
 {
-    return new (std::nothrow) CModel(cache, this, particleSystems, param);
+    // The particle-system manager is made after this one: look it up when a model is.
+    IResourceManager* particles = particleSystems;
+    if (particlesFromRasterizer && rasterizer)
+        particles = rasterizer->GetParticleSystemManager();
+    return new (std::nothrow) CModel(cache, this, particles, param);
 }
 
 void CModelManager::UpdateFade(float frameSeconds) { fade = std::min(1.0f, fade + std::max(0.0f, frameSeconds)); }

@@ -142,27 +142,30 @@ private:
     CBoundingBox boundingBox{CVector3(0.0f, 0.0f, 0.0f), CVector3(0.0f, 0.0f, 0.0f)};
 };
 
-// The manager of models; a model's particle attachments come from the
-// particle-system manager it is given.
+// The manager of models. A model's meshes are made through the rasterizer's
+// state cache and its particle attachments come from the rasterizer's
+// particle-system manager, unless the manager is given others.
 class CModelManager : public CEngineResourceManager<CModel, kResourceModel> {
 public:
-    CModelManager(CRasterizer* rasterizer, CRasterizerStateCache* cache, IResourceManager* particleSystems = nullptr)
+    explicit CModelManager(CRasterizer* rasterizer);
+    CModelManager(CRasterizer* rasterizer, CRasterizerStateCache* cache, IResourceManager* particleSystems)
         : CEngineResourceManager(rasterizer), cache(cache), particleSystems(particleSystems)
     {
     }
     ~CModelManager() override { CModelManager::Shutdown(); }
 
     CModel* CreateResource(int param) override;
-    void SetParticleSystemManager(IResourceManager* manager) { particleSystems = manager; }
 
     // Moves the fade timer from 0 towards 1 and holds it there.
     void UpdateFade(float frameSeconds);
     float GetFade() const { return fade; }
+    // The model instances' per-frame work comes with the scene objects.
     void EndFrame() {}
 
 private:
     CRasterizerStateCache* cache;
     IResourceManager* particleSystems;
+    bool particlesFromRasterizer = false;
     float fade = 0.0f;
 };
 

@@ -59,16 +59,14 @@ class DebugDrawGlTest : public FontTest::FontFixture {
 protected:
     void SetUp() override
     {
-        system.reset(Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless));
-        ASSERT_TRUE(system);
-        Gfx::SPresentParams params;
-        params.backBufferWidth = kWidth;
-        params.backBufferHeight = kHeight;
-        device.reset(system->CreateDevice(params));
-        ASSERT_TRUE(device) << "no GL 3.3 context on EGL surfaceless";
+        factory = [] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); };
+        startMode = ::SDisplayMode(kWidth, kHeight, 11);
         FontFixture::SetUp();
+        ASSERT_NE(device, nullptr) << "no GL 3.3 context on EGL surfaceless";
+        // A cache of the test's own over the rasterizer's device, binding the
+        // test's shaders and the font's pages through a stand-in table.
         cache = std::make_unique<Engine::CRasterizerStateCache>();
-        cache->SetDevice(device.get());
+        cache->SetDevice(device);
         cache->SetResources(&resources);
         cache->SetScreenSize(kWidth, kHeight);
         cache->SetTargetViewport(kWidth, kHeight);
@@ -92,7 +90,6 @@ protected:
             cache.reset();
         }
         FontFixture::TearDown();
-        system.reset();
     }
 
     std::int32_t MakeShaders(const char* vertexSource, const char* pixelSource)
@@ -146,7 +143,6 @@ protected:
         EXPECT_TRUE(TestSupport::MatchesGolden(image, path, kTolerance, &report)) << name << ": " << report;
     }
 
-    std::unique_ptr<Gfx::ISystem> system;
     Engine::CStandinStateCacheResources resources;
     std::unique_ptr<Engine::CRasterizerStateCache> cache;
     std::vector<Gfx::ShaderId> shaders;
@@ -164,8 +160,8 @@ TEST_F(DebugDrawGlTest, DebugTextAndLines)
     StartFonts({{"Fonts/Arial16.fnt", FontTest::AsText(scratch.Read("Arial16.fnt"))}});
     Engine::CPrimitives3D lines(nullptr, cache.get());
     ASSERT_TRUE(lines.Init());
-    Engine::CDraw2DStandin draw2D(cache.get(), fonts.get());
-    Engine::CDbgDraw dbg(nullptr, cache.get(), &lines, fonts.get(), &draw2D);
+    Engine::CDraw2DStandin draw2D(cache.get(), fonts);
+    Engine::CDbgDraw dbg(nullptr, cache.get(), &lines, fonts, &draw2D);
     ASSERT_TRUE(dbg.Init());
     ASSERT_TRUE(dbg.IsFontReady());
     RegisterPages(*fonts->GetResource(dbg.GetFontHandle()));

@@ -204,7 +204,6 @@ TEST_F(TextTagTable, TheFirstBadEntryEndsTheTableAndFailsInit)
 {
     for (const char* third : {"{ *TAG \"c\" }", "{ *SPRITE \"Textures/Key.tga\" }",
                               "{ *TAG \"a\" *SPRITE \"Textures/Key.tga\" }", "{ *TAG \"c\" *SPRITE \"Textures/No.tga\" }"}) {
-        fonts->Shutdown();
         StartWithTags(std::string("{ *TAG \"a\" *SPRITE \"Textures/Gold.tga\" }\n"
                                   "{ *TAG \"b\" *SPRITE \"Textures/Key.tga\" }\n") +
                       third + "\n{ *TAG \"d\" *SPRITE \"Textures/Key.tga\" }\n");

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FontTest {
@@ -65,34 +66,37 @@ inline int RunTool(const std::string& tool, const std::string& arguments)
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A font manager beside the texture manager, over packs in the scratch root.
+// The rasterizer with its managers on the recording device (or another
+// device layer set in factory before SetUp), over packs in the scratch root.
 class FontFixture : public TexturesTest::TextureManagerFixture {
 protected:
     void SetUp() override
     {
         TextureManagerFixture::SetUp();
-        ASSERT_TRUE(textures->Init(false));
-        fonts = std::make_unique<Engine::CFontManager>(rasterizer.get());
+        ASSERT_TRUE(Start(false, startMode));
+        fonts = rasterizer->GetFontManager();
+        ASSERT_NE(fonts, nullptr);
     }
     void TearDown() override
     {
-        if (fonts) {
+        if (fonts)
             TexturesTest::ReleaseAll(*fonts);
-            fonts->Shutdown();
-        }
-        fonts.reset();
+        fonts = nullptr;
         TextureManagerFixture::TearDown();
     }
-    // Writes one pack with the files and starts the font manager over it.
+    // Writes one pack with the files and starts the font manager again over it.
     void StartFonts(const std::vector<std::pair<std::string, std::string>>& files)
     {
         if (!files.empty())
             WritePack(files);
+        TexturesTest::ReleaseAll(*fonts);
+        fonts->Shutdown();
         fontsReady = fonts->Init();
     }
     Engine::CFont* Font(std::int32_t handle) { return fonts->GetResource(handle); }
 
-    std::unique_ptr<Engine::CFontManager> fonts;
+    ::SDisplayMode startMode = ::SDisplayMode(1280, 720, 11);
+    Engine::CFontManager* fonts = nullptr;
     bool fontsReady = false;
 };
 

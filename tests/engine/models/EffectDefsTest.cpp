@@ -6,29 +6,7 @@
 
 using namespace Engine;
 
-class EffectDefs : public ModelTest::ModelFixture {
-protected:
-    void SetUp() override
-    {
-        ModelFixture::SetUp();
-        decals = std::make_unique<CDecalManager>(rasterizer.get());
-        rays = std::make_unique<CRayManager>(rasterizer.get(), cache.get());
-        ASSERT_TRUE(decals->Init());
-        ASSERT_TRUE(rays->Init());
-    }
-    void TearDown() override
-    {
-        if (decals)
-            TexturesTest::ReleaseAll(*decals);
-        if (rays)
-            TexturesTest::ReleaseAll(*rays);
-        decals.reset();
-        rays.reset();
-        ModelFixture::TearDown();
-    }
-    std::unique_ptr<CDecalManager> decals;
-    std::unique_ptr<CRayManager> rays;
-};
+class EffectDefs : public ModelTest::ModelFixture {};
 
 TEST(MaterialRecord, ResetIsTheNeutralMaterial)
 {

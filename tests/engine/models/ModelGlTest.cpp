@@ -10,20 +10,10 @@ class ModelGlTest : public ModelTest::ModelFixture {
 protected:
     void SetUp() override
     {
-        system.reset(Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::OpenGLSurfaceless));
-        ASSERT_TRUE(system);
-        Platform::Gfx::SPresentParams params;
-        params.backBufferWidth = params.backBufferHeight = 16;
-        device.reset(system->CreateDevice(params));
-        ASSERT_TRUE(device) << "no GL 3.3 context on EGL surfaceless";
+        factory = [] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::OpenGLSurfaceless); };
+        startMode = ::SDisplayMode(16, 16, 6);
         ModelFixture::SetUp();
     }
-    void TearDown() override
-    {
-        ModelFixture::TearDown();
-        system.reset();
-    }
-    std::unique_ptr<Platform::Gfx::ISystem> system;
 };
 
 } // namespace

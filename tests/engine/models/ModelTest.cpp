@@ -218,12 +218,13 @@ TEST_F(ModelLoad, EveryTruncationOfAModelFileFailsCleanly)
                          std::string(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size))});
     files.push_back({"Models/Whole.mdl", FontTest::AsText(good)});
     WritePack(files);
+    const std::size_t buffersBefore = cache->GetBufferCount();
     for (std::size_t size = 0; size < good.size(); size += 37)
         EXPECT_EQ(models->Acquire(("Models/Cut" + std::to_string(size) + ".mdl").c_str()), -1) << size;
     const std::int32_t whole = models->Acquire("Models/Whole.mdl");
     EXPECT_NE(whole, -1);
     models->Release(whole);
-    EXPECT_EQ(cache->GetBufferCount(), 0u);
+    EXPECT_EQ(cache->GetBufferCount(), buffersBefore);
 }
 
 TEST_F(ModelLoad, LightTexturesLoadOnlyWithTheirFlag)
@@ -254,8 +255,8 @@ TEST_F(ModelLoad, ToolsRefuseBadInputCleanly)
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.fnt")));
     // Many glyphs at a large size take several pages.
     EXPECT_EQ(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' " + out + " --size 48 --page 128"), 0);
-    WritePack({{"Fonts/Big.fnt", FontTest::AsText(scratch.Read("out.fnt"))}});
-    ASSERT_TRUE(fonts->Init());
+    StartFonts({{"Fonts/Big.fnt", FontTest::AsText(scratch.Read("out.fnt"))}});
+    ASSERT_TRUE(fontsReady);
     const std::int32_t big = fonts->Acquire("Fonts/Big.fnt");
     ASSERT_NE(big, -1);
     const Engine::CFont* font = fonts->GetResource(big);

@@ -52,27 +52,28 @@ inline void PutFloat(Bytes& file, std::size_t at, float value)
     WriteLittleEndian32(file.data() + at, bits);
 }
 
+// The rasterizer's model, particle-system, decal and ray managers.
 class ModelFixture : public FontTest::FontFixture {
 protected:
     void SetUp() override
     {
         FontFixture::SetUp();
-        cache = std::make_unique<Engine::CRasterizerStateCache>();
-        cache->SetDevice(device.get());
-        particles = std::make_unique<Engine::CParticleSystemManager>(rasterizer.get());
-        ASSERT_TRUE(particles->Init());
-        models = std::make_unique<Engine::CModelManager>(rasterizer.get(), cache.get(), particles.get());
-        ASSERT_TRUE(models->Init());
+        cache = rasterizer;
+        particles = rasterizer->GetParticleSystemManager();
+        models = rasterizer->GetModelManager();
+        decals = rasterizer->GetDecalManager();
+        rays = rasterizer->GetRayManager();
+        ASSERT_TRUE(particles && models && decals && rays);
     }
     void TearDown() override
     {
-        if (models)
+        if (models) {
             TexturesTest::ReleaseAll(*models);
-        models.reset();
-        if (particles)
+            TexturesTest::ReleaseAll(*rays);
+            TexturesTest::ReleaseAll(*decals);
             TexturesTest::ReleaseAll(*particles);
-        particles.reset();
-        cache.reset();
+        }
+        models = nullptr;
         FontFixture::TearDown();
     }
     // Compiles a description; gives the model file's bytes (empty on failure).
@@ -87,9 +88,11 @@ protected:
     }
     Engine::CModel* Model(std::int32_t handle) { return models->GetResource(handle); }
 
-    std::unique_ptr<Engine::CRasterizerStateCache> cache;
-    std::unique_ptr<Engine::CParticleSystemManager> particles;
-    std::unique_ptr<Engine::CModelManager> models;
+    Engine::CRasterizerStateCache* cache = nullptr;
+    Engine::CParticleSystemManager* particles = nullptr;
+    Engine::CModelManager* models = nullptr;
+    Engine::CDecalManager* decals = nullptr;
+    Engine::CRayManager* rays = nullptr;
 };
 
 } // namespace ModelTest
