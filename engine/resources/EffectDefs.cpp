@@ -1,6 +1,8 @@
 #include "engine/resources/EffectDefs.h"
 
+#include "core/Threads.h"
 #include "core/defs/DefNode.h"
+#include "engine/device/Buffers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/particles/EmitterStandins.h"
@@ -209,6 +211,37 @@ bool CDecalManager::Init(std::uint32_t level)
 }
 
 CRayManager::CRayManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer), cache(rasterizer) {}
+
+bool CRayManager::Init()
+{
+    Shutdown();
+    bool ok = CEngineResourceManager::Init();
+    if (ok) {
+        beamLock = CCriticalSection::Create();
+        ok = beamLock != nullptr;
+    }
+    for (CPrimitiveBuffer*& ring : beamBuffers) {
+        if (ok && cache)
+            ring = cache->CreatePrimitiveBuffer(PRIM_TRIANGLE_LIST, 0x182, kBeamVertices);
+        ok = ok && ring;
+    }
+    if (!ok)
+        Shutdown();
+    return ok;
+}
+
+void CRayManager::Shutdown()
+{
+    for (CPrimitiveBuffer*& ring : beamBuffers) {
+        if (ring)
+            ring->Release();
+        ring = nullptr;
+    }
+    currentRing = 0;
+    CCriticalSection::Destroy(beamLock);
+    beamLock = nullptr;
+    CEngineResourceManager::Shutdown();
+}
 
 CRay* CRayManager::CreateResource(int param) { return new (std::nothrow) CRay(rasterizer, cache, this, param); }
 

@@ -20,6 +20,7 @@ namespace Engine {
 
 class CEmitterDef;
 class CMultiMaterial;
+class CPrimitiveBuffer;
 class CRasterizerStateCache;
 
 // The material of an effect: a one-material set that points at the record
@@ -163,18 +164,30 @@ private:
     std::uint32_t decalLevel = 0;
 };
 
+// The ray definitions, with three rings of beam geometry used in turn, one per frame.
 class CRayManager : public CEngineResourceManager<CRay, kResourceRay> {
 public:
+    static constexpr std::uint32_t kBeamRings = 3;
+    static constexpr std::uint32_t kBeamVertices = 5461; // 131072 bytes of 24-byte vertices
+
     explicit CRayManager(CRasterizer* rasterizer);
     CRayManager(CRasterizer* rasterizer, CRasterizerStateCache* cache) : CEngineResourceManager(rasterizer), cache(cache)
     {
     }
     ~CRayManager() override { CRayManager::Shutdown(); }
     CRay* CreateResource(int param) override;
-    void EndFrame() {}
+
+    bool Init() override;
+    void Shutdown() override;
+    // Moves to the next beam ring.
+    void EndFrame() { currentRing = (currentRing + 1) % kBeamRings; }
+    CPrimitiveBuffer* GetBeamBuffer() const { return beamBuffers[currentRing]; }
 
 private:
     CRasterizerStateCache* cache;
+    CCriticalSection* beamLock = nullptr;
+    CPrimitiveBuffer* beamBuffers[kBeamRings] = {};
+    std::uint32_t currentRing = 0;
 };
 
 } // namespace Engine

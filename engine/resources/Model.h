@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+class IDbgDraw;
+
 namespace Engine {
 class CRasterizerStateCache;
 }
@@ -161,6 +163,8 @@ public:
     float GetFade() const { return fade; }
     // The model instances' per-frame work comes with the scene objects.
     void EndFrame() {}
+    // The statistics overlay's entry: models have nothing to show.
+    void DrawStatistics(IDbgDraw*) {}
 
 private:
     CRasterizerStateCache* cache;

@@ -1,3 +1,4 @@
+#include "engine/device/Buffers.h"
 #include "engine/particles/EmitterStandins.h"
 #include "engine/resources/EffectDefs.h"
 #include "tests/engine/models/ModelTestUtil.h"
@@ -119,6 +120,16 @@ TEST_F(EffectDefs, RaysReadEveryBeamWithItsMaterial)
     ASSERT_NE(empty, -1);
     EXPECT_EQ(rays->GetResource(empty)->GetSingleRayCount(), 0u);
     EXPECT_EQ(rays->Acquire("Rays/NoRays.def"), -1);
+    // Beam geometry goes to three rings used in turn.
+    const CPrimitiveBuffer* ring = rays->GetBeamBuffer();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetFormat(), 0x182u);
+    EXPECT_EQ(ring->GetVertexCount(), CRayManager::kBeamVertices);
+    rays->EndFrame();
+    EXPECT_NE(rays->GetBeamBuffer(), ring);
+    rays->EndFrame();
+    rays->EndFrame();
+    EXPECT_EQ(rays->GetBeamBuffer(), ring);
     EXPECT_EQ(rays->Acquire("Rays/Missing.def"), -1);
     rays->Release(handle);
     rays->Release(empty);
