@@ -7,6 +7,7 @@
 #include "core/StringUtils.h"
 #include "core/files/MemoryFile.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/resources/EffectDefs.h"
 #include "engine/resources/Mesh.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/RecordIo.h"
