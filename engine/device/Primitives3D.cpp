@@ -8,7 +8,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Sphere.h"
 #include "core/math/Transform.h"
-#include "engine/device/RasterizerStateCache.h"
+#include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 
 namespace Engine {
@@ -88,7 +88,7 @@ void CPrimitives3D::AddPacked(const CVector3& start, const CVector3& end, std::u
     if (!lines)
         return;
     if (lineCount >= kMaxLines) {
-        overflowFrame = frame;
+        overflowFrame = rasterizer ? rasterizer->GetFrameIndex() : frame;
         return;
     }
     lines[lineCount++] = SQueuedLine{start, end, startColor, endColor};

@@ -66,7 +66,8 @@ public:
 
     std::uint32_t GetLineCount() const { return lineCount; }
     const SQueuedLine* GetLines() const { return lines; }
-    // The frame (counted by end-of-frame resets) in which lines were last dropped.
+    // The frame in which lines were last dropped: the rasterizer's frame
+    // index, or without a rasterizer the count of end-of-frame resets.
     std::uint32_t GetOverflowFrame() const { return overflowFrame; }
 
 private:
