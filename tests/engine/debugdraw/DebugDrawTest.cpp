@@ -7,6 +7,8 @@
 #include "engine/device/DbgDraw.h"
 #include "engine/device/Primitives3D.h"
 #include "engine/draw2d/Draw2DStandins.h"
+#include "engine/device/Rasterizer.h"
+#include "tests/engine/fonts/FontTestUtil.h"
 #include "tests/engine/state/StateFixture.h"
 
 #include <gtest/gtest.h>
@@ -192,4 +194,24 @@ TEST_F(Primitives3DTest, TheDebugDrawerForwardsShapesAndFormatsText)
     EXPECT_FLOAT_EQ(text.offset.x, 1.0f);
     EXPECT_EQ(draw2D.GetTexts()[1].text.size(), 1023u);
     EXPECT_EQ(draw.GetWidth(), static_cast<int>(cache.GetTargetWidth()));
+}
+
+class RasterizerLines : public FontTest::FontFixture {};
+
+TEST_F(RasterizerLines, TheRasterizersQueueIsClearedAtTheEndOfEachFrame)
+{
+    CPrimitives3D& queue = *rasterizer->GetPrimitives3D();
+    ASSERT_TRUE(queue.IsReady());
+    rasterizer->AdvanceFrame();
+    rasterizer->AdvanceFrame();
+    for (std::uint32_t i = 0; i <= CPrimitives3D::kMaxLines; ++i)
+        queue.AddLine(CVector3(0, 0, 0), CVector3(1, 1, 1), kWhite);
+    EXPECT_EQ(queue.GetOverflowFrame(), rasterizer->GetFrameIndex());
+    ASSERT_TRUE(rasterizer->BeginScene());
+    rasterizer->EndScene();
+    EXPECT_EQ(queue.GetLineCount(), 0u);
+    // Without the debug font the drawer still works.
+    EXPECT_FALSE(rasterizer->GetDbgDraw()->IsFontReady());
+    rasterizer->GetDbgDraw()->DrawLine(CVector3(0, 0, 0), CVector3(0, 1, 0), kWhite);
+    EXPECT_EQ(queue.GetLineCount(), 1u);
 }
