@@ -14,6 +14,7 @@
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "fuzz/RecordingRasterizer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,26 +23,6 @@
 
 namespace {
 
-class CNoWindow final : public Engine::IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
-
-// One rasterizer with its managers on the recording device for the whole run.
-Engine::CRasterizer* StartRasterizer()
-{
-    static CNoWindow window;
-    Platform::SetMessageBoxHeadless(true);
-    Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
-    Engine::SRasterizerSettings settings;
-    settings.window = &window;
-    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings))
-        __builtin_trap();
-    return Engine::GetRasterizer();
-}
 
 constexpr std::int32_t kChain[5] = {kResourceModel, kResourceMultiMaterial, kResourceMesh, kResourceVertexBuffer,
                                     kResourceIndexBuffer};
@@ -68,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CMemoryFile memory(file.data(), static_cast<std::uint32_t>(file.size()));
 
-    static Engine::CRasterizer* rasterizer = StartRasterizer();
+    static Engine::CRasterizer* rasterizer = FuzzSupport::StartRecordingRasterizer();
     const std::size_t buffersBefore = rasterizer->GetBufferCount();
     {
         auto* model = new Engine::CModel(rasterizer, nullptr, rasterizer->GetParticleSystemManager(), 0);
