@@ -3,6 +3,7 @@
 
 #include "core/StringUtils.h"
 #include "core/files/File.h"
+#include "core/files/MemoryFile.h"
 #include "core/files/Resource.h"
 
 #include <cstdint>
@@ -11,31 +12,6 @@
 
 namespace {
 
-// An IFile over the fuzzer's bytes.
-class CMemoryFile : public IFile {
-public:
-    CMemoryFile(const std::uint8_t* data, std::uint32_t size) : IFile(nullptr), data(data), size(size) {}
-    bool Open(const char*) override { return true; }
-    void Close() override {}
-    const char* GetName() const override { return "fuzz"; }
-    std::uint32_t GetSize() const override { return size; }
-    std::uint32_t Read(void* buffer, std::uint32_t count) override
-    {
-        const std::uint32_t left = size - position;
-        const std::uint32_t copied = count < left ? count : left;
-        if (copied)
-            std::memcpy(buffer, data + position, copied);
-        position += copied;
-        return copied;
-    }
-    std::uint32_t Tell() const override { return position; }
-    void Rewind() override { position = 0; }
-
-private:
-    const std::uint8_t* data;
-    std::uint32_t size;
-    std::uint32_t position = 0;
-};
 
 class CFuzzResource : public IResource {
 public:

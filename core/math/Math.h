@@ -13,12 +13,10 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Random.h"
 #include "core/math/Sphere.h"
+#include "core/math/Timer.h"
 #include "core/math/Transform.h"
 #include "core/math/Triangle.h"
 #include "core/math/ValueNoise.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
-#if __has_include("core/math/Timer.h")
-#include "core/math/Timer.h"
-#endif

@@ -10,9 +10,9 @@ void CMatrix44::TransformPoints(const CVector3* in, CVector3* out, std::size_t c
     const float m8 = m[8], m9 = m[9], m10 = m[10], m11 = m[11];
     for (std::size_t i = 0; i < count; ++i) {
         const float x = in[i].x, y = in[i].y, z = in[i].z;
-        out[i].x = m0 * x + m1 * y + m2 * z + m3;
-        out[i].y = m4 * x + m5 * y + m6 * z + m7;
-        out[i].z = m8 * x + m9 * y + m10 * z + m11;
+        out[i].x = (m0 * x + m1 * y) + (m2 * z + m3);
+        out[i].y = (m4 * x + m5 * y) + (m6 * z + m7);
+        out[i].z = (m8 * x + m9 * y) + (m10 * z + m11);
     }
 }
 

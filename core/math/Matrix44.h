@@ -8,6 +8,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 class CQuaternion;
 
 class CMatrix44 {
@@ -29,14 +33,32 @@ public:
     // out = a * b; out may be a or b.
     static CMatrix44& Multiply(const CMatrix44& a, CMatrix44& out, const CMatrix44& b)
     {
+#if defined(__SSE__)
+        // Row i of the product is the rows of b weighted by row i of a.
+        const __m128 b0 = _mm_loadu_ps(b.m), b1 = _mm_loadu_ps(b.m + 4), b2 = _mm_loadu_ps(b.m + 8), b3 = _mm_loadu_ps(b.m + 12);
+        __m128 rows[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128 ai = _mm_loadu_ps(a.m + 4 * i);
+            rows[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(ai, ai, 0x00), b0), _mm_mul_ps(_mm_shuffle_ps(ai, ai, 0x55), b1)),
+                                 _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(ai, ai, 0xAA), b2), _mm_mul_ps(_mm_shuffle_ps(ai, ai, 0xFF), b3)));
+        }
+        // Stored as floats: a vector store may alias anything, and would make
+        // callers reload every pointer after it.
+        alignas(16) float r[16];
+        for (int i = 0; i < 4; ++i)
+            _mm_store_ps(r + 4 * i, rows[i]);
+        for (int k = 0; k < 16; ++k)
+            out.m[k] = r[k];
+#else
         float r[16];
         for (int i = 0; i < 4; ++i) {
             const float* ai = a.m + 4 * i;
             for (int j = 0; j < 4; ++j)
-                r[4 * i + j] = ai[0] * b.m[j] + ai[1] * b.m[4 + j] + ai[2] * b.m[8 + j] + ai[3] * b.m[12 + j];
+                r[4 * i + j] = (ai[0] * b.m[j] + ai[1] * b.m[4 + j]) + (ai[2] * b.m[8 + j] + ai[3] * b.m[12 + j]);
         }
         for (int k = 0; k < 16; ++k)
             out.m[k] = r[k];
+#endif
         return out;
     }
     static CMatrix44 Multiply(const CMatrix44& a, const CMatrix44& b)
@@ -59,8 +81,8 @@ public:
     // The upper 3x4 part: rotation, scale and translation.
     CVector3 TransformPoint(const CVector3& p) const
     {
-        return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+        return {(m[0] * p.x + m[1] * p.y) + (m[2] * p.z + m[3]), (m[4] * p.x + m[5] * p.y) + (m[6] * p.z + m[7]),
+                (m[8] * p.x + m[9] * p.y) + (m[10] * p.z + m[11])};
     }
     // The upper 3x3 only, no translation.
     CVector3& TransformDirection(CVector3& out, const CVector3& v) const

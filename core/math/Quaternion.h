@@ -44,11 +44,9 @@ public:
     // No check for 0.
     CQuaternion& Normalize()
     {
-        const float r = 1.0f / std::sqrt(x * x + y * y + z * z + w * w);
-        x *= r;
-        y *= r;
-        z *= r;
-        w *= r;
+        CVector4 v = ToVector4();
+        v.Normalize();
+        *this = {v.x, v.y, v.z, v.w};
         return *this;
     }
     CQuaternion& Assign(const CQuaternion& q)

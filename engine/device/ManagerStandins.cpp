@@ -43,29 +43,6 @@ void CManagerStandin::Log(const char* operation) const
     GetStandinLog().push_back(std::string(name) + "::" + operation);
 }
 
-bool CTextureManager::Init(bool)
-{
-    return InitStandin();
-}
-
-int CTextureManager::Release(int)
-{
-    Log("Release");
-    return 0;
-}
-
-int CVertexShaderManager::Release(int)
-{
-    Log("Release");
-    return 0;
-}
-
-int CPixelShaderManager::Release(int)
-{
-    Log("Release");
-    return 0;
-}
-
 void CRenderer::SetEffects(const std::uint8_t values[7])
 {
     std::memcpy(effects, values, sizeof(effects));
@@ -74,20 +51,6 @@ void CRenderer::SetEffects(const std::uint8_t values[7])
 CCamera* GetActiveCamera()
 {
     return nullptr;
-}
-
-bool CVertexDeclaration::Build(std::uint32_t vertex, std::uint32_t stream, bool)
-{
-    vertexMask = vertex;
-    streamMask = stream;
-    return true;
-}
-
-bool CVertexDeclaration::BuildInstanced(std::uint32_t vertex, std::uint32_t instance)
-{
-    vertexMask = vertex;
-    streamMask = instance;
-    return (vertex & instance) == 0;
 }
 
 int CBindableStandin::Release()

@@ -33,61 +33,25 @@ private:
     const char* name;
 };
 
-class CTextureManager : public CManagerStandin {
-public:
-    explicit CTextureManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CTextureManager") {}
-    bool Init(bool finalTextures);
-    int Release(int handle);
-};
-
-class CVertexShaderManager : public CManagerStandin {
-public:
-    explicit CVertexShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CVertexShaderManager") {}
-    bool Init() { return InitStandin(); }
-    int Release(int handle);
-};
-
-class CPixelShaderManager : public CManagerStandin {
-public:
-    explicit CPixelShaderManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPixelShaderManager") {}
-    bool Init() { return InitStandin(); }
-    int Release(int handle);
-};
-
-class CFontManager : public CManagerStandin {
-public:
-    explicit CFontManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CFontManager") {}
-    bool Init() { return InitStandin(); }
-};
+// The texture and shader managers are real (engine/resources/), and so are
+// the font, model and effect-definition managers, the 3D line queue and the
+// debug drawer (engine/resources/, engine/device/).
+class CTextureManager;
+class CVertexShaderManager;
+class CPixelShaderManager;
+class CFontManager;
+class CModelManager;
+class CParticleSystemManager;
+class CDecalManager;
+class CRayManager;
+class CPrimitives3D;
+class CDbgDraw;
 
 class CPrimitives2D : public CManagerStandin {
 public:
     explicit CPrimitives2D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives2D") {}
     bool Init() { return InitStandin(); }
     void EndFrame() { Log("EndFrame"); }
-};
-
-class CPrimitives3D : public CManagerStandin {
-public:
-    explicit CPrimitives3D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives3D") {}
-    bool Init() { return InitStandin(); }
-    void Clear() { Log("Clear"); }
-};
-
-class CModelManager : public CManagerStandin {
-public:
-    explicit CModelManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CModelManager") {}
-    bool Init() { return InitStandin(); }
-    void EndFrame() { Log("EndFrame"); }
-};
-
-class CParticleSystemManager : public CManagerStandin {
-public:
-    explicit CParticleSystemManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CParticleSystemManager") {}
-    bool Init() { return InitStandin(); }
-    void Update(float) { Log("Update"); }
-    void ResetRenderer() { Log("ResetRenderer"); }
-    void DestroyAllInstances() { Log("DestroyAllInstances"); }
 };
 
 class CMaterialTypesManager : public CManagerStandin {
@@ -118,38 +82,11 @@ public:
     void ResetFrame() { Log("ResetFrame"); }
 };
 
-class CDecalManager : public CManagerStandin {
-public:
-    explicit CDecalManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CDecalManager") {}
-    bool Init(std::uint32_t) { return InitStandin(); }
-    void Update(float) { Log("Update"); }
-    void ResetFrame() { Log("ResetFrame"); }
-    void RemoveAll() { Log("RemoveAll"); }
-};
-
-class CRayManager : public CManagerStandin {
-public:
-    explicit CRayManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CRayManager") {}
-    bool Init() { return InitStandin(); }
-    void EndFrame() { Log("EndFrame"); }
-};
-
 class CEnvironmentManager : public CManagerStandin {
 public:
     explicit CEnvironmentManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CEnvironmentManager") {}
     bool Init() { return InitStandin(); }
     void Update(float) { Log("Update"); }
-};
-
-class CDbgDraw : public CManagerStandin {
-public:
-    CDbgDraw(CRasterizer* rasterizer, int fontHandle)
-        : CManagerStandin(rasterizer, "CDbgDraw"), fontHandle(fontHandle)
-    {
-    }
-    bool Init() { return InitStandin(); }
-
-    int fontHandle;
 };
 
 // The active camera whose cached matrices a viewport change invalidates; none yet.
@@ -158,17 +95,6 @@ public:
     void InvalidateMatrices() {}
 };
 CCamera* GetActiveCamera();
-
-// Vertex declarations: the rasterizer's cache keeps them; Build only records the masks here.
-class CVertexDeclaration : public IEngineManaged {
-public:
-    explicit CVertexDeclaration(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
-    bool Build(std::uint32_t vertexMask, std::uint32_t streamMask, bool duplicate);
-    bool BuildInstanced(std::uint32_t vertexMask, std::uint32_t instanceMask);
-
-    std::uint32_t vertexMask = 0;
-    std::uint32_t streamMask = 0;
-};
 
 // Device objects the rasterizer binds, reference counted.
 class CBindableStandin {
@@ -180,10 +106,7 @@ public:
 private:
     int references = 1;
 };
-class CVertexBuffer : public CBindableStandin {};
-class CIndexBuffer : public CBindableStandin {};
-class CInstancingBuffer : public CBindableStandin {};
-class CFrameBuffer : public CBindableStandin {};
+class CFrameBuffer; // engine/device/FrameBuffer.h
 
 } // namespace Engine
 

@@ -1,8 +1,16 @@
 #include "engine/device/Rasterizer.h"
 
 #include "core/Threads.h"
+#include "engine/device/DbgDraw.h"
+#include "engine/device/FrameBuffer.h"
+#include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/EffectDefs.h"
+#include "engine/resources/FontManager.h"
+#include "engine/resources/Model.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -56,10 +64,7 @@ CRasterizer* GetRasterizer()
     return globalRasterizer;
 }
 
-CRasterizer::CRasterizer()
-{
-    std::fill(std::begin(boundTextures), std::end(boundTextures), -1);
-}
+CRasterizer::CRasterizer() : CRasterizerStateCache(this) {}
 
 CRasterizer::~CRasterizer()
 {
@@ -148,11 +153,13 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
         ok = manager != nullptr && init(*manager);
     };
     make(textureManager, [&](CTextureManager& m) { return m.Init(settings.finalTextures); });
+    if (ok)
+        SetResources(textureManager->GetStateResources());
     make(vertexShaderManager, [](CVertexShaderManager& m) { return m.Init(); });
     make(pixelShaderManager, [](CPixelShaderManager& m) { return m.Init(); });
     make(fontManager, [](CFontManager& m) { return m.Init(); });
     make(primitives2D, [](CPrimitives2D& m) { return m.Init(); });
-    make(primitives3D, [](CPrimitives3D& m) { return m.Init(); });
+    make(primitives3D, [](CPrimitives3D& m) { return m.Init(); }, this);
     make(modelManager, [](CModelManager& m) { return m.Init(); });
     make(animGraphManager, [](Anim::CAnimGraphManager& m) { return m.Init(); });
     make(particleSystemManager, [](CParticleSystemManager& m) { return m.Init(); });
@@ -163,7 +170,8 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     make(decalManager, [&](CDecalManager& m) { return m.Init(settings.graphics.decalLevel); });
     make(rayManager, [](CRayManager& m) { return m.Init(); });
     make(environmentManager, [](CEnvironmentManager& m) { return m.Init(); });
-    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, -1); // the font is not ready yet
+    // No 2D pass yet: the debug drawer's 2D shapes and text are dropped until it exists.
+    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, nullptr);
     if (ok) {
         screenQuadDeclaration = GetVertexDeclaration(0x182, 0, false);
         fullScreenQuadDeclaration = GetVertexDeclaration(0x302, 0, false);
@@ -237,10 +245,7 @@ bool CRasterizer::CreateDevice(const SRasterizerSettings& settings)
     screenHeight = settings.displayMode.height;
     fullScreen = settings.fullScreen;
     verticalSync = settings.verticalSync;
-    scissorRect[0] = 0;
-    scissorRect[1] = 0;
-    scissorRect[2] = static_cast<std::int32_t>(screenHeight);
-    scissorRect[3] = static_cast<std::int32_t>(screenWidth);
+    scissorRect = {0, 0, static_cast<std::int32_t>(screenHeight), static_cast<std::int32_t>(screenWidth)};
 
     viewport = SViewport{0, 0, screenWidth, screenHeight, 0.0f, 1.0f, 0};
     device->SetViewport(Platform::Gfx::SViewport{0, 0, screenWidth, screenHeight, 0.0f, 1.0f});
@@ -328,6 +333,7 @@ void CRasterizer::DeleteManagers()
     DeleteManager(fontManager);
     DeleteManager(pixelShaderManager);
     DeleteManager(vertexShaderManager);
+    SetResources(nullptr);
     DeleteManager(textureManager);
 }
 
@@ -337,9 +343,7 @@ void CRasterizer::Shutdown()
     screenQuadDeclaration = nullptr;
     fullScreenQuadDeclaration = nullptr;
     DeleteManagers();
-    for (auto& [key, declaration] : declarationCache)
-        delete declaration;
-    declarationCache.clear();
+    DeleteDeclarations();
     CCriticalSection::Destroy(fenceLock);
     fenceLock = nullptr;
     CCriticalSection::Destroy(bufferLock);
@@ -411,80 +415,7 @@ bool CRasterizer::BeginScene()
 
 void CRasterizer::SetDefaultStates()
 {
-    boundDeclaration = nullptr;
-
-    scissorRect[0] = 0;
-    scissorRect[1] = 0;
-    scissorRect[2] = static_cast<std::int32_t>(screenHeight);
-    scissorRect[3] = static_cast<std::int32_t>(screenWidth);
-    scissorEnabled = false;
-    if (!device)
-        return;
-    device->SetRenderState(ERenderState::ScissorTestEnable, 0);
-
-    const SStencilOps keep{0, 0, 0, 7};
-    stencilFront = stencilBack = keep;
-    stencilRef = 0;
-    stencilMask = stencilWriteMask = 0xFF;
-    stencilEnabled = twoSidedStencil = false;
-    for (ERenderState state : {ERenderState::StencilFail, ERenderState::StencilZFail, ERenderState::StencilPass,
-                               ERenderState::CcwStencilFail, ERenderState::CcwStencilZFail,
-                               ERenderState::CcwStencilPass})
-        device->SetRenderState(state, Raw(EStencilOp::Keep));
-    device->SetRenderState(ERenderState::StencilFunc, Raw(ECompare::Always));
-    device->SetRenderState(ERenderState::CcwStencilFunc, Raw(ECompare::Always));
-    device->SetRenderState(ERenderState::StencilRef, 0);
-    device->SetRenderState(ERenderState::StencilMask, 0xFF);
-    device->SetRenderState(ERenderState::StencilWriteMask, 0xFF);
-    device->SetRenderState(ERenderState::StencilEnable, 0);
-    device->SetRenderState(ERenderState::TwoSidedStencilMode, 0);
-
-    device->SetRenderState(ERenderState::ZEnable, 1);
-    device->SetRenderState(ERenderState::ZWriteEnable, 1);
-    device->SetRenderState(ERenderState::ZFunc, Raw(ECompare::LessEqual));
-    device->SetRenderState(ERenderState::CullMode, Raw(ECull::CounterClockwise));
-    device->SetRenderState(ERenderState::AlphaTestEnable, 0);
-    device->SetRenderState(ERenderState::AlphaFunc, Raw(ECompare::GreaterEqual));
-    device->SetRenderState(ERenderState::AlphaRef, 0);
-
-    for (std::uint32_t target = 0; target < kRenderTargets; ++target) {
-        device->SetRenderState(static_cast<ERenderState>(Raw(ERenderState::ColorWriteEnable) + target),
-                               kColorWriteAll);
-        colorWriteMasks[target] = 15;
-    }
-
-    blendSource = 1;
-    blendDest = 0;
-    depthTest = depthWrite = true;
-    depthFunction = 3;
-    cullMode = 2;
-    alphaTest = false;
-    alphaReference = 0;
-
-    device->SetRenderState(ERenderState::DepthBias, FloatBits(0.0f));
-    device->SetRenderState(ERenderState::SlopeScaleDepthBias, FloatBits(0.0f));
-    depthBias = slopeScaleDepthBias = 0.0f;
-
-    userClipPlaneCount = 0;
-    device->SetRenderState(ERenderState::ClipPlaneEnable, 0);
-
-    for (std::uint32_t stage = 0; stage < kTextureStages; ++stage) {
-        samplers[stage] = SSamplerCache{1, 1, 1, 8, 1};
-        device->SetSamplerState(stage, ESamplerState::MagFilter, Raw(ETextureFilter::Linear));
-        device->SetSamplerState(stage, ESamplerState::MinFilter, Raw(ETextureFilter::Anisotropic));
-        device->SetSamplerState(stage, ESamplerState::MipFilter, Raw(ETextureFilter::Linear));
-        device->SetSamplerState(stage, ESamplerState::AddressU, Raw(ETextureAddress::Wrap));
-        device->SetSamplerState(stage, ESamplerState::AddressV, Raw(ETextureAddress::Wrap));
-        device->SetSamplerState(stage, ESamplerState::AddressW, Raw(ETextureAddress::Wrap));
-        device->SetSamplerState(stage, ESamplerState::MaxAnisotropy, maxAnisotropy);
-    }
-
-    // Stage 0 becomes the identity; its upload belongs to the transform code.
-    texCoordAnimations[0] = STexCoordAnimation{0, {0, 0, 0, 0}};
-    for (std::uint32_t stage = 1; stage < 8; ++stage)
-        texCoordAnimations[stage] = STexCoordAnimation{};
-
-    vsIntConstant = 1;
+    CRasterizerStateCache::SetDefaultStates(maxAnisotropy);
 }
 
 void CRasterizer::EndScene()
@@ -513,39 +444,6 @@ void CRasterizer::EndFrameResets()
         primitives3D->Clear();
     if (primitives2D)
         primitives2D->EndFrame();
-}
-
-void CRasterizer::UnbindAll()
-{
-    auto release = [](auto*& object) {
-        if (object)
-            object->Release();
-        object = nullptr;
-    };
-    release(indexBuffer);
-    for (CVertexBuffer*& stream : streams)
-        release(stream);
-    release(instanceStream);
-
-    if (device) {
-        device->SetPixelShader(ShaderId::None);
-        device->SetVertexShader(ShaderId::None);
-    }
-    if (pixelShader != -1 && pixelShaderManager)
-        pixelShaderManager->Release(pixelShader);
-    if (vertexShader != -1 && vertexShaderManager)
-        vertexShaderManager->Release(vertexShader);
-    pixelShader = vertexShader = -1;
-    for (std::uint32_t stage = 0; stage < kTextureStages; ++stage) {
-        if (boundTextures[stage] == -1)
-            continue;
-        if (device)
-            device->SetTexture(stage, TextureId::None);
-        if (textureManager)
-            textureManager->Release(boundTextures[stage]);
-        boundTextures[stage] = -1;
-    }
-    release(boundFrameBuffer);
 }
 
 bool CRasterizer::Present()
@@ -609,9 +507,14 @@ void CRasterizer::SetViewportForTarget(const SViewport& newViewport, CFrameBuffe
     if (device)
         device->SetViewport(Platform::Gfx::SViewport{viewport.x, viewport.y, viewport.width, viewport.height,
                                                      viewport.minZ, viewport.maxZ});
-    pixelProjectionValid = false;
+    InvalidateScreenProjection();
     if (CCamera* camera = GetActiveCamera())
         camera->InvalidateMatrices();
+}
+
+void CRasterizer::SetTargetViewport(std::uint32_t width, std::uint32_t height)
+{
+    SetViewportForTarget(SViewport{0, 0, width, height, 0.0f, 1.0f, 0}, GetRenderTarget());
 }
 
 // Device loss ---------------------------------------------------------------------------------
@@ -733,37 +636,6 @@ void CRasterizer::RemoveFence(IEngineManaged* fence)
 {
     CScopedLock lock(fenceLock);
     fenceList.erase(std::remove(fenceList.begin(), fenceList.end(), fence), fenceList.end());
-}
-
-CVertexDeclaration* CRasterizer::GetVertexDeclaration(std::uint32_t vertexMask, std::uint32_t streamMask,
-                                                      bool duplicate)
-{
-    const DeclarationKey key{vertexMask, streamMask, duplicate ? 1 : 0, 0};
-    auto it = declarationCache.find(key);
-    if (it != declarationCache.end())
-        return it->second;
-    auto* declaration = new (std::nothrow) CVertexDeclaration(this);
-    if (!declaration || !declaration->Build(vertexMask, streamMask, duplicate)) {
-        delete declaration;
-        return nullptr;
-    }
-    declarationCache.emplace(key, declaration);
-    return declaration;
-}
-
-CVertexDeclaration* CRasterizer::GetInstancedVertexDeclaration(std::uint32_t vertexMask, std::uint32_t instanceMask)
-{
-    const DeclarationKey key{vertexMask, instanceMask, 0, 1};
-    auto it = declarationCache.find(key);
-    if (it != declarationCache.end())
-        return it->second;
-    auto* declaration = new (std::nothrow) CVertexDeclaration(this);
-    if (!declaration || !declaration->BuildInstanced(vertexMask, instanceMask)) {
-        delete declaration;
-        return nullptr;
-    }
-    declarationCache.emplace(key, declaration);
-    return declaration;
 }
 
 } // namespace Engine

@@ -9,6 +9,7 @@
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
 #include "engine/device/ManagerStandins.h"
+#include "engine/device/RasterizerStateCache.h"
 #include "engine/device/Viewport.h"
 #include "platform/gfx/GfxDevice.h"
 
@@ -23,29 +24,8 @@ namespace Engine {
 
 class CRasterizerContext;
 
-// Cached stencil operations of one face.
-struct SStencilOps {
-    std::uint32_t fail = 0;
-    std::uint32_t depthFail = 0;
-    std::uint32_t pass = 0;
-    std::uint32_t function = 7; // always
-};
-
-// One sampler stage's cached addressing and filter kinds.
-struct SSamplerCache {
-    std::uint32_t addressU = 1;
-    std::uint32_t addressV = 1;
-    std::uint32_t addressW = 1;
-    std::uint32_t minFilter = 8;
-    std::uint32_t magFilter = 1;
-};
-
-struct STexCoordAnimation {
-    std::uint32_t kind = 9; // none
-    float params[4] = {};
-};
-
-class CRasterizer final : public IForceSync {
+// The cached states, bindings, draws and transforms are the state cache's.
+class CRasterizer final : public IForceSync, public CRasterizerStateCache {
 public:
     static constexpr std::uint32_t kTextureStages = 8;
     static constexpr std::uint32_t kRenderTargets = 4;
@@ -65,6 +45,8 @@ public:
 
     void ForceSync() override;
     std::uint32_t GetDrawCallCount() override { return drawCallCount; }
+    std::uint32_t GetScreenWidth() const override { return screenWidth; }
+    std::uint32_t GetScreenHeight() const override { return screenHeight; }
 
     bool HasDisplayMode(const SDisplayMode& mode) const;
     const std::vector<SDisplayMode>& GetDisplayModes() const { return displayModes; }
@@ -79,9 +61,8 @@ public:
     bool IsInitialised() const { return initialised; }
     bool IsFullScreen() const { return fullScreen; }
     bool IsVerticalSync() const { return verticalSync; }
-    Platform::Gfx::IDevice* GetDevice() const { return device; }
-    Platform::Gfx::SurfaceId GetDefaultColorSurface() const { return defaultColorSurface; }
-    Platform::Gfx::SurfaceId GetDefaultDepthSurface() const { return defaultDepthSurface; }
+    Platform::Gfx::SurfaceId GetDefaultColorSurface() const override { return defaultColorSurface; }
+    Platform::Gfx::SurfaceId GetDefaultDepthSurface() const override { return defaultDepthSurface; }
 
     // Per update.
     void AdvanceFrame();
@@ -106,10 +87,10 @@ public:
     void SetViewportForTarget(const SViewport& viewport, CFrameBuffer* frameBuffer);
     const SViewport& GetViewport() const { return viewport; }
     std::size_t GetViewportStackDepth() const { return viewportStack.size(); }
-    std::uint32_t GetTargetWidth() const { return viewport.width; }
-    std::uint32_t GetTargetHeight() const { return viewport.height; }
-    bool IsPixelProjectionValid() const { return pixelProjectionValid; }
-    void UnbindAll();
+    std::uint32_t GetTargetWidth() const override { return viewport.width; }
+    std::uint32_t GetTargetHeight() const override { return viewport.height; }
+    void SetTargetViewport(std::uint32_t width, std::uint32_t height) override;
+    bool IsPixelProjectionValid() const { return IsScreenProjectionValid(); }
     void EndFrameResets();
     void SetDefaultStates();
 
@@ -122,13 +103,10 @@ public:
     CRasterizerContext* CreateContext();
 
     // Objects that must hear about device resets, each list under its own lock.
-    void AddBuffer(IEngineManaged* buffer);
-    void RemoveBuffer(IEngineManaged* buffer);
-    void AddFence(IEngineManaged* fence);
-    void RemoveFence(IEngineManaged* fence);
-
-    CVertexDeclaration* GetVertexDeclaration(std::uint32_t vertexMask, std::uint32_t streamMask, bool duplicate);
-    CVertexDeclaration* GetInstancedVertexDeclaration(std::uint32_t vertexMask, std::uint32_t instanceMask);
+    void AddBuffer(IEngineManaged* buffer) override;
+    void RemoveBuffer(IEngineManaged* buffer) override;
+    void AddFence(IEngineManaged* fence) override;
+    void RemoveFence(IEngineManaged* fence) override;
 
     // The managers.
     CTextureManager* GetTextureManager() const { return textureManager; }
@@ -152,8 +130,6 @@ public:
     void SetEngineDebug(bool on) { engineDebug = on; }
 
 private:
-    using DeclarationKey = std::tuple<std::uint32_t, std::uint32_t, std::uint8_t, std::uint8_t>;
-
     static void ShowError(const char* text);
     bool CheckCaps(const Platform::Gfx::SCaps& caps) const;
     void ReportCaps(const Platform::Gfx::SCaps& caps) const;
@@ -171,47 +147,9 @@ private:
     std::uint32_t screenHeight = 0;
     std::uint32_t maxAnisotropy = 4;
 
-    // Cached device state.
-    std::int32_t scissorRect[4] = {}; // top, left, bottom, right
-    bool scissorEnabled = false;
+    // The viewport; every other cached state is the state cache's.
     SViewport viewport;
-    std::uint32_t projectionKind = 1;
-    bool pixelProjectionValid = false;
-    float nearValue = 1.0f;
-    float farValue = 10.0f;
-    CVertexDeclaration* boundDeclaration = nullptr;
-    std::uint32_t blendSource = 1;
-    std::uint32_t blendDest = 0;
-    bool depthTest = true;
-    bool depthWrite = true;
-    std::uint32_t depthFunction = 3;
-    std::uint32_t cullMode = 2;
-    bool alphaTest = false;
-    std::uint8_t alphaReference = 0;
-    std::uint32_t vsIntConstant = 0;
-    CColor clearColor{0.0f, 0.0f, 0.0f, 1.0f};
-    STexCoordAnimation texCoordAnimations[8];
-    std::int32_t boundTextures[kTextureStages];
     std::vector<SViewport> viewportStack;
-    std::int32_t pixelShader = -1;
-    std::int32_t vertexShader = -1;
-    CVertexBuffer* streams[3] = {};
-    CInstancingBuffer* instanceStream = nullptr;
-    CIndexBuffer* indexBuffer = nullptr;
-    bool stencilEnabled = false;
-    bool twoSidedStencil = false;
-    SStencilOps stencilFront;
-    SStencilOps stencilBack;
-    std::uint8_t stencilRef = 0;
-    std::uint8_t stencilMask = 0xFF;
-    std::uint8_t stencilWriteMask = 0xFF;
-    float depthBias = 0.0f;
-    float slopeScaleDepthBias = 0.0f;
-    std::uint32_t userClipPlaneCount = 0;
-    CFrameBuffer* boundFrameBuffer = nullptr;
-    std::uint32_t colorWriteMasks[kRenderTargets] = {15, 15, 15, 15};
-    SSamplerCache samplers[kTextureStages];
-    bool wireframe = false;
 
     CVertexDeclaration* screenQuadDeclaration = nullptr;
     CVertexDeclaration* fullScreenQuadDeclaration = nullptr;
@@ -238,9 +176,7 @@ private:
     CDecalManager* decalManager = nullptr;
     CRayManager* rayManager = nullptr;
 
-    std::uint32_t drawCallCount = 0;
     bool engineDebug = false;
-    std::map<DeclarationKey, CVertexDeclaration*> declarationCache;
     CCriticalSection* bufferLock = nullptr;
     CCriticalSection* fenceLock = nullptr;
 
@@ -250,7 +186,6 @@ private:
     SGraphicsSettings graphicsSettings;
 
     Platform::Gfx::ISystem* system = nullptr;
-    Platform::Gfx::IDevice* device = nullptr;
     Platform::Gfx::SPresentParams* presentParams = nullptr;
     bool deviceLost = false;
     Platform::Gfx::SurfaceId defaultColorSurface = Platform::Gfx::SurfaceId::None;

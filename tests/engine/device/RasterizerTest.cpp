@@ -1,6 +1,13 @@
 #include "engine/device/Rasterizer.h"
+
+#include "engine/device/DbgDraw.h"
+#include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/FontManager.h"
+#include "engine/resources/Model.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 
@@ -169,24 +176,34 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.forwardPath = 1;
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
-    const std::vector<std::string> order = {
-        "CTextureManager",       "CVertexShaderManager", "CPixelShaderManager", "CFontManager",
-        "CPrimitives2D",         "CPrimitives3D",        "CModelManager",       "CAnimGraphManager",
-        "CParticleSystemManager", "CMaterialTypesManager", "CRenderer",          "CLightManager",
-        "CDecalManager",         "CRayManager",          "CEnvironmentManager", "CDbgDraw"};
+    // The texture, shader, font, model and definition managers, the line
+    // queue and the debug drawer are the real ones (they log nothing); the
+    // rest are stand-ins.
+    const std::vector<std::string> order = {"CPrimitives2D",         "CAnimGraphManager", "CMaterialTypesManager",
+                                            "CRenderer",             "CLightManager",     "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
+    EXPECT_NE(Raster().GetTextureManager(), nullptr);
+    EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
+    EXPECT_NE(Raster().GetVertexShaderManager(), nullptr);
+    EXPECT_NE(Raster().GetPixelShaderManager(), nullptr);
     EXPECT_TRUE(Raster().IsInitialised());
     EXPECT_EQ(Raster().GetWidth(), 1920u);
     EXPECT_EQ(Raster().GetBackBufferHeight(), 1080u);
     EXPECT_EQ(Raster().GetRenderer()->forwardPath, 1u);
     EXPECT_EQ(Raster().GetRenderer()->effects[0], 0u) << "bloom comes first";
-    EXPECT_EQ(Raster().GetDbgDraw()->fontHandle, -1);
+    EXPECT_EQ(Raster().GetDbgDraw()->GetFontHandle(), -1);
+    EXPECT_NE(Raster().GetFontManager(), nullptr);
+    EXPECT_NE(Raster().GetModelManager(), nullptr);
+    EXPECT_TRUE(Raster().GetPrimitives3D()->IsReady());
     EXPECT_EQ(Raster().GetVertexDeclaration(0x182, 0, false), Raster().GetVertexDeclaration(0x182, 0, false));
 
     GetStandinLog().clear();
     Raster().Shutdown();
     std::vector<std::string> reversed(order.rbegin(), order.rend());
     EXPECT_EQ(Matching("::Delete"), reversed);
+    EXPECT_EQ(Raster().GetTextureManager(), nullptr);
+    EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
+    EXPECT_EQ(Raster().GetPixelShaderManager(), nullptr);
     EXPECT_FALSE(Raster().IsInitialised());
     EXPECT_EQ(Raster().GetDevice(), nullptr);
     EXPECT_EQ(Raster().GetDisplayModes().size(), 2u) << "the mode list outlives the shutdown";
@@ -205,7 +222,9 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
     EXPECT_EQ(Matching("::Delete").front(), "CRenderer");
-    EXPECT_EQ(Matching("::Delete").back(), "CTextureManager");
+    EXPECT_EQ(Matching("::Delete").back(), "CPrimitives2D");
+    EXPECT_EQ(Raster().GetFontManager(), nullptr);
+    EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
     Raster().Shutdown();
     EXPECT_TRUE(GetStandinLog().empty());
@@ -256,11 +275,8 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{
-                                   "CRayManager::EndFrame", "CParticleSystemManager::ResetRenderer",
-                                   "CModelManager::EndFrame", "CRenderer::EndFrameReset",
-                                   "CDecalManager::ResetFrame", "CLightManager::ResetFrame", "CPrimitives3D::Clear",
-                                   "CPrimitives2D::EndFrame"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame",
+                                                         "CPrimitives2D::EndFrame"}));
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -283,6 +299,12 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     Raster().AddBuffer(&buffer);
     Raster().AddFence(&fence);
     const auto oldSurface = Raster().GetDefaultColorSurface();
+    // A render target lives in the default pool: the texture manager's loss
+    // forwarding releases it and makes it anew.
+    CTextureManager& textures = *Raster().GetTextureManager();
+    const std::int32_t target = textures.CreateTexture("Target", 64, 64, 6, kTextureRenderTarget);
+    ASSERT_NE(target, -1);
+    const auto oldTarget = textures.GetResource(target)->GetDeviceTexture();
 
     Device().ForceLost();
     Raster().BeginScene();
@@ -290,10 +312,12 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     GetStandinLog().clear();
     EXPECT_TRUE(Raster().Present());
     EXPECT_FALSE(Raster().IsDeviceLost()) << "a reset that works recovers at once";
-    const std::vector<std::string> order = {"CTextureManager", "CFontManager", "CPrimitives2D", "CPrimitives3D",
-                                            "CRenderer",       "CDbgDraw",     "Buffer",        "Fence"};
+    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "Buffer", "Fence"};
     EXPECT_EQ(Matching("::OnDeviceLost"), order);
     EXPECT_EQ(Matching("::OnDeviceReset"), order);
+    EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), oldTarget);
+    EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), Platform::Gfx::TextureId::None);
+    textures.Release(target);
     const auto log = GetStandinLog();
     EXPECT_EQ(log[order.size() - 1], "Fence::OnDeviceLost") << "every release comes before every restore";
     EXPECT_EQ(Device().Count("Reset"), 1u);
@@ -415,11 +439,7 @@ TEST_F(RasterizerTest, FrameCountersUpdatesAndEffectResets)
 
     Raster().Update(0.016f);
     Raster().ResetEffects();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update",
-                                                         "CParticleSystemManager::Update", "CDecalManager::Update",
-                                                         "CRenderer::Update",
-                                                         "CParticleSystemManager::DestroyAllInstances",
-                                                         "CDecalManager::RemoveAll"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update", "CRenderer::Update"}));
 }
 
 TEST_F(RasterizerTest, ForceSyncWaitsForTheQueryAndGivesUpOnAnError)
