@@ -11,35 +11,11 @@
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "fuzz/RecordingRasterizer.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-class CNoWindow final : public Engine::IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
-
-// One rasterizer on the recording device for the whole run.
-Engine::CRasterizer* StartRasterizer()
-{
-    static CNoWindow window;
-    Platform::SetMessageBoxHeadless(true);
-    Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
-    Engine::SRasterizerSettings settings;
-    settings.window = &window;
-    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings))
-        __builtin_trap();
-    return Engine::GetRasterizer();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -66,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.insert(file.end(), payload, payload + payloadSize);
     CMemoryFile memory(file.data(), static_cast<std::uint32_t>(file.size()));
 
-    static Engine::CRasterizer* rasterizer = StartRasterizer();
+    static Engine::CRasterizer* rasterizer = FuzzSupport::StartRecordingRasterizer();
     Engine::CTextureManager* textures = rasterizer->GetTextureManager();
     if (cube) {
         Engine::CTextureCube texture(rasterizer, textures, 0);

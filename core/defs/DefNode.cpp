@@ -4,8 +4,10 @@
 #include "core/files/FileSystem.h"
 #include "core/memory/MemoryManager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace DefinitionBlock {
 
@@ -96,53 +98,147 @@ bool CDefInputBuffer::BorrowText(const char* newPath, const char* data, std::uin
     return true;
 }
 
+namespace {
+
+// Before each block: the arena it lives in, null on the heap.
+constexpr std::size_t kNodeHeader = sizeof(CDefArena*);
+static_assert(alignof(CDefNode) <= kNodeHeader);
+
+CDefArena*& HeaderOf(void* block) { return *reinterpret_cast<CDefArena**>(static_cast<char*>(block) - kNodeHeader); }
+
+} // namespace
+
+void* CDefNode::Allocate(std::size_t size, CDefArena* arena) noexcept
+{
+    char* base = nullptr;
+    if (arena && arena->IsOpen())
+        base = static_cast<char*>(arena->Allocate(kNodeHeader + size, alignof(CDefNode)));
+    if (base)
+        arena->AddRef();
+    else {
+        arena = nullptr;
+        base = static_cast<char*>(::operator new(kNodeHeader + size, std::nothrow));
+        if (!base)
+            return nullptr;
+    }
+    void* block = base + kNodeHeader;
+    HeaderOf(block) = arena;
+    return block;
+}
+
+void* CDefNode::operator new(std::size_t size)
+{
+    void* block = Allocate(size, nullptr);
+    if (!block)
+        std::abort(); // what a failed plain new comes to without exceptions
+    return block;
+}
+
+void* CDefNode::operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, nullptr); }
+
+void CDefNode::operator delete(void* block) noexcept
+{
+    if (!block)
+        return;
+    if (CDefArena* arena = HeaderOf(block))
+        arena->Release();
+    else
+        ::operator delete(static_cast<char*>(block) - kNodeHeader);
+}
+
+CDefNode* CDefNode::Create(CDefArena* arena, CDefNode* parent)
+{
+    void* block = Allocate(sizeof(CDefNode), arena);
+    if (!block)
+        return nullptr;
+    CDefNode* node = ::new (block) CDefNode(parent);
+    node->arena = HeaderOf(block);
+    node->params.UseArena(node->arena);
+    return node;
+}
+
 CDefNode* CDefNode::FindChild(std::string_view name) const
 {
-    auto at = named.find(name);
-    return at == named.end() ? nullptr : at->second;
+    const std::size_t at = FindByName(named, name);
+    return at < named.size() ? named[at].child : nullptr;
 }
 
 bool CDefNode::AddNamedChild(std::string_view name, CDefNode* child)
 {
-    auto at = named.lower_bound(name);
-    if (at != named.end() && at->first == name)
+    if (FindByName(named, name) < named.size())
         return false;
-    named.emplace_hint(at, std::string(name), child);
+    SOwnedString* copy = SOwnedString::Create(name, arena);
+    SNamedChild entry(copy, child);
+    if (!copy || !InsertByName(named, std::move(entry), arena))
+        child->Release(); // the reference was handed over
     return true;
 }
 
-void CDefNode::AddUnnamedChild(CDefNode* child) { unnamed.push_back(child); }
+void CDefNode::AddUnnamedChild(CDefNode* child)
+{
+    if (!unnamed.PushBack(std::move(child), arena))
+        child->Release();
+}
+
+void CDefNode::TakeParsed(CParamMap::SEntry* newParams, std::size_t paramCount, SNamedChild* namedChildren,
+                          std::size_t namedCount, CDefNode* const* unnamedChildren, std::size_t unnamedCount)
+{
+    params.TakeEntries(newParams, paramCount);
+    const auto drop = [](SNamedChild& entry) {
+        if (CDefNode* child = std::exchange(entry.child, nullptr))
+            child->Release();
+    };
+    if (!MergeByName(named, namedChildren, namedCount, arena, drop)) {
+        for (std::size_t i = 0; i < namedCount; ++i)
+            drop(namedChildren[i]);
+    }
+    const bool room = unnamed.Reserve(unnamed.size() + unnamedCount, arena);
+    for (std::size_t i = 0; i < unnamedCount; ++i) {
+        CDefNode* child = unnamedChildren[i];
+        if (room)
+            unnamed.Emplace(std::move(child));
+        else
+            child->Release();
+    }
+}
 
 void CDefNode::MergeFrom(const CDefNode& other)
 {
     if (&other == this)
         return;
     params.Merge(other.params);
-    for (const auto& [name, child] : other.named) {
-        if (AddNamedChild(name, child)) {
-            child->AddRef();
-            if (child->parent == &other)
-                child->parent = this; // the included root goes away after the merge
-        }
+    std::vector<SNamedChild, CContainerAllocator<SNamedChild>> adding;
+    for (const SNamedChild& entry : other.named) {
+        if (FindChild(entry.Name()))
+            continue;
+        SOwnedString* copy = SOwnedString::Create(entry.Name(), arena);
+        if (!copy)
+            continue;
+        entry.child->AddRef();
+        if (entry.child->parent == &other)
+            entry.child->parent = this; // the included root goes away after the merge
+        adding.emplace_back(copy, entry.child);
     }
-    unnamed.reserve(unnamed.size() + other.unnamed.size());
+    TakeParsed(nullptr, 0, adding.data(), adding.size(), nullptr, 0);
+    if (!unnamed.Reserve(unnamed.size() + other.unnamed.size(), arena))
+        return;
     for (CDefNode* child : other.unnamed) {
         child->AddRef();
         if (child->parent == &other)
             child->parent = this;
-        unnamed.push_back(child);
+        unnamed.Emplace(std::move(child));
     }
 }
 
 void CDefNode::Clear()
 {
     params.Clear();
-    NamedChildren namedChildren;
-    namedChildren.swap(named);
-    for (auto& entry : namedChildren)
-        entry.second->Release();
-    UnnamedChildren unnamedChildren;
-    unnamedChildren.swap(unnamed);
+    CArenaArray<SNamedChild> namedChildren;
+    namedChildren.Swap(named);
+    for (SNamedChild& entry : namedChildren)
+        entry.child->Release();
+    CArenaArray<CDefNode*> unnamedChildren;
+    unnamedChildren.Swap(unnamed);
     for (CDefNode* child : unnamedChildren)
         child->Release();
     complete = false;

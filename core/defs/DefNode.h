@@ -3,13 +3,14 @@
 // named children and an ordered list of unnamed children, read through
 // references whose getters take a default and never fail.
 
+#include "core/defs/DefArena.h"
 #include "core/defs/ParamMap.h"
 #include "core/files/RefCounted.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class IFile;
@@ -56,12 +57,46 @@ private:
 
 class CDefNode : public IRefCounted {
 public:
-    using NamedChildren =
-        std::map<std::string, CDefNode*, std::less<>, CContainerAllocator<std::pair<const std::string, CDefNode*>>>;
-    using UnnamedChildren = std::vector<CDefNode*, CContainerAllocator<CDefNode*>>;
+    // A named child and the reference on it; the name is owned like a string value.
+    struct SNamedChild {
+        SOwnedString* name = nullptr;
+        CDefNode* child = nullptr;
+
+        SNamedChild() = default;
+        SNamedChild(SOwnedString* name, CDefNode* child) : name(name), child(child) {}
+        SNamedChild(SNamedChild&& other) noexcept : name(other.name), child(other.child)
+        {
+            other.name = nullptr;
+            other.child = nullptr;
+        }
+        SNamedChild& operator=(SNamedChild&& other) noexcept
+        {
+            if (this != &other) {
+                SOwnedString::Destroy(name);
+                name = std::exchange(other.name, nullptr);
+                child = std::exchange(other.child, nullptr);
+            }
+            return *this;
+        }
+        SNamedChild(const SNamedChild&) = delete;
+        SNamedChild& operator=(const SNamedChild&) = delete;
+        ~SNamedChild() { SOwnedString::Destroy(name); }
+
+        std::string_view Name() const { return name ? name->View() : std::string_view(); }
+    };
 
     explicit CDefNode(CDefNode* parent = nullptr) : parent(parent) {}
     ~CDefNode() override { Clear(); }
+
+    // Blocks made by a parse live in its arena (and keep it alive); others on
+    // the heap. Either way they are released like any counted object.
+    static CDefNode* Create(CDefArena* arena, CDefNode* parent);
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+    // The arena this block lives in, if any.
+    CDefArena* GetArena() const { return arena; }
 
     std::int32_t GetInt(std::string_view name, std::int32_t defaultValue) const { return params.GetInt(name, defaultValue); }
     std::uint32_t GetUInt(std::string_view name, std::uint32_t defaultValue) const { return params.GetUInt(name, defaultValue); }
@@ -84,6 +119,12 @@ public:
     // Adds what is absent here: parameters and named children by name (shared),
     // unnamed children appended in order (shared).
     void MergeFrom(const CDefNode& other);
+    // Takes over parsed parameters and children (references and names made
+    // for this block's arena) as if each were added in turn: the first of a
+    // name wins and later blocks of that name are released. The items are
+    // left moved from.
+    void TakeParsed(CParamMap::SEntry* params, std::size_t paramCount, SNamedChild* namedChildren,
+                    std::size_t namedCount, CDefNode* const* unnamedChildren, std::size_t unnamedCount);
     // Drops every parameter and child; the text span stays.
     void Clear();
 
@@ -112,10 +153,13 @@ public:
     void SetComplete(bool value) { complete = value; }
 
 private:
+    static void* Allocate(std::size_t size, CDefArena* arena) noexcept;
+
     CDefNode* parent;
+    CDefArena* arena = nullptr;
     CParamMap params;
-    NamedChildren named;
-    UnnamedChildren unnamed;
+    CArenaArray<SNamedChild> named;
+    CArenaArray<CDefNode*> unnamed;
     std::int32_t textOffset = 0;
     std::int32_t textLength = 0;
     bool complete = false;

@@ -3,6 +3,7 @@
 #include "core/StringUtils.h"
 
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
@@ -13,24 +14,49 @@ namespace DefinitionBlock {
 
 namespace {
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr std::uint64_t kMaxTextBytes = 0x7FFFFFFF; // spans are 32-bit
 std::atomic<bool> reportFaults{true};
 
-// Blank, brace or zero: the bytes that end a key or an unquoted value (with "//").
+// Byte classes. Blank, brace or zero end a key or an unquoted value, as does
+// "//"; a quoted run stops at the quote, a backslash or the line end.
 constexpr unsigned char kStop = 1;
+constexpr unsigned char kSlash = 2;
+constexpr unsigned char kQuotedStop = 4;
+constexpr unsigned char kBlank = 8;
+constexpr unsigned char kLineEnd = 16; // CR, LF or zero: where a comment or an include line ends
 struct SByteClasses {
     unsigned char bits[256] = {};
     constexpr SByteClasses()
     {
         for (unsigned char c : {' ', '\t', '\r', '\n', '\0'})
-            bits[c] = kStop;
+            bits[c] = kStop | kBlank;
+        for (unsigned char c : {'\r', '\n', '\0'})
+            bits[c] |= kQuotedStop | kLineEnd;
         bits[static_cast<unsigned char>('{')] = kStop;
         bits[static_cast<unsigned char>('}')] = kStop;
+        bits[static_cast<unsigned char>('/')] = kSlash;
+        bits[static_cast<unsigned char>('"')] = kQuotedStop;
+        bits[static_cast<unsigned char>('\\')] = kQuotedStop;
     }
 };
 constexpr SByteClasses kClasses;
 
-inline bool IsStop(char c) { return kClasses.bits[static_cast<unsigned char>(c)] & kStop; }
+inline unsigned char ClassOf(char c) { return kClasses.bits[static_cast<unsigned char>(c)]; }
+
+// The end of a key or an unquoted value starting at p.
+inline const char* TokenEnd(const char* p, const char* end)
+{
+    for (; p < end; ++p) {
+        const unsigned char bits = ClassOf(*p);
+        if (bits & kStop)
+            break;
+        if ((bits & kSlash) && p + 1 < end && p[1] == '/')
+            break;
+    }
+    return p;
+}
+
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // What "%u" and "%d" read: an optional sign, then digits; the 64-bit result
@@ -57,6 +83,32 @@ std::uint32_t ScanInteger(std::string_view text)
 // marker without digits, or no digits at all, is a matching failure: 0.
 float ScanFloat(std::string_view text)
 {
+    // Digits with a point and no exponent, few enough to be exact as a float:
+    // one division of two exact floats rounds as from_chars does.
+    {
+        std::size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
+        std::uint32_t mantissa = 0;
+        int digits = 0;
+        int fraction = -1;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (c == '.' && fraction < 0) {
+                fraction = 0;
+                continue;
+            }
+            if (!IsDigit(c) || digits >= 7)
+                break;
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        }
+        if (at == text.size() && digits > 0) {
+            static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+            const float value = static_cast<float>(mantissa) / kPowers[fraction < 0 ? 0 : fraction];
+            return text[0] == '-' ? -value : value;
+        }
+    }
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
@@ -98,29 +150,53 @@ float ScanFloat(std::string_view text)
 
 // The typing table: quoted text is a string; unquoted text is a float, an
 // unsigned or a signed number when made only of number bytes, else a string.
-SParamValue TypeValue(std::string_view text, bool quoted)
+SParamValue MakeString(std::string_view text, CDefArena* arena)
 {
-    if (quoted)
-        return SParamValue::MakeString(text);
-    bool numeric = true;
-    bool dot = false;
-    bool plainUnsigned = true;
+    SParamValue v;
+    v.kind = SParamValue::kString;
+    v.string = SOwnedString::Create(text, arena);
+    return v;
+}
+
+// Number bytes: 1 digit, 2 dot, 4 'e', 'E' or '-', 8 '+'; 0 for the rest.
+struct SNumberClasses {
+    unsigned char bits[256] = {};
+    constexpr SNumberClasses()
+    {
+        for (int c = '0'; c <= '9'; ++c)
+            bits[c] = 1;
+        bits[static_cast<unsigned char>('.')] = 2;
+        bits[static_cast<unsigned char>('e')] = 4;
+        bits[static_cast<unsigned char>('E')] = 4;
+        bits[static_cast<unsigned char>('-')] = 4;
+        bits[static_cast<unsigned char>('+')] = 8;
+    }
+};
+constexpr SNumberClasses kNumberClasses;
+
+// The typing table: quoted text is a string; unquoted text is a float, an
+// unsigned or a signed number when made only of number bytes, else a string.
+SParamValue TypeValue(std::string_view text, bool quoted, CDefArena* arena)
+{
+    if (quoted || text.empty())
+        return MakeString(text, arena);
+    unsigned seen = 0;
+    std::uint64_t digitsValue = 0; // while only digits were seen, as ScanInteger reads them
     for (char c : text) {
-        if (c == '.') {
-            dot = true;
-            plainUnsigned = false;
-        } else if (c == 'e' || c == 'E' || c == '-') {
-            plainUnsigned = false;
-        } else if (!IsDigit(c) && c != '+') {
-            numeric = false;
-            break;
+        const unsigned kind = kNumberClasses.bits[static_cast<unsigned char>(c)];
+        if (kind == 0)
+            return MakeString(text, arena);
+        seen |= kind;
+        if (seen == 1) {
+            const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+            digitsValue = digitsValue > (UINT64_MAX - digit) / 10 ? UINT64_MAX : digitsValue * 10 + digit;
         }
     }
-    if (!numeric || text.empty())
-        return SParamValue::MakeString(text);
-    if (dot)
+    if (seen == 1)
+        return SParamValue::MakeUInt(static_cast<std::uint32_t>(digitsValue));
+    if (seen & 2)
         return SParamValue::MakeFloat(ScanFloat(text));
-    if (plainUnsigned)
+    if (!(seen & 4))
         return SParamValue::MakeUInt(ScanInteger(text));
     return SParamValue::MakeInt(static_cast<std::int32_t>(ScanInteger(text)));
 }
@@ -132,9 +208,11 @@ std::string_view Cut(const char* first, const char* last)
 }
 
 // Scans a whole file's text, past a UTF-8 byte-order mark.
+// Takes over the arena reference (the root lives in it when it could be made there).
 void ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depthLimit, CDefNode* root,
-                   const CDefParser* includer)
+                   const CDefParser* includer, CDefArena* arena)
 {
+    CDefParser parser(buffer, path, includer, arena);
     const char* text = buffer->GetText();
     const std::uint64_t size = buffer->GetSize();
     if (!text || size > kMaxTextBytes)
@@ -143,22 +221,116 @@ void ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depth
     if (size >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
         static_cast<unsigned char>(text[2]) == 0xBF)
         offset = 3;
-    CDefParser parser(buffer, path, includer);
     parser.Scan(offset, static_cast<std::int64_t>(size) - offset, depthLimit, root);
 }
 
 } // namespace
 
-CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer)
+CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer, CDefArena* arena)
     : buffer(buffer), includer(includer), includeDepth(includer ? includer->includeDepth + 1 : 0),
-      fileKey(IncludeKey(path ? path : buffer->GetPath()))
+      fileKey(IncludeKey(path ? path : buffer->GetPath())), arena(arena)
 {
 }
 
 CDefParser::~CDefParser()
 {
-    for (CDefNode* node : dropped)
-        node->Release();
+    while (!frames.empty())
+        FlushTop();
+    if (arena) {
+        arena->Seal();
+        arena->Release();
+    }
+}
+
+namespace {
+
+// The first eight bytes of text, zero filled; whole words are read when
+// eight bytes are readable from its start (before readableEnd).
+std::uint64_t NamePrefix(std::string_view text, const char* readableEnd)
+{
+    std::uint64_t word = 0;
+    if (text.size() >= 8 || (kLittleEndian && readableEnd - text.data() >= 8)) {
+        std::memcpy(&word, text.data(), sizeof word);
+        if (text.size() < 8)
+            word &= (std::uint64_t{1} << (8 * text.size())) - 1;
+        return word;
+    }
+    for (std::size_t at = 0; at < text.size(); ++at)
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[at])) << (8 * at);
+    return word;
+}
+
+std::uint64_t HashName(std::string_view text, std::uint64_t prefix)
+{
+    constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
+    std::uint64_t hash = ((text.size() * 0x9E3779B97F4A7C15ull) ^ prefix) * kMix;
+    for (std::size_t at = 8; at < text.size(); at += 8) {
+        std::uint64_t word = 0;
+        const std::size_t take = text.size() - at < 8 ? text.size() - at : 8;
+        std::memcpy(&word, text.data() + at, take);
+        hash = (hash ^ word) * kMix;
+    }
+    return hash ^ (hash >> 32);
+}
+
+} // namespace
+
+void CDefParser::GrowNames()
+{
+    const std::size_t size = names.empty() ? 256 : names.size() * 2;
+    std::vector<SNameSlot, CContainerAllocator<SNameSlot>> grown(size, SNameSlot{nullptr, 0, 0});
+    for (const SNameSlot& entry : names) {
+        if (!entry.name)
+            continue;
+        std::size_t slot = entry.hash & (size - 1);
+        while (grown[slot].name)
+            slot = (slot + 1) & (size - 1);
+        grown[slot] = entry;
+    }
+    names.swap(grown);
+}
+
+SOwnedString* CDefParser::MakeName(std::string_view text, CDefArena* into)
+{
+    if (!into)
+        return SOwnedString::Create(text, nullptr);
+    if ((nameCount + 1) * 2 > names.size())
+        GrowNames();
+    const std::uint64_t prefix = NamePrefix(text, end);
+    const std::uint64_t hash = HashName(text, prefix);
+    const std::size_t mask = names.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; names[slot].name; slot = (slot + 1) & mask) {
+        const SNameSlot& entry = names[slot];
+        if (entry.hash == hash && entry.prefix == prefix &&
+            (text.size() <= 8 ? entry.name->length == text.size() : DefinitionBlock::NameEqual(entry.name->View(), text)))
+            return entry.name;
+    }
+    SOwnedString* name = SOwnedString::Create(text, into);
+    if (name && name->inArena) {
+        names[slot] = SNameSlot{name, prefix, hash};
+        ++nameCount;
+    }
+    return name;
+}
+
+void CDefParser::PushFrame(CDefNode* node)
+{
+    CDefArena* own = arena && node->GetArena() == arena ? arena : nullptr;
+    frames.push_back(SFrame{node, own, static_cast<std::uint32_t>(params.size()),
+                            static_cast<std::uint32_t>(named.size()), static_cast<std::uint32_t>(unnamed.size())});
+}
+
+void CDefParser::FlushTop()
+{
+    const SFrame frame = frames.back();
+    frames.pop_back();
+    frame.node->TakeParsed(params.data() + frame.paramMark, params.size() - frame.paramMark,
+                           named.data() + frame.namedMark, named.size() - frame.namedMark,
+                           unnamed.data() + frame.unnamedMark, unnamed.size() - frame.unnamedMark);
+    params.resize(frame.paramMark);
+    named.resize(frame.namedMark);
+    unnamed.resize(frame.unnamedMark);
 }
 
 std::string CDefParser::IncludeKey(std::string_view path)
@@ -185,46 +357,42 @@ void CDefParser::Report(const char* what, const char* at) const
 void CDefParser::ReadKey()
 {
     const char* first = pos;
-    while (pos < end && !IsStop(*pos) && !AtComment(pos))
-        ++pos;
+    pos = TokenEnd(first, end);
     key = Cut(first, pos);
 }
 
 std::string_view CDefParser::ReadValue(bool& quoted)
 {
-    quoted = *pos == '"';
+    const char* p = pos;
+    const char* const last = end;
+    quoted = *p == '"';
     if (!quoted) {
-        const char* first = pos;
-        while (pos < end && !IsStop(*pos) && !AtComment(pos))
-            ++pos;
-        return Cut(first, pos);
+        pos = TokenEnd(p, last);
+        return Cut(p, pos);
     }
 
     // Quoted: up to the closing quote or the line end, which is consumed. The
     // writer's two escapes, \" and \\, are undone; other backslashes stay.
-    ++pos;
-    const char* first = pos;
-    while (pos < end && *pos != '"' && *pos != '\\' && *pos != '\r' && *pos != '\n' && *pos != '\0')
-        ++pos;
-    if (pos >= end || *pos != '\\') {
-        std::string_view text = Cut(first, pos);
-        if (pos < end)
-            ++pos;
-        return text;
+    ++p;
+    const char* first = p;
+    while (p < last && !(ClassOf(*p) & kQuotedStop))
+        ++p;
+    if (p >= last || *p != '\\') {
+        pos = p < last ? p + 1 : p;
+        return Cut(first, p);
     }
-    std::size_t length = static_cast<std::size_t>(pos - first);
+    std::size_t length = static_cast<std::size_t>(p - first);
     if (length > kMaxTokenBytes)
         length = kMaxTokenBytes;
     std::memcpy(valueBuffer, first, length);
-    while (pos < end && *pos != '"' && *pos != '\r' && *pos != '\n' && *pos != '\0') {
-        char c = *pos++;
-        if (c == '\\' && pos < end && (*pos == '"' || *pos == '\\'))
-            c = *pos++;
+    while (p < last && *p != '"' && !(ClassOf(*p) & kLineEnd)) {
+        char c = *p++;
+        if (c == '\\' && p < last && (*p == '"' || *p == '\\'))
+            c = *p++;
         if (length < kMaxTokenBytes)
             valueBuffer[length++] = c;
     }
-    if (pos < end)
-        ++pos;
+    pos = p < last ? p + 1 : p;
     return std::string_view(valueBuffer, length);
 }
 
@@ -238,28 +406,42 @@ bool CDefParser::AddParam()
     }
     bool quoted = false;
     const std::string_view text = ReadValue(quoted);
-    current->GetParams().SetValue(key, TypeValue(text, quoted));
+    CDefArena* const into = frames.back().arena;
+    SOwnedString* name = MakeName(key, into);
     pending = false;
+    if (!name) {
+        Report("out of memory", pos);
+        return false;
+    }
+    params.emplace_back(name, TypeValue(text, quoted, into));
     return true;
 }
 
 bool CDefParser::OpenBlock()
 {
     if (WithinLimit(depth)) {
-        CDefNode* block = new (std::nothrow) CDefNode(current);
+        CDefNode* block = CDefNode::Create(arena, current);
         if (!block) {
             Report("out of memory", pos);
             return false;
         }
         block->SetTextSpan(static_cast<std::int32_t>(pos - start), 0);
         if (pending) {
-            if (!current->AddNamedChild(key, block))
-                dropped.push_back(block);
             pending = false;
+            // Block names are mostly distinct; sharing them only fills the table.
+            SOwnedString* name = SOwnedString::Create(key, frames.back().arena);
+            if (!name) {
+                block->Release();
+                Report("out of memory", pos);
+                return false;
+            }
+            // A repeated name is read like any block, then dropped when its parent closes.
+            named.emplace_back(name, block);
         } else {
-            current->AddUnnamedChild(block);
+            unnamed.push_back(block);
         }
         current = block;
+        PushFrame(block);
     }
     ++depth;
     return true;
@@ -275,6 +457,8 @@ bool CDefParser::CloseBlock()
     if (WithinLimit(depth) && current) {
         const char* brace = pos - 1;
         current->SetTextSpan(current->GetTextOffset(), static_cast<std::int32_t>(brace - start) - current->GetTextOffset());
+        if (before > 0 && frames.size() > 1)
+            FlushTop();
         current = current->GetParent();
     }
     if (!current || before == 0) {
@@ -320,6 +504,9 @@ bool CDefParser::Include()
         Report("include not found", at);
         return false;
     }
+    // What this block has read so far comes first.
+    FlushTop();
+    PushFrame(current);
     current->MergeFrom(*included.GetNode());
     return true;
 }
@@ -338,24 +525,32 @@ bool CDefParser::Scan(std::int64_t offset, std::int64_t length, std::int32_t lim
     start = text;
     pos = text + offset;
     end = pos + length;
+    while (!frames.empty())
+        FlushTop();
+    if (!arena)
+        arena = CDefArena::Create(static_cast<std::uint64_t>(length));
+    PushFrame(block);
     block->SetTextSpan(static_cast<std::int32_t>(offset), static_cast<std::int32_t>(length));
     block->SetComplete(true);
 
     while (pos < end) {
-        const char c = *pos++;
-        if (c == '/' && pos < end && *pos == '/') {
-            while (pos < end && *pos != '\r' && *pos != '\n' && *pos != '\0')
-                ++pos;
+        const char* p = pos;
+        while (p < end && (ClassOf(*p) & kBlank))
+            ++p;
+        if (p >= end) {
+            pos = p;
+            break;
+        }
+        const char c = *p++;
+        if (c == '/' && p < end && *p == '/') {
+            while (p < end && !(ClassOf(*p) & kLineEnd))
+                ++p;
+            pos = p;
             continue;
         }
+        pos = p;
         bool ok = true;
         switch (c) {
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\n':
-        case '\0':
-            break;
         case '*':
             if (WithinLimit(depth)) {
                 ReadKey();
@@ -392,9 +587,12 @@ CDefNode* ParseDefNode(CDefInputBuffer* buffer, std::int32_t depthLimit)
 {
     if (!buffer)
         return nullptr;
-    CDefNode* root = new (std::nothrow) CDefNode(nullptr);
+    CDefArena* arena = CDefArena::Create(buffer->GetSize());
+    CDefNode* root = CDefNode::Create(arena, nullptr);
     if (root)
-        ScanWholeText(buffer, nullptr, depthLimit, root, nullptr);
+        ScanWholeText(buffer, nullptr, depthLimit, root, nullptr, arena);
+    else if (arena)
+        arena->Release();
     return root;
 }
 
@@ -423,12 +621,15 @@ bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, bool filled, const char* 
         loaded->Release();
         return false;
     }
-    CDefNode* root = new (std::nothrow) CDefNode(nullptr);
+    CDefArena* arena = CDefArena::Create(loaded->GetSize());
+    CDefNode* root = CDefNode::Create(arena, nullptr);
     if (!root) {
+        if (arena)
+            arena->Release();
         loaded->Release();
         return false;
     }
-    ScanWholeText(loaded, path, depthLimit, root, includerScan);
+    ScanWholeText(loaded, path, depthLimit, root, includerScan, arena);
     node = root;
     if (depthLimit < 0)
         loaded->Release();

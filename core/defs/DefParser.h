@@ -18,8 +18,9 @@ public:
     static constexpr int kMaxIncludeDepth = 16;
 
     // path: the file's whole name (null: the buffer's); includer: the scan
-    // whose include started this one. Both serve the cycle check.
-    CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer);
+    // whose include started this one. Both serve the cycle check. The scan
+    // takes over the caller's reference on an open arena (null: it makes one).
+    CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer, CDefArena* arena = nullptr);
     ~CDefParser();
     CDefParser(const CDefParser&) = delete;
     CDefParser& operator=(const CDefParser&) = delete;
@@ -32,6 +33,23 @@ public:
 private:
     bool WithinLimit(std::int32_t atDepth) const { return depthLimit < 0 || atDepth <= depthLimit; }
     bool AtComment(const char* at) const { return at + 1 < end && at[0] == '/' && at[1] == '/'; }
+    // A block being read: its parameters and children wait in the shared
+    // lists from these marks until it closes.
+    struct SFrame {
+        CDefNode* node;
+        CDefArena* arena; // where its names and strings go: its own arena, or none
+        std::uint32_t paramMark;
+        std::uint32_t namedMark;
+        std::uint32_t unnamedMark;
+    };
+
+    // A name for a block of the frame: one shared copy per distinct name in
+    // the arena, a copy of its own on the heap. Null when out of memory.
+    SOwnedString* MakeName(std::string_view text, CDefArena* into);
+    void GrowNames();
+    void PushFrame(CDefNode* node);
+    // Hands the top block what waits for it.
+    void FlushTop();
     void ReadKey();
     std::string_view ReadValue(bool& quoted);
     bool AddParam();
@@ -55,8 +73,20 @@ private:
     CDefNode* current = nullptr;
     std::string_view key;
     char valueBuffer[kMaxTokenBytes + 1];
-    // Repeated block names: read like any block, then dropped.
-    std::vector<CDefNode*> dropped;
+    CDefArena* arena = nullptr;
+    std::vector<SFrame, CContainerAllocator<SFrame>> frames;
+    std::vector<CParamMap::SEntry, CContainerAllocator<CParamMap::SEntry>> params;
+    std::vector<CDefNode::SNamedChild, CContainerAllocator<CDefNode::SNamedChild>> named;
+    std::vector<CDefNode*, CContainerAllocator<CDefNode*>> unnamed;
+    // Open addressing, a power of two in size, at most half full.
+    // The first eight bytes (zero filled) and the length settle most probes.
+    struct SNameSlot {
+        SOwnedString* name;
+        std::uint64_t prefix;
+        std::uint64_t hash;
+    };
+    std::vector<SNameSlot, CContainerAllocator<SNameSlot>> names;
+    std::size_t nameCount = 0;
 };
 
 } // namespace DefinitionBlock

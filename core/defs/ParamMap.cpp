@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -35,34 +36,28 @@ template <typename Real> std::uint32_t RoundToUInt(Real x)
 
 } // namespace
 
-SOwnedString* SOwnedString::Create(std::string_view text)
+SOwnedString* SOwnedString::Fill(void* block, std::string_view text, bool inArena)
 {
-    // Values are cut at 2,047 bytes when parsed; nothing near 4 GB gets here.
-    if (text.size() >= 0xFFFFFFF0u)
-        return nullptr;
-    void* block = ::operator new(sizeof(SOwnedString) + text.size() + 1, std::nothrow);
-    if (!block)
-        return nullptr;
-    SOwnedString* string = new (block) SOwnedString{static_cast<std::uint32_t>(text.size())};
-    char* bytes = static_cast<char*>(block) + sizeof(SOwnedString);
+    SOwnedString* string = new (block) SOwnedString{static_cast<std::uint32_t>(text.size()), inArena ? 1u : 0u};
+    char* out = static_cast<char*>(block) + sizeof(SOwnedString);
     if (!text.empty())
-        std::memcpy(bytes, text.data(), text.size());
-    bytes[text.size()] = '\0';
+        std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
     return string;
 }
 
-void SOwnedString::Destroy(SOwnedString* string) { ::operator delete(string); }
+SOwnedString* SOwnedString::CreateOnHeap(std::string_view text)
+{
+    void* block = ::operator new(sizeof(SOwnedString) + text.size() + 1, std::nothrow);
+    return block ? Fill(block, text, false) : nullptr;
+}
+
+void SOwnedString::FreeOnHeap(SOwnedString* string) { ::operator delete(string); }
 
 SParamValue::SParamValue(const SParamValue& other) : kind(other.kind), raw(other.raw)
 {
     if (kind == kString)
         string = CopyString(other.string);
-}
-
-SParamValue::SParamValue(SParamValue&& other) noexcept : kind(other.kind), raw(other.raw)
-{
-    other.kind = kNone;
-    other.raw = 0;
 }
 
 SParamValue& SParamValue::operator=(const SParamValue& other)
@@ -74,18 +69,6 @@ SParamValue& SParamValue::operator=(const SParamValue& other)
     raw = other.raw;
     if (kind == kString)
         string = CopyString(other.string);
-    return *this;
-}
-
-SParamValue& SParamValue::operator=(SParamValue&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    Clear();
-    kind = other.kind;
-    raw = other.raw;
-    other.kind = kNone;
-    other.raw = 0;
     return *this;
 }
 
@@ -143,14 +126,6 @@ SParamValue SParamValue::MakeStringRef(const std::string* text)
     v.kind = kStringRef;
     v.stringRef = text;
     return v;
-}
-
-void SParamValue::Clear()
-{
-    if (kind == kString)
-        SOwnedString::Destroy(string);
-    kind = kNone;
-    raw = 0;
 }
 
 std::int32_t SParamValue::ToInt(std::int32_t defaultValue) const
@@ -218,27 +193,36 @@ const char* SParamValue::GetStringOr(const char* defaultValue) const
     return kind == kString && string ? string->Text() : defaultValue;
 }
 
-void CParamMap::Assign(const CParamMap& other)
+void CParamMap::CloneFrom(const CParamMap& other)
 {
     if (this == &other)
         return;
-    entries = other.entries;
+    entries.Reset();
+    if (!entries.Reserve(other.entries.size(), arena))
+        return;
+    for (const SEntry& entry : other.entries) {
+        SOwnedString* name = SOwnedString::Create(entry.Name(), arena);
+        if (name)
+            entries.Emplace(SEntry(name, SParamValue(entry.value)));
+    }
 }
 
-void CParamMap::SetValue(std::string_view name, const SParamValue& value)
+void CParamMap::Assign(const CParamMap& other) { CloneFrom(other); }
+
+bool CParamMap::TakeEntries(SEntry* incoming, std::size_t count)
 {
-    auto at = entries.lower_bound(name);
-    if (at != entries.end() && at->first == name)
-        return;
-    entries.emplace_hint(at, std::string(name), value);
+    return DefinitionBlock::MergeByName(entries, incoming, count, arena, [](SEntry&) {});
 }
+
+void CParamMap::SetValue(std::string_view name, const SParamValue& value) { SetValue(name, SParamValue(value)); }
 
 void CParamMap::SetValue(std::string_view name, SParamValue&& value)
 {
-    auto at = entries.lower_bound(name);
-    if (at != entries.end() && at->first == name)
+    if (DefinitionBlock::FindByName(entries, name) < entries.size())
         return;
-    entries.emplace_hint(at, std::string(name), std::move(value));
+    SOwnedString* copy = SOwnedString::Create(name, arena);
+    if (copy)
+        DefinitionBlock::InsertByName(entries, SEntry(copy, std::move(value)), arena);
 }
 
 void CParamMap::SetCString(std::string_view name, const char* text)
@@ -248,25 +232,33 @@ void CParamMap::SetCString(std::string_view name, const char* text)
 
 void CParamMap::Merge(const CParamMap& other)
 {
-    if (this == &other)
+    if (this == &other || other.entries.empty())
         return;
-    for (const auto& [name, value] : other.entries)
-        SetValue(name, value);
+    std::vector<SEntry, CContainerAllocator<SEntry>> copies;
+    copies.reserve(other.entries.size());
+    for (const SEntry& entry : other.entries) {
+        if (DefinitionBlock::FindByName(entries, entry.Name()) < entries.size())
+            continue;
+        SOwnedString* name = SOwnedString::Create(entry.Name(), arena);
+        if (name)
+            copies.emplace_back(name, SParamValue(entry.value));
+    }
+    TakeEntries(copies.data(), copies.size());
 }
 
 bool CParamMap::Remove(std::string_view name)
 {
-    auto at = entries.find(name);
-    if (at == entries.end())
+    const std::size_t at = DefinitionBlock::FindByName(entries, name);
+    if (at >= entries.size())
         return false;
-    entries.erase(at);
+    entries.Erase(at);
     return true;
 }
 
 const SParamValue* CParamMap::Find(std::string_view name) const
 {
-    auto at = entries.find(name);
-    return at == entries.end() ? nullptr : &at->second;
+    const std::size_t at = DefinitionBlock::FindByName(entries, name);
+    return at < entries.size() ? &entries[at].value : nullptr;
 }
 
 std::int32_t CParamMap::GetType(std::string_view name) const

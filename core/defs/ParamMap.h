@@ -2,24 +2,45 @@
 // Named, typed values. Reading converts between kinds by fixed rules and falls
 // back to the caller's default; writing never replaces a value already there.
 
+#include "core/defs/DefArena.h"
 #include "core/memory/MemoryManager.h"
 
 #include <cstdint>
-#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The text of an owned string value: length and bytes with a terminating
-// zero, in one allocation.
+// zero, in one allocation on the heap or in a parse's arena.
 struct SOwnedString {
     std::uint32_t length;
+    std::uint32_t inArena; // freed with its arena, never on its own
 
-    static SOwnedString* Create(std::string_view text);
-    static void Destroy(SOwnedString* string);
+    static SOwnedString* Create(std::string_view text) { return Create(text, nullptr); }
+    // In the arena while it is open, else on the heap.
+    static SOwnedString* Create(std::string_view text, DefinitionBlock::CDefArena* arena)
+    {
+        // Values are cut at 2,047 bytes when parsed; nothing near 4 GB gets here.
+        if (text.size() >= 0xFFFFFFF0u)
+            return nullptr;
+        void* block = arena ? arena->Allocate(sizeof(SOwnedString) + text.size() + 1, alignof(SOwnedString)) : nullptr;
+        return block ? Fill(block, text, true) : CreateOnHeap(text);
+    }
+    // Null is ignored.
+    static void Destroy(SOwnedString* string)
+    {
+        if (string && !string->inArena)
+            FreeOnHeap(string);
+    }
     // The bytes follow the header.
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
     std::string_view View() const { return std::string_view(Text(), length); }
+
+private:
+    static SOwnedString* Fill(void* block, std::string_view text, bool inArena);
+    static SOwnedString* CreateOnHeap(std::string_view text);
+    static void FreeOnHeap(SOwnedString* string);
 };
 
 // A kind tag and an eight-byte payload.
@@ -55,9 +76,23 @@ struct SParamValue {
 
     SParamValue() : raw(0) {}
     SParamValue(const SParamValue& other);
-    SParamValue(SParamValue&& other) noexcept;
+    SParamValue(SParamValue&& other) noexcept : kind(other.kind), raw(other.raw)
+    {
+        other.kind = kNone;
+        other.raw = 0;
+    }
     SParamValue& operator=(const SParamValue& other);
-    SParamValue& operator=(SParamValue&& other) noexcept;
+    SParamValue& operator=(SParamValue&& other) noexcept
+    {
+        if (this != &other) {
+            Clear();
+            kind = other.kind;
+            raw = other.raw;
+            other.kind = kNone;
+            other.raw = 0;
+        }
+        return *this;
+    }
     ~SParamValue() { Clear(); }
 
     static SParamValue MakeUInt(std::uint32_t value);
@@ -68,7 +103,13 @@ struct SParamValue {
     static SParamValue MakeString(std::string_view text);
     static SParamValue MakeStringRef(const std::string* text);
 
-    void Clear();
+    void Clear()
+    {
+        if (kind == kString)
+            SOwnedString::Destroy(string);
+        kind = kNone;
+        raw = 0;
+    }
 
     std::int32_t ToInt(std::int32_t defaultValue) const;
     std::uint32_t ToUInt(std::uint32_t defaultValue) const;
@@ -80,8 +121,30 @@ struct SParamValue {
 
 class CParamMap {
 public:
-    using Map = std::map<std::string, SParamValue, std::less<>,
-                         CContainerAllocator<std::pair<const std::string, SParamValue>>>;
+    // One named value; the name is owned like a string value.
+    struct SEntry {
+        SOwnedString* name = nullptr;
+        SParamValue value;
+
+        SEntry() = default;
+        SEntry(SOwnedString* name, SParamValue&& value) : name(name), value(std::move(value)) {}
+        SEntry(SEntry&& other) noexcept : name(other.name), value(std::move(other.value)) { other.name = nullptr; }
+        SEntry& operator=(SEntry&& other) noexcept
+        {
+            if (this != &other) {
+                SOwnedString::Destroy(name);
+                name = other.name;
+                other.name = nullptr;
+                value = std::move(other.value);
+            }
+            return *this;
+        }
+        SEntry(const SEntry&) = delete;
+        SEntry& operator=(const SEntry&) = delete;
+        ~SEntry() { SOwnedString::Destroy(name); }
+
+        std::string_view Name() const { return name ? name->View() : std::string_view(); }
+    };
 
     CParamMap() = default;
     CParamMap(const CParamMap& other) { CloneFrom(other); }
@@ -92,9 +155,18 @@ public:
     }
     virtual ~CParamMap() = default;
 
-    void CloneFrom(const CParamMap& other) { entries = other.entries; }
+    void CloneFrom(const CParamMap& other);
     void Assign(const CParamMap& other);
-    void Clear() { entries.clear(); }
+    void Clear() { entries.Reset(); }
+
+    // Where names, strings and storage go while the arena is open (the
+    // block's own, for a parsed block); the heap otherwise.
+    void UseArena(DefinitionBlock::CDefArena* newArena) { arena = newArena; }
+    DefinitionBlock::CDefArena* GetArena() const { return arena; }
+    // Takes over the entries (in any order, names possibly repeated, made for
+    // this map's arena): a name present here, or earlier in the list, wins.
+    // The entries are left moved from; false when out of memory.
+    bool TakeEntries(SEntry* incoming, std::size_t count);
 
     // Adds a copy under the name when it is absent; a present name keeps its value.
     void SetValue(std::string_view name, const SParamValue& value);
@@ -133,10 +205,12 @@ public:
     bool GetString(std::string_view name, const std::string*& out) const;
 
     std::size_t GetCount() const { return entries.size(); }
-    const Map& GetEntries() const { return entries; }
+    // Up to 16 in the order they were added, more sorted by name.
+    std::span<const SEntry> GetEntries() const { return std::span<const SEntry>(entries.begin(), entries.size()); }
 
 private:
-    Map entries;
+    DefinitionBlock::CArenaArray<SEntry> entries;
+    DefinitionBlock::CDefArena* arena = nullptr;
 };
 
 class CParamList {

@@ -33,45 +33,25 @@ private:
     const char* name;
 };
 
-// The texture and shader managers are real (engine/resources/).
+// The texture and shader managers are real (engine/resources/), and so are
+// the font, model and effect-definition managers, the 3D line queue and the
+// debug drawer (engine/resources/, engine/device/).
 class CTextureManager;
 class CVertexShaderManager;
 class CPixelShaderManager;
-
-class CFontManager : public CManagerStandin {
-public:
-    explicit CFontManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CFontManager") {}
-    bool Init() { return InitStandin(); }
-};
+class CFontManager;
+class CModelManager;
+class CParticleSystemManager;
+class CDecalManager;
+class CRayManager;
+class CPrimitives3D;
+class CDbgDraw;
 
 class CPrimitives2D : public CManagerStandin {
 public:
     explicit CPrimitives2D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives2D") {}
     bool Init() { return InitStandin(); }
     void EndFrame() { Log("EndFrame"); }
-};
-
-class CPrimitives3D : public CManagerStandin {
-public:
-    explicit CPrimitives3D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives3D") {}
-    bool Init() { return InitStandin(); }
-    void Clear() { Log("Clear"); }
-};
-
-class CModelManager : public CManagerStandin {
-public:
-    explicit CModelManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CModelManager") {}
-    bool Init() { return InitStandin(); }
-    void EndFrame() { Log("EndFrame"); }
-};
-
-class CParticleSystemManager : public CManagerStandin {
-public:
-    explicit CParticleSystemManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CParticleSystemManager") {}
-    bool Init() { return InitStandin(); }
-    void Update(float) { Log("Update"); }
-    void ResetRenderer() { Log("ResetRenderer"); }
-    void DestroyAllInstances() { Log("DestroyAllInstances"); }
 };
 
 class CMaterialTypesManager : public CManagerStandin {
@@ -102,38 +82,11 @@ public:
     void ResetFrame() { Log("ResetFrame"); }
 };
 
-class CDecalManager : public CManagerStandin {
-public:
-    explicit CDecalManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CDecalManager") {}
-    bool Init(std::uint32_t) { return InitStandin(); }
-    void Update(float) { Log("Update"); }
-    void ResetFrame() { Log("ResetFrame"); }
-    void RemoveAll() { Log("RemoveAll"); }
-};
-
-class CRayManager : public CManagerStandin {
-public:
-    explicit CRayManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CRayManager") {}
-    bool Init() { return InitStandin(); }
-    void EndFrame() { Log("EndFrame"); }
-};
-
 class CEnvironmentManager : public CManagerStandin {
 public:
     explicit CEnvironmentManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CEnvironmentManager") {}
     bool Init() { return InitStandin(); }
     void Update(float) { Log("Update"); }
-};
-
-class CDbgDraw : public CManagerStandin {
-public:
-    CDbgDraw(CRasterizer* rasterizer, int fontHandle)
-        : CManagerStandin(rasterizer, "CDbgDraw"), fontHandle(fontHandle)
-    {
-    }
-    bool Init() { return InitStandin(); }
-
-    int fontHandle;
 };
 
 // The active camera whose cached matrices a viewport change invalidates; none yet.

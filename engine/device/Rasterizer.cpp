@@ -1,9 +1,14 @@
 #include "engine/device/Rasterizer.h"
 
 #include "core/Threads.h"
+#include "engine/device/DbgDraw.h"
 #include "engine/device/FrameBuffer.h"
+#include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/EffectDefs.h"
+#include "engine/resources/FontManager.h"
+#include "engine/resources/Model.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
@@ -154,7 +159,7 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     make(pixelShaderManager, [](CPixelShaderManager& m) { return m.Init(); });
     make(fontManager, [](CFontManager& m) { return m.Init(); });
     make(primitives2D, [](CPrimitives2D& m) { return m.Init(); });
-    make(primitives3D, [](CPrimitives3D& m) { return m.Init(); });
+    make(primitives3D, [](CPrimitives3D& m) { return m.Init(); }, this);
     make(modelManager, [](CModelManager& m) { return m.Init(); });
     make(animGraphManager, [](Anim::CAnimGraphManager& m) { return m.Init(); });
     make(particleSystemManager, [](CParticleSystemManager& m) { return m.Init(); });
@@ -165,7 +170,8 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     make(decalManager, [&](CDecalManager& m) { return m.Init(settings.graphics.decalLevel); });
     make(rayManager, [](CRayManager& m) { return m.Init(); });
     make(environmentManager, [](CEnvironmentManager& m) { return m.Init(); });
-    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, -1); // the font is not ready yet
+    // No 2D pass yet: the debug drawer's 2D shapes and text are dropped until it exists.
+    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, nullptr);
     if (ok) {
         screenQuadDeclaration = GetVertexDeclaration(0x182, 0, false);
         fullScreenQuadDeclaration = GetVertexDeclaration(0x302, 0, false);

@@ -2,6 +2,7 @@
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
 #include "core/memory/MemoryManager.h"
+#include "tests/support/NullDbgDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-// Records the text lines; every other drawing call is unexpected here.
-class CTextRecorder final : public IDbgDraw {
+// Records the text lines; nothing else is drawn by the report.
+class CTextRecorder final : public TestSupport::CNullDbgDraw {
 public:
     struct SLine {
         float x, y;
@@ -23,27 +24,12 @@ public:
 
     void DrawText(const CVector2& position, float scale, const CColor& color, int, const char* format, ...) override
     {
-        char buffer[1024];
         va_list args;
         va_start(args, format);
-        std::vsnprintf(buffer, sizeof buffer, format, args);
+        lines.push_back({position.x, position.y, color, TestSupport::FormatDbgText(format, args)});
         va_end(args);
-        lines.push_back({position.x, position.y, color, buffer});
         scales.push_back(scale);
     }
-    void DrawLineGradient(const CVector3&, const CVector3&, const CColor&, const CColor&) override {}
-    void DrawLine(const CVector3&, const CVector3&, const CColor&) override {}
-    void DrawLine2DGradient(const CVector2&, const CVector2&, const CColor&, const CColor&) override {}
-    void DrawLine2D(const CVector2&, const CVector2&, const CColor&) override {}
-    void DrawRectOutline2D(const CVector2&, const CVector2&, const CColor&) override {}
-    void DrawRect2D(const CVector2&, const CVector2&, const CColor&) override {}
-    void DrawBoundingSphere(const CSphere&, const CColor&) override {}
-    void DrawWireSphere(const CVector3&, float, const CColor&) override {}
-    void DrawBox(const CBoundingBox&, const CColor&) override {}
-    void DrawOrientedBox(const COrientedBox&, const CColor&) override {}
-    void DrawOrientedBoxSize(const CVector3&, const CVector3&, const CQuaternion&, const CColor&) override {}
-    int GetWidth() override { return 1280; }
-    int GetHeight() override { return 720; }
 
     std::vector<SLine> lines;
     std::vector<float> scales;

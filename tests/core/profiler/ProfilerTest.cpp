@@ -4,6 +4,7 @@
 #include "core/input/InputManager.h"
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
+#include "tests/support/NullDbgDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -315,7 +316,7 @@ TEST(ProfilerLifecycleTest, CreateAttachAndDestroy)
     DestroyInputManager();
 }
 
-class CTextRecorder : public IDbgDraw {
+class CTextRecorder : public TestSupport::CNullDbgDraw {
 public:
     struct SText {
         float x, y, scale;
@@ -325,26 +326,12 @@ public:
 
     void DrawText(const CVector2& position, float scale, const CColor& color, int, const char* format, ...) override
     {
-        char buffer[1024];
         va_list arguments;
         va_start(arguments, format);
-        std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+        texts.push_back(SText{position.x, position.y, scale, color.r, color.g, color.b, color.a,
+                              TestSupport::FormatDbgText(format, arguments)});
         va_end(arguments);
-        texts.push_back(SText{position.x, position.y, scale, color.r, color.g, color.b, color.a, buffer});
     }
-    void DrawLineGradient(const CVector3&, const CVector3&, const CColor&, const CColor&) override {}
-    void DrawLine(const CVector3&, const CVector3&, const CColor&) override {}
-    void DrawLine2DGradient(const CVector2&, const CVector2&, const CColor&, const CColor&) override {}
-    void DrawLine2D(const CVector2&, const CVector2&, const CColor&) override {}
-    void DrawRectOutline2D(const CVector2&, const CVector2&, const CColor&) override {}
-    void DrawRect2D(const CVector2&, const CVector2&, const CColor&) override {}
-    void DrawBoundingSphere(const CSphere&, const CColor&) override {}
-    void DrawWireSphere(const CVector3&, float, const CColor&) override {}
-    void DrawBox(const CBoundingBox&, const CColor&) override {}
-    void DrawOrientedBox(const COrientedBox&, const CColor&) override {}
-    void DrawOrientedBoxSize(const CVector3&, const CVector3&, const CQuaternion&, const CColor&) override {}
-    int GetWidth() override { return 1280; }
-    int GetHeight() override { return 720; }
 
     std::vector<SText> texts;
 };

@@ -1,6 +1,11 @@
 #include "engine/device/Rasterizer.h"
+
+#include "engine/device/DbgDraw.h"
+#include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/FontManager.h"
+#include "engine/resources/Model.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
@@ -171,12 +176,11 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.forwardPath = 1;
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
-    // The texture and shader managers are the real ones (they come first and
-    // log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {
-        "CFontManager",          "CPrimitives2D",        "CPrimitives3D",       "CModelManager",
-        "CAnimGraphManager",     "CParticleSystemManager", "CMaterialTypesManager", "CRenderer",
-        "CLightManager",         "CDecalManager",        "CRayManager",         "CEnvironmentManager", "CDbgDraw"};
+    // The texture, shader, font, model and definition managers, the line
+    // queue and the debug drawer are the real ones (they log nothing); the
+    // rest are stand-ins.
+    const std::vector<std::string> order = {"CPrimitives2D",         "CAnimGraphManager", "CMaterialTypesManager",
+                                            "CRenderer",             "CLightManager",     "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
@@ -187,7 +191,10 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     EXPECT_EQ(Raster().GetBackBufferHeight(), 1080u);
     EXPECT_EQ(Raster().GetRenderer()->forwardPath, 1u);
     EXPECT_EQ(Raster().GetRenderer()->effects[0], 0u) << "bloom comes first";
-    EXPECT_EQ(Raster().GetDbgDraw()->fontHandle, -1);
+    EXPECT_EQ(Raster().GetDbgDraw()->GetFontHandle(), -1);
+    EXPECT_NE(Raster().GetFontManager(), nullptr);
+    EXPECT_NE(Raster().GetModelManager(), nullptr);
+    EXPECT_TRUE(Raster().GetPrimitives3D()->IsReady());
     EXPECT_EQ(Raster().GetVertexDeclaration(0x182, 0, false), Raster().GetVertexDeclaration(0x182, 0, false));
 
     GetStandinLog().clear();
@@ -215,7 +222,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
     EXPECT_EQ(Matching("::Delete").front(), "CRenderer");
-    EXPECT_EQ(Matching("::Delete").back(), "CFontManager");
+    EXPECT_EQ(Matching("::Delete").back(), "CPrimitives2D");
+    EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
     Raster().Shutdown();
@@ -267,11 +275,8 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{
-                                   "CRayManager::EndFrame", "CParticleSystemManager::ResetRenderer",
-                                   "CModelManager::EndFrame", "CRenderer::EndFrameReset",
-                                   "CDecalManager::ResetFrame", "CLightManager::ResetFrame", "CPrimitives3D::Clear",
-                                   "CPrimitives2D::EndFrame"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame",
+                                                         "CPrimitives2D::EndFrame"}));
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -307,8 +312,7 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     GetStandinLog().clear();
     EXPECT_TRUE(Raster().Present());
     EXPECT_FALSE(Raster().IsDeviceLost()) << "a reset that works recovers at once";
-    const std::vector<std::string> order = {"CFontManager", "CPrimitives2D", "CPrimitives3D",
-                                            "CRenderer",    "CDbgDraw",      "Buffer",        "Fence"};
+    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "Buffer", "Fence"};
     EXPECT_EQ(Matching("::OnDeviceLost"), order);
     EXPECT_EQ(Matching("::OnDeviceReset"), order);
     EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), oldTarget);
@@ -435,11 +439,7 @@ TEST_F(RasterizerTest, FrameCountersUpdatesAndEffectResets)
 
     Raster().Update(0.016f);
     Raster().ResetEffects();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update",
-                                                         "CParticleSystemManager::Update", "CDecalManager::Update",
-                                                         "CRenderer::Update",
-                                                         "CParticleSystemManager::DestroyAllInstances",
-                                                         "CDecalManager::RemoveAll"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update", "CRenderer::Update"}));
 }
 
 TEST_F(RasterizerTest, ForceSyncWaitsForTheQueryAndGivesUpOnAnError)

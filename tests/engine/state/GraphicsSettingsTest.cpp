@@ -3,6 +3,7 @@
 #include "core/DbgDraw.h"
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
+#include "tests/support/NullDbgDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -41,35 +42,22 @@ TEST(FrameStatsTest, HistoryKeeps120Samples)
     EXPECT_EQ(stats.GetHistory().back(), 0.0f);
 }
 
-class CLineRecorder final : public IDbgDraw {
+class CLineRecorder final : public TestSupport::CNullDbgDraw {
 public:
     std::vector<std::string> log;
-    void DrawLineGradient(const CVector3&, const CVector3&, const CColor&, const CColor&) override {}
-    void DrawLine(const CVector3&, const CVector3&, const CColor&) override {}
-    void DrawLine2DGradient(const CVector2&, const CVector2&, const CColor&, const CColor&) override {}
     void DrawLine2D(const CVector2& a, const CVector2& b, const CColor& color) override
     {
         log.push_back(std::to_string(int(a.x)) + "," + std::to_string(int(a.y)) + "-" + std::to_string(int(b.x)) +
                       "," + std::to_string(int(b.y)) + (color.r > 0.5f ? " white" : " green"));
     }
-    void DrawRectOutline2D(const CVector2&, const CVector2&, const CColor&) override {}
-    void DrawRect2D(const CVector2&, const CVector2&, const CColor&) override {}
     void DrawText(const CVector2& position, float, const CColor&, int flags, const char* format, ...) override
     {
-        char text[64];
         va_list args;
         va_start(args, format);
-        vsnprintf(text, sizeof(text), format, args);
+        log.push_back(TestSupport::FormatDbgText(format, args) + " at " + std::to_string(int(position.x)) + " flag " +
+                      std::to_string(flags));
         va_end(args);
-        log.push_back(std::string(text) + " at " + std::to_string(int(position.x)) + " flag " + std::to_string(flags));
     }
-    void DrawBoundingSphere(const CSphere&, const CColor&) override {}
-    void DrawWireSphere(const CVector3&, float, const CColor&) override {}
-    void DrawBox(const CBoundingBox&, const CColor&) override {}
-    void DrawOrientedBox(const COrientedBox&, const CColor&) override {}
-    void DrawOrientedBoxSize(const CVector3&, const CVector3&, const CQuaternion&, const CColor&) override {}
-    int GetWidth() override { return 1280; }
-    int GetHeight() override { return 720; }
 };
 
 TEST(FrameStatsTest, Overlay)

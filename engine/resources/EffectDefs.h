@@ -1,0 +1,193 @@
+#pragma once
+// The effect definitions read from text files and shared by name: particle
+// systems ("ParticleSystems/"), decals ("Decals/") and rays, the beams drawn
+// between two points. Each keeps the path it was asked for as its name,
+// whether the load succeeded or not.
+
+#include "core/math/Color.h"
+#include "engine/device/ManagedEngineResource.h"
+#include "engine/resources/EngineResourceManager.h"
+#include "engine/resources/MaterialRecord.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DefinitionBlock {
+class CDefNodeRef;
+}
+
+namespace Engine {
+
+class CEmitterDef;
+class CMultiMaterial;
+class CPrimitiveBuffer;
+class CRasterizerStateCache;
+
+// The material of an effect: a one-material set that points at the record
+// and the slot held here, so the structure stays where it was made.
+struct SEffectRenderParams {
+    SEffectRenderParams() = default;
+    SEffectRenderParams(const SEffectRenderParams&) = delete;
+    SEffectRenderParams& operator=(const SEffectRenderParams&) = delete;
+    ~SEffectRenderParams() { Reset(); }
+
+    // Releases the material set and resets the record and the slot.
+    void Reset();
+    // Builds the material from the render keys of a ray block; false when
+    // the material set cannot be made.
+    bool Read(const DefinitionBlock::CDefNodeRef& block, CRasterizerStateCache* cache);
+
+    CMultiMaterial* materialSet = nullptr;
+    SMaterialRecord record;
+    STextureSlot slot;
+};
+
+class CParticleSystem : public IManagedEngineResource {
+public:
+    CParticleSystem(CRasterizer* rasterizer, IResourceManager* manager, std::int32_t param);
+    ~CParticleSystem() override;
+
+    bool LoadFromPath(const char* path) override;
+    std::int32_t GetKind() const override { return kResourceParticleSystem; }
+    void ReleaseData() override;
+    bool Parse() override { return true; }
+
+    // Null when not loaded.
+    const CEmitterDef* GetRootEmitter() const { return rootEmitter; }
+    bool IsDefinitionLoaded() const { return definitionLoaded; }
+
+private:
+    CEmitterDef* rootEmitter = nullptr;
+    bool definitionLoaded = false;
+};
+
+class CDecalDef : public IManagedEngineResource {
+public:
+    CDecalDef(CRasterizer* rasterizer, IResourceManager* manager, std::int32_t param);
+    ~CDecalDef() override;
+
+    bool LoadFromPath(const char* path) override;
+    std::int32_t GetKind() const override { return kResourceDecal; }
+    void ReleaseData() override;
+    bool Parse() override { return true; }
+
+    std::int32_t GetDiffuseTexture() const { return diffuseTexture; }
+    std::int32_t GetSpecularTexture() const { return specularTexture; }
+    std::int32_t GetNormalTexture() const { return normalTexture; }
+    std::uint32_t GetSourceBlend() const { return sourceBlend; }
+    std::uint32_t GetDestBlend() const { return destBlend; }
+    std::int32_t GetPriority() const { return priority; }
+
+private:
+    std::int32_t diffuseTexture = -1;
+    std::int32_t specularTexture = -1;
+    std::int32_t normalTexture = -1;
+    std::uint32_t sourceBlend = 4; // SRC_ALPHA
+    std::uint32_t destBlend = 5;   // INV_SRC_ALPHA
+    std::int32_t priority = 0;
+};
+
+// One beam of a ray.
+class CSingleRay : public IEngineManaged {
+public:
+    CSingleRay(CRasterizer* rasterizer, CRasterizerStateCache* cache) : IEngineManaged(rasterizer), cache(cache) {}
+
+    bool Read(const DefinitionBlock::CDefNodeRef& block);
+
+    bool loaded = false;
+    SEffectRenderParams renderParams;
+    bool cameraAligned = false;
+    float subdivisionsPerMetre = 2.0f;
+    CColor startColor{1.0f, 1.0f, 1.0f, 1.0f};
+    CColor endColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float noiseScaleX = 0.2f;
+    float noiseScaleY = 0.2f;
+    float width = 0.25f;
+    float textureScale = 1.0f;
+    float textureAnimScale = 1.0f;
+
+private:
+    CRasterizerStateCache* cache;
+};
+
+class CRay : public IManagedEngineResource {
+public:
+    CRay(CRasterizer* rasterizer, CRasterizerStateCache* cache, IResourceManager* manager, std::int32_t param);
+    ~CRay() override;
+
+    bool LoadFromPath(const char* path) override;
+    std::int32_t GetKind() const override { return kResourceRay; }
+    void ReleaseData() override;
+    bool Parse() override { return true; }
+
+    std::uint32_t GetSingleRayCount() const { return static_cast<std::uint32_t>(singleRays.size()); }
+    const CSingleRay* GetSingleRay(std::uint32_t index) const
+    {
+        return index < singleRays.size() ? singleRays[index] : nullptr;
+    }
+
+private:
+    CRasterizerStateCache* cache;
+    std::vector<CSingleRay*> singleRays;
+};
+
+// The definition managers. The live particle systems, decals and beams made
+// from the definitions belong to the particle and scene subsystems; until
+// they exist, the per-frame operations the rasterizer calls do nothing.
+class CParticleSystemManager : public CEngineResourceManager<CParticleSystem, kResourceParticleSystem> {
+public:
+    explicit CParticleSystemManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
+    ~CParticleSystemManager() override { CParticleSystemManager::Shutdown(); }
+    CParticleSystem* CreateResource(int param) override;
+
+    void Update(float) {}
+    void ResetRenderer() {}
+    void DestroyAllInstances() {}
+};
+
+class CDecalManager : public CEngineResourceManager<CDecalDef, kResourceDecal> {
+public:
+    explicit CDecalManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
+    ~CDecalManager() override { CDecalManager::Shutdown(); }
+    CDecalDef* CreateResource(int param) override;
+
+    using CEngineResourceManager::Init;
+    // The resource table, with the decal quality level.
+    bool Init(std::uint32_t level);
+    void SetOption(std::uint32_t level) { decalLevel = level; }
+    std::uint32_t GetOption() const { return decalLevel; }
+    void Update(float) {}
+    void ResetFrame() {}
+    void RemoveAll() {}
+
+private:
+    std::uint32_t decalLevel = 0;
+};
+
+// The ray definitions, with three rings of beam geometry used in turn, one per frame.
+class CRayManager : public CEngineResourceManager<CRay, kResourceRay> {
+public:
+    static constexpr std::uint32_t kBeamRings = 3;
+    static constexpr std::uint32_t kBeamVertices = 5461; // 131072 bytes of 24-byte vertices
+
+    explicit CRayManager(CRasterizer* rasterizer);
+    CRayManager(CRasterizer* rasterizer, CRasterizerStateCache* cache) : CEngineResourceManager(rasterizer), cache(cache)
+    {
+    }
+    ~CRayManager() override { CRayManager::Shutdown(); }
+    CRay* CreateResource(int param) override;
+
+    bool Init() override;
+    void Shutdown() override;
+    // Moves to the next beam ring.
+    void EndFrame() { currentRing = (currentRing + 1) % kBeamRings; }
+    CPrimitiveBuffer* GetBeamBuffer() const { return beamBuffers[currentRing]; }
+
+private:
+    CRasterizerStateCache* cache;
+    CCriticalSection* beamLock = nullptr;
+    CPrimitiveBuffer* beamBuffers[kBeamRings] = {};
+    std::uint32_t currentRing = 0;
+};
+
+} // namespace Engine

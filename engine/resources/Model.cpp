@@ -1,0 +1,235 @@
+#include "engine/resources/Model.h"
+
+#include "core/math/OrientedBox.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/resources/EffectDefs.h"
+#include "engine/resources/Mesh.h"
+#include "engine/resources/MultiMaterial.h"
+#include "engine/resources/RecordIo.h"
+#include "engine/resources/TextureManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace Engine {
+
+namespace {
+
+CTransform ReadTransform(CRecordReader& reader)
+{
+    CTransform transform;
+    transform.position.x = reader.F32();
+    transform.position.y = reader.F32();
+    transform.position.z = reader.F32();
+    transform.rotation.x = reader.F32();
+    transform.rotation.y = reader.F32();
+    transform.rotation.z = reader.F32();
+    transform.rotation.w = reader.F32();
+    transform.scale.x = reader.F32();
+    transform.scale.y = reader.F32();
+    transform.scale.z = reader.F32();
+    return transform;
+}
+
+void ReadName(CRecordReader& reader, char* name, std::uint32_t bytes)
+{
+    reader.Bytes(name, bytes);
+    name[bytes - 1] = '\0';
+}
+
+// Each table must fit in what is left of the data before anything is read.
+bool Fits(const CRecordReader& reader, std::uint32_t count, std::uint32_t recordBytes)
+{
+    return reader.Ok() && std::uint64_t(count) * recordBytes <= reader.Remaining();
+}
+
+} // namespace
+
+CModel::CModel(CRasterizerStateCache* cache, IResourceManager* manager, IResourceManager* particleSystems,
+               std::int32_t param)
+    : IManagedEngineResource(cache ? cache->GetRasterizer() : nullptr, manager, param), cache(cache), particleSystems(particleSystems)
+{
+}
+
+CModel::~CModel() { CModel::ReleaseData(); }
+
+bool CModel::Parse()
+{
+    CStreamInMem* stream = GetStream();
+    if (!stream)
+        return false;
+    CRecordReader reader(stream->CurrentPointer(), stream->Size() - stream->Tell());
+    reservedWord = reader.U32();
+    const std::uint32_t nodeCount = reader.U32();
+    const std::uint32_t childCount = reader.U32();
+    const std::uint32_t meshCount = reader.U32();
+    const std::uint32_t particleCount = reader.U32();
+    const std::uint32_t lightCount = reader.U32();
+
+    if (!Fits(reader, nodeCount, kModelNodeBytes))
+        return false;
+    nodes.resize(nodeCount);
+    for (Anim::SModelNode& node : nodes) {
+        reader.Bytes(node.name, Anim::kModelNodeNameBytes);
+        node.name[Anim::kModelNodeNameBytes] = '\0';
+        node.reserved = reader.U32();
+        node.local = ReadTransform(reader);
+        node.bind = ReadTransform(reader);
+        node.parent = reader.S32();
+        node.firstChild = reader.U32();
+        node.childCount = reader.U32();
+    }
+    if (!Fits(reader, childCount, 4))
+        return false;
+    childIndices.resize(childCount);
+    for (std::uint32_t& index : childIndices)
+        index = reader.U32();
+    // The mesh slots are only room in the file: the meshes live in our own array.
+    if (!Fits(reader, meshCount, 4))
+        return false;
+    reader.Skip(std::uint64_t(meshCount) * 4);
+    meshSlotCount = meshCount;
+    if (!Fits(reader, particleCount, kModelParticleBytes))
+        return false;
+    particles.resize(particleCount);
+    for (SModelParticleAttachment& particle : particles) {
+        particle.node = reader.S32();
+        particle.local = ReadTransform(reader);
+        ReadName(reader, particle.name, kModelNameBytes);
+        reader.Skip(4); // handle field, -1 in the file
+    }
+    if (!Fits(reader, lightCount, kModelLightBytes))
+        return false;
+    lights.resize(lightCount);
+    for (SModelLight& light : lights) {
+        light.node = reader.S32();
+        light.local = ReadTransform(reader);
+        light.type = reader.S32();
+        ReadName(reader, light.texture, kModelNameBytes);
+        for (float& value : light.color)
+            value = reader.F32();
+        for (float& value : light.secondColor)
+            value = reader.F32();
+        light.range = reader.F32();
+        light.falloffAngle = reader.F32();
+        light.intensity = reader.F32();
+        light.flags = reader.U32();
+        reader.Skip(4); // handle field, -1 in the file
+    }
+    return reader.Ok();
+}
+
+bool CModel::LoadFromFile(IFile* file)
+{
+    bool ok = IResource::LoadFromFile(file);
+    if (ok) {
+        materialSet = new (std::nothrow) CMultiMaterial(cache);
+        ok = materialSet && materialSet->LoadFromFile(file);
+    }
+    if (ok) {
+        particleHandles.assign(particles.size(), -1);
+        for (std::size_t i = 0; i < particles.size(); ++i)
+            if (particleSystems && particles[i].name[0])
+                particleHandles[i] = particleSystems->Acquire(particles[i].name, 0);
+        lightTextures.assign(lights.size(), -1);
+        CTextureManager* textures = GetTextureManager();
+        for (std::size_t i = 0; i < lights.size(); ++i)
+            if ((lights[i].flags & kLightFlagProjectedTexture) && textures)
+                lightTextures[i] = textures->Load(lights[i].texture, 2);
+        ok = LoadMeshes(file);
+    }
+    if (!ok)
+        ReleaseData();
+    return ok;
+}
+
+bool CModel::LoadMeshes(IFile* file)
+{
+    boundingBox = CBoundingBox(CVector3(0.0f, 0.0f, 0.0f), CVector3(0.0f, 0.0f, 0.0f));
+    meshes.reserve(meshSlotCount);
+    for (std::uint32_t i = 0; i < meshSlotCount; ++i) {
+        auto* mesh = new (std::nothrow) CMesh(cache);
+        if (!mesh)
+            return false;
+        meshes.push_back(mesh);
+        if (!mesh->LoadFromFile(file))
+            return false;
+        const std::int32_t node = mesh->GetNodeIndex();
+        if (node >= static_cast<std::int32_t>(nodes.size()))
+            return false; // a node the model does not have
+        COrientedBox box;
+        box.FromBoundingBox(mesh->GetBoundingBox());
+        if (node >= 0)
+            box.Transform(nodes[static_cast<std::size_t>(node)].bind);
+        const CBoundingBox placed = box.GetBoundingBox();
+        if (i == 0)
+            boundingBox = placed;
+        else
+            boundingBox.Merge(placed);
+    }
+    return true;
+}
+
+void CModel::ReleaseData()
+{
+    nodes.clear();
+    childIndices.clear();
+    if (materialSet)
+        materialSet->Release();
+    materialSet = nullptr;
+    for (CMesh* mesh : meshes)
+        if (mesh)
+            mesh->Release();
+    meshes.clear();
+    meshSlotCount = 0;
+    if (particleSystems)
+        for (std::int32_t handle : particleHandles)
+            if (handle != -1)
+                particleSystems->Release(handle);
+    particleHandles.clear();
+    particles.clear();
+    if (CTextureManager* textures = GetTextureManager())
+        for (std::int32_t handle : lightTextures)
+            if (handle != -1)
+                textures->Release(handle);
+    lightTextures.clear();
+    lights.clear();
+    IResource::ReleaseData();
+}
+
+std::int32_t CModel::GetChild(std::uint32_t node, std::uint32_t i) const
+{
+    if (node >= nodes.size() || i >= nodes[node].childCount)
+        return -1;
+    const std::uint64_t at = std::uint64_t(nodes[node].firstChild) + i;
+    return at < childIndices.size() ? static_cast<std::int32_t>(childIndices[at]) : -1;
+}
+
+std::int32_t CModel::FindNodeIndex(const char* name) const
+{
+    if (!name)
+        return -1;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (std::strncmp(nodes[i].name, name, Anim::kModelNodeNameBytes) == 0)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+CModelManager::CModelManager(CRasterizer* rasterizer)
+    : CEngineResourceManager(rasterizer), cache(rasterizer), particleSystems(nullptr), particlesFromRasterizer(true)
+{
+}
+
+CModel* CModelManager::CreateResource(int param)
+{
+    // The particle-system manager is made after this one: look it up when a model is.
+    IResourceManager* particles = particleSystems;
+    if (particlesFromRasterizer && rasterizer)
+        particles = rasterizer->GetParticleSystemManager();
+    return new (std::nothrow) CModel(cache, this, particles, param);
+}
+
+void CModelManager::UpdateFade(float frameSeconds) { fade = std::min(1.0f, fade + std::max(0.0f, frameSeconds)); }
+
+} // namespace Engine

@@ -1,0 +1,586 @@
+// modelc: writes a compiled model (".mdl") from a small text description:
+// the "MDEL" resource, its "MMAT" material set, then per mesh "MESH", "VTXB"
+// and "IDXB". Vertices carry position, normal and texture coordinate 0.
+//
+// Description lines (blank lines and '#' comments skipped):
+//   node NAME PARENT X Y Z          a node (PARENT -1 for a root) placed at X Y Z from its parent
+//   material NAME [TEXTURE]         a material, with the texture of its slot of usage 1
+//   mesh [NODE]                     starts a mesh, optionally hanging from a node index
+//   usemtl NAME                     the material of the faces and primitives that follow
+//   v X Y Z / vt U V / vn X Y Z     OBJ vertex data (indices count from 1 over the file)
+//   f V[/T[/N]] ...                 an OBJ face, a polygon cut into a fan of triangles
+//   box SX SY SZ                    a box of that full size around the mesh origin
+//   sphere RADIUS [SEGMENTS]        a UV sphere
+//   cylinder RADIUS HEIGHT [SEGMENTS]  a capped cylinder standing on the origin
+//   plane SX SZ                     a quad in the XZ plane facing up
+//   particle NODE PATH              a particle system fixed to a node
+//   light NODE TYPE R G B RANGE [TEXTURE]  a light (0 point, 1 spot, 2 directional), on and steady
+
+#include "core/files/Resource.h"
+#include "engine/resources/MaterialRecord.h"
+#include "engine/resources/RecordIo.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using Engine::CRecordWriter;
+
+constexpr std::uint32_t kVertexMask = 0x112; // position, normal, texture coordinate 0
+constexpr std::uint32_t kTriangleList = 144;
+constexpr float kPi = 3.14159265358979f;
+
+struct SVec3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+struct SVertex {
+    SVec3 position;
+    SVec3 normal;
+    float u = 0.0f, v = 0.0f;
+};
+
+struct SNode {
+    std::string name;
+    std::int32_t parent = -1;
+    SVec3 local;
+    SVec3 bind;
+};
+
+struct SMaterial {
+    std::string name;
+    std::string texture;
+};
+
+struct SMesh {
+    std::int32_t node = -1;
+    std::vector<SVertex> vertices;
+    // Triangles per material index, in the order the materials were first used.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> groups;
+};
+
+struct SParticle {
+    std::int32_t node = -1;
+    std::string path;
+};
+
+struct SLight {
+    std::int32_t node = -1;
+    std::int32_t type = 0;
+    float color[3] = {1.0f, 1.0f, 1.0f};
+    float range = 1.0f;
+    std::string texture;
+};
+
+struct SModel {
+    std::vector<SNode> nodes;
+    std::vector<SMaterial> materials;
+    std::vector<SMesh> meshes;
+    std::vector<SParticle> particles;
+    std::vector<SLight> lights;
+};
+
+class CParser {
+public:
+    bool Parse(std::istream& in, SModel& model, std::string& error);
+
+private:
+    bool Fail(const std::string& message)
+    {
+        error = "line " + std::to_string(line) + ": " + message;
+        return false;
+    }
+    SMesh& CurrentMesh()
+    {
+        if (model->meshes.empty())
+            model->meshes.emplace_back();
+        return model->meshes.back();
+    }
+    std::vector<std::uint32_t>& CurrentGroup();
+    void AddTriangle(const SVertex& a, const SVertex& b, const SVertex& c);
+    bool ParseFace(std::istringstream& words);
+    bool ParseFaceVertex(const std::string& word, SVertex& vertex);
+    void AddBox(float sx, float sy, float sz);
+    void AddSphere(float radius, std::uint32_t segments);
+    void AddCylinder(float radius, float height, std::uint32_t segments);
+    void AddPlane(float sx, float sz);
+    void AddQuad(const SVec3 corners[4], const SVec3& normal);
+
+    SModel* model = nullptr;
+    std::string error;
+    std::uint32_t line = 0;
+    std::uint32_t material = 0;
+    std::vector<SVec3> positions, normals;
+    std::vector<std::pair<float, float>> texcoords;
+};
+
+std::vector<std::uint32_t>& CParser::CurrentGroup()
+{
+    SMesh& mesh = CurrentMesh();
+    for (auto& group : mesh.groups)
+        if (group.first == material)
+            return group.second;
+    mesh.groups.emplace_back(material, std::vector<std::uint32_t>());
+    return mesh.groups.back().second;
+}
+
+void CParser::AddTriangle(const SVertex& a, const SVertex& b, const SVertex& c)
+{
+    SMesh& mesh = CurrentMesh();
+    std::vector<std::uint32_t>& group = CurrentGroup();
+    for (const SVertex* vertex : {&a, &b, &c}) {
+        group.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
+        mesh.vertices.push_back(*vertex);
+    }
+}
+
+bool CParser::ParseFaceVertex(const std::string& word, SVertex& vertex)
+{
+    long indices[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int part = 0; part < 3 && start <= word.size(); ++part) {
+        const std::size_t slash = word.find('/', start);
+        const std::string text = word.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!text.empty()) {
+            char* end = nullptr;
+            indices[part] = std::strtol(text.c_str(), &end, 10);
+            if (*end != '\0' || indices[part] == 0)
+                return false;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    // OBJ counts from 1; negative indices count back from the latest.
+    auto resolve = [](long index, std::size_t count, std::size_t& out) {
+        const long resolved = index < 0 ? static_cast<long>(count) + index : index - 1;
+        if (resolved < 0 || static_cast<std::size_t>(resolved) >= count)
+            return false;
+        out = static_cast<std::size_t>(resolved);
+        return true;
+    };
+    std::size_t at = 0;
+    if (!resolve(indices[0], positions.size(), at))
+        return false;
+    vertex.position = positions[at];
+    if (indices[1] != 0) {
+        if (!resolve(indices[1], texcoords.size(), at))
+            return false;
+        vertex.u = texcoords[at].first;
+        vertex.v = texcoords[at].second;
+    }
+    if (indices[2] != 0) {
+        if (!resolve(indices[2], normals.size(), at))
+            return false;
+        vertex.normal = normals[at];
+    }
+    return true;
+}
+
+bool CParser::ParseFace(std::istringstream& words)
+{
+    std::vector<SVertex> polygon;
+    std::string word;
+    while (words >> word) {
+        SVertex vertex;
+        if (!ParseFaceVertex(word, vertex))
+            return Fail("bad face vertex " + word);
+        polygon.push_back(vertex);
+    }
+    if (polygon.size() < 3)
+        return Fail("a face needs three vertices");
+    for (std::size_t i = 1; i + 1 < polygon.size(); ++i)
+        AddTriangle(polygon[0], polygon[i], polygon[i + 1]);
+    return true;
+}
+
+void CParser::AddQuad(const SVec3 corners[4], const SVec3& normal)
+{
+    const float us[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    const float vs[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    SVertex quad[4];
+    for (int i = 0; i < 4; ++i)
+        quad[i] = {corners[i], normal, us[i], vs[i]};
+    // Corners come counter-clockwise seen from outside; front faces are clockwise.
+    AddTriangle(quad[0], quad[2], quad[1]);
+    AddTriangle(quad[0], quad[3], quad[2]);
+}
+
+void CParser::AddBox(float sx, float sy, float sz)
+{
+    const float x = sx / 2, y = sy / 2, z = sz / 2;
+    // Corners counter-clockwise seen from outside (left-handed, y up).
+    const SVec3 faces[6][4] = {
+        {{x, -y, -z}, {x, -y, z}, {x, y, z}, {x, y, -z}},     // +x
+        {{-x, -y, z}, {-x, -y, -z}, {-x, y, -z}, {-x, y, z}}, // -x
+        {{-x, y, -z}, {x, y, -z}, {x, y, z}, {-x, y, z}},     // +y
+        {{-x, -y, z}, {x, -y, z}, {x, -y, -z}, {-x, -y, -z}}, // -y
+        {{x, -y, z}, {-x, -y, z}, {-x, y, z}, {x, y, z}},     // +z
+        {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}}, // -z
+    };
+    const SVec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < 6; ++face)
+        AddQuad(faces[face], normals[face]);
+}
+
+void CParser::AddPlane(float sx, float sz)
+{
+    const float x = sx / 2, z = sz / 2;
+    const SVec3 corners[4] = {{-x, 0, -z}, {x, 0, -z}, {x, 0, z}, {-x, 0, z}};
+    AddQuad(corners, {0, 1, 0});
+}
+
+void CParser::AddSphere(float radius, std::uint32_t segments)
+{
+    const std::uint32_t rings = segments / 2;
+    auto at = [&](std::uint32_t ring, std::uint32_t segment) {
+        const float theta = kPi * static_cast<float>(ring) / static_cast<float>(rings);
+        const float phi = 2 * kPi * static_cast<float>(segment) / static_cast<float>(segments);
+        SVertex vertex;
+        vertex.normal = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+        vertex.position = {vertex.normal.x * radius, vertex.normal.y * radius, vertex.normal.z * radius};
+        vertex.u = static_cast<float>(segment) / static_cast<float>(segments);
+        vertex.v = static_cast<float>(ring) / static_cast<float>(rings);
+        return vertex;
+    };
+    for (std::uint32_t ring = 0; ring < rings; ++ring) {
+        for (std::uint32_t segment = 0; segment < segments; ++segment) {
+            const SVertex a = at(ring, segment), b = at(ring, segment + 1);
+            const SVertex c = at(ring + 1, segment + 1), d = at(ring + 1, segment);
+            if (ring != 0)
+                AddTriangle(a, b, d);
+            if (ring + 1 != rings)
+                AddTriangle(b, c, d);
+        }
+    }
+}
+
+void CParser::AddCylinder(float radius, float height, std::uint32_t segments)
+{
+    for (std::uint32_t segment = 0; segment < segments; ++segment) {
+        const float phi0 = 2 * kPi * static_cast<float>(segment) / static_cast<float>(segments);
+        const float phi1 = 2 * kPi * static_cast<float>(segment + 1) / static_cast<float>(segments);
+        const SVec3 n0{std::cos(phi0), 0, std::sin(phi0)}, n1{std::cos(phi1), 0, std::sin(phi1)};
+        const float u0 = static_cast<float>(segment) / static_cast<float>(segments);
+        const float u1 = static_cast<float>(segment + 1) / static_cast<float>(segments);
+        const SVertex bottom0{{n0.x * radius, 0, n0.z * radius}, n0, u0, 1};
+        const SVertex bottom1{{n1.x * radius, 0, n1.z * radius}, n1, u1, 1};
+        const SVertex top0{{n0.x * radius, height, n0.z * radius}, n0, u0, 0};
+        const SVertex top1{{n1.x * radius, height, n1.z * radius}, n1, u1, 0};
+        AddTriangle(bottom0, top0, top1);
+        AddTriangle(bottom0, top1, bottom1);
+        // Caps: fans around the axis.
+        const SVertex topCentre{{0, height, 0}, {0, 1, 0}, 0.5f, 0.5f};
+        const SVertex bottomCentre{{0, 0, 0}, {0, -1, 0}, 0.5f, 0.5f};
+        SVertex capTop0 = top0, capTop1 = top1, capBottom0 = bottom0, capBottom1 = bottom1;
+        capTop0.normal = capTop1.normal = {0, 1, 0};
+        capBottom0.normal = capBottom1.normal = {0, -1, 0};
+        AddTriangle(topCentre, capTop1, capTop0);
+        AddTriangle(bottomCentre, capBottom0, capBottom1);
+    }
+}
+
+bool ReadFloats(std::istringstream& words, float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!(words >> values[i]) || !std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
+{
+    model = &target;
+    std::string text;
+    bool ok = true;
+    while (ok && std::getline(in, text)) {
+        ++line;
+        std::istringstream words(text);
+        std::string keyword;
+        if (!(words >> keyword) || keyword[0] == '#')
+            continue;
+        float values[6] = {};
+        if (keyword == "v" || keyword == "vn") {
+            ok = ReadFloats(words, values, 3) || Fail("needs three numbers");
+            (keyword == "v" ? positions : normals).push_back({values[0], values[1], values[2]});
+        } else if (keyword == "vt") {
+            ok = ReadFloats(words, values, 2) || Fail("needs two numbers");
+            texcoords.emplace_back(values[0], values[1]);
+        } else if (keyword == "f") {
+            ok = ParseFace(words);
+        } else if (keyword == "node") {
+            SNode node;
+            ok = (words >> node.name >> node.parent && ReadFloats(words, values, 3)) || Fail("node NAME PARENT X Y Z");
+            if (ok && node.name.size() > 64)
+                ok = Fail("node names have at most 64 characters");
+            if (ok && (node.parent < -1 || node.parent >= static_cast<std::int32_t>(model->nodes.size())))
+                ok = Fail("a node's parent must come before it");
+            node.local = {values[0], values[1], values[2]};
+            node.bind = node.local;
+            if (ok && node.parent >= 0) {
+                const SVec3& base = model->nodes[static_cast<std::size_t>(node.parent)].bind;
+                node.bind = {base.x + values[0], base.y + values[1], base.z + values[2]};
+            }
+            model->nodes.push_back(node);
+        } else if (keyword == "material") {
+            SMaterial entry;
+            ok = (words >> entry.name) || Fail("material NAME [TEXTURE]");
+            words >> entry.texture;
+            if (ok && (entry.name.size() > 63 || entry.texture.size() > 63))
+                ok = Fail("names have at most 63 characters");
+            model->materials.push_back(entry);
+        } else if (keyword == "usemtl") {
+            std::string name;
+            words >> name;
+            ok = false;
+            for (std::size_t i = 0; i < model->materials.size(); ++i)
+                if (model->materials[i].name == name) {
+                    material = static_cast<std::uint32_t>(i);
+                    ok = true;
+                    break;
+                }
+            ok = ok || Fail("no material " + name);
+        } else if (keyword == "mesh") {
+            SMesh mesh;
+            if (!(words >> mesh.node))
+                mesh.node = -1;
+            if (mesh.node < -1 || mesh.node >= static_cast<std::int32_t>(model->nodes.size()))
+                ok = Fail("no node " + std::to_string(mesh.node));
+            model->meshes.push_back(mesh);
+        } else if (keyword == "box") {
+            ok = ReadFloats(words, values, 3) || Fail("box SX SY SZ");
+            AddBox(values[0], values[1], values[2]);
+        } else if (keyword == "plane") {
+            ok = ReadFloats(words, values, 2) || Fail("plane SX SZ");
+            AddPlane(values[0], values[1]);
+        } else if (keyword == "sphere" || keyword == "cylinder") {
+            const int count = keyword == "sphere" ? 1 : 2;
+            ok = ReadFloats(words, values, count) || Fail(keyword + " needs its sizes");
+            std::uint32_t segments = 16;
+            words >> segments;
+            if (ok && (segments < 4 || segments > 256 || segments % 2 != 0))
+                ok = Fail("segments must be even, from 4 to 256");
+            if (ok && count == 1)
+                AddSphere(values[0], segments);
+            else if (ok)
+                AddCylinder(values[0], values[1], segments);
+        } else if (keyword == "particle") {
+            SParticle particle;
+            ok = (words >> particle.node >> particle.path) || Fail("particle NODE PATH");
+            if (ok && particle.path.size() > 63)
+                ok = Fail("paths have at most 63 characters");
+            model->particles.push_back(particle);
+        } else if (keyword == "light") {
+            SLight light;
+            ok = (words >> light.node >> light.type && ReadFloats(words, light.color, 3) && words >> light.range) ||
+                 Fail("light NODE TYPE R G B RANGE [TEXTURE]");
+            words >> light.texture;
+            if (ok && light.texture.size() > 63)
+                ok = Fail("paths have at most 63 characters");
+            model->lights.push_back(light);
+        } else {
+            ok = Fail("unknown keyword " + keyword);
+        }
+    }
+    if (ok && model->materials.empty())
+        model->materials.push_back({"default", ""});
+    for (std::size_t i = 0; ok && i < model->meshes.size(); ++i)
+        if (model->meshes[i].vertices.empty())
+            ok = Fail("mesh " + std::to_string(i) + " has no geometry");
+    errorOut = error;
+    return ok;
+}
+
+void WriteTransform(CRecordWriter& writer, const SVec3& position)
+{
+    for (float value : {position.x, position.y, position.z, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+        writer.F32(value);
+}
+
+Bytes BuildModelData(const SModel& model)
+{
+    // Children listed parent by parent, in node order.
+    std::vector<std::vector<std::uint32_t>> children(model.nodes.size());
+    for (std::size_t i = 0; i < model.nodes.size(); ++i)
+        if (model.nodes[i].parent >= 0)
+            children[static_cast<std::size_t>(model.nodes[i].parent)].push_back(static_cast<std::uint32_t>(i));
+    std::vector<std::uint32_t> childIndices, firstChild;
+    for (const auto& list : children) {
+        firstChild.push_back(static_cast<std::uint32_t>(childIndices.size()));
+        childIndices.insert(childIndices.end(), list.begin(), list.end());
+    }
+
+    Bytes data;
+    CRecordWriter writer(data);
+    writer.U32(0);
+    for (std::size_t count : {model.nodes.size(), childIndices.size(), model.meshes.size(), model.particles.size(),
+                              model.lights.size()})
+        writer.U32(static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        const SNode& node = model.nodes[i];
+        writer.Text(node.name.c_str(), 64);
+        writer.U32(0);
+        WriteTransform(writer, node.local);
+        WriteTransform(writer, node.bind);
+        writer.S32(node.parent);
+        writer.U32(firstChild[i]);
+        writer.U32(static_cast<std::uint32_t>(children[i].size()));
+    }
+    for (std::uint32_t index : childIndices)
+        writer.U32(index);
+    writer.Zero(4 * model.meshes.size());
+    for (const SParticle& particle : model.particles) {
+        writer.S32(particle.node);
+        WriteTransform(writer, {});
+        writer.Text(particle.path.c_str(), 64);
+        writer.S32(-1);
+    }
+    for (const SLight& light : model.lights) {
+        writer.S32(light.node);
+        WriteTransform(writer, {});
+        writer.S32(light.type);
+        writer.Text(light.texture.c_str(), 64);
+        for (float value : {light.color[0], light.color[1], light.color[2], 1.0f})
+            writer.F32(value);
+        writer.Zero(16);
+        writer.F32(light.range);
+        writer.F32(0.7853982f); // fall-off angle of a spot: 45 degrees
+        writer.F32(1.0f);
+        writer.U32(0x1 | 0x4 | (light.texture.empty() ? 0 : 0x8));
+        writer.S32(-1);
+    }
+    return data;
+}
+
+Bytes BuildMaterialData(const SModel& model, const std::string& name)
+{
+    Bytes data;
+    CRecordWriter writer(data);
+    writer.Text(name.c_str(), 64);
+    writer.U32(static_cast<std::uint32_t>(model.materials.size()));
+    std::vector<Engine::STextureSlot> slots;
+    unsigned char record[Engine::kMaterialRecordBytes];
+    for (const SMaterial& material : model.materials) {
+        Engine::SMaterialRecord entry;
+        Engine::ResetMaterialRecord(entry);
+        std::snprintf(entry.name, sizeof entry.name, "%s", material.name.c_str());
+        if (!material.texture.empty()) {
+            entry.textureMask = 1;
+            entry.firstTextureSlot = static_cast<std::uint32_t>(slots.size());
+            entry.textureSlotCount = 1;
+            Engine::STextureSlot slot;
+            Engine::ResetTextureSlot(slot);
+            std::snprintf(slot.name, sizeof slot.name, "%s", material.texture.c_str());
+            slot.animationKind = 9; // no animation
+            slot.usage = 1;
+            slots.push_back(slot);
+        }
+        Engine::WriteMaterialRecord(entry, record);
+        writer.Bytes(record, sizeof record);
+    }
+    writer.U32(static_cast<std::uint32_t>(slots.size()));
+    unsigned char slotBytes[Engine::kTextureSlotBytes];
+    for (const Engine::STextureSlot& slot : slots) {
+        Engine::WriteTextureSlot(slot, slotBytes);
+        writer.Bytes(slotBytes, sizeof slotBytes);
+    }
+    return data;
+}
+
+void AppendMesh(Bytes& file, const SMesh& mesh)
+{
+    SVec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    SVec3 high{-low.x, -low.y, -low.z};
+    for (const SVertex& vertex : mesh.vertices) {
+        low = {std::min(low.x, vertex.position.x), std::min(low.y, vertex.position.y), std::min(low.z, vertex.position.z)};
+        high = {std::max(high.x, vertex.position.x), std::max(high.y, vertex.position.y),
+                std::max(high.z, vertex.position.z)};
+    }
+    std::vector<std::uint32_t> indices;
+    Bytes data;
+    CRecordWriter writer(data);
+    writer.S32(mesh.node);
+    writer.U32(0); // not skinned
+    for (float value : {low.x, low.y, low.z, high.x, high.y, high.z})
+        writer.F32(value);
+    writer.U32(static_cast<std::uint32_t>(mesh.groups.size()));
+    for (const auto& [materialIndex, triangles] : mesh.groups) {
+        writer.U32(materialIndex);
+        writer.U32(static_cast<std::uint32_t>(indices.size()));
+        writer.U32(static_cast<std::uint32_t>(triangles.size()));
+        indices.insert(indices.end(), triangles.begin(), triangles.end());
+    }
+    Engine::AppendResource(file, kResourceMesh, data);
+
+    Bytes vertices;
+    CRecordWriter vertexWriter(vertices);
+    vertexWriter.U32(kVertexMask);
+    vertexWriter.U32(static_cast<std::uint32_t>(mesh.vertices.size()));
+    vertexWriter.U32(static_cast<std::uint32_t>(mesh.vertices.size() * 32));
+    vertexWriter.PadTo32(0);
+    for (const SVertex& vertex : mesh.vertices)
+        for (float value : {vertex.position.x, vertex.position.y, vertex.position.z, vertex.normal.x, vertex.normal.y,
+                            vertex.normal.z, vertex.u, vertex.v})
+            vertexWriter.F32(value);
+    Engine::AppendResource(file, kResourceVertexBuffer, vertices);
+
+    const bool wide = mesh.vertices.size() > 0xFFFF;
+    Bytes indexData;
+    CRecordWriter indexWriter(indexData);
+    indexWriter.U32(wide ? 2 : 1);
+    indexWriter.U32(kTriangleList);
+    indexWriter.U32(static_cast<std::uint32_t>(indices.size()));
+    indexWriter.U32(static_cast<std::uint32_t>(indices.size() * (wide ? 4 : 2)));
+    indexWriter.PadTo32(0);
+    for (std::uint32_t index : indices)
+        wide ? indexWriter.U32(index) : indexWriter.U16(static_cast<std::uint16_t>(index));
+    Engine::AppendResource(file, kResourceIndexBuffer, indexData);
+}
+
+int Error(const std::string& message)
+{
+    std::fprintf(stderr, "modelc: %s\n", message.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::string(argv[1]) == "--help") {
+        std::fprintf(stderr, "usage: modelc <description.txt> <output.mdl>\n"
+                             "The description's lines are listed at the top of tools/modelc/ModelC.cpp.\n");
+        return argc == 2 ? 0 : 1;
+    }
+    std::ifstream in(argv[1]);
+    if (!in)
+        return Error(std::string("cannot open ") + argv[1]);
+    SModel model;
+    CParser parser;
+    std::string error;
+    if (!parser.Parse(in, model, error))
+        return Error(std::string(argv[1]) + ": " + error);
+    Bytes file;
+    Engine::AppendResource(file, kResourceModel, BuildModelData(model));
+    std::string name = argv[2];
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    Engine::AppendResource(file, kResourceMultiMaterial, BuildMaterialData(model, name));
+    for (const SMesh& mesh : model.meshes)
+        AppendMesh(file, mesh);
+    if (!Engine::WriteWholeFile(argv[2], file))
+        return Error(std::string("cannot write ") + argv[2]);
+    return 0;
+}
