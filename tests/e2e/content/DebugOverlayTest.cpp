@@ -12,17 +12,8 @@
 // The golden image is made by the test itself:
 //   FJT_UPDATE_GOLDENS=1 build/debug/bin/e2e_content_tests --gtest_filter='DebugOverlay.*'
 
-// The harness comes first: it includes the rasterizer's manager stand-ins,
-// which change when the debug drawer arrives, so a compiler cache sees the
-// change and this file is compiled again.
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
-
-#include <gtest/gtest.h>
-
-// The debug drawer and the 2D stand-in arrive with the fonts work; until then
-// the test says so instead of failing the build.
-#if __has_include("engine/device/DbgDraw.h") && __has_include("engine/draw2d/Draw2DStandins.h")
 
 #include "app/DbgApp.h"
 #include "core/math/BoundingBox.h"
@@ -35,6 +26,8 @@
 #include "engine/resources/FontManager.h"
 #include "engine/resources/ShaderManager.h"
 #include "tests/support/Png.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
@@ -197,11 +190,3 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
     draw.Release();
 }
 
-#else
-
-TEST(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
-{
-    GTEST_SKIP() << "needs the debug drawer (engine/device/DbgDraw.h) and the 2D stand-in";
-}
-
-#endif
