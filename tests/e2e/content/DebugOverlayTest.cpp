@@ -189,4 +189,3 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
     EXPECT_TRUE(TestSupport::MatchesGolden(image, kGolden, kTolerance, &report)) << report;
     draw.Release();
 }
-
