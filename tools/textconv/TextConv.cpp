@@ -4,13 +4,13 @@
 // a key (printable ASCII, no blanks) and a non-empty text; empty lines
 // between pairs are allowed, as the reader skips them.
 
+#include "engine/resources/RecordIo.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -72,10 +72,10 @@ bool DecodeUtf8(const std::string& text, std::size_t& i, std::uint32_t& codePoin
     return true;
 }
 
-void PutUnit(std::vector<char>& out, std::uint32_t unit)
+void PutUnit(std::vector<unsigned char>& out, std::uint32_t unit)
 {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    out.push_back(static_cast<unsigned char>(unit & 0xFF));
+    out.push_back(static_cast<unsigned char>((unit >> 8) & 0xFF));
 }
 
 bool IsKey(const std::string& line)
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
 
-    std::vector<char> out;
+    std::vector<unsigned char> out;
     out.reserve(2 + text.size() * 2);
     PutUnit(out, 0xFEFF);
     std::string line;
@@ -160,21 +160,7 @@ int main(int argc, char** argv)
     }
 
     // Written beside the target and renamed, so a failed run leaves no half file.
-    const std::string temporary = outputPath + ".tmp";
-    {
-        std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-        if (!output)
-            return Error(temporary, 0, "cannot create the file");
-        output.write(out.data(), static_cast<std::streamsize>(out.size()));
-        output.flush();
-        if (!output)
-            return Error(temporary, 0, "cannot write the file");
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, outputPath, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return Error(outputPath, 0, "cannot replace the file");
-    }
+    if (!Engine::WriteWholeFile(outputPath, out))
+        return Error(outputPath, 0, "cannot write the file");
     return 0;
 }
