@@ -47,14 +47,6 @@ std::vector<std::string> PackedPaths()
     return paths;
 }
 
-bool HasPrefix(const std::vector<std::string>& paths, const std::string& prefix)
-{
-    for (const std::string& path : paths)
-        if (path.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 class BuiltContent : public ContentTest::CDataRootTest {};
 
 } // namespace
@@ -145,23 +137,13 @@ TEST_F(BuiltContent, EveryNamedResourceIsInThePack)
     ASSERT_FALSE(packed.empty());
     for (const std::string& path : packed)
         EXPECT_TRUE(GetFileSystem()->IsInPack(path.c_str())) << path;
-    // The text tags come with the pictures they show, and not without them.
     CDefNodeRef tags;
-    if (tags.LoadDefFile("TextTags.def", -1, false)) {
-        EXPECT_GT(tags.GetChildCount(), 0u);
-        for (std::uint32_t i = 0; i < tags.GetChildCount(); ++i) {
-            EXPECT_STRNE(tags.GetChildAt(i).GetString("TAG", ""), "");
-            named.push_back(tags.GetChildAt(i).GetString("SPRITE", ""));
-        }
-    } else {
-        EXPECT_FALSE(HasPrefix(packed, "Textures/"));
+    ASSERT_TRUE(tags.LoadDefFile("TextTags.def", -1, false));
+    EXPECT_GT(tags.GetChildCount(), 0u);
+    for (std::uint32_t i = 0; i < tags.GetChildCount(); ++i) {
+        EXPECT_STRNE(tags.GetChildAt(i).GetString("TAG", ""), "");
+        named.push_back(tags.GetChildAt(i).GetString("SPRITE", ""));
     }
-    // Fonts are compiled only where the build has a font compiler.
-    const bool fonts = HasPrefix(packed, "Fonts/");
-    ASSERT_FALSE(named.empty());
-    for (const std::string& path : named) {
-        if (path.rfind("Fonts/", 0) == 0 && !fonts)
-            continue;
+    for (const std::string& path : named)
         EXPECT_TRUE(GetFileSystem()->IsInPack(path.c_str())) << path;
-    }
 }
