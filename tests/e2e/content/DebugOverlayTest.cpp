@@ -185,7 +185,11 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
         }
     EXPECT_GT(lit, 20u) << "no frame rate text where the overlay writes it";
 
+    // The frame as a file beside the build, to look at when the comparison fails.
+    const std::string actual = FJT_BINARY_DIR "/DebugOverlay.actual.png";
+    EXPECT_TRUE(TestSupport::WritePng(actual, image));
     std::string report;
-    EXPECT_TRUE(TestSupport::MatchesGolden(image, kGolden, kTolerance, &report)) << report;
+    EXPECT_TRUE(TestSupport::MatchesGolden(image, kGolden, kTolerance, &report)) << report << " (the frame: " << actual
+                                                                                 << ")";
     draw.Release();
 }
