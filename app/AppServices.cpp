@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/DbgApp.h"
+#include "app/DebugPasses.h"
 #include "app/MainApp.h"
 #include "app/PreloadList.h"
 #include "app/Standins.h"
@@ -9,6 +10,7 @@
 #include "core/input/InputManager.h"
 #include "core/memory/MemoryManager.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/resources/Model.h"
 #include "net/Client.h"
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
@@ -135,9 +137,14 @@ public:
         if (CAudioManager* audio = GetAudioManagerInstance())
             audio->Update(dt);
     }
-    void UpdateFrameStats(float) override
+    void UpdateFrameStats(float dt) override
     {
-        // The rasterizer keeps no frame statistics yet.
+        Engine::CRasterizer* rasterizer = Rasterizer();
+        if (!rasterizer)
+            return;
+        rasterizer->GetFrameStats().UpdateStats(dt);
+        if (Engine::CModelManager* models = rasterizer->GetModelManager())
+            models->UpdateFade(dt);
     }
     void UpdateEngine(float dt) override
     {
@@ -183,18 +190,12 @@ public:
     {
         ::RenderFrame(GetRenderer());
     }
-    void FlushPrimitives3D() override
-    {
-        ::FlushPrimitives3D(GetPrimitives3D());
-    }
+    void FlushPrimitives3D() override { debugPasses.FlushPrimitives3D(Rasterizer()); }
     void ApplyPostFilters() override
     {
         ::ApplyPostFilters(GetRenderer());
     }
-    void RenderPrimitives2D() override
-    {
-        ::RenderPrimitives2D(GetPrimitives2D());
-    }
+    void RenderPrimitives2D() override { debugPasses.RenderPrimitives2D(Rasterizer()); }
     void EndFrame() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
@@ -241,12 +242,17 @@ public:
     void DestroyGUIManager() override { ::DestroyGUIManager(); }
     void DestroyInputManager() override { ::DestroyInputManager(); }
     void DestroyAudio() override { ShutdownAudio(); }
-    void DestroyRasterizer() override { ShutdownRasterizer(); }
+    void DestroyRasterizer() override
+    {
+        debugPasses.Release(Rasterizer());
+        ShutdownRasterizer();
+    }
     void ShutdownNetTransport() override { ::ShutdownNetTransport(); }
     void SuspendServer() override { PostServerSuspend(); }
     void ResumeServer() override { PostServerResume(); }
 
 private:
+    CDebugPasses debugPasses;
     // The font manager is not a resource manager yet: the debug font stays -1.
     static IResourceManager* FontManager() { return nullptr; }
 };

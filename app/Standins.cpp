@@ -33,14 +33,6 @@ void ApplyPostFilters(Engine::CRenderer*)
 {
 }
 
-void FlushPrimitives3D(Engine::CPrimitives3D*)
-{
-}
-
-void RenderPrimitives2D(Engine::CPrimitives2D*)
-{
-}
-
 bool InitAnimation()
 {
     return true;

@@ -5,8 +5,8 @@
 //   animation start and stop hooks, the audio manager, the GUI manager, the
 //   client-side component factory, the level-info manager, the player profile
 //   and the game-mode names, and the per-frame render calls into the managers
-//   the rasterizer owns (environment, particles, decals, renderer, 2D and 3D
-//   primitives), whose own stand-ins do not draw yet.
+//   the rasterizer owns (environment, particles, decals, renderer), whose
+//   own stand-ins do not draw yet.
 
 #include "app/StartupSettings.h"
 
@@ -20,8 +20,6 @@ namespace Engine {
 class CDecalManager;
 class CEnvironmentManager;
 class CParticleSystemManager;
-class CPrimitives2D;
-class CPrimitives3D;
 class CRenderer;
 } // namespace Engine
 
@@ -32,8 +30,6 @@ void SubmitDecals(Engine::CDecalManager* decals);
 void BuildRenderLists(Engine::CRenderer* renderer);
 void RenderFrame(Engine::CRenderer* renderer);
 void ApplyPostFilters(Engine::CRenderer* renderer);
-void FlushPrimitives3D(Engine::CPrimitives3D* primitives);
-void RenderPrimitives2D(Engine::CPrimitives2D* primitives);
 
 // Animation hooks of the start and stop chains.
 bool InitAnimation();

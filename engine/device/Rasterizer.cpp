@@ -6,6 +6,7 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/draw2d/Draw2DStandins.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
@@ -170,8 +171,11 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     make(decalManager, [&](CDecalManager& m) { return m.Init(settings.graphics.decalLevel); });
     make(rayManager, [](CRayManager& m) { return m.Init(); });
     make(environmentManager, [](CEnvironmentManager& m) { return m.Init(); });
-    // No 2D pass yet: the debug drawer's 2D shapes and text are dropped until it exists.
-    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, nullptr);
+    // The 2D command buffer is not built yet: the debug drawer's 2D shapes and
+    // text go to its stand-in, which the application's 2D pass flushes.
+    CDraw2DStandin* draw2D = ok ? CreateDraw2DStandin(this, fontManager) : nullptr;
+    ok = ok && draw2D != nullptr;
+    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, draw2D);
     if (ok) {
         screenQuadDeclaration = GetVertexDeclaration(0x182, 0, false);
         fullScreenQuadDeclaration = GetVertexDeclaration(0x302, 0, false);
@@ -319,6 +323,7 @@ void CRasterizer::ReleaseDefaultSurfaces()
 void CRasterizer::DeleteManagers()
 {
     DeleteManager(dbgDraw);
+    DestroyDraw2DStandin(this);
     DeleteManager(environmentManager);
     DeleteManager(rayManager);
     DeleteManager(decalManager);

@@ -65,6 +65,7 @@ public:
     const std::vector<S2DLineCommand>& GetLines() const { return lines; }
     const std::vector<S2DRectCommand>& GetRects() const { return rects; }
     const std::vector<S2DTextCommand>& GetTexts() const { return texts; }
+    const CRasterizerStateCache* GetCache() const { return cache; }
 
 private:
     class CPassStates;
@@ -76,5 +77,12 @@ private:
     std::vector<S2DRectCommand> rects;
     std::vector<S2DTextCommand> texts;
 };
+
+// The rasterizer's stand-in, the one its debug drawer writes to: made and
+// destroyed by the rasterizer with the drawer, found by the passes that flush
+// it. One per rasterizer; main thread only.
+CDraw2DStandin* CreateDraw2DStandin(CRasterizerStateCache* cache, CFontManager* fonts);
+void DestroyDraw2DStandin(const CRasterizerStateCache* cache);
+CDraw2DStandin* FindDraw2DStandin(const CRasterizerStateCache* cache);
 
 } // namespace Engine

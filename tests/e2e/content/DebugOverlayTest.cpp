@@ -1,13 +1,8 @@
 // The game on the built content with the statistics overlay switched on and
-// debug text and shapes drawn through a debug drawer: a chosen frame's back
-// buffer against a golden image. The debug drawer draws with the shipped
-// font ("Fonts/Arial16.fnt") and the shipped shaders ("Shaders/VColor.*" for
-// lines and shapes, "Shaders/VColorTexture.*" for glyphs).
-//
-// Until the 2D pass exists the game's own debug drawer drops 2D shapes and
-// text, and nothing binds shaders for the debug passes; the test makes a
-// drawer over the 2D stand-in and binds the shaders itself, after the
-// application's render and before the present.
+// debug text and shapes queued through the game's own debug drawer: a chosen
+// frame's back buffer against a golden image. The game draws them itself
+// with the shipped font ("Fonts/Arial16.fnt") and shaders ("Shaders/VColor.*"
+// for lines and shapes, "Shaders/VColorTexture.*" for glyphs).
 //
 // The golden image is made by the test itself:
 //   FJT_UPDATE_GOLDENS=1 build/debug/bin/e2e_content_tests --gtest_filter='DebugOverlay.*'
@@ -15,16 +10,13 @@
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
 
-#include "app/DbgApp.h"
 #include "core/math/BoundingBox.h"
 #include "core/math/Matrix44.h"
 #include "core/math/Quaternion.h"
 #include "engine/device/DbgDraw.h"
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
-#include "engine/draw2d/Draw2DStandins.h"
 #include "engine/resources/FontManager.h"
-#include "engine/resources/ShaderManager.h"
 #include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
@@ -51,56 +43,18 @@ float FrameSeconds(int frame)
     return 1.0f / (45.0f + 15.0f * std::sin(static_cast<float>(frame) * 0.2f));
 }
 
-SDebugMenuEntry* FindEntry(SDebugMenuNode* node, const std::string& name)
-{
-    if (!node)
-        return nullptr;
-    for (SDebugMenuEntry* entry : node->entries)
-        if (entry->name == name)
-            return entry;
-    for (SDebugMenuNode* child : node->children)
-        if (SDebugMenuEntry* entry = FindEntry(child, name))
-            return entry;
-    return nullptr;
-}
-
 using DebugOverlay = ContentTest::CScratchTest;
 
-// The debug passes' shaders as the game's managers load them from the pack.
-class CDebugShaders {
-public:
-    explicit CDebugShaders(Engine::CRasterizer& rasterizer) : rasterizer(rasterizer)
-    {
-        colorVS = rasterizer.GetVertexShaderManager()->Acquire("Shaders/VColor.vs", 0);
-        colorPS = rasterizer.GetPixelShaderManager()->Acquire("Shaders/VColor.ps", 0);
-        textVS = rasterizer.GetVertexShaderManager()->Acquire("Shaders/VColorTexture.vs", 0);
-        textPS = rasterizer.GetPixelShaderManager()->Acquire("Shaders/VColorTexture.ps", 0);
-    }
-    ~CDebugShaders()
-    {
-        rasterizer.SetVertexShader(-1);
-        rasterizer.SetPixelShader(-1);
-        rasterizer.GetVertexShaderManager()->Release(colorVS);
-        rasterizer.GetPixelShaderManager()->Release(colorPS);
-        rasterizer.GetVertexShaderManager()->Release(textVS);
-        rasterizer.GetPixelShaderManager()->Release(textPS);
-    }
-    bool IsReady() const { return colorVS != -1 && colorPS != -1 && textVS != -1 && textPS != -1; }
-    void UseColor()
-    {
-        rasterizer.SetVertexShader(colorVS);
-        rasterizer.SetPixelShader(colorPS);
-    }
-    void UseText()
-    {
-        rasterizer.SetVertexShader(textVS);
-        rasterizer.SetPixelShader(textPS);
-    }
-
-private:
-    Engine::CRasterizer& rasterizer;
-    std::int32_t colorVS, colorPS, textVS, textPS;
-};
+// The camera's placement, and the view matrix as its inverse; the game has no camera of its own yet.
+void PlaceCamera(Engine::CRasterizer& rasterizer)
+{
+    CMatrix44 projection, camera, view;
+    projection.SetPerspectiveFov(0.9f, 1280.0f / 720.0f, 0.5f, 50.0f);
+    camera.SetLookAtDefaultUp(CVector3(0, 4, -10), CVector3(0, 2.2f, 0));
+    camera.InverseAffine(view);
+    rasterizer.SetProjection(projection, 0, 0.5f, 50.0f);
+    rasterizer.SetViewMatrix(view);
+}
 
 void DrawScene(IDbgDraw& draw)
 {
@@ -128,50 +82,23 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
     Engine::CFontManager* fonts = rasterizer->GetFontManager();
     ASSERT_NE(fonts->Find("Fonts/Arial16.fnt", 0), -1) << "the preloaded debug font";
 
-    // The debug menu's "Draw FPS" entry when the menu has it, else its switch.
     Engine::CFrameStats& stats = rasterizer->GetFrameStats();
-    if (SDebugMenuEntry* entry = FindEntry(GetDbgApp() ? GetDbgApp()->GetRoot() : nullptr, "Draw FPS");
-        entry && entry->action)
-        entry->action(true);
-    else
-        stats.SetDrawEnabled(true);
-    ASSERT_TRUE(stats.IsDrawEnabled());
-
-    CDebugShaders shaders(*rasterizer);
-    ASSERT_TRUE(shaders.IsReady());
-    Engine::CDraw2DStandin draw2D(rasterizer, fonts);
-    Engine::CDbgDraw draw(rasterizer, rasterizer, rasterizer->GetPrimitives3D(), fonts, &draw2D);
-    ASSERT_TRUE(draw.Init());
-    ASSERT_TRUE(draw.IsFontReady());
+    ASSERT_FALSE(stats.IsDrawEnabled()) << "the overlay is off until its switch is set";
+    stats.SetDrawEnabled(true);
+    Engine::CDbgDraw* draw = rasterizer->GetDbgDraw();
+    ASSERT_TRUE(draw);
+    ASSERT_TRUE(draw->IsFontReady());
 
     TestSupport::SImage image;
     for (int frame = 0; frame < kFrames; ++frame) {
-        const float dt = FrameSeconds(frame);
-        const float runningBefore = stats.GetRunningTime();
         auto queue = [&] {
-            // The statistics are the application's to update; do it while it does not.
-            if (stats.GetRunningTime() == runningBefore)
-                stats.UpdateStats(dt);
-            stats.DrawStats(draw);
-            DrawScene(draw);
+            PlaceCamera(*rasterizer);
+            DrawScene(*draw);
         };
-        auto flush = [&] {
-            // The camera's placement, and the view matrix as its inverse.
-            CMatrix44 projection, camera, view;
-            projection.SetPerspectiveFov(0.9f, 1280.0f / 720.0f, 0.5f, 50.0f);
-            camera.SetLookAtDefaultUp(CVector3(0, 4, -10), CVector3(0, 2.2f, 0));
-            camera.InverseAffine(view);
-            rasterizer->SetProjection(projection, 0, 0.5f, 50.0f);
-            rasterizer->SetViewMatrix(view);
-            shaders.UseColor();
-            rasterizer->GetPrimitives3D()->Flush();
-            draw2D.FlushShapes();
-            shaders.UseText();
-            draw2D.FlushText();
-            draw2D.Clear();
-        };
-        ASSERT_TRUE(game.RunFrame(dt, frame == kFrames - 1 ? &image : nullptr, queue, flush)) << "frame " << frame;
+        ASSERT_TRUE(game.RunFrame(FrameSeconds(frame), frame == kFrames - 1 ? &image : nullptr, queue))
+            << "frame " << frame;
     }
+    EXPECT_EQ(stats.GetHistory().size(), Engine::CFrameStats::kHistorySize) << "the game updates the statistics";
     ASSERT_EQ(image.width, 1280u);
     ASSERT_EQ(image.height, 720u);
 
@@ -191,5 +118,4 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
     std::string report;
     EXPECT_TRUE(TestSupport::MatchesGolden(image, kGolden, kTolerance, &report)) << report << " (the frame: " << actual
                                                                                  << ")";
-    draw.Release();
 }

@@ -1,18 +1,14 @@
 #pragma once
-// The game started inside the test process the way the entry point starts
-// it (data root, core services, configuration, texts, window, application),
-// so that a test can act between a frame's update and its render and read
-// the back buffer before the frame is presented. Header only: the folder's
-// test programs are made of its *Test.cpp files.
+// The game started inside the test process through the entry point's own
+// session steps, on the built content, in a fresh save folder, so that a
+// test can act between a frame's update and its render and read the back
+// buffer before the frame is presented. Header only: the folder's test
+// programs are made of its *Test.cpp files.
 
-#include "app/Config.h"
-#include "app/CoreServices.h"
+#include "app/GameSession.h"
 #include "app/MainApp.h"
-#include "app/Window.h"
-#include "core/TextTable.h"
 #include "engine/device/Rasterizer.h"
 #include "platform/MessageBox.h"
-#include "platform/Window.h"
 #include "platform/gfx/GfxDevice.h"
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/support/Png.h"
@@ -28,7 +24,7 @@ namespace ContentTest {
 class CGameHarness {
 public:
     // The save folder is a fresh one under scratch, holding configPC as its
-    // ConfigPC.cfg when that is not empty.
+    // ConfigPC.cfg when that is not empty; the data root is the build tree.
     CGameHarness(const std::filesystem::path& scratch, const std::string& configPC);
     ~CGameHarness();
     CGameHarness(const CGameHarness&) = delete;
@@ -38,28 +34,24 @@ public:
     const std::string& GetFailure() const { return failure; }
 
     // One frame with the given time step: the update, beforeRender (queue
-    // debug drawing here), the application's render, afterRender (still inside
-    // the scene), the end of the scene and the present. With image set, the
-    // back buffer is read just before the present.
-    bool RunFrame(float seconds, TestSupport::SImage* image = nullptr, const std::function<void()>& beforeRender = {},
-                  const std::function<void()>& afterRender = {});
+    // debug drawing or place the camera here), the application's render in
+    // its scene and the present. With image set, the back buffer is read just
+    // before the present.
+    bool RunFrame(float seconds, TestSupport::SImage* image = nullptr, const std::function<void()>& beforeRender = {});
 
 private:
     std::filesystem::path previousFolder;
     std::string previousHome;
     bool hadHome = false;
-    bool video = false;
-    bool services = false;
-    bool textTable = false;
-    CWindow* window = nullptr;
+    CGameSession session;
     std::string failure;
 };
 
 inline CGameHarness::CGameHarness(const std::filesystem::path& scratch, const std::string& configPC)
 {
     Platform::SetMessageBoxHeadless(true);
-    // The game finds its save folder through XDG_DATA_HOME and its data root
-    // as the working folder; both are put back by the destructor.
+    // The game finds its save folder through XDG_DATA_HOME and enters its
+    // data root as the working folder; the destructor puts both back.
     if (const char* home = std::getenv("XDG_DATA_HOME")) {
         hadHome = true;
         previousHome = home;
@@ -71,62 +63,15 @@ inline CGameHarness::CGameHarness(const std::filesystem::path& scratch, const st
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     std::error_code error;
     previousFolder = std::filesystem::current_path(error);
-    std::filesystem::current_path(FJT_BINARY_DIR, error);
-    if (error) {
-        failure = "entering the data root";
-        return;
-    }
 
-    video = Platform::InitVideo();
-    const char* failed = nullptr;
-    services = StartCoreServices(&failed);
-    if (!services) {
-        failure = failed ? failed : "the core services";
-        return;
-    }
-    SStartupSettings settings;
-    SDisplayInfo display;
-    if (Engine::CRasterizer* rasterizer = Engine::GetRasterizer()) {
-        display.desktop = rasterizer->GetDesktopMode();
-        display.modes = rasterizer->GetDisplayModes();
-    }
-    ReadNetworkConfig(settings, display);
-    textTable = CreateTextTable();
-    if (!textTable) {
-        failure = "the text table";
-        return;
-    }
-    GetTextTable()->Load(static_cast<int>(settings.language));
-
-    window = new CWindow();
-    bool fellBack = false;
-    const SDisplayMode fallback(1280, 720, settings.displayMode.format);
-    if (!video || !window->Create(CWindow::kTitle, settings.fullScreen != 0, settings.displayMode, fallback, fellBack)) {
-        failure = "opening the window";
-        return;
-    }
-    if (fellBack) {
-        settings.fullScreen = 0;
-        settings.displayMode = fallback;
-    }
-    settings.window = window;
-    CMainApp& app = GetMainApp();
-    if (!app.Init(settings) || !app.AttachProfiler(settings)) {
-        failure = app.GetFailedStep() ? app.GetFailedStep() : "the application";
-        return;
-    }
+    const char* argv[] = {"fjt", "+data_root", FJT_BINARY_DIR};
+    if (!session.Start(3, argv))
+        failure = session.GetFailedStep() ? session.GetFailedStep() : "an unknown step";
 }
 
 inline CGameHarness::~CGameHarness()
 {
-    GetMainApp().Shutdown();
-    delete window;
-    if (textTable)
-        DestroyTextTable();
-    if (services)
-        StopCoreServices();
-    if (video)
-        Platform::ShutdownVideo();
+    session.Stop();
     std::error_code error;
     if (!previousFolder.empty())
         std::filesystem::current_path(previousFolder, error);
@@ -136,23 +81,16 @@ inline CGameHarness::~CGameHarness()
         unsetenv("XDG_DATA_HOME");
 }
 
-inline bool CGameHarness::RunFrame(float seconds, TestSupport::SImage* image, const std::function<void()>& beforeRender,
-                                   const std::function<void()>& afterRender)
+inline bool CGameHarness::RunFrame(float seconds, TestSupport::SImage* image, const std::function<void()>& beforeRender)
 {
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
-    if (!failure.empty() || !rasterizer || !window)
+    if (!failure.empty() || !rasterizer || !session.IsRunning())
         return false;
-    window->PumpMessages();
-    CMainApp& app = GetMainApp();
-    const bool keepRunning = app.Update(seconds) == CMainApp::kKeepRunning;
+    session.PumpMessages();
+    const bool keepRunning = session.Update(seconds) == CMainApp::kKeepRunning;
     if (beforeRender)
         beforeRender();
-    if (!rasterizer->BeginScene())
-        return false;
-    app.Render();
-    if (afterRender)
-        afterRender();
-    rasterizer->EndScene();
+    session.Render();
     bool read = true;
     if (image) {
         Platform::Gfx::IDevice* device = rasterizer->GetDevice();
@@ -166,7 +104,7 @@ inline bool CGameHarness::RunFrame(float seconds, TestSupport::SImage* image, co
                device->ReadSurface(surface, rect, image->pixels.data(), image->width * 4);
         device->ReleaseSurface(surface);
     }
-    rasterizer->Present();
+    session.Present();
     return keepRunning && read;
 }
 
