@@ -48,7 +48,7 @@ void CDebugPasses::RenderPrimitives2D(Engine::CRasterizer* rasterizer)
 {
     if (!rasterizer)
         return;
-    Engine::CDraw2DStandin* draw2D = Engine::FindDraw2DStandin(rasterizer);
+    Engine::CDraw2DStandin* draw2D = rasterizer->GetDraw2DStandin();
     if (Engine::CDbgDraw* draw = rasterizer->GetDbgDraw())
         rasterizer->GetFrameStats().DrawStats(*draw);
     if (!draw2D)

@@ -173,9 +173,11 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     make(environmentManager, [](CEnvironmentManager& m) { return m.Init(); });
     // The 2D command buffer is not built yet: the debug drawer's 2D shapes and
     // text go to its stand-in, which the application's 2D pass flushes.
-    CDraw2DStandin* draw2D = ok ? CreateDraw2DStandin(this, fontManager) : nullptr;
-    ok = ok && draw2D != nullptr;
-    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, draw2D);
+    if (ok) {
+        draw2DStandin = new (std::nothrow) CDraw2DStandin(this, fontManager);
+        ok = draw2DStandin != nullptr;
+    }
+    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, draw2DStandin);
     if (ok) {
         screenQuadDeclaration = GetVertexDeclaration(0x182, 0, false);
         fullScreenQuadDeclaration = GetVertexDeclaration(0x302, 0, false);
@@ -323,7 +325,8 @@ void CRasterizer::ReleaseDefaultSurfaces()
 void CRasterizer::DeleteManagers()
 {
     DeleteManager(dbgDraw);
-    DestroyDraw2DStandin(this);
+    delete draw2DStandin;
+    draw2DStandin = nullptr;
     DeleteManager(environmentManager);
     DeleteManager(rayManager);
     DeleteManager(decalManager);

@@ -28,39 +28,7 @@ struct STexturedVertex {
     float u, v;
 };
 
-std::vector<std::unique_ptr<CDraw2DStandin>>& Standins()
-{
-    static std::vector<std::unique_ptr<CDraw2DStandin>> standins;
-    return standins;
-}
-
 } // namespace
-
-CDraw2DStandin* CreateDraw2DStandin(CRasterizerStateCache* cache, CFontManager* fonts)
-{
-    DestroyDraw2DStandin(cache);
-    std::unique_ptr<CDraw2DStandin> standin(new (std::nothrow) CDraw2DStandin(cache, fonts));
-    if (!standin)
-        return nullptr;
-    Standins().push_back(std::move(standin));
-    return Standins().back().get();
-}
-
-void DestroyDraw2DStandin(const CRasterizerStateCache* cache)
-{
-    auto& standins = Standins();
-    standins.erase(std::remove_if(standins.begin(), standins.end(),
-                                  [cache](const auto& standin) { return standin->GetCache() == cache; }),
-                   standins.end());
-}
-
-CDraw2DStandin* FindDraw2DStandin(const CRasterizerStateCache* cache)
-{
-    for (const auto& standin : Standins())
-        if (standin->GetCache() == cache)
-            return standin.get();
-    return nullptr;
-}
 
 void CDraw2DStandin::AddLine(const CVector2& start, const CVector2& end, std::uint32_t startColor,
                              std::uint32_t endColor)

@@ -78,11 +78,4 @@ private:
     std::vector<S2DTextCommand> texts;
 };
 
-// The rasterizer's stand-in, the one its debug drawer writes to: made and
-// destroyed by the rasterizer with the drawer, found by the passes that flush
-// it. One per rasterizer; main thread only.
-CDraw2DStandin* CreateDraw2DStandin(CRasterizerStateCache* cache, CFontManager* fonts);
-void DestroyDraw2DStandin(const CRasterizerStateCache* cache);
-CDraw2DStandin* FindDraw2DStandin(const CRasterizerStateCache* cache);
-
 } // namespace Engine
