@@ -11,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gfx/GfxDevice.h"
 #include "tests/e2e/content/ContentTestUtil.h"
-#include "tests/support/Png.h"
+#include "tests/support/GlDevice.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -93,16 +93,8 @@ inline bool CGameHarness::RunFrame(float seconds, TestSupport::SImage* image, co
     session.Render();
     bool read = true;
     if (image) {
-        Platform::Gfx::IDevice* device = rasterizer->GetDevice();
-        image->width = rasterizer->GetBackBufferWidth();
-        image->height = rasterizer->GetBackBufferHeight();
-        image->pixels.assign(std::size_t(image->width) * image->height, 0);
-        const Platform::Gfx::SurfaceId surface = device->GetRenderTarget(0);
-        const Platform::Gfx::SRect rect{0, 0, static_cast<std::int32_t>(image->width),
-                                        static_cast<std::int32_t>(image->height)};
-        read = surface != Platform::Gfx::SurfaceId::None &&
-               device->ReadSurface(surface, rect, image->pixels.data(), image->width * 4);
-        device->ReleaseSurface(surface);
+        read = TestSupport::ReadBackBuffer(*rasterizer->GetDevice(), rasterizer->GetBackBufferWidth(),
+                                           rasterizer->GetBackBufferHeight(), *image);
     }
     session.Present();
     return keepRunning && read;

@@ -5,6 +5,7 @@
 #include "tests/e2e/content/ContentTestUtil.h"
 
 #include "platform/gfx/GfxDevice.h"
+#include "tests/support/GlDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +59,8 @@ protected:
     void SetUp() override
     {
         CDataRootTest::SetUp();
-        system.reset(CreateSystem(EBackend::OpenGLSurfaceless));
-        ASSERT_TRUE(system);
-        SPresentParams params;
-        params.backBufferWidth = kSize;
-        params.backBufferHeight = kSize;
-        device.reset(system->CreateDevice(params));
-        ASSERT_TRUE(device) << "no GL 3.3 context on EGL surfaceless";
+        ASSERT_TRUE(TestSupport::OpenSurfacelessDevice(kSize, kSize, system, device))
+            << "no GL 3.3 context on EGL surfaceless";
         declaration = device->CreateVertexDeclaration(kElements, 4);
         ASSERT_NE(declaration, DeclarationId::None);
     }
@@ -152,10 +148,8 @@ protected:
         EXPECT_TRUE(device->DrawPrimitiveUP(EPrimitive::TriangleList, 2, quad, sizeof(SVertex)));
         EXPECT_TRUE(device->EndScene());
 
-        std::vector<std::uint32_t> pixels(kSize * kSize);
-        const SurfaceId target = device->GetRenderTarget(0);
-        EXPECT_TRUE(device->ReadSurface(target, SRect{0, 0, kSize, kSize}, pixels.data(), kSize * 4));
-        device->ReleaseSurface(target);
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(TestSupport::ReadBackBuffer(*device, kSize, kSize, pixels));
         return pixels;
     }
 

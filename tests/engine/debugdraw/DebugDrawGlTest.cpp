@@ -10,7 +10,7 @@
 #include "engine/device/RasterizerStateCache.h"
 #include "engine/draw2d/Draw2DStandins.h"
 #include "tests/engine/fonts/FontTestUtil.h"
-#include "tests/support/Png.h"
+#include "tests/support/GlDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,6 @@ namespace Gfx = Platform::Gfx;
 constexpr std::uint32_t kWidth = 96;
 constexpr std::uint32_t kHeight = 32;
 constexpr int kTolerance = 3;
-
-const char* const kTransformPrelude =
-    "vec4 fjtTransform(vec3 position) {\n"
-    "    vec4 p = vec4(position, 1.0);\n"
-    "    return vec4(dot(vc[0], p), dot(vc[1], p), dot(vc[2], p), dot(vc[3], p));\n"
-    "}\n";
 
 const char* const kColorVertexShader =
     "in vec3 a_POSITION0;\n"
@@ -94,7 +88,7 @@ protected:
 
     std::int32_t MakeShaders(const char* vertexSource, const char* pixelSource)
     {
-        const std::string vertex = std::string(kTransformPrelude) + vertexSource;
+        const std::string vertex = std::string(TestSupport::kTransformPrelude) + vertexSource;
         const std::int32_t handle = static_cast<std::int32_t>(shaders.size());
         resources.AddShader(Gfx::EShaderStage::Vertex, handle, Compile(Gfx::EShaderStage::Vertex, vertex.c_str()));
         resources.AddShader(Gfx::EShaderStage::Pixel, handle, Compile(Gfx::EShaderStage::Pixel, pixelSource));
@@ -131,16 +125,8 @@ protected:
     void ExpectGolden(const char* name)
     {
         device->EndScene();
-        TestSupport::SImage image;
-        image.width = kWidth;
-        image.height = kHeight;
-        image.pixels.resize(kWidth * kHeight);
-        const Gfx::SurfaceId surface = device->GetRenderTarget(0);
-        ASSERT_TRUE(device->ReadSurface(surface, {0, 0, kWidth, kHeight}, image.pixels.data(), kWidth * 4));
-        device->ReleaseSurface(surface);
-        std::string report;
         const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/debugdraw/golden/" + name + ".png";
-        EXPECT_TRUE(TestSupport::MatchesGolden(image, path, kTolerance, &report)) << name << ": " << report;
+        TestSupport::ExpectBackBufferMatchesGolden(*device, kWidth, kHeight, path, kTolerance, name);
     }
 
     Engine::CStandinStateCacheResources resources;

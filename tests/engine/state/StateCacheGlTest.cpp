@@ -8,7 +8,7 @@
 #include "engine/device/Buffers.h"
 #include "engine/device/RasterizerStateCache.h"
 #include "engine/device/VertexFormat.h"
-#include "tests/support/Png.h"
+#include "tests/support/GlDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,6 @@ namespace Gfx = Platform::Gfx;
 constexpr std::uint32_t kWidth = 32;
 constexpr std::uint32_t kHeight = 24;
 constexpr int kTolerance = 3;
-
-// Registers c0-c3 carry the world-view-projection rows.
-const char* const kTransformPrelude =
-    "vec4 fjtTransform(vec3 position) {\n"
-    "    vec4 p = vec4(position, 1.0);\n"
-    "    return vec4(dot(vc[0], p), dot(vc[1], p), dot(vc[2], p), dot(vc[3], p));\n"
-    "}\n";
 
 const char* const kQuadVertexShader =
     "in vec3 a_POSITION0;\n"
@@ -67,13 +60,8 @@ class StateCacheGlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        system.reset(Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless));
-        ASSERT_TRUE(system);
-        Gfx::SPresentParams params;
-        params.backBufferWidth = kWidth;
-        params.backBufferHeight = kHeight;
-        device.reset(system->CreateDevice(params));
-        ASSERT_TRUE(device) << "no GL 3.3 context on EGL surfaceless";
+        ASSERT_TRUE(TestSupport::OpenSurfacelessDevice(kWidth, kHeight, system, device))
+            << "no GL 3.3 context on EGL surfaceless";
         cache = std::make_unique<Engine::CRasterizerStateCache>();
         cache->SetDevice(device.get());
         cache->SetResources(&resources);
@@ -102,7 +90,7 @@ protected:
 
     void UseShaders(const char* vertexSource, const char* pixelSource)
     {
-        const std::string vertex = std::string(kTransformPrelude) + vertexSource;
+        const std::string vertex = std::string(TestSupport::kTransformPrelude) + vertexSource;
         const Gfx::ShaderId vs = Compile(Gfx::EShaderStage::Vertex, vertex.c_str());
         const Gfx::ShaderId ps = Compile(Gfx::EShaderStage::Pixel, pixelSource);
         const std::int32_t handle = static_cast<std::int32_t>(shaders.size());
@@ -124,16 +112,8 @@ protected:
     void ExpectGolden(const char* name)
     {
         device->EndScene();
-        TestSupport::SImage image;
-        image.width = kWidth;
-        image.height = kHeight;
-        image.pixels.resize(kWidth * kHeight);
-        const Gfx::SurfaceId surface = device->GetRenderTarget(0);
-        ASSERT_TRUE(device->ReadSurface(surface, {0, 0, kWidth, kHeight}, image.pixels.data(), kWidth * 4));
-        device->ReleaseSurface(surface);
-        std::string report;
         const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/state/golden/" + name + ".png";
-        EXPECT_TRUE(TestSupport::MatchesGolden(image, path, kTolerance, &report)) << name << ": " << report;
+        TestSupport::ExpectBackBufferMatchesGolden(*device, kWidth, kHeight, path, kTolerance, name);
     }
 
     // A block of the global allocator holding a copy of data.

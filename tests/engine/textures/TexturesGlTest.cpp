@@ -1,6 +1,7 @@
 #include "engine/device/FrameBuffer.h"
 #include "engine/resources/ShaderManager.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
+#include "tests/support/GlDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +135,8 @@ protected:
     }
     std::vector<std::uint32_t> ReadBackBuffer()
     {
-        const SurfaceId surface = device->GetRenderTarget(0);
-        auto pixels = Read(surface);
-        device->ReleaseSurface(surface);
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(TestSupport::ReadBackBuffer(*device, kSize, kSize, pixels));
         return pixels;
     }
     // Draws the texture over the whole back buffer, one texel a pixel.

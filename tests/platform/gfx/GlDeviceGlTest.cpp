@@ -1,4 +1,5 @@
 #include "platform/gfx/GfxDevice.h"
+#include "tests/support/GlDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,8 @@ class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        system.reset(CreateSystem(EBackend::OpenGLSurfaceless));
-        ASSERT_TRUE(system);
-        SPresentParams params;
-        params.backBufferWidth = kSize;
-        params.backBufferHeight = kSize;
-        device.reset(system->CreateDevice(params));
-        ASSERT_TRUE(device) << "no GL 3.3 context on EGL surfaceless";
+        ASSERT_TRUE(TestSupport::OpenSurfacelessDevice(kSize, kSize, system, device))
+            << "no GL 3.3 context on EGL surfaceless";
         declaration = device->CreateVertexDeclaration(kElements, 3);
         ASSERT_NE(declaration, DeclarationId::None);
         const float one[4] = {1, 1, 1, 1};
@@ -64,10 +60,8 @@ protected:
 
     std::vector<std::uint32_t> ReadBackBuffer()
     {
-        std::vector<std::uint32_t> pixels(kSize * kSize);
-        SurfaceId surface = device->GetRenderTarget(0);
-        EXPECT_TRUE(device->ReadSurface(surface, SRect{0, 0, kSize, kSize}, pixels.data(), kSize * 4));
-        device->ReleaseSurface(surface);
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(TestSupport::ReadBackBuffer(*device, kSize, kSize, pixels));
         return pixels;
     }
 
