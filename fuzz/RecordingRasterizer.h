@@ -6,22 +6,15 @@
 #include "engine/device/Rasterizer.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/GfxDevice.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <cstdint>
 
 namespace FuzzSupport {
 
-class CNoWindow final : public Engine::IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
-
 inline Engine::CRasterizer* StartRecordingRasterizer()
 {
-    static CNoWindow window;
+    static TestSupport::CHeadlessWindow window;
     Platform::SetMessageBoxHeadless(true);
     Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
     Engine::SRasterizerSettings settings;

@@ -1,6 +1,7 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RasterizerContext.h"
 #include "platform/MessageBox.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ Gfx::ISystem* MakeSurfacelessSystem()
 {
     return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless);
 }
-
-// Tools and render tests have no window to show; the device needs none.
-class CHeadlessWindow final : public IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
 
 class RasterizerGlTest : public ::testing::Test {
 protected:
@@ -53,7 +45,7 @@ protected:
         return pixels;
     }
 
-    CHeadlessWindow window;
+    TestSupport::CHeadlessWindow window;
 };
 
 TEST_F(RasterizerGlTest, FramesClearToBlackThenToAColourAndPresent)

@@ -5,6 +5,7 @@
 #include "engine/device/Rasterizer.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@ Gfx::ISystem* MakeRecordingSystem()
 {
     return new Gfx::CRecordingSystem();
 }
-
-class CHeadlessWindow final : public Engine::IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
 
 class RasterizerJoinTest : public ::testing::Test {
 protected:
@@ -45,7 +38,7 @@ protected:
     Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
     Gfx::CRecordingDevice& Device() { return *static_cast<Gfx::CRecordingDevice*>(Raster().GetDevice()); }
 
-    CHeadlessWindow window;
+    TestSupport::CHeadlessWindow window;
 };
 
 TEST_F(RasterizerJoinTest, DynamicBuffersComeBackEmptyAfterALoss)

@@ -7,6 +7,7 @@
 #include "engine/resources/TextureManager.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/core/defs/DefTestUtil.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -93,14 +94,6 @@ template <typename Manager> void ReleaseAll(Manager& manager)
             manager.Release(static_cast<std::int32_t>(handle));
 }
 
-class CTestWindow final : public Engine::IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
-
 inline Platform::Gfx::ISystem* MakeRecordingSystem() { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); }
 
 // The rasterizer with its managers on a device layer, and packs in a scratch data root.
@@ -151,7 +144,7 @@ protected:
     Platform::Gfx::CRecordingDevice& Recording() { return *static_cast<Platform::Gfx::CRecordingDevice*>(device); }
 
     Platform::Gfx::SystemFactory factory = MakeRecordingSystem;
-    CTestWindow window;
+    TestSupport::CHeadlessWindow window;
     Engine::CRasterizer* rasterizer = nullptr;
     Platform::Gfx::IDevice* device = nullptr;
     Engine::CTextureManager* textures = nullptr;
