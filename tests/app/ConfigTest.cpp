@@ -1,14 +1,13 @@
 #include "app/Config.h"
 #include "app/Standins.h"
 #include "core/files/FileSystem.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -19,9 +18,8 @@ class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fjt-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = TestSupport::MakeScratchFolder("fjt-config");
+        ASSERT_FALSE(root.empty());
         save = root / "save";
         fs::create_directories(save);
         fs::create_directories(root / "data");
@@ -37,18 +35,8 @@ protected:
         fs::remove_all(root);
     }
 
-    void Write(const fs::path& path, const std::string& text)
-    {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::string Read(const fs::path& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    void Write(const fs::path& path, const std::string& text) { TestSupport::WriteFile(path, text); }
+    std::string Read(const fs::path& path) { return TestSupport::ReadFile(path); }
     SStartupSettings ReadBoth()
     {
         SStartupSettings settings;

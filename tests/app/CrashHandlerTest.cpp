@@ -1,4 +1,5 @@
 #include "platform/CrashHandler.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -43,9 +42,7 @@ TEST(CrashHandler, ReportNameFollowsTheDumpFormat)
 
 std::filesystem::path MakeTempFolder()
 {
-    char pattern[] = "/tmp/fjt-crash-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? std::filesystem::path(made) : std::filesystem::path();
+    return TestSupport::MakeScratchFolder("fjt-crash");
 }
 
 TEST(CrashHandlerDeathTest, FatalSignalWritesReportThenDies)
@@ -67,11 +64,9 @@ TEST(CrashHandlerDeathTest, FatalSignalWritesReportThenDies)
         ASSERT_EQ(name.rfind("Version0.94-", 0), 0u) << name;
         ASSERT_GE(name.size(), 4u);
         EXPECT_EQ(name.substr(name.size() - 4), ".dmp");
-        std::ifstream file(entry.path());
-        std::stringstream text;
-        text << file.rdbuf();
-        EXPECT_NE(text.str().find("Signal: 11"), std::string::npos) << text.str();
-        EXPECT_NE(text.str().find("Backtrace:\n"), std::string::npos);
+        const std::string text = TestSupport::ReadFile(entry.path());
+        EXPECT_NE(text.find("Signal: 11"), std::string::npos) << text;
+        EXPECT_NE(text.find("Backtrace:\n"), std::string::npos);
         ++reports;
     }
     EXPECT_EQ(reports, 1);

@@ -1,4 +1,5 @@
 #include "app/EntryPoint.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,8 @@ namespace fs = std::filesystem;
 
 TEST(EntryPoint, DataRootIsFoundBesideTheExecutable)
 {
-    char pattern[] = "/tmp/fjt-root-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    const fs::path root = TestSupport::MakeScratchFolder("fjt-root");
+    ASSERT_FALSE(root.empty());
     fs::create_directories(root / "tree" / "bin");
     fs::create_directories(root / "tree" / "DataCommon");
     fs::create_directories(root / "flat" / "DataPC");

@@ -1,6 +1,7 @@
 #include "app/PreloadList.h"
 #include "core/files/FileSystem.h"
 #include "engine/resources/ResourceManager.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,8 @@ class PreloadListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fjt-preload-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = TestSupport::MakeScratchFolder("fjt-preload");
+        ASSERT_FALSE(root.empty());
         fs::create_directories(root / "save");
         managers.textures = &textures;
         managers.particles = &particles;
@@ -74,19 +74,16 @@ protected:
     }
     void WritePhase(int phase, const std::string& text)
     {
-        const fs::path path = root / "source" / CPreloadList::kPhaseFiles[phase];
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        TestSupport::WriteFile(root / "source" / CPreloadList::kPhaseFiles[phase], text);
     }
     // The lists come from the pack archives only: pack the phase files and mount them.
     void Mount()
     {
         fs::create_directories(root / "source");
         fs::create_directories(root / "DataCommon");
-        const std::string command = std::string(FJT_BIN_DIR) + "/pakbuild build " +
-                                    (root / "DataCommon" / "Base.pak").string() + " " + (root / "source").string() +
-                                    " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(TestSupport::RunTool("pakbuild", "build " + TestSupport::Quote((root / "DataCommon" / "Base.pak").string()) +
+                                                       " " + TestSupport::Quote((root / "source").string())),
+                  0);
         ASSERT_TRUE(CreateFileSystem(94));
         GetFileSystem()->SetDataRoot(root.string());
         ASSERT_TRUE(GetFileSystem()->Init(94));

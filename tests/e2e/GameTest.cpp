@@ -1,6 +1,8 @@
 // Starts the real game executable headless and checks how it starts, runs
 // and ends.
 
+#include "tests/support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,8 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,20 +27,8 @@ namespace fs = std::filesystem;
 const std::string kBinDir = FJT_BIN_DIR;
 const std::string kGame = kBinDir + "/full-juvo-tavorak";
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
 
 // Runs a program with its stdout and stderr into one file; returns the pid.
 pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output)
@@ -78,9 +66,8 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fjt-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = TestSupport::MakeScratchFolder("fjt-e2e");
+        ASSERT_FALSE(root.empty());
         saveHome = root / "home";
         fs::create_directories(saveHome);
         setenv("XDG_DATA_HOME", saveHome.c_str(), 1);
@@ -91,8 +78,8 @@ protected:
     void MakeData()
     {
         const fs::path source = root / "source";
-        WriteText(source / "PreloadPhase1.def", "*TEXTURES\n{\n}\n");
-        WriteText(source / "PreloadPhase2.def", "*FONTS\n{\n}\n");
+        WriteFile(source / "PreloadPhase1.def", "*TEXTURES\n{\n}\n");
+        WriteFile(source / "PreloadPhase2.def", "*FONTS\n{\n}\n");
         const fs::path data = root / "data";
         fs::create_directories(data / "DataCommon");
         int status = 0;
@@ -101,8 +88,8 @@ protected:
                                 root / "pakbuild.txt");
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitExit(pid, std::chrono::seconds(60), status));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(root / "pakbuild.txt");
-        WriteText(data / "DataPC" / "ConfigPC.cfg", "*FULLSCREEN 0\n*WIDTH 320\n*HEIGHT 240\n*VSYNC 0\n");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(root / "pakbuild.txt");
+        WriteFile(data / "DataPC" / "ConfigPC.cfg", "*FULLSCREEN 0\n*WIDTH 320\n*HEIGHT 240\n*VSYNC 0\n");
     }
 
     pid_t StartGame(const std::vector<std::string>& extra)
@@ -113,7 +100,7 @@ protected:
         return Spawn(arguments, root / "game.txt");
     }
 
-    std::string Output() { return ReadText(root / "game.txt"); }
+    std::string Output() { return ReadFile(root / "game.txt"); }
 
     fs::path root;
     fs::path saveHome;

@@ -4,19 +4,14 @@
 
 #include "core/StringUtils.h"
 #include "core/files/PackArchive.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 namespace FilesTest {
 
@@ -24,11 +19,8 @@ using Bytes = std::vector<unsigned char>;
 
 inline std::string MakeScratchFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fjt-files-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) + "/" : std::string();
+    const std::filesystem::path made = TestSupport::MakeScratchFolder("fjt-files");
+    return made.empty() ? std::string() : made.string() + "/";
 }
 
 class CScratch {
@@ -49,19 +41,13 @@ public:
     // Writes the bytes at root + relative, making the folders.
     void Write(const std::string& relative, const Bytes& bytes) const
     {
-        const std::filesystem::path path(root + relative);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        TestSupport::WriteFile(root + relative, std::string(bytes.begin(), bytes.end()));
     }
-    void Write(const std::string& relative, const std::string& text) const
-    {
-        Write(relative, Bytes(text.begin(), text.end()));
-    }
+    void Write(const std::string& relative, const std::string& text) const { TestSupport::WriteFile(root + relative, text); }
     Bytes Read(const std::string& relative) const
     {
-        std::ifstream in(root + relative, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string text = TestSupport::ReadFile(root + relative);
+        return Bytes(text.begin(), text.end());
     }
 
 private:
@@ -88,15 +74,12 @@ inline Bytes TextBytes(std::size_t size)
     return bytes;
 }
 
-inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
+using TestSupport::Quote;
 
 // Runs pakbuild with the arguments; gives its exit status.
 inline int RunPakbuild(const std::string& arguments, const std::string& outputFile = "/dev/null")
 {
-    const std::string command = Quote(std::string(FJT_BIN_DIR) + "/pakbuild") + " " + arguments + " >" +
-                                Quote(outputFile) + " 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TestSupport::RunTool("pakbuild", arguments, outputFile);
 }
 
 // Builds archive from the folder; asserts success.

@@ -5,15 +5,12 @@
 
 #include "core/files/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,18 +21,8 @@ inline std::filesystem::path SourceData()
     return std::filesystem::path(FJT_SOURCE_DIR) / "data";
 }
 
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
 
 // Lines without their CR and LF; a last line without LF counts.
 inline std::vector<std::string> SplitLines(const std::string& text)
@@ -78,9 +65,8 @@ class CScratchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fjt-content-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        scratch = TestSupport::MakeScratchFolder("fjt-content");
+        ASSERT_FALSE(scratch.empty());
     }
     void TearDown() override
     {

@@ -30,10 +30,8 @@ protected:
     int Convert(const std::string& source)
     {
         ContentTest::WriteFile(scratch / "in.txt", source);
-        const std::string command = "'" FJT_BIN_DIR "/textconv' '" + (scratch / "in.txt").string() + "' '" +
-                                    (scratch / "out.txt").string() + "' 2>/dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return TestSupport::RunTool("textconv", TestSupport::Quote((scratch / "in.txt").string()) + " " +
+                                                    TestSupport::Quote((scratch / "out.txt").string()));
     }
 
 };

@@ -6,6 +6,7 @@
 #include "engine/resources/FontManager.h"
 #include "engine/resources/RecordIo.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
+#include "tests/support/Files.h"
 
 #include <cstdint>
 #include <string>
@@ -59,9 +60,7 @@ inline Bytes MakeFontFile(const std::vector<SGlyphSpec>& glyphs, std::uint32_t p
 
 inline int RunTool(const std::string& tool, const std::string& arguments)
 {
-    const std::string command = "'" + std::string(FJT_BIN_DIR) + "/" + tool + "' " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TestSupport::RunTool(tool, arguments);
 }
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -7,6 +7,7 @@
 #include "engine/resources/TextureManager.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/core/defs/DefTestUtil.h"
+#include "tests/support/Files.h"
 #include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,7 @@ inline std::string AsText(const Bytes& bytes) { return std::string(bytes.begin()
 // Runs texc with the arguments; gives its exit status.
 inline int RunTexc(const std::string& arguments)
 {
-    const std::string command = "'" + std::string(FJT_BIN_DIR) + "/texc' " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TestSupport::RunTool("texc", arguments);
 }
 
 // Compiles a TGA image held in memory; gives the ".tex" file's bytes (empty on failure).
