@@ -11,6 +11,7 @@
 #include "engine/draw2d/Draw2DStandins.h"
 #include "tests/engine/fonts/FontTestUtil.h"
 #include "tests/support/GlDevice.h"
+#include "tests/support/GlStateCache.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,6 @@ namespace Gfx = Platform::Gfx;
 constexpr std::uint32_t kWidth = 96;
 constexpr std::uint32_t kHeight = 32;
 constexpr int kTolerance = 3;
-
-const char* const kColorVertexShader =
-    "in vec3 a_POSITION0;\n"
-    "in vec4 a_COLOR0;\n"
-    "out vec4 v_color;\n"
-    "void main() { gl_Position = fjtTransform(a_POSITION0); v_color = a_COLOR0; }\n";
-
-const char* const kColorPixelShader =
-    "in vec4 v_color;\n"
-    "void main() { o_COLOR0 = v_color; }\n";
-
-const char* const kTextVertexShader =
-    "in vec3 a_POSITION0;\n"
-    "in vec4 a_COLOR0;\n"
-    "in vec2 a_TEXCOORD0;\n"
-    "out vec4 v_color;\n"
-    "out vec2 v_uv;\n"
-    "void main() { gl_Position = fjtTransform(a_POSITION0); v_color = a_COLOR0; v_uv = a_TEXCOORD0; }\n";
 
 // The page's alpha is the glyph's coverage.
 const char* const kTextPixelShader =
@@ -59,53 +42,14 @@ protected:
         ASSERT_NE(device, nullptr) << "no GL 3.3 context on EGL surfaceless";
         // A cache of the test's own over the rasterizer's device, binding the
         // test's shaders and the font's pages through a stand-in table.
-        cache = std::make_unique<Engine::CRasterizerStateCache>();
-        cache->SetDevice(device);
-        cache->SetResources(&resources);
-        cache->SetScreenSize(kWidth, kHeight);
-        cache->SetTargetViewport(kWidth, kHeight);
-        ASSERT_TRUE(device->BeginScene());
-        cache->SetDefaultStates(4);
-        cache->Clear(CColor(0.0f, 0.0f, 0.1f, 1.0f), true, true, true);
-        const CMatrix44 identity;
-        cache->SetProjection(identity, 1, 1.0f, 10.0f);
-        cache->SetViewMatrix(identity);
-        cache->SetWorldMatrix(identity);
-        colorShader = MakeShaders(kColorVertexShader, kColorPixelShader);
-        textShader = MakeShaders(kTextVertexShader, kTextPixelShader);
+        ASSERT_TRUE(cache.Start(device, kWidth, kHeight, CColor(0.0f, 0.0f, 0.1f, 1.0f)));
+        colorShader = cache.MakeShaders(TestSupport::kColorVertexShader, TestSupport::kColorPixelShader);
+        textShader = cache.MakeShaders(TestSupport::kColorUvVertexShader, kTextPixelShader);
     }
     void TearDown() override
     {
-        if (cache) {
-            cache->UnbindAll();
-            cache->DeleteDeclarations();
-            for (Gfx::ShaderId shader : shaders)
-                device->ReleaseShader(shader);
-            cache.reset();
-        }
+        cache.Stop();
         FontFixture::TearDown();
-    }
-
-    std::int32_t MakeShaders(const char* vertexSource, const char* pixelSource)
-    {
-        const std::string vertex = std::string(TestSupport::kTransformPrelude) + vertexSource;
-        const std::int32_t handle = static_cast<std::int32_t>(shaders.size());
-        resources.AddShader(Gfx::EShaderStage::Vertex, handle, Compile(Gfx::EShaderStage::Vertex, vertex.c_str()));
-        resources.AddShader(Gfx::EShaderStage::Pixel, handle, Compile(Gfx::EShaderStage::Pixel, pixelSource));
-        return handle;
-    }
-    Gfx::ShaderId Compile(Gfx::EShaderStage stage, const char* source)
-    {
-        std::string log;
-        const Gfx::ShaderId shader = device->CompileShader(stage, source, std::strlen(source), "", &log);
-        EXPECT_NE(shader, Gfx::ShaderId::None) << log;
-        shaders.push_back(shader);
-        return shader;
-    }
-    void UseShaders(std::int32_t handle)
-    {
-        cache->SetVertexShader(handle);
-        cache->SetPixelShader(handle);
     }
     // Makes the font's page textures known to the state cache, sampled by point.
     void RegisterPages(const Engine::CFont& font)
@@ -119,7 +63,7 @@ protected:
             entry.addressU = entry.addressV = entry.addressW = 0;
             entry.width = texture->GetWidth();
             entry.height = texture->GetHeight();
-            resources.AddTexture(font.GetTexture(page), entry);
+            cache.resources.AddTexture(font.GetTexture(page), entry);
         }
     }
     void ExpectGolden(const char* name)
@@ -129,9 +73,7 @@ protected:
         TestSupport::ExpectBackBufferMatchesGolden(*device, kWidth, kHeight, path, kTolerance, name);
     }
 
-    Engine::CStandinStateCacheResources resources;
-    std::unique_ptr<Engine::CRasterizerStateCache> cache;
-    std::vector<Gfx::ShaderId> shaders;
+    TestSupport::CGlStateCache cache;
     std::int32_t colorShader = -1;
     std::int32_t textShader = -1;
 };
@@ -144,10 +86,10 @@ TEST_F(DebugDrawGlTest, DebugTextAndLines)
                                              scratch.Path("Arial16.fnt") + "' --size 12 --page 128"),
               0);
     StartFonts({{"Fonts/Arial16.fnt", FontTest::AsText(scratch.Read("Arial16.fnt"))}});
-    Engine::CPrimitives3D lines(nullptr, cache.get());
+    Engine::CPrimitives3D lines(nullptr, cache.Get());
     ASSERT_TRUE(lines.Init());
-    Engine::CDraw2DStandin draw2D(cache.get(), fonts);
-    Engine::CDbgDraw dbg(nullptr, cache.get(), &lines, fonts, &draw2D);
+    Engine::CDraw2DStandin draw2D(cache.Get(), fonts);
+    Engine::CDbgDraw dbg(nullptr, cache.Get(), &lines, fonts, &draw2D);
     ASSERT_TRUE(dbg.Init());
     ASSERT_TRUE(dbg.IsFontReady());
     RegisterPages(*fonts->GetResource(dbg.GetFontHandle()));
@@ -161,10 +103,10 @@ TEST_F(DebugDrawGlTest, DebugTextAndLines)
     draw.DrawRectOutline2D(CVector2(64, 20), CVector2(72, 28), CColor(1, 1, 1, 1));
     draw.DrawText(CVector2(2, 10), 1.0f, CColor(1, 1, 1, 1), 0, "Hi %d#", 42);
 
-    UseShaders(colorShader);
+    cache.UseShaders(colorShader);
     lines.Flush();
     draw2D.FlushShapes();
-    UseShaders(textShader);
+    cache.UseShaders(textShader);
     draw2D.FlushText();
     ExpectGolden("DebugTextAndLines");
 }

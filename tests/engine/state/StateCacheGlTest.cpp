@@ -9,6 +9,7 @@
 #include "engine/device/RasterizerStateCache.h"
 #include "engine/device/VertexFormat.h"
 #include "tests/support/GlDevice.h"
+#include "tests/support/GlStateCache.h"
 
 #include <gtest/gtest.h>
 
@@ -24,29 +25,11 @@ constexpr std::uint32_t kWidth = 32;
 constexpr std::uint32_t kHeight = 24;
 constexpr int kTolerance = 3;
 
-const char* const kQuadVertexShader =
-    "in vec3 a_POSITION0;\n"
-    "in vec4 a_COLOR0;\n"
-    "in vec2 a_TEXCOORD0;\n"
-    "out vec4 v_color;\n"
-    "out vec2 v_uv;\n"
-    "void main() { gl_Position = fjtTransform(a_POSITION0); v_color = a_COLOR0; v_uv = a_TEXCOORD0; }\n";
-
 // Shades by texture coordinate so that the golden shows the quad's orientation.
 const char* const kQuadPixelShader =
     "in vec4 v_color;\n"
     "in vec2 v_uv;\n"
     "void main() { o_COLOR0 = vec4(v_color.r * v_uv.x, v_color.g * v_uv.y, v_color.b, 1.0); }\n";
-
-const char* const kMeshVertexShader =
-    "in vec3 a_POSITION0;\n"
-    "in vec4 a_COLOR0;\n"
-    "out vec4 v_color;\n"
-    "void main() { gl_Position = fjtTransform(a_POSITION0); v_color = a_COLOR0; }\n";
-
-const char* const kColorPixelShader =
-    "in vec4 v_color;\n"
-    "void main() { o_COLOR0 = v_color; }\n";
 
 // Each instance moves the mesh by texture coordinate 4 and colours it with colour 1.
 const char* const kInstanceVertexShader =
@@ -62,51 +45,15 @@ protected:
     {
         ASSERT_TRUE(TestSupport::OpenSurfacelessDevice(kWidth, kHeight, system, device))
             << "no GL 3.3 context on EGL surfaceless";
-        cache = std::make_unique<Engine::CRasterizerStateCache>();
-        cache->SetDevice(device.get());
-        cache->SetResources(&resources);
-        cache->SetScreenSize(kWidth, kHeight);
-        cache->SetTargetViewport(kWidth, kHeight);
-        ASSERT_TRUE(device->BeginScene());
-        cache->SetDefaultStates(4);
-        cache->Clear(CColor(0.0f, 0.0f, 0.0f, 1.0f), true, true, true);
         // Geometry below is given in clip space.
-        const CMatrix44 identity;
-        cache->SetProjection(identity, 1, 1.0f, 10.0f);
-        cache->SetViewMatrix(identity);
-        cache->SetWorldMatrix(identity);
+        ASSERT_TRUE(cache.Start(device.get(), kWidth, kHeight, CColor(0.0f, 0.0f, 0.0f, 1.0f)));
     }
 
-    void TearDown() override
-    {
-        if (!cache)
-            return;
-        cache->UnbindAll();
-        cache->DeleteDeclarations();
-        for (Gfx::ShaderId shader : shaders)
-            device->ReleaseShader(shader);
-        cache.reset();
-    }
+    void TearDown() override { cache.Stop(); }
 
     void UseShaders(const char* vertexSource, const char* pixelSource)
     {
-        const std::string vertex = std::string(TestSupport::kTransformPrelude) + vertexSource;
-        const Gfx::ShaderId vs = Compile(Gfx::EShaderStage::Vertex, vertex.c_str());
-        const Gfx::ShaderId ps = Compile(Gfx::EShaderStage::Pixel, pixelSource);
-        const std::int32_t handle = static_cast<std::int32_t>(shaders.size());
-        resources.AddShader(Gfx::EShaderStage::Vertex, handle, vs);
-        resources.AddShader(Gfx::EShaderStage::Pixel, handle, ps);
-        cache->SetVertexShader(handle);
-        cache->SetPixelShader(handle);
-    }
-
-    Gfx::ShaderId Compile(Gfx::EShaderStage stage, const char* source)
-    {
-        std::string log;
-        const Gfx::ShaderId shader = device->CompileShader(stage, source, std::strlen(source), "", &log);
-        EXPECT_NE(shader, Gfx::ShaderId::None) << log;
-        shaders.push_back(shader);
-        return shader;
+        cache.UseShaders(cache.MakeShaders(vertexSource, pixelSource));
     }
 
     void ExpectGolden(const char* name)
@@ -127,9 +74,7 @@ protected:
 
     std::unique_ptr<Gfx::ISystem> system;
     std::unique_ptr<Gfx::IDevice> device;
-    Engine::CStandinStateCacheResources resources;
-    std::unique_ptr<Engine::CRasterizerStateCache> cache;
-    std::vector<Gfx::ShaderId> shaders;
+    TestSupport::CGlStateCache cache;
 };
 
 struct SColorVertex {
@@ -139,7 +84,7 @@ struct SColorVertex {
 
 TEST_F(StateCacheGlTest, ColouredScreenQuad)
 {
-    UseShaders(kQuadVertexShader, kQuadPixelShader);
+    UseShaders(TestSupport::kColorUvVertexShader, kQuadPixelShader);
     cache->DrawScreenQuad(CColor(1.0f, 1.0f, 0.25f, 1.0f));
     EXPECT_EQ(cache->GetDrawCallCount(), 1u);
     ExpectGolden("screen_quad");
@@ -157,7 +102,7 @@ TEST_F(StateCacheGlTest, IndexedMesh)
     Engine::CIndexBuffer* triangles = cache->CreateIndexBuffer(Engine::INDEX_TYPE_8, Engine::PRIM_TRIANGLE_LIST,
                                                                Block(indices), 6);
     ASSERT_TRUE(mesh && triangles);
-    UseShaders(kMeshVertexShader, kColorPixelShader);
+    UseShaders(TestSupport::kColorVertexShader, TestSupport::kColorPixelShader);
     cache->SetCullMode(0);
     cache->SetVertexDeclaration(cache->GetVertexDeclaration(Engine::kFormatLine, 0, false));
     cache->SetStreamSources(mesh, nullptr, nullptr);
@@ -193,7 +138,7 @@ TEST_F(StateCacheGlTest, InstancedBatch)
     }
     instances->End();
 
-    UseShaders(kInstanceVertexShader, kColorPixelShader);
+    UseShaders(kInstanceVertexShader, TestSupport::kColorPixelShader);
     cache->SetCullMode(0);
     cache->SetVertexDeclaration(
         cache->GetInstancedVertexDeclaration(Engine::kFormatPosition, Engine::kFormatInstance));
