@@ -19,12 +19,7 @@ using DefinitionBlock::CDefNodeRef;
 
 namespace {
 
-CDefNodeRef Parse(const std::string& text, int depthLimit = -1)
-{
-    CDefNodeRef ref;
-    EXPECT_TRUE(ref.LoadDefFromMemory("arena.def", text.data(), text.size(), depthLimit));
-    return ref;
-}
+using DefTest::Parse;
 
 std::string Name(const char* prefix, int i) { return prefix + std::to_string(i); }
 

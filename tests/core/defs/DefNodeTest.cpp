@@ -1,4 +1,5 @@
 #include "core/defs/DefNode.h"
+#include "tests/core/defs/DefTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,7 @@ using DefinitionBlock::CDefNodeRef;
 
 namespace {
 
-CDefNodeRef Parse(const std::string& text)
-{
-    CDefNodeRef ref;
-    EXPECT_TRUE(ref.LoadDefFromMemory("test.def", text.data(), text.size(), -1));
-    return ref;
-}
+using DefTest::Parse;
 
 constexpr std::int32_t kIntDefault = -77;
 constexpr std::uint32_t kUIntDefault = 77;

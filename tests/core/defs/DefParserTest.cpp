@@ -13,12 +13,7 @@ using DefinitionBlock::CDefNodeRef;
 
 namespace {
 
-CDefNodeRef Parse(const std::string& text, int depthLimit = -1)
-{
-    CDefNodeRef ref;
-    EXPECT_TRUE(ref.LoadDefFromMemory("test.def", text.data(), text.size(), depthLimit));
-    return ref;
-}
+using DefTest::Parse;
 
 struct STypingCase {
     const char* text;

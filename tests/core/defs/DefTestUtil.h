@@ -2,6 +2,7 @@
 // A scratch data root behind the global file system: loose files in its save
 // folder, archives built by pakbuild in its "DataCommon/".
 
+#include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tests/core/files/FilesTestUtil.h"
@@ -14,9 +15,20 @@
 
 inline std::string ReadText(const FilesTest::CScratch& scratch, const std::string& relative)
 {
-    const FilesTest::Bytes bytes = scratch.Read(relative);
-    return std::string(bytes.begin(), bytes.end());
+    return TestSupport::ReadFile(scratch.Path(relative));
 }
+
+namespace DefTest {
+
+// The text parsed as a definition file; a failed parse is a test failure.
+inline DefinitionBlock::CDefNodeRef Parse(const std::string& text, int depthLimit = -1)
+{
+    DefinitionBlock::CDefNodeRef ref;
+    EXPECT_TRUE(ref.LoadDefFromMemory("test.def", text.data(), text.size(), depthLimit));
+    return ref;
+}
+
+} // namespace DefTest
 
 class DataFolderTest : public ::testing::Test {
 protected:
