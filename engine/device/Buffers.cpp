@@ -384,6 +384,14 @@ void CIndexBuffer::Unlock()
 
 // CRingBuffer -----------------------------------------------------------------------
 
+void CRingBuffer::ReleaseData()
+{
+    if (locked)
+        Unlock();
+    ResetCursor();
+    CVertexBuffer::ReleaseData();
+}
+
 bool CRingBuffer::AppendRecord(const void* record, std::uint32_t bytes)
 {
     if (!locked || writeOffset < batchStart || writeOffset - batchStart + bytes > batchBytes)
@@ -437,15 +445,12 @@ CPrimitiveBuffer::~CPrimitiveBuffer()
 
 void CPrimitiveBuffer::ReleaseData()
 {
-    if (locked)
-        Unlock();
-    Reset();
     declaration = nullptr;
     primitiveType = 128;
     verticesPerPrimitive = 0;
     vertexSize = 0;
     primitiveSize = 0;
-    CVertexBuffer::ReleaseData();
+    CRingBuffer::ReleaseData();
 }
 
 bool CPrimitiveBuffer::Create(std::uint32_t primitive, std::uint32_t mask, std::uint32_t count)
@@ -511,11 +516,9 @@ CInstancingBuffer::~CInstancingBuffer()
 
 void CInstancingBuffer::ReleaseData()
 {
-    if (locked)
-        Unlock();
-    Reset();
     instanceSize = 0;
-    CVertexBuffer::ReleaseData();
+    overflow = false;
+    CRingBuffer::ReleaseData();
 }
 
 bool CInstancingBuffer::Create(std::uint32_t instanceCount)

@@ -146,6 +146,8 @@ class CRingBuffer : public CVertexBuffer {
 public:
     using CVertexBuffer::CVertexBuffer;
 
+    // Unlocks an open batch and forgets the cursor with the buffer.
+    void ReleaseData() override;
     // Zero-fills what was reserved but not written and unlocks.
     void End();
 
