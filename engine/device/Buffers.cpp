@@ -382,9 +382,61 @@ void CIndexBuffer::Unlock()
     UnlockDevice();
 }
 
+// CRingBuffer -----------------------------------------------------------------------
+
+void CRingBuffer::ReleaseData()
+{
+    if (locked)
+        Unlock();
+    ResetCursor();
+    CVertexBuffer::ReleaseData();
+}
+
+bool CRingBuffer::AppendRecord(const void* record, std::uint32_t bytes)
+{
+    if (!locked || writeOffset < batchStart || writeOffset - batchStart + bytes > batchBytes)
+        return false;
+    std::memcpy(locked + (writeOffset - batchStart), record, bytes);
+    writeOffset += bytes;
+    return true;
+}
+
+void CRingBuffer::End()
+{
+    if (!locked)
+        return;
+    const std::uint32_t end = batchStart + batchBytes;
+    if (writeOffset < end && writeOffset >= batchStart)
+        std::memset(locked + (writeOffset - batchStart), 0, end - writeOffset);
+    writeOffset = end;
+    Unlock();
+    locked = nullptr;
+}
+
+void CRingBuffer::Restart()
+{
+    if (cache)
+        cache->ForceSync();
+    ResetCursor();
+}
+
+std::uint8_t* CRingBuffer::LockAtWriteOffset(std::uint32_t bytes)
+{
+    return static_cast<std::uint8_t*>(Lock(writeOffset, bytes, false, writeOffset != 0));
+}
+
+void CRingBuffer::ResetCursor()
+{
+    locked = nullptr;
+    batchCount = 0;
+    batchStart = 0;
+    batchBytes = 0;
+    writeOffset = 0;
+}
+
 // CPrimitiveBuffer ------------------------------------------------------------------
 
-CPrimitiveBuffer::CPrimitiveBuffer(CRasterizerStateCache* cache) : CVertexBuffer(cache) {}
+CPrimitiveBuffer::CPrimitiveBuffer(CRasterizerStateCache* cache) : CRingBuffer(cache) {}
 
 CPrimitiveBuffer::~CPrimitiveBuffer()
 {
@@ -393,15 +445,12 @@ CPrimitiveBuffer::~CPrimitiveBuffer()
 
 void CPrimitiveBuffer::ReleaseData()
 {
-    if (locked)
-        Unlock();
-    Reset();
     declaration = nullptr;
     primitiveType = 128;
     verticesPerPrimitive = 0;
     vertexSize = 0;
     primitiveSize = 0;
-    CVertexBuffer::ReleaseData();
+    CRingBuffer::ReleaseData();
 }
 
 bool CPrimitiveBuffer::Create(std::uint32_t primitive, std::uint32_t mask, std::uint32_t count)
@@ -428,14 +477,9 @@ std::uint32_t CPrimitiveBuffer::Begin(std::uint32_t count, std::uint32_t granula
         return 0;
     granularity = std::max(granularity, 1u);
     count = std::min(count, kMaxBatchVertices / verticesPerPrimitive);
-    std::uint64_t room = writeOffset <= size ? size - writeOffset : 0;
+    std::uint64_t room = GetRoom();
     if (room < static_cast<std::uint64_t>(granularity) * primitiveSize) {
-        if (cache)
-            cache->ForceSync();
-        batchCount = 0;
-        batchStart = 0;
-        batchBytes = 0;
-        writeOffset = 0;
+        Restart();
         room = size;
     }
     if (static_cast<std::uint64_t>(count) * primitiveSize > room)
@@ -443,34 +487,13 @@ std::uint32_t CPrimitiveBuffer::Begin(std::uint32_t count, std::uint32_t granula
     if (count == 0)
         return 0;
     const std::uint32_t bytes = count * primitiveSize;
-    locked = static_cast<std::uint8_t*>(Lock(writeOffset, bytes, false, writeOffset != 0));
+    locked = LockAtWriteOffset(bytes);
     if (!locked)
         return 0;
     batchBytes = bytes;
     batchCount = count;
     batchStart = writeOffset;
     return count;
-}
-
-bool CPrimitiveBuffer::Append(const void* primitive)
-{
-    if (!locked || writeOffset < batchStart || writeOffset - batchStart + primitiveSize > batchBytes)
-        return false;
-    std::memcpy(locked + (writeOffset - batchStart), primitive, primitiveSize);
-    writeOffset += primitiveSize;
-    return true;
-}
-
-void CPrimitiveBuffer::End()
-{
-    if (!locked)
-        return;
-    const std::uint32_t end = batchStart + batchBytes;
-    if (writeOffset < end && writeOffset >= batchStart)
-        std::memset(locked + (writeOffset - batchStart), 0, end - writeOffset);
-    writeOffset = end;
-    Unlock();
-    locked = nullptr;
 }
 
 void CPrimitiveBuffer::Draw()
@@ -482,18 +505,9 @@ void CPrimitiveBuffer::Draw()
     cache->DrawPrimitive(primitiveType, batchStart / vertexSize, batchCount);
 }
 
-void CPrimitiveBuffer::Reset()
-{
-    locked = nullptr;
-    batchCount = 0;
-    batchStart = 0;
-    batchBytes = 0;
-    writeOffset = 0;
-}
-
 // CInstancingBuffer -----------------------------------------------------------------
 
-CInstancingBuffer::CInstancingBuffer(CRasterizerStateCache* cache) : CVertexBuffer(cache) {}
+CInstancingBuffer::CInstancingBuffer(CRasterizerStateCache* cache) : CRingBuffer(cache) {}
 
 CInstancingBuffer::~CInstancingBuffer()
 {
@@ -502,11 +516,9 @@ CInstancingBuffer::~CInstancingBuffer()
 
 void CInstancingBuffer::ReleaseData()
 {
-    if (locked)
-        Unlock();
-    Reset();
     instanceSize = 0;
-    CVertexBuffer::ReleaseData();
+    overflow = false;
+    CRingBuffer::ReleaseData();
 }
 
 bool CInstancingBuffer::Create(std::uint32_t instanceCount)
@@ -522,8 +534,7 @@ bool CInstancingBuffer::Create(std::uint32_t instanceCount)
 
 bool CInstancingBuffer::HasRoom(std::uint32_t n)
 {
-    const std::uint64_t room = writeOffset <= size ? size - writeOffset : 0;
-    const bool fits = static_cast<std::uint64_t>(n) * instanceSize <= room;
+    const bool fits = static_cast<std::uint64_t>(n) * instanceSize <= GetRoom();
     if (!fits)
         overflow = true;
     return fits;
@@ -535,14 +546,9 @@ std::uint32_t CInstancingBuffer::Begin(std::uint32_t n)
         End();
     if (instanceSize == 0)
         return 0;
-    std::uint64_t room = writeOffset <= size ? size - writeOffset : 0;
+    std::uint64_t room = GetRoom();
     if (room < instanceSize) {
-        if (cache)
-            cache->ForceSync();
-        batchCount = 0;
-        batchStart = 0;
-        batchBytes = 0;
-        writeOffset = 0;
+        Restart();
         overflow = false;
         room = size;
     }
@@ -550,7 +556,7 @@ std::uint32_t CInstancingBuffer::Begin(std::uint32_t n)
     if (n == 0)
         return 0;
     const std::uint32_t bytes = n * instanceSize;
-    locked = static_cast<std::uint8_t*>(Lock(writeOffset, bytes, false, writeOffset != 0));
+    locked = LockAtWriteOffset(bytes);
     batchStart = writeOffset;
     if (!locked) {
         batchBytes = 0;
@@ -562,34 +568,9 @@ std::uint32_t CInstancingBuffer::Begin(std::uint32_t n)
     return n;
 }
 
-bool CInstancingBuffer::Append(const void* record)
-{
-    if (!locked || writeOffset < batchStart || writeOffset - batchStart + instanceSize > batchBytes)
-        return false;
-    std::memcpy(locked + (writeOffset - batchStart), record, instanceSize);
-    writeOffset += instanceSize;
-    return true;
-}
-
-void CInstancingBuffer::End()
-{
-    if (!locked)
-        return;
-    const std::uint32_t end = batchStart + batchBytes;
-    if (writeOffset < end && writeOffset >= batchStart)
-        std::memset(locked + (writeOffset - batchStart), 0, end - writeOffset);
-    writeOffset = end;
-    Unlock();
-    locked = nullptr;
-}
-
 void CInstancingBuffer::Reset()
 {
-    locked = nullptr;
-    batchCount = 0;
-    batchStart = 0;
-    batchBytes = 0;
-    writeOffset = 0;
+    ResetCursor();
     overflow = false;
 }
 

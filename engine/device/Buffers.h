@@ -141,8 +141,43 @@ private:
     bool maxIndexKnown = false;
 };
 
+// The write cursor and open batch shared by the dynamic rings.
+class CRingBuffer : public CVertexBuffer {
+public:
+    using CVertexBuffer::CVertexBuffer;
+
+    // Unlocks an open batch and forgets the cursor with the buffer.
+    void ReleaseData() override;
+    // Zero-fills what was reserved but not written and unlocks.
+    void End();
+
+    std::uint8_t* GetLockedPointer() const { return locked; }
+    std::uint32_t GetWriteOffset() const { return writeOffset; }
+    // The caller's cursor after writing records itself at locked + (write offset - batch start).
+    void AdvanceWriteOffset(std::uint32_t bytes) { writeOffset += bytes; }
+    std::uint32_t GetBatchStart() const { return batchStart; }
+    std::uint32_t GetBatchCount() const { return batchCount; }
+
+protected:
+    // Bytes left between the write offset and the end of the ring.
+    std::uint64_t GetRoom() const { return writeOffset <= size ? size - writeOffset : 0; }
+    // Copies one record of bytes at the write offset; false when the batch is full or not open.
+    bool AppendRecord(const void* record, std::uint32_t bytes);
+    // Waits for the card to finish with the ring, then writes from its start again.
+    void Restart();
+    // Locks bytes at the write offset, no-overwrite unless at the ring's start.
+    std::uint8_t* LockAtWriteOffset(std::uint32_t bytes);
+    void ResetCursor();
+
+    std::uint8_t* locked = nullptr;
+    std::uint32_t batchCount = 0;
+    std::uint32_t batchStart = 0;
+    std::uint32_t batchBytes = 0;
+    std::uint32_t writeOffset = 0;
+};
+
 // A dynamic ring of primitives.
-class CPrimitiveBuffer : public CVertexBuffer {
+class CPrimitiveBuffer : public CRingBuffer {
 public:
     explicit CPrimitiveBuffer(CRasterizerStateCache* cache);
     ~CPrimitiveBuffer() override;
@@ -152,18 +187,10 @@ public:
     // Reserves up to count primitives, a multiple of granularity when cut; returns the number granted.
     std::uint32_t Begin(std::uint32_t count, std::uint32_t granularity);
     // Copies one primitive at the write offset; false when the batch is full or not open.
-    bool Append(const void* primitive);
-    // Zero-fills what was reserved but not written and unlocks.
-    void End();
+    bool Append(const void* primitive) { return AppendRecord(primitive, primitiveSize); }
     void Draw();
-    void Reset();
+    void Reset() { ResetCursor(); }
 
-    std::uint8_t* GetLockedPointer() const { return locked; }
-    std::uint32_t GetWriteOffset() const { return writeOffset; }
-    // The caller's cursor after writing primitives itself at locked + (write offset - batch start).
-    void AdvanceWriteOffset(std::uint32_t bytes) { writeOffset += bytes; }
-    std::uint32_t GetBatchStart() const { return batchStart; }
-    std::uint32_t GetBatchCount() const { return batchCount; }
     std::uint32_t GetPrimitiveType() const { return primitiveType; }
     std::uint32_t GetPrimitiveSize() const { return primitiveSize; }
     CVertexDeclaration* GetDeclaration() const { return declaration; }
@@ -174,15 +201,10 @@ private:
     std::uint32_t verticesPerPrimitive = 0;
     std::uint32_t vertexSize = 0;
     std::uint32_t primitiveSize = 0;
-    std::uint8_t* locked = nullptr;
-    std::uint32_t batchCount = 0;
-    std::uint32_t batchStart = 0;
-    std::uint32_t batchBytes = 0;
-    std::uint32_t writeOffset = 0;
 };
 
 // A dynamic ring of 68-byte instance records.
-class CInstancingBuffer : public CVertexBuffer {
+class CInstancingBuffer : public CRingBuffer {
 public:
     explicit CInstancingBuffer(CRasterizerStateCache* cache);
     ~CInstancingBuffer() override;
@@ -192,24 +214,13 @@ public:
     // Sets the overflow flag once per ring pass when n instances do not fit.
     bool HasRoom(std::uint32_t n);
     std::uint32_t Begin(std::uint32_t n);
-    bool Append(const void* record);
-    void End();
+    bool Append(const void* record) { return AppendRecord(record, instanceSize); }
     void Reset();
 
-    std::uint8_t* GetLockedPointer() const { return locked; }
-    std::uint32_t GetWriteOffset() const { return writeOffset; }
-    void AdvanceWriteOffset(std::uint32_t bytes) { writeOffset += bytes; }
-    std::uint32_t GetBatchStart() const { return batchStart; }
-    std::uint32_t GetBatchCount() const { return batchCount; }
     bool HasOverflowed() const { return overflow; }
 
 private:
     std::uint32_t instanceSize = 0;
-    std::uint8_t* locked = nullptr;
-    std::uint32_t batchCount = 0;
-    std::uint32_t batchStart = 0;
-    std::uint32_t batchBytes = 0;
-    std::uint32_t writeOffset = 0;
     bool overflow = false;
 };
 

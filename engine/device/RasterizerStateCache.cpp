@@ -212,6 +212,15 @@ void CRasterizerStateCache::SetRenderStateValue(ERenderState state, std::uint32_
         device->SetRenderState(state, value);
 }
 
+void CRasterizerStateCache::SendStencilOps(const SStencilOps& ops, ERenderState fail, ERenderState depthFail,
+                                           ERenderState pass, ERenderState function)
+{
+    SetRenderStateValue(fail, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.fail)));
+    SetRenderStateValue(depthFail, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.depthFail)));
+    SetRenderStateValue(pass, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.pass)));
+    SetRenderStateValue(function, static_cast<std::uint32_t>(ToDeviceCompare(ops.function)));
+}
+
 // Frame defaults ------------------------------------------------------------------
 
 void CRasterizerStateCache::ResetScissorState(std::uint32_t width, std::uint32_t height)
@@ -361,26 +370,14 @@ void CRasterizerStateCache::SetBlendFunc(std::uint32_t source, std::uint32_t des
 
 void CRasterizerStateCache::SetDepthState(bool test, bool write, std::uint32_t function)
 {
-    if (test != depthTest) {
-        depthTest = test;
-        SetRenderStateValue(ERenderState::ZEnable, test ? 1 : 0);
-    }
-    if (write != depthWrite) {
-        depthWrite = write;
-        SetRenderStateValue(ERenderState::ZWriteEnable, write ? 1 : 0);
-    }
-    if (function != depthFunction) {
-        depthFunction = function;
-        SetRenderStateValue(ERenderState::ZFunc, static_cast<std::uint32_t>(ToDeviceCompare(function)));
-    }
+    SetCachedState(depthTest, test, ERenderState::ZEnable, test ? 1 : 0);
+    SetCachedState(depthWrite, write, ERenderState::ZWriteEnable, write ? 1 : 0);
+    SetCachedState(depthFunction, function, ERenderState::ZFunc, static_cast<std::uint32_t>(ToDeviceCompare(function)));
 }
 
 void CRasterizerStateCache::SetCullMode(std::uint32_t mode)
 {
-    if (mode == cullMode)
-        return;
-    cullMode = mode;
-    SetRenderStateValue(ERenderState::CullMode, static_cast<std::uint32_t>(ToDeviceCull(mode)));
+    SetCachedState(cullMode, mode, ERenderState::CullMode, static_cast<std::uint32_t>(ToDeviceCull(mode)));
 }
 
 void CRasterizerStateCache::SetAlphaTest(bool enable, std::uint8_t reference)
@@ -396,11 +393,8 @@ void CRasterizerStateCache::SetAlphaTest(bool enable, std::uint8_t reference)
 
 void CRasterizerStateCache::SetWireframe(bool on)
 {
-    if (on == wireframe)
-        return;
-    wireframe = on;
-    SetRenderStateValue(ERenderState::FillMode,
-                        static_cast<std::uint32_t>(on ? Gfx::EFill::Wireframe : Gfx::EFill::Solid));
+    SetCachedState(wireframe, on, ERenderState::FillMode,
+                   static_cast<std::uint32_t>(on ? Gfx::EFill::Wireframe : Gfx::EFill::Solid));
 }
 
 void CRasterizerStateCache::SetColorWriteMask(std::uint32_t target, std::uint32_t mask)
@@ -415,10 +409,7 @@ void CRasterizerStateCache::SetColorWriteMask(std::uint32_t target, std::uint32_
 
 void CRasterizerStateCache::SetScissorEnable(bool on)
 {
-    if (on == scissorEnable)
-        return;
-    scissorEnable = on;
-    SetRenderStateValue(ERenderState::ScissorTestEnable, on ? 1 : 0);
+    SetCachedState(scissorEnable, on, ERenderState::ScissorTestEnable, on ? 1 : 0);
 }
 
 void CRasterizerStateCache::SetScissorRect(const SScissorRect& rect)
@@ -432,18 +423,12 @@ void CRasterizerStateCache::SetScissorRect(const SScissorRect& rect)
 
 void CRasterizerStateCache::SetStencilEnable(bool on)
 {
-    if (on == stencilEnable)
-        return;
-    stencilEnable = on;
-    SetRenderStateValue(ERenderState::StencilEnable, on ? 1 : 0);
+    SetCachedState(stencilEnable, on, ERenderState::StencilEnable, on ? 1 : 0);
 }
 
 void CRasterizerStateCache::SetTwoSidedStencil(bool on)
 {
-    if (on == twoSidedStencil)
-        return;
-    twoSidedStencil = on;
-    SetRenderStateValue(ERenderState::TwoSidedStencilMode, on ? 1 : 0);
+    SetCachedState(twoSidedStencil, on, ERenderState::TwoSidedStencilMode, on ? 1 : 0);
 }
 
 void CRasterizerStateCache::SetStencilOps(const SStencilOps& ops)
@@ -451,10 +436,8 @@ void CRasterizerStateCache::SetStencilOps(const SStencilOps& ops)
     if (ops == stencilFront)
         return;
     stencilFront = ops;
-    SetRenderStateValue(ERenderState::StencilFail, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.fail)));
-    SetRenderStateValue(ERenderState::StencilZFail, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.depthFail)));
-    SetRenderStateValue(ERenderState::StencilPass, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.pass)));
-    SetRenderStateValue(ERenderState::StencilFunc, static_cast<std::uint32_t>(ToDeviceCompare(ops.function)));
+    SendStencilOps(ops, ERenderState::StencilFail, ERenderState::StencilZFail, ERenderState::StencilPass,
+                   ERenderState::StencilFunc);
 }
 
 void CRasterizerStateCache::SetBackStencilOps(const SStencilOps& ops)
@@ -462,50 +445,33 @@ void CRasterizerStateCache::SetBackStencilOps(const SStencilOps& ops)
     if (ops == stencilBack)
         return;
     stencilBack = ops;
-    SetRenderStateValue(ERenderState::CcwStencilFail, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.fail)));
-    SetRenderStateValue(ERenderState::CcwStencilZFail, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.depthFail)));
-    SetRenderStateValue(ERenderState::CcwStencilPass, static_cast<std::uint32_t>(ToDeviceStencilOp(ops.pass)));
-    SetRenderStateValue(ERenderState::CcwStencilFunc, static_cast<std::uint32_t>(ToDeviceCompare(ops.function)));
+    SendStencilOps(ops, ERenderState::CcwStencilFail, ERenderState::CcwStencilZFail, ERenderState::CcwStencilPass,
+                   ERenderState::CcwStencilFunc);
 }
 
 void CRasterizerStateCache::SetStencilRef(std::uint8_t value)
 {
-    if (value == stencilRef)
-        return;
-    stencilRef = value;
-    SetRenderStateValue(ERenderState::StencilRef, value);
+    SetCachedState(stencilRef, value, ERenderState::StencilRef, value);
 }
 
 void CRasterizerStateCache::SetStencilMask(std::uint8_t value)
 {
-    if (value == stencilMask)
-        return;
-    stencilMask = value;
-    SetRenderStateValue(ERenderState::StencilMask, value);
+    SetCachedState(stencilMask, value, ERenderState::StencilMask, value);
 }
 
 void CRasterizerStateCache::SetStencilWriteMask(std::uint8_t value)
 {
-    if (value == stencilWriteMask)
-        return;
-    stencilWriteMask = value;
-    SetRenderStateValue(ERenderState::StencilWriteMask, value);
+    SetCachedState(stencilWriteMask, value, ERenderState::StencilWriteMask, value);
 }
 
 void CRasterizerStateCache::SetDepthBias(float bias)
 {
-    if (bias == depthBias)
-        return;
-    depthBias = bias;
-    SetRenderStateValue(ERenderState::DepthBias, Gfx::FloatBits(bias));
+    SetCachedState(depthBias, bias, ERenderState::DepthBias, Gfx::FloatBits(bias));
 }
 
 void CRasterizerStateCache::SetSlopeScaleDepthBias(float bias)
 {
-    if (bias == slopeScaleDepthBias)
-        return;
-    slopeScaleDepthBias = bias;
-    SetRenderStateValue(ERenderState::SlopeScaleDepthBias, Gfx::FloatBits(bias));
+    SetCachedState(slopeScaleDepthBias, bias, ERenderState::SlopeScaleDepthBias, Gfx::FloatBits(bias));
 }
 
 void CRasterizerStateCache::SetVSIntConstant(std::uint32_t value)

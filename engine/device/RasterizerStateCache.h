@@ -303,6 +303,18 @@ protected:
     void DrawQuadFromMemory(CVertexDeclaration* quadDeclaration, const void* vertices);
     void ReleaseDefaultSurfaces();
     void SetRenderStateValue(Platform::Gfx::ERenderState state, std::uint32_t value);
+    // Sends a state only when its cached value changes.
+    template <class T>
+    void SetCachedState(T& cached, T value, Platform::Gfx::ERenderState state, std::uint32_t deviceValue)
+    {
+        if (value == cached)
+            return;
+        cached = value;
+        SetRenderStateValue(state, deviceValue);
+    }
+    // One face's four stencil states.
+    void SendStencilOps(const SStencilOps& ops, Platform::Gfx::ERenderState fail, Platform::Gfx::ERenderState depthFail,
+                        Platform::Gfx::ERenderState pass, Platform::Gfx::ERenderState function);
 
     CRasterizer* owner;
     Platform::Gfx::IDevice* device = nullptr;

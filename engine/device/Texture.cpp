@@ -469,6 +469,25 @@ bool CTexture::LoadCompiledData(const char* name, IFile* file)
     return ok;
 }
 
+void CTexture::BeginCreate(const char* name, std::uint32_t newWidth, std::uint32_t newHeight, std::uint32_t newFormat,
+                           std::uint32_t newUsage)
+{
+    ReleaseData();
+    width = newWidth;
+    height = newHeight;
+    format = newFormat;
+    usage = newUsage;
+    minFilter = magFilter = kFilterLinear;
+    SetName(name);
+}
+
+bool CTexture::CreateEmpty(const char* name, std::uint32_t newWidth, std::uint32_t newHeight,
+                           std::uint32_t newFormat, std::uint32_t newUsage)
+{
+    BeginCreate(name, newWidth, newHeight, newFormat, newUsage);
+    return CreateDevice(nullptr, 0, false);
+}
+
 // CTexture2D -------------------------------------------------------------------------
 
 bool CTexture2D::Load(const char* name)
@@ -507,29 +526,10 @@ bool CTexture2D::Load(const char* name)
     return ok;
 }
 
-bool CTexture2D::CreateEmpty(const char* name, std::uint32_t newWidth, std::uint32_t newHeight,
-                             std::uint32_t newFormat, std::uint32_t newUsage)
-{
-    ReleaseData();
-    width = newWidth;
-    height = newHeight;
-    format = newFormat;
-    usage = newUsage;
-    minFilter = magFilter = kFilterLinear;
-    SetName(name);
-    return CreateDevice(nullptr, 0, false);
-}
-
 bool CTexture2D::CreateFromData(const char* name, const void* pixels, std::uint32_t newWidth,
                                 std::uint32_t newHeight, std::uint32_t newFormat)
 {
-    ReleaseData();
-    width = newWidth;
-    height = newHeight;
-    format = newFormat;
-    usage = 0;
-    minFilter = magFilter = kFilterLinear;
-    SetName(name);
+    BeginCreate(name, newWidth, newHeight, newFormat, 0);
     const void* faces[1] = {pixels};
     return pixels && CreateDevice(faces, GetTextureLevelBytes(newFormat, newWidth, newHeight), false);
 }
@@ -641,29 +641,10 @@ bool CTextureCube::Load(const char* name)
     return ok;
 }
 
-bool CTextureCube::CreateEmpty(const char* name, std::uint32_t newWidth, std::uint32_t newHeight,
-                               std::uint32_t newFormat, std::uint32_t newUsage)
-{
-    ReleaseData();
-    width = newWidth;
-    height = newHeight;
-    format = newFormat;
-    usage = newUsage;
-    minFilter = magFilter = kFilterLinear;
-    SetName(name);
-    return CreateDevice(nullptr, 0, false);
-}
-
 bool CTextureCube::CreateFromData(const char* name, const void* const faces[kCubeFaceCount], std::uint32_t newWidth,
                                   std::uint32_t newHeight, std::uint32_t newFormat)
 {
-    ReleaseData();
-    width = newWidth;
-    height = newHeight;
-    format = newFormat;
-    usage = 0;
-    minFilter = magFilter = kFilterLinear;
-    SetName(name);
+    BeginCreate(name, newWidth, newHeight, newFormat, 0);
     return faces && CreateDevice(faces, GetTextureLevelBytes(newFormat, newWidth, newHeight), false);
 }
 

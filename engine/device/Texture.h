@@ -57,6 +57,9 @@ public:
     // pixels: one pointer for a 2D texture, six for a cube, or null; bytes
     // is the size of one image (one face).
     virtual bool CreateDevice(const void* const* pixels, std::uint64_t bytes, bool keepRatio);
+    // A texture of either kind with nothing uploaded yet.
+    bool CreateEmpty(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                     std::uint32_t usage);
 
     void OnDeviceLost() override;
     void OnDeviceReset() override;
@@ -97,6 +100,9 @@ protected:
     // stored back-buffer ratios. restricted: the non-power-of-two
     // case in which only level 0 is filled.
     bool CreateDeviceTexture(bool autoMipmaps, bool keepRatio, bool& restricted);
+    // Drops what the texture held and takes the new description, with linear filters.
+    void BeginCreate(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                     std::uint32_t usage);
     // Copies one level of one face from tightly packed rows.
     bool UploadLevel(std::uint32_t face, std::uint32_t level, const unsigned char* source);
     // Reads a compiled texture at the file's position.
@@ -144,8 +150,6 @@ public:
     bool LoadFromPath(const char* path) override { return Load(path); }
     bool Load(const char* name);
     bool LoadCompiled(const char* name, IFile* file) { return LoadCompiledData(name, file); }
-    bool CreateEmpty(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                     std::uint32_t usage);
     bool CreateFromData(const char* name, const void* pixels, std::uint32_t width, std::uint32_t height,
                         std::uint32_t format);
     bool IsCube() const override { return false; }
@@ -174,8 +178,6 @@ public:
     bool LoadFromPath(const char* path) override { return Load(path); }
     bool Load(const char* name);
     bool LoadCompiled(const char* name, IFile* file) { return LoadCompiledData(name, file); }
-    bool CreateEmpty(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                     std::uint32_t usage);
     bool CreateFromData(const char* name, const void* const faces[kCubeFaceCount], std::uint32_t width,
                         std::uint32_t height, std::uint32_t format);
     bool IsCube() const override { return true; }

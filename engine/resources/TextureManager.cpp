@@ -67,8 +67,8 @@ void CTextureManager::Shutdown()
     CEngineResourceManager::Shutdown();
 }
 
-template <typename Make>
-std::int32_t CTextureManager::FindOrMake(const char* name, std::int32_t param, Make&& make)
+template <typename TTexture, typename Build>
+std::int32_t CTextureManager::FindOrMake(const char* name, std::int32_t kind, std::int32_t param, Build&& build)
 {
     if (!name)
         return -1;
@@ -78,10 +78,10 @@ std::int32_t CTextureManager::FindOrMake(const char* name, std::int32_t param, M
         GetSlotResource(static_cast<std::size_t>(found))->AddRef();
         return found;
     }
-    CTexture* texture = make();
+    auto* texture = static_cast<TTexture*>(NewTexture(kind, param));
     if (!texture)
         return -1;
-    if (!texture->IsReady()) {
+    if (!build(*texture) || !texture->IsReady()) {
         texture->Release();
         return -1;
     }
@@ -90,47 +90,26 @@ std::int32_t CTextureManager::FindOrMake(const char* name, std::int32_t param, M
 
 std::int32_t CTextureManager::Load(const char* name, std::uint32_t memoryCategory)
 {
-    return FindOrMake(name, 0, [&]() -> CTexture* {
-        CTexture* texture = NewTexture(0, 0);
-        if (!texture)
-            return nullptr;
-        texture->SetMemoryCategory(memoryCategory);
-        if (!texture->LoadFromPath(name)) {
-            texture->Release();
-            return nullptr;
-        }
-        return texture;
+    return FindOrMake<CTexture>(name, 0, 0, [&](CTexture& texture) {
+        texture.SetMemoryCategory(memoryCategory);
+        return texture.LoadFromPath(name);
     });
 }
 
 std::int32_t CTextureManager::LoadFromStream(const char* name, IFile* file, std::uint32_t memoryCategory)
 {
-    return FindOrMake(name, 0, [&]() -> CTexture* {
-        auto* texture = static_cast<CTexture2D*>(NewTexture(0, 0));
-        if (!texture)
-            return nullptr;
-        texture->SetMemoryCategory(memoryCategory);
-        if (!texture->LoadCompiled(name, file)) {
-            texture->Release();
-            return nullptr;
-        }
-        return texture;
+    return FindOrMake<CTexture2D>(name, 0, 0, [&](CTexture2D& texture) {
+        texture.SetMemoryCategory(memoryCategory);
+        return texture.LoadCompiled(name, file);
     });
 }
 
 std::int32_t CTextureManager::CreateTexture(const char* name, std::uint32_t width, std::uint32_t height,
                                             std::uint32_t format, std::uint32_t usage, std::uint32_t memoryCategory)
 {
-    return FindOrMake(name, 0, [&]() -> CTexture* {
-        auto* texture = static_cast<CTexture2D*>(NewTexture(0, 0));
-        if (!texture)
-            return nullptr;
-        texture->SetMemoryCategory(memoryCategory);
-        if (!texture->CreateEmpty(name, width, height, format, usage)) {
-            texture->Release();
-            return nullptr;
-        }
-        return texture;
+    return FindOrMake<CTexture2D>(name, 0, 0, [&](CTexture2D& texture) {
+        texture.SetMemoryCategory(memoryCategory);
+        return texture.CreateEmpty(name, width, height, format, usage);
     });
 }
 
@@ -138,16 +117,9 @@ std::int32_t CTextureManager::CreateTextureFromData(const char* name, const void
                                                     std::uint32_t height, std::uint32_t format,
                                                     std::uint32_t memoryCategory)
 {
-    return FindOrMake(name, 0, [&]() -> CTexture* {
-        auto* texture = static_cast<CTexture2D*>(NewTexture(0, 0));
-        if (!texture)
-            return nullptr;
-        texture->SetMemoryCategory(memoryCategory);
-        if (!texture->CreateFromData(name, pixels, width, height, format)) {
-            texture->Release();
-            return nullptr;
-        }
-        return texture;
+    return FindOrMake<CTexture2D>(name, 0, 0, [&](CTexture2D& texture) {
+        texture.SetMemoryCategory(memoryCategory);
+        return texture.CreateFromData(name, pixels, width, height, format);
     });
 }
 
@@ -155,16 +127,9 @@ std::int32_t CTextureManager::CreateCubeTexture(const char* name, const void* co
                                                 std::uint32_t width, std::uint32_t height, std::uint32_t format,
                                                 std::uint32_t memoryCategory)
 {
-    return FindOrMake(name, 0, [&]() -> CTexture* {
-        auto* texture = static_cast<CTextureCube*>(NewTexture(1, 0));
-        if (!texture)
-            return nullptr;
-        texture->SetMemoryCategory(memoryCategory);
-        if (!texture->CreateFromData(name, faces, width, height, format)) {
-            texture->Release();
-            return nullptr;
-        }
-        return texture;
+    return FindOrMake<CTextureCube>(name, 1, 0, [&](CTextureCube& texture) {
+        texture.SetMemoryCategory(memoryCategory);
+        return texture.CreateFromData(name, faces, width, height, format);
     });
 }
 
@@ -172,31 +137,15 @@ std::int32_t CTextureManager::CreateEmptyCubeTexture(const char* name, std::uint
                                                      std::uint32_t format, std::uint32_t usage,
                                                      std::uint32_t memoryCategory)
 {
-    return FindOrMake(name, 0, [&]() -> CTexture* {
-        auto* texture = static_cast<CTextureCube*>(NewTexture(1, 0));
-        if (!texture)
-            return nullptr;
-        texture->SetMemoryCategory(memoryCategory);
-        if (!texture->CreateEmpty(name, width, height, format, usage)) {
-            texture->Release();
-            return nullptr;
-        }
-        return texture;
+    return FindOrMake<CTextureCube>(name, 1, 0, [&](CTextureCube& texture) {
+        texture.SetMemoryCategory(memoryCategory);
+        return texture.CreateEmpty(name, width, height, format, usage);
     });
 }
 
 std::int32_t CTextureManager::LoadCube(const char* name, std::int32_t param)
 {
-    return FindOrMake(name, param, [&]() -> CTexture* {
-        CTexture* texture = NewTexture(1, param);
-        if (!texture)
-            return nullptr;
-        if (!texture->LoadFromPath(name)) {
-            texture->Release();
-            return nullptr;
-        }
-        return texture;
-    });
+    return FindOrMake<CTexture>(name, 1, param, [&](CTexture& texture) { return texture.LoadFromPath(name); });
 }
 
 std::uint32_t CTextureManager::GetTextureFlags(std::int32_t handle)

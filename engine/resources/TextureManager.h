@@ -60,7 +60,10 @@ public:
 private:
     // The table's own start runs inside Init (flag).
     using CEngineResourceManager::Init;
-    template <typename Make> std::int32_t FindOrMake(const char* name, std::int32_t param, Make&& make);
+    // The texture already under (name, param) with one more reference, or a new
+    // one of the kind that build fills; -1 when building fails.
+    template <typename TTexture, typename Build>
+    std::int32_t FindOrMake(const char* name, std::int32_t kind, std::int32_t param, Build&& build);
     std::int32_t LoadCube(const char* name, std::int32_t param);
 
     CEngineStateResources stateResources;

@@ -5,6 +5,7 @@
 #include "core/files/FileSystem.h"
 #include "core/files/PackArchive.h"
 #include "core/files/PackedFile.h"
+#include "engine/resources/RecordIo.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
@@ -368,11 +369,7 @@ int Extract(CPackArchive& archive, const std::string& folder)
         const std::size_t slash = target.rfind('/');
         if (!Platform::CreateFolders(target.substr(0, slash)))
             return Error("cannot create the folder for " + target);
-        std::FILE* file = std::fopen(target.c_str(), "wb");
-        if (!file)
-            return Error("cannot create " + target + ": " + std::strerror(errno));
-        const bool written = WriteAll(file, bytes.data(), bytes.size());
-        if (std::fclose(file) != 0 || !written)
+        if (!Engine::WriteWholeFile(target, bytes))
             return Error("cannot write " + target);
     }
     std::printf("%u entries extracted to %s\n", archive.GetEntryCount(), folder.c_str());
