@@ -53,12 +53,4 @@ CCamera* GetActiveCamera()
     return nullptr;
 }
 
-int CBindableStandin::Release()
-{
-    const int left = --references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 } // namespace Engine

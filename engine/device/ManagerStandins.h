@@ -96,16 +96,6 @@ public:
 };
 CCamera* GetActiveCamera();
 
-// Device objects the rasterizer binds, reference counted.
-class CBindableStandin {
-public:
-    virtual ~CBindableStandin() = default;
-    int AddRef() { return ++references; }
-    int Release();
-
-private:
-    int references = 1;
-};
 class CFrameBuffer; // engine/device/FrameBuffer.h
 
 } // namespace Engine
