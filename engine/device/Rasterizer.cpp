@@ -135,15 +135,8 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
 {
     mainWindow = settings.window;
     bool ok = mainWindow != nullptr && CreateDevice(settings);
-    if (ok) {
+    if (ok)
         displayMode = settings.displayMode;
-        bufferLock = CCriticalSection::Create();
-        ok = bufferLock != nullptr;
-    }
-    if (ok) {
-        fenceLock = CCriticalSection::Create();
-        ok = fenceLock != nullptr;
-    }
     // Each manager is made with the rasterizer as its owner; a missing object
     // counts as its step's failure.
     auto make = [&](auto*& manager, auto&& init, auto&&... arguments) {
@@ -352,10 +345,6 @@ void CRasterizer::Shutdown()
     fullScreenQuadDeclaration = nullptr;
     DeleteManagers();
     DeleteDeclarations();
-    CCriticalSection::Destroy(fenceLock);
-    fenceLock = nullptr;
-    CCriticalSection::Destroy(bufferLock);
-    bufferLock = nullptr;
     ForceSync();
     ReleaseDefaultSurfaces();
     delete device;
@@ -554,14 +543,7 @@ void CRasterizer::ReleaseDeviceObjects()
                                                                           primitives3D, renderer, dbgDraw})
         if (managed)
             managed->OnDeviceLost();
-    {
-        CScopedLock lock(bufferLock);
-        for (IEngineManaged* buffer : bufferList)
-            buffer->OnDeviceLost();
-    }
-    CScopedLock lock(fenceLock);
-    for (IEngineManaged* fence : fenceList)
-        fence->OnDeviceLost();
+    OnListedDeviceLost();
 }
 
 void CRasterizer::RestoreDeviceObjects()
@@ -572,14 +554,7 @@ void CRasterizer::RestoreDeviceObjects()
                                                                           primitives3D, renderer, dbgDraw})
         if (managed)
             managed->OnDeviceReset();
-    {
-        CScopedLock lock(bufferLock);
-        for (IEngineManaged* buffer : bufferList)
-            buffer->OnDeviceReset();
-    }
-    CScopedLock lock(fenceLock);
-    for (IEngineManaged* fence : fenceList)
-        fence->OnDeviceReset();
+    OnListedDeviceReset();
 }
 
 bool CRasterizer::ResetDevice(const SDisplayMode& mode, bool fullScreenMode, bool verticalSyncMode)
@@ -620,30 +595,6 @@ bool CRasterizer::SetDisplayMode(const SDisplayMode& mode, bool fullScreenMode, 
 CRasterizerContext* CRasterizer::CreateContext()
 {
     return new (std::nothrow) CRasterizerContext(this);
-}
-
-void CRasterizer::AddBuffer(IEngineManaged* buffer)
-{
-    CScopedLock lock(bufferLock);
-    bufferList.push_back(buffer);
-}
-
-void CRasterizer::RemoveBuffer(IEngineManaged* buffer)
-{
-    CScopedLock lock(bufferLock);
-    bufferList.erase(std::remove(bufferList.begin(), bufferList.end(), buffer), bufferList.end());
-}
-
-void CRasterizer::AddFence(IEngineManaged* fence)
-{
-    CScopedLock lock(fenceLock);
-    fenceList.push_back(fence);
-}
-
-void CRasterizer::RemoveFence(IEngineManaged* fence)
-{
-    CScopedLock lock(fenceLock);
-    fenceList.erase(std::remove(fenceList.begin(), fenceList.end(), fence), fenceList.end());
 }
 
 } // namespace Engine

@@ -18,7 +18,6 @@
 #include <tuple>
 #include <vector>
 
-class CCriticalSection;
 
 namespace Engine {
 
@@ -103,12 +102,6 @@ public:
     bool SetDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow);
     CRasterizerContext* CreateContext();
 
-    // Objects that must hear about device resets, each list under its own lock.
-    void AddBuffer(IEngineManaged* buffer) override;
-    void RemoveBuffer(IEngineManaged* buffer) override;
-    void AddFence(IEngineManaged* fence) override;
-    void RemoveFence(IEngineManaged* fence) override;
-
     // The managers.
     CTextureManager* GetTextureManager() const { return textureManager; }
     CFontManager* GetFontManager() const { return fontManager; }
@@ -143,8 +136,6 @@ private:
 
     IWindow* mainWindow = nullptr;
     bool initialised = false;
-    std::vector<IEngineManaged*> bufferList;
-    std::vector<IEngineManaged*> fenceList;
     bool fullScreen = false;
     bool verticalSync = false;
     std::uint32_t screenWidth = 0;
@@ -182,8 +173,6 @@ private:
     CRayManager* rayManager = nullptr;
 
     bool engineDebug = false;
-    CCriticalSection* bufferLock = nullptr;
-    CCriticalSection* fenceLock = nullptr;
 
     std::vector<SDisplayMode> displayModes;
     SDisplayMode desktopMode{1280, 720, 11};

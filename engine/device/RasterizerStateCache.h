@@ -237,11 +237,11 @@ public:
     CInstancingBuffer* CreateInstancingBuffer(std::uint32_t instanceCount);
     CFence* CreateFence();
 
-    // The buffer and fence lists a device reset walks; the rasterizer keeps its own.
-    virtual void AddBuffer(IEngineManaged* buffer);
-    virtual void RemoveBuffer(IEngineManaged* buffer);
-    virtual void AddFence(IEngineManaged* fence);
-    virtual void RemoveFence(IEngineManaged* fence);
+    // The buffer and fence lists a device reset walks, each under its own lock.
+    void AddBuffer(IEngineManaged* buffer);
+    void RemoveBuffer(IEngineManaged* buffer);
+    void AddFence(IEngineManaged* fence);
+    void RemoveFence(IEngineManaged* fence);
     void OnListedDeviceLost();
     void OnListedDeviceReset();
     std::size_t GetBufferCount();
