@@ -18,7 +18,6 @@
 #include <tuple>
 #include <vector>
 
-
 namespace Engine {
 
 class CDraw2DStandin;
