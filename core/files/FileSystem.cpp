@@ -65,7 +65,10 @@ void CFileSystem::Shutdown()
     // A save operation still running would write into a torn-down file system.
     CSaveStorage::WaitForStorage();
     UnmountAll();
-    DestroyDecompressors();
+    {
+        std::lock_guard<std::mutex> guard(poolMutex);
+        decompressors.Reset();
+    }
     ok = false;
 }
 
@@ -160,7 +163,7 @@ void CFileSystem::AddArchive(CPackArchive* archive)
 void CFileSystem::UnmountAll()
 {
     for (CPackArchive* archive : archives)
-        delete archive;
+        archive->Release();
     archives.clear();
 }
 
@@ -169,51 +172,18 @@ const CPackArchive* CFileSystem::GetArchive(std::size_t index) const
     return index < archives.size() ? archives[index] : nullptr;
 }
 
-SPackDecompressor* CFileSystem::AcquireDecompressor()
+CSharedRef<CDecompressorPool> CFileSystem::GetDecompressorPool()
 {
-    SPackDecompressor* context = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(poolMutex);
-        if (!freeDecompressors.empty()) {
-            context = freeDecompressors.back();
-            freeDecompressors.pop_back();
-        }
-    }
-    if (!context) {
-        context = new (std::nothrow) SPackDecompressor();
-        if (context && !context->IsValid()) {
-            delete context;
-            return nullptr;
-        }
-        if (!context)
-            return nullptr;
-        std::lock_guard<std::mutex> guard(poolMutex);
-        allDecompressors.push_back(context);
-    }
-    return context;
-}
-
-void CFileSystem::ReleaseDecompressor(SPackDecompressor* context)
-{
-    if (!context)
-        return;
     std::lock_guard<std::mutex> guard(poolMutex);
-    freeDecompressors.push_back(context);
+    if (!decompressors)
+        decompressors = CSharedRef<CDecompressorPool>::Adopt(new (std::nothrow) CDecompressorPool());
+    return decompressors;
 }
 
 std::size_t CFileSystem::GetDecompressorCount() const
 {
     std::lock_guard<std::mutex> guard(poolMutex);
-    return allDecompressors.size();
-}
-
-void CFileSystem::DestroyDecompressors()
-{
-    std::lock_guard<std::mutex> guard(poolMutex);
-    for (SPackDecompressor* context : allDecompressors)
-        delete context;
-    allDecompressors.clear();
-    freeDecompressors.clear();
+    return decompressors ? decompressors->GetCount() : 0;
 }
 
 void* FileAlloc(std::uint64_t size, std::int32_t category)

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/files/RefCounted.h"
+
+class CDecompressorPool;
 class CPackArchive;
 class IFile;
-struct SPackDecompressor;
 
 // Fixed names shared by the file system, the archives and the save storage.
 extern const char* const kPackExtension;       // "pak"
@@ -41,7 +43,9 @@ public:
     // Sets the save folder as the base path and mounts the archives of the
     // data root. Archives that fail are skipped; none at all is fine.
     bool Init(std::uint32_t dataVersion);
-    // Every packed file must be closed before this.
+    // Unmounts the archives and lets go of the decompression contexts. A
+    // packed file still open keeps its archive and its context alive and stays
+    // readable until it is closed.
     void Shutdown();
     bool IsOk() const { return ok; }
 
@@ -79,23 +83,20 @@ public:
     std::size_t GetArchiveCount() const { return archives.size(); }
     const CPackArchive* GetArchive(std::size_t index) const;
 
-    // Decompression contexts come from a pool that grows on demand; a context
-    // given back is reused by the next packed file.
-    SPackDecompressor* AcquireDecompressor();
-    void ReleaseDecompressor(SPackDecompressor* context);
+    // The pool the packed files take their decompression contexts from; it
+    // grows on demand and reuses what is given back. Made when first asked for.
+    CSharedRef<CDecompressorPool> GetDecompressorPool();
     std::size_t GetDecompressorCount() const;
 
 private:
-    void DestroyDecompressors();
 
     bool ok = false;
     std::string basePath;
     std::string dataRoot;
     std::vector<CPackArchive*> archives;
-    std::vector<SPackDecompressor*> allDecompressors;
-    std::vector<SPackDecompressor*> freeDecompressors;
+    CSharedRef<CDecompressorPool> decompressors;
     float storageTimer = 0.0f;
-    // Guards only the decompressor pool; the archive list is read-only while
+    // Guards only the pool reference; the archive list is read-only while
     // loader threads run.
     mutable std::mutex poolMutex;
 };
