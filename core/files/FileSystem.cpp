@@ -55,6 +55,7 @@ bool CFileSystem::Init(std::uint32_t dataVersion)
 {
     Shutdown();
     SetBasePath(GetSaveFolder());
+    CSaveStorage::RemoveStaleTemporaries(basePath);
     FindPackArchives(this, dataVersion);
     ok = true;
     return true;
@@ -151,6 +152,35 @@ void* CFileSystem::LoadFile(const char* path, int memoryCategory, std::uint32_t*
         *outSize = size;
     return buffer;
 }
+
+bool CFileSystem::StartSaveLoad(std::int32_t userWord, void* buffer, std::uint32_t capacity)
+{
+    return CSaveStorage::StartSaveLoad(basePath, userWord, buffer, capacity);
+}
+
+bool CFileSystem::StartSaveWrite(std::int32_t userWord, const void* data, std::uint32_t size)
+{
+    if (!CSaveStorage::StartSaveWrite(basePath, userWord, data, size))
+        return false;
+    ResetStorageTimer();
+    return true;
+}
+
+bool CFileSystem::StartSaveDelete(std::int32_t userWord)
+{
+    if (!CSaveStorage::StartSaveDelete(basePath, userWord))
+        return false;
+    ResetStorageTimer();
+    return true;
+}
+
+bool CFileSystem::IsStorageIdle() const { return CSaveStorage::IsStorageIdle(); }
+
+std::int32_t CFileSystem::GetStorageStatus() const { return CSaveStorage::GetStorageStatus(); }
+
+std::uint32_t CFileSystem::GetLoadedSaveSize() const { return CSaveStorage::GetLoadedSaveSize(); }
+
+void CFileSystem::WaitForStorage() const { CSaveStorage::WaitForStorage(); }
 
 void CFileSystem::Update(float dt) { storageTimer += dt; }
 

@@ -40,8 +40,9 @@ public:
     CFileSystem(const CFileSystem&) = delete;
     CFileSystem& operator=(const CFileSystem&) = delete;
 
-    // Sets the save folder as the base path and mounts the archives of the
-    // data root. Archives that fail are skipped; none at all is fine.
+    // Sets the save folder as the base path, removes temporary saves a crash
+    // left there, and mounts the archives of the data root. Archives that
+    // fail are skipped; none at all is fine.
     bool Init(std::uint32_t dataVersion);
     // Unmounts the archives and lets go of the decompression contexts. A
     // packed file still open keeps its archive and its context alive and stays
@@ -70,6 +71,19 @@ public:
     // (the tail is zeroed). Null with size 0 when the file is missing, empty,
     // or did not deliver all its bytes. Free the block with FreeFileBuffer.
     void* LoadFile(const char* path, int memoryCategory, std::uint32_t* outSize, bool diskOnly);
+
+    // Save storage: "savegame.dat" in the base folder, each operation on a
+    // short thread of its own (CSaveStorage holds the process-wide state; at
+    // most one operation runs). A started write or delete resets the storage
+    // timer. With no base folder every operation fails with status 3.
+    bool StartSaveLoad(std::int32_t userWord, void* buffer, std::uint32_t capacity);
+    bool StartSaveWrite(std::int32_t userWord, const void* data, std::uint32_t size);
+    bool StartSaveDelete(std::int32_t userWord);
+    bool IsStorageIdle() const;
+    bool IsStorageBusy() const { return !IsStorageIdle(); }
+    std::int32_t GetStorageStatus() const;
+    std::uint32_t GetLoadedSaveSize() const;
+    void WaitForStorage() const;
 
     void Update(float dt);
     // Seconds since the save storage last started a write or a delete.
