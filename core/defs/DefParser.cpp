@@ -521,6 +521,8 @@ bool CDefParser::Include()
     FlushTop();
     PushFrame(current);
     current->MergeFrom(*included.GetNode());
+    // The included root goes with this reference; its blocks now live here.
+    current->AdoptChildrenOf(*included.GetNode());
     return true;
 }
 
