@@ -1,10 +1,13 @@
 #include "platform/Paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace Platform {
 
@@ -26,22 +29,50 @@ bool CreateFolders(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string GetUserDataFolder()
+namespace {
+
+bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
+
+} // namespace
+
+std::string MakeUserDataFolderPath(const char* dataHome, const char* home)
 {
     std::string base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] == '\0')
-            return std::string();
-        base = std::string(home) + "/.local/share";
-    }
+    if (IsAbsolute(dataHome))
+        base = dataHome;
+    else if (IsAbsolute(home))
+        base = std::string(home) + (home[std::strlen(home) - 1] == '/' ? "" : "/") + ".local/share";
+    else
+        return std::string();
     if (base.back() != '/')
         base.push_back('/');
-    std::string folder = base + "Quarnel/Full Juvo Tavorak/";
-    if (!CreateFolders(folder))
+    return base + "Quarnel/Full Juvo Tavorak/";
+}
+
+std::string GetHomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home))
+        return home;
+    // Services and sandboxes often run without HOME; the user database still knows.
+    long capacity = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (capacity < 1024)
+        capacity = 16384;
+    std::vector<char> buffer(static_cast<std::size_t>(capacity));
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !IsAbsolute(found->pw_dir))
+        return std::string();
+    return found->pw_dir;
+}
+
+std::string GetUserDataFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string home = IsAbsolute(dataHome) ? std::string() : GetHomeFolder();
+    const std::string folder = MakeUserDataFolderPath(dataHome, home.c_str());
+    if (folder.empty() || !CreateFolders(folder))
         return std::string();
     return folder;
 }

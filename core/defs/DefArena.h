@@ -239,8 +239,8 @@ inline bool NameEqual(std::string_view a, std::string_view b)
     return true;
 }
 
-// Name-keyed arrays up to this size keep their order of arrival and are
-// searched in turn; larger ones are sorted by name and searched by halves.
+// Name-keyed arrays are kept in name order. Up to this size they are searched
+// in turn, larger ones by halves.
 constexpr std::size_t kLinearNames = 16;
 
 // Where name is, or would go, in items sorted by name.
@@ -274,23 +274,11 @@ template <typename T> std::size_t FindByName(const CArenaArray<T>& items, std::s
     return at < count && NameEqual(items[at].Name(), name) ? at : count;
 }
 
-// Sorts items with unique names.
-template <typename T> void SortByName(CArenaArray<T>& items)
-{
-    std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return NameLess(a.Name(), b.Name()); });
-}
-
-// Adds an item whose name is absent, keeping the array's order.
+// Adds an item whose name is absent at its place in name order.
 template <typename T> bool InsertByName(CArenaArray<T>& items, T&& item, CDefArena* arena)
 {
-    const std::size_t count = items.size();
-    if (count > kLinearNames)
-        return items.Insert(LowerBoundByName(items, item.Name()), std::move(item), arena);
-    if (!items.PushBack(std::move(item), arena))
-        return false;
-    if (count == kLinearNames)
-        SortByName(items);
-    return true;
+    const std::size_t at = LowerBoundByName(items, item.Name());
+    return items.Insert(at, std::move(item), arena);
 }
 
 // Fills order with the indices of items sorted by Name(), equal names in
@@ -359,6 +347,10 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
             seen |= bit;
             merged.Emplace(std::move(incoming[i]));
         }
+        // The names are unique by now; a few items sort in place.
+        for (std::size_t i = 1; i < merged.size(); ++i)
+            for (std::size_t j = i; j > 0 && NameLess(merged[j].Name(), merged[j - 1].Name()); --j)
+                std::swap(merged[j], merged[j - 1]);
         target.Swap(merged);
         return true;
     }
@@ -370,8 +362,6 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
         ::operator delete(order);
         return false;
     }
-    if (target.size() <= kLinearNames)
-        SortByName(target);
     T* have = target.begin();
     T* const haveEnd = target.end();
     std::size_t next = 0;

@@ -215,8 +215,6 @@ void CDefNode::MergeFrom(const CDefNode& other)
         if (!copy)
             continue;
         entry.child->AddRef();
-        if (entry.child->parent == &other)
-            entry.child->parent = this; // the included root goes away after the merge
         adding.emplace_back(copy, entry.child);
     }
     TakeParsed(nullptr, 0, adding.data(), adding.size(), nullptr, 0);
@@ -224,23 +222,38 @@ void CDefNode::MergeFrom(const CDefNode& other)
         return;
     for (CDefNode* child : other.unnamed) {
         child->AddRef();
-        if (child->parent == &other)
-            child->parent = this;
         unnamed.Emplace(std::move(child));
     }
+}
+
+void CDefNode::AdoptChildrenOf(const CDefNode& source)
+{
+    for (SNamedChild& entry : named)
+        if (entry.child->parent == &source)
+            entry.child->parent = this;
+    for (CDefNode* child : unnamed)
+        if (child->parent == &source)
+            child->parent = this;
 }
 
 void CDefNode::Clear()
 {
     params.Clear();
+    // A child shared into another tree outlives this block: it must not keep
+    // pointing here.
+    const auto letGo = [this](CDefNode* child) {
+        if (child->parent == this)
+            child->parent = nullptr;
+        child->Release();
+    };
     CArenaArray<SNamedChild> namedChildren;
     namedChildren.Swap(named);
     for (SNamedChild& entry : namedChildren)
-        entry.child->Release();
+        letGo(entry.child);
     CArenaArray<CDefNode*> unnamedChildren;
     unnamedChildren.Swap(unnamed);
     for (CDefNode* child : unnamedChildren)
-        child->Release();
+        letGo(child);
     complete = false;
 }
 

@@ -117,8 +117,12 @@ public:
     bool HasChild(std::string_view name) const { return FindChild(name) != nullptr; }
 
     // Adds what is absent here: parameters and named children by name (shared),
-    // unnamed children appended in order (shared).
+    // unnamed children appended in order (shared). The other block's tree is
+    // left as it was.
     void MergeFrom(const CDefNode& other);
+    // Children held here whose parent is source name this block instead: for
+    // an included root that goes away once merged.
+    void AdoptChildrenOf(const CDefNode& source);
     // Takes over parsed parameters and children (references and names made
     // for this block's arena) as if each were added in turn: the first of a
     // name wins and later blocks of that name are released. The items are
@@ -134,6 +138,8 @@ public:
     // Takes over the caller's reference.
     void AddUnnamedChild(CDefNode* child);
 
+    // Not owned; cleared when the parent goes while this block lives on
+    // (shared into another tree).
     CDefNode* GetParent() const { return parent; }
     void SetParent(CDefNode* newParent) { parent = newParent; }
     CParamMap& GetParams() { return params; }

@@ -372,7 +372,7 @@ std::string_view CDefParser::ReadValue(bool& quoted)
     }
 
     // Quoted: up to the closing quote or the line end, which is consumed. The
-    // writer's two escapes, \" and \\, are undone; other backslashes stay.
+    // writer's escapes \", \\, \n and \r are undone; other backslashes stay.
     ++p;
     const char* first = p;
     while (p < last && !(ClassOf(*p) & kQuotedStop))
@@ -387,8 +387,21 @@ std::string_view CDefParser::ReadValue(bool& quoted)
     std::memcpy(valueBuffer, first, length);
     while (p < last && *p != '"' && !(ClassOf(*p) & kLineEnd)) {
         char c = *p++;
-        if (c == '\\' && p < last && (*p == '"' || *p == '\\'))
-            c = *p++;
+        if (c == '\\' && p < last) {
+            switch (*p) {
+            case '"':
+            case '\\': c = *p++; break;
+            case 'n':
+                c = '\n';
+                ++p;
+                break;
+            case 'r':
+                c = '\r';
+                ++p;
+                break;
+            default: break;
+            }
+        }
         if (length < kMaxTokenBytes)
             valueBuffer[length++] = c;
     }
@@ -508,6 +521,8 @@ bool CDefParser::Include()
     FlushTop();
     PushFrame(current);
     current->MergeFrom(*included.GetNode());
+    // The included root goes with this reference; its blocks now live here.
+    current->AdoptChildrenOf(*included.GetNode());
     return true;
 }
 

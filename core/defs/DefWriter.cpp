@@ -1,15 +1,53 @@
 #include "core/defs/DefWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace DefinitionBlock {
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// So the rename itself survives a crash.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 bool CDefWriter::Open(const char* path, bool readWrite)
 {
-    if (file || !path)
+    if (file || !path || !*path)
         return false;
     indent = 0;
-    file = std::fopen(path, readWrite ? "w+" : "w");
-    if (!file)
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
         return false;
+    // The new file keeps the permissions of the one it replaces.
+    struct stat info {};
+    ::fchmod(fd, ::stat(path, &info) == 0 ? (info.st_mode & 07777) : 0644);
+    file = ::fdopen(fd, readWrite ? "w+" : "w");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    finalPath = path;
+    temporaryPath = std::move(temporary);
     open = true;
     return true;
 }
@@ -18,12 +56,34 @@ void CDefWriter::Close() { CloseFile(); }
 
 int CDefWriter::CloseFile()
 {
-    int result = 0;
-    if (file)
-        result = std::fclose(file);
+    if (!file)
+        return 0;
+    bool written = std::fflush(file) == 0 && !std::ferror(file) && ::fsync(::fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
     file = nullptr;
     open = false;
-    return result;
+    if (written && std::rename(temporaryPath.c_str(), finalPath.c_str()) == 0) {
+        SyncFolder(FolderOf(finalPath));
+        finalPath.clear();
+        temporaryPath.clear();
+        return 0;
+    }
+    ::unlink(temporaryPath.c_str());
+    finalPath.clear();
+    temporaryPath.clear();
+    return EOF;
+}
+
+void CDefWriter::Abandon()
+{
+    if (!file)
+        return;
+    std::fclose(file);
+    file = nullptr;
+    open = false;
+    ::unlink(temporaryPath.c_str());
+    finalPath.clear();
+    temporaryPath.clear();
 }
 
 void CDefWriter::SetIndentStep(std::uint32_t step)
@@ -97,9 +157,14 @@ void CDefWriter::WriteString(const char* key, const char* text, bool newLine, bo
     BeginParam(withIndent);
     std::fprintf(file, "*%s \"", key ? key : "");
     for (const char* c = text ? text : ""; *c; ++c) {
-        if (*c == '"' || *c == '\\')
-            std::fputc('\\', file);
-        std::fputc(*c, file);
+        switch (*c) {
+        case '"': std::fputs("\\\"", file); break;
+        case '\\': std::fputs("\\\\", file); break;
+        // A raw line end would end the quoted value and lose the rest of the file.
+        case '\n': std::fputs("\\n", file); break;
+        case '\r': std::fputs("\\r", file); break;
+        default: std::fputc(*c, file); break;
+        }
     }
     std::fputc('"', file);
     EndParam(newLine);

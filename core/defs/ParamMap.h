@@ -205,7 +205,7 @@ public:
     bool GetString(std::string_view name, const std::string*& out) const;
 
     std::size_t GetCount() const { return entries.size(); }
-    // Up to 16 in the order they were added, more sorted by name.
+    // In name order (byte by byte, the shorter first on a common prefix).
     std::span<const SEntry> GetEntries() const { return std::span<const SEntry>(entries.begin(), entries.size()); }
 
 private:

@@ -55,6 +55,7 @@ bool CFileSystem::Init(std::uint32_t dataVersion)
 {
     Shutdown();
     SetBasePath(GetSaveFolder());
+    CSaveStorage::RemoveStaleTemporaries(basePath);
     FindPackArchives(this, dataVersion);
     ok = true;
     return true;
@@ -65,7 +66,10 @@ void CFileSystem::Shutdown()
     // A save operation still running would write into a torn-down file system.
     CSaveStorage::WaitForStorage();
     UnmountAll();
-    DestroyDecompressors();
+    {
+        std::lock_guard<std::mutex> guard(poolMutex);
+        decompressors.Reset();
+    }
     ok = false;
 }
 
@@ -149,6 +153,35 @@ void* CFileSystem::LoadFile(const char* path, int memoryCategory, std::uint32_t*
     return buffer;
 }
 
+bool CFileSystem::StartSaveLoad(std::int32_t userWord, void* buffer, std::uint32_t capacity)
+{
+    return CSaveStorage::StartSaveLoad(basePath, userWord, buffer, capacity);
+}
+
+bool CFileSystem::StartSaveWrite(std::int32_t userWord, const void* data, std::uint32_t size)
+{
+    if (!CSaveStorage::StartSaveWrite(basePath, userWord, data, size))
+        return false;
+    ResetStorageTimer();
+    return true;
+}
+
+bool CFileSystem::StartSaveDelete(std::int32_t userWord)
+{
+    if (!CSaveStorage::StartSaveDelete(basePath, userWord))
+        return false;
+    ResetStorageTimer();
+    return true;
+}
+
+bool CFileSystem::IsStorageIdle() const { return CSaveStorage::IsStorageIdle(); }
+
+std::int32_t CFileSystem::GetStorageStatus() const { return CSaveStorage::GetStorageStatus(); }
+
+std::uint32_t CFileSystem::GetLoadedSaveSize() const { return CSaveStorage::GetLoadedSaveSize(); }
+
+void CFileSystem::WaitForStorage() const { CSaveStorage::WaitForStorage(); }
+
 void CFileSystem::Update(float dt) { storageTimer += dt; }
 
 void CFileSystem::AddArchive(CPackArchive* archive)
@@ -160,7 +193,7 @@ void CFileSystem::AddArchive(CPackArchive* archive)
 void CFileSystem::UnmountAll()
 {
     for (CPackArchive* archive : archives)
-        delete archive;
+        archive->Release();
     archives.clear();
 }
 
@@ -169,51 +202,18 @@ const CPackArchive* CFileSystem::GetArchive(std::size_t index) const
     return index < archives.size() ? archives[index] : nullptr;
 }
 
-SPackDecompressor* CFileSystem::AcquireDecompressor()
+CSharedRef<CDecompressorPool> CFileSystem::GetDecompressorPool()
 {
-    SPackDecompressor* context = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(poolMutex);
-        if (!freeDecompressors.empty()) {
-            context = freeDecompressors.back();
-            freeDecompressors.pop_back();
-        }
-    }
-    if (!context) {
-        context = new (std::nothrow) SPackDecompressor();
-        if (context && !context->IsValid()) {
-            delete context;
-            return nullptr;
-        }
-        if (!context)
-            return nullptr;
-        std::lock_guard<std::mutex> guard(poolMutex);
-        allDecompressors.push_back(context);
-    }
-    return context;
-}
-
-void CFileSystem::ReleaseDecompressor(SPackDecompressor* context)
-{
-    if (!context)
-        return;
     std::lock_guard<std::mutex> guard(poolMutex);
-    freeDecompressors.push_back(context);
+    if (!decompressors)
+        decompressors = CSharedRef<CDecompressorPool>::Adopt(new (std::nothrow) CDecompressorPool());
+    return decompressors;
 }
 
 std::size_t CFileSystem::GetDecompressorCount() const
 {
     std::lock_guard<std::mutex> guard(poolMutex);
-    return allDecompressors.size();
-}
-
-void CFileSystem::DestroyDecompressors()
-{
-    std::lock_guard<std::mutex> guard(poolMutex);
-    for (SPackDecompressor* context : allDecompressors)
-        delete context;
-    allDecompressors.clear();
-    freeDecompressors.clear();
+    return decompressors ? decompressors->GetCount() : 0;
 }
 
 void* FileAlloc(std::uint64_t size, std::int32_t category)

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/files/RefCounted.h"
+
+class CDecompressorPool;
 class CPackArchive;
 class IFile;
-struct SPackDecompressor;
 
 // Fixed names shared by the file system, the archives and the save storage.
 extern const char* const kPackExtension;       // "pak"
@@ -38,10 +40,13 @@ public:
     CFileSystem(const CFileSystem&) = delete;
     CFileSystem& operator=(const CFileSystem&) = delete;
 
-    // Sets the save folder as the base path and mounts the archives of the
-    // data root. Archives that fail are skipped; none at all is fine.
+    // Sets the save folder as the base path, removes temporary saves a crash
+    // left there, and mounts the archives of the data root. Archives that
+    // fail are skipped; none at all is fine.
     bool Init(std::uint32_t dataVersion);
-    // Every packed file must be closed before this.
+    // Unmounts the archives and lets go of the decompression contexts. A
+    // packed file still open keeps its archive and its context alive and stays
+    // readable until it is closed.
     void Shutdown();
     bool IsOk() const { return ok; }
 
@@ -67,6 +72,19 @@ public:
     // or did not deliver all its bytes. Free the block with FreeFileBuffer.
     void* LoadFile(const char* path, int memoryCategory, std::uint32_t* outSize, bool diskOnly);
 
+    // Save storage: "savegame.dat" in the base folder, each operation on a
+    // short thread of its own (CSaveStorage holds the process-wide state; at
+    // most one operation runs). A started write or delete resets the storage
+    // timer. With no base folder every operation fails with status 3.
+    bool StartSaveLoad(std::int32_t userWord, void* buffer, std::uint32_t capacity);
+    bool StartSaveWrite(std::int32_t userWord, const void* data, std::uint32_t size);
+    bool StartSaveDelete(std::int32_t userWord);
+    bool IsStorageIdle() const;
+    bool IsStorageBusy() const { return !IsStorageIdle(); }
+    std::int32_t GetStorageStatus() const;
+    std::uint32_t GetLoadedSaveSize() const;
+    void WaitForStorage() const;
+
     void Update(float dt);
     // Seconds since the save storage last started a write or a delete.
     float GetStorageTimer() const { return storageTimer; }
@@ -79,23 +97,20 @@ public:
     std::size_t GetArchiveCount() const { return archives.size(); }
     const CPackArchive* GetArchive(std::size_t index) const;
 
-    // Decompression contexts come from a pool that grows on demand; a context
-    // given back is reused by the next packed file.
-    SPackDecompressor* AcquireDecompressor();
-    void ReleaseDecompressor(SPackDecompressor* context);
+    // The pool the packed files take their decompression contexts from; it
+    // grows on demand and reuses what is given back. Made when first asked for.
+    CSharedRef<CDecompressorPool> GetDecompressorPool();
     std::size_t GetDecompressorCount() const;
 
 private:
-    void DestroyDecompressors();
 
     bool ok = false;
     std::string basePath;
     std::string dataRoot;
     std::vector<CPackArchive*> archives;
-    std::vector<SPackDecompressor*> allDecompressors;
-    std::vector<SPackDecompressor*> freeDecompressors;
+    CSharedRef<CDecompressorPool> decompressors;
     float storageTimer = 0.0f;
-    // Guards only the decompressor pool; the archive list is read-only while
+    // Guards only the pool reference; the archive list is read-only while
     // loader threads run.
     mutable std::mutex poolMutex;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -37,9 +38,23 @@ std::uint32_t PackTableCrc(const std::vector<SPackEntry>& entries, std::uint32_t
     return crc;
 }
 
+bool IsPackEntrySizePossible(const SPackEntry& entry)
+{
+    if (entry.compression == kPackStored)
+        return entry.size <= entry.storedSize;
+    return std::uint64_t{entry.size} <= std::uint64_t{entry.storedSize} * kPackMaxInflateRatio + kPackInflateSlack;
+}
+
 CPackArchive::CPackArchive(CFileSystem* owner) : owner(owner) {}
 
-CPackArchive::~CPackArchive() { Close(); }
+CPackArchive::~CPackArchive()
+{
+    Close();
+    // Every packed file holds a reference, so none is still out; this only
+    // covers an archive that was never counted (one on the stack).
+    for (CFile* handle : orphanHandles)
+        delete handle;
+}
 
 bool CPackArchive::Fail(const char* reason)
 {
@@ -55,13 +70,10 @@ bool CPackArchive::Open(const char* archivePath, std::uint32_t dataVersion)
         return false;
     path = archivePath;
 
-    CFile* file = new (std::nothrow) CFile(owner);
-    if (!file || !file->OpenExact(archivePath)) {
-        delete file;
+    // The first handle doubles as the first read handle once the archive is good.
+    std::unique_ptr<CFile> file(new (std::nothrow) CFile(owner));
+    if (!file || !file->OpenExact(archivePath))
         return Fail("cannot be opened");
-    }
-    // The first handle doubles as the first read handle.
-    allHandles.push_back(file);
 
     unsigned char header[kPackHeaderBytes];
     if (file->Read(header, kPackHeaderBytes) != kPackHeaderBytes)
@@ -106,6 +118,8 @@ bool CPackArchive::Open(const char* archivePath, std::uint32_t dataVersion)
             return Fail("unknown compression");
         if (entry.offset < kPackHeaderBytes || std::uint64_t{entry.offset} + entry.storedSize > tableStart)
             return Fail("entry outside the data");
+        if (!IsPackEntrySizePossible(entry))
+            return Fail("entry size beyond what its stored bytes can hold");
     }
     const std::uint32_t expectedCrc = ReadBigEndian32(table.data() + tableBytes);
     if (PackTableCrc(entries, kCrc32Start) != expectedCrc)
@@ -114,7 +128,11 @@ bool CPackArchive::Open(const char* archivePath, std::uint32_t dataVersion)
     for (std::uint32_t i = 0; i < count; ++i)
         index.emplace(entries[i].path, static_cast<std::int32_t>(i)); // the first of two equal paths wins
     file->Rewind();
-    freeHandles.push_back(file);
+    {
+        std::lock_guard<std::mutex> guard(handleMutex);
+        allHandles.push_back(file.get());
+        freeHandles.push_back(file.release());
+    }
     open = true;
     return true;
 }
@@ -123,8 +141,13 @@ void CPackArchive::Close()
 {
     {
         std::lock_guard<std::mutex> guard(handleMutex);
-        for (CFile* handle : allHandles)
-            delete handle;
+        // A handle lent to an open packed file stays valid until it comes back.
+        for (CFile* handle : allHandles) {
+            if (std::find(freeHandles.begin(), freeHandles.end(), handle) != freeHandles.end())
+                delete handle;
+            else
+                orphanHandles.push_back(handle);
+        }
         allHandles.clear();
         freeHandles.clear();
     }
@@ -189,6 +212,12 @@ void CPackArchive::ReleaseHandle(CFile* handle)
     if (!handle)
         return;
     std::lock_guard<std::mutex> guard(handleMutex);
+    const auto orphan = std::find(orphanHandles.begin(), orphanHandles.end(), handle);
+    if (orphan != orphanHandles.end()) {
+        orphanHandles.erase(orphan);
+        delete handle;
+        return;
+    }
     freeHandles.push_back(handle);
 }
 
@@ -223,7 +252,7 @@ void FindPackArchives(CFileSystem* fileSystem, std::uint32_t dataVersion)
             if (archive->Open((folderPath + name).c_str(), dataVersion))
                 fileSystem->AddArchive(archive);
             else
-                delete archive;
+                archive->Release();
         }
     }
 }

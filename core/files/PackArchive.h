@@ -3,6 +3,8 @@
 // 288-byte entries and a 32-byte trailer with the table's CRC, every number
 // big-endian. Read-only once mounted.
 
+#include "core/files/RefCounted.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -34,14 +36,25 @@ struct SPackEntry {
     std::uint32_t compression; // EPackCompression
 };
 
+// zlib never inflates more than about 1032 bytes per stored byte; an entry
+// that claims more is damaged, and trusting it would reserve gigabytes.
+constexpr std::uint64_t kPackMaxInflateRatio = 1032;
+constexpr std::uint64_t kPackInflateSlack = 64;
+
+// Whether the entry's content size can come out of its stored bytes.
+bool IsPackEntrySizePossible(const SPackEntry& entry);
+
 // The table CRC: the register over each entry's 256 path bytes and its four
 // numbers as little-endian words.
 std::uint32_t PackTableCrc(const std::vector<SPackEntry>& entries, std::uint32_t crcRegister);
 
-class CPackArchive {
+// Counted: the file system holds one reference while the archive is mounted
+// and every packed file opened from it holds another, so a file left open
+// across a shutdown keeps reading from a live archive.
+class CPackArchive : public IRefCounted {
 public:
     explicit CPackArchive(CFileSystem* owner);
-    ~CPackArchive();
+    ~CPackArchive() override;
     CPackArchive(const CPackArchive&) = delete;
     CPackArchive& operator=(const CPackArchive&) = delete;
 
@@ -63,7 +76,8 @@ public:
     CPackedFile* OpenFile(const char* filePath);
 
     // Read handles: each open packed file holds one of its own, so packed
-    // files read on several threads at once. Handles given back are reused.
+    // files read on several threads at once. Handles given back are reused;
+    // one given back after a Close is deleted.
     CFile* AcquireHandle();
     void ReleaseHandle(CFile* handle);
     std::size_t GetHandleCount() const;
@@ -79,6 +93,8 @@ private:
     mutable std::mutex handleMutex;
     std::vector<CFile*> allHandles;
     std::vector<CFile*> freeHandles;
+    // Lent out when the archive was closed; deleted as they come back.
+    std::vector<CFile*> orphanHandles;
 };
 
 // Mounts every "pak" of "DataLinux/", "DataPC/" and "DataCommon/" under the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 void* PackZAlloc(void* /*opaque*/, unsigned items, unsigned size)
 {
@@ -41,7 +42,52 @@ bool SPackDecompressor::Reset()
     return streamInitialised;
 }
 
-CPackedFile::CPackedFile(CFileSystem* owner, CPackArchive* archive) : IFile(owner), archive(archive) {}
+CDecompressorPool::~CDecompressorPool()
+{
+    for (SPackDecompressor* context : all)
+        delete context;
+}
+
+SPackDecompressor* CDecompressorPool::Take()
+{
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (!available.empty()) {
+            SPackDecompressor* context = available.back();
+            available.pop_back();
+            return context;
+        }
+    }
+    SPackDecompressor* context = new (std::nothrow) SPackDecompressor();
+    if (context && !context->IsValid()) {
+        delete context;
+        return nullptr;
+    }
+    if (!context)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(mutex);
+    all.push_back(context);
+    return context;
+}
+
+void CDecompressorPool::GiveBack(SPackDecompressor* context)
+{
+    if (!context)
+        return;
+    std::lock_guard<std::mutex> guard(mutex);
+    available.push_back(context);
+}
+
+std::size_t CDecompressorPool::GetCount() const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    return all.size();
+}
+
+CPackedFile::CPackedFile(CFileSystem* owner, CPackArchive* archive)
+    : IFile(owner), archive(archive), pool(owner ? owner->GetDecompressorPool() : CSharedRef<CDecompressorPool>())
+{
+}
 
 CPackedFile::~CPackedFile() { Close(); }
 
@@ -59,7 +105,7 @@ bool CPackedFile::Open(const char* path)
         return false;
     // Stored entries need no context.
     if (entry->compression == kPackZlib) {
-        decompressor = owner ? owner->AcquireDecompressor() : nullptr;
+        decompressor = pool ? pool->Take() : nullptr;
         if (!decompressor) {
             Close();
             return false;
@@ -82,8 +128,8 @@ void CPackedFile::Close()
     if (handle && archive)
         archive->ReleaseHandle(handle);
     handle = nullptr;
-    if (decompressor && owner)
-        owner->ReleaseDecompressor(decompressor);
+    if (decompressor && pool)
+        pool->GiveBack(decompressor);
     decompressor = nullptr;
     entryIndex = -1;
     compression = 0;

@@ -2,12 +2,14 @@
 // One open entry of a pack archive, stored or one zlib stream.
 
 #include "core/files/File.h"
+#include "core/files/PackArchive.h"
+#include "core/files/RefCounted.h"
 
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include <zlib.h>
-
-class CPackArchive;
 
 // A zlib context with its input buffer; taken from the file system's pool by
 // each open zlib entry and reset, not reallocated, for the next one.
@@ -28,6 +30,25 @@ struct SPackDecompressor {
     unsigned char* input = nullptr;
     z_stream stream{};
     bool streamInitialised = false;
+};
+
+// The zlib contexts of one file system. It grows on demand and reuses what is
+// given back. Counted: a packed file holding a context holds the pool too, so
+// the context stays valid after the file system has shut down.
+class CDecompressorPool : public IRefCounted {
+public:
+    CDecompressorPool() = default;
+    ~CDecompressorPool() override;
+
+    // Null when out of memory or when zlib cannot start.
+    SPackDecompressor* Take();
+    void GiveBack(SPackDecompressor* context);
+    std::size_t GetCount() const;
+
+private:
+    mutable std::mutex mutex;
+    std::vector<SPackDecompressor*> all;
+    std::vector<SPackDecompressor*> available;
 };
 
 // zlib allocation hooks through the global allocator, category 8.
@@ -54,7 +75,10 @@ private:
     std::uint32_t ReadStored(unsigned char* buffer, std::uint32_t count);
     std::uint32_t ReadZlib(unsigned char* buffer, std::uint32_t count);
 
-    CPackArchive* archive;
+    // Both taken at construction: an open file never reaches back into the
+    // file system, which may have shut down meanwhile.
+    CSharedRef<CPackArchive> archive;
+    CSharedRef<CDecompressorPool> pool;
     CFile* handle = nullptr;
     SPackDecompressor* decompressor = nullptr;
     std::int32_t entryIndex = -1;

@@ -5,10 +5,13 @@
 #include "core/files/FileSystem.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,11 +78,15 @@ void Finish(std::int32_t status)
     state.busy.store(false, std::memory_order_release);
 }
 
+// Without a folder there is nowhere to keep saves; a relative path would
+// land in the working folder.
+bool HasFolder() { return !state.folder.empty() && state.folder.front() == '/'; }
+
 void LoadSaveThread(void*)
 {
     state.size.store(0, std::memory_order_relaxed);
-    if (!state.loadBuffer)
-        return Finish(kSaveStatusOk);
+    if (!HasFolder())
+        return Finish(kSaveStatusOpenFailed);
     const std::string path = state.folder + kSaveGameFileName;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -91,7 +98,7 @@ void LoadSaveThread(void*)
         std::uint8_t stored[4];
         if (length < 4)
             status = kSaveStatusTooShort;
-        else if (length - 4 >= state.capacity)
+        else if (!state.loadBuffer || length - 4 >= state.capacity)
             status = kSaveStatusTooLarge;
         else if (ReadAll(fd, state.loadBuffer, static_cast<std::size_t>(length - 4)) && ReadAll(fd, stored, 4)) {
             const std::uint32_t crc = Crc32(state.loadBuffer, static_cast<std::size_t>(length - 4), kCrc32Start);
@@ -117,17 +124,22 @@ void SyncFolder(const std::string& folder)
 // over it: a failure at any point leaves the old save as it was.
 void WriteSaveThread(void*)
 {
-    if (!state.writeData)
-        return Finish(kSaveStatusOk);
+    const std::uint32_t size = state.size.load(std::memory_order_relaxed);
+    if (!HasFolder())
+        return Finish(kSaveStatusOpenFailed);
+    if (!state.writeData && size != 0)
+        return Finish(kSaveStatusWriteFailed);
+    // An empty save is still a save: the file holds the CRC of no data.
+    static const std::uint8_t kNoData = 0;
+    const void* data = state.writeData ? state.writeData : &kNoData;
     const std::string path = state.folder + kSaveGameFileName;
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return Finish(kSaveStatusOpenFailed);
-    const std::uint32_t size = state.size.load(std::memory_order_relaxed);
     std::uint8_t trailer[4];
-    WriteLittleEndian32(trailer, Crc32(state.writeData, size, kCrc32Start));
-    bool ok = WriteAll(fd, state.writeData, size) && WriteAll(fd, trailer, 4) && ::fsync(fd) == 0;
+    WriteLittleEndian32(trailer, Crc32(data, size, kCrc32Start));
+    bool ok = WriteAll(fd, data, size) && WriteAll(fd, trailer, 4) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -157,6 +169,8 @@ int RenameNoReplace(const char* from, const char* to)
 
 void BackupSaveThread(void*)
 {
+    if (!HasFolder())
+        return Finish(kSaveStatusOpenFailed);
     const Platform::SLocalTime now = Platform::GetLocalTime();
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "Deleted-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
@@ -239,41 +253,25 @@ bool CSaveStorage::StartSaveDelete(const std::string& folder, std::int32_t userW
     return LaunchThread(BackupSaveThread);
 }
 
-namespace {
-
-std::string BaseFolder()
-{
-    const CFileSystem* fileSystem = GetFileSystem();
-    return fileSystem ? fileSystem->GetBasePath() : GetSaveFolder();
-}
-
-void ResetStorageTimer()
-{
-    if (CFileSystem* fileSystem = GetFileSystem())
-        fileSystem->ResetStorageTimer();
-}
-
-} // namespace
-
+// Without a file system there is no base folder yet: the save folder itself.
 bool CSaveStorage::StartSaveLoad(std::int32_t userWord, void* buffer, std::uint32_t capacity)
 {
-    return StartSaveLoad(BaseFolder(), userWord, buffer, capacity);
+    CFileSystem* fileSystem = GetFileSystem();
+    return fileSystem ? fileSystem->StartSaveLoad(userWord, buffer, capacity)
+                      : StartSaveLoad(GetSaveFolder(), userWord, buffer, capacity);
 }
 
 bool CSaveStorage::StartSaveWrite(std::int32_t userWord, const void* data, std::uint32_t size)
 {
-    if (!StartSaveWrite(BaseFolder(), userWord, data, size))
-        return false;
-    ResetStorageTimer();
-    return true;
+    CFileSystem* fileSystem = GetFileSystem();
+    return fileSystem ? fileSystem->StartSaveWrite(userWord, data, size)
+                      : StartSaveWrite(GetSaveFolder(), userWord, data, size);
 }
 
 bool CSaveStorage::StartSaveDelete(std::int32_t userWord)
 {
-    if (!StartSaveDelete(BaseFolder(), userWord))
-        return false;
-    ResetStorageTimer();
-    return true;
+    CFileSystem* fileSystem = GetFileSystem();
+    return fileSystem ? fileSystem->StartSaveDelete(userWord) : StartSaveDelete(GetSaveFolder(), userWord);
 }
 
 bool CSaveStorage::IsStorageIdle() { return !state.busy.load(std::memory_order_acquire); }
@@ -288,6 +286,29 @@ void CSaveStorage::WaitForStorage()
 {
     while (!IsStorageIdle())
         SleepMs(33);
+}
+
+void CSaveStorage::RemoveStaleTemporaries(const std::string& folder)
+{
+    if (folder.empty() || folder.front() != '/')
+        return;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    // mkstemp's six letters and digits after the save's own name.
+    const std::string prefix = std::string(kSaveGameFileName) + ".";
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const bool generated = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        struct stat info {};
+        const std::string path = folder + name;
+        if (generated && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(listing);
 }
 
 void CSaveStorage::SetWriteFunction(WriteFunction function) { state.writeFunction.store(function); }

@@ -5,7 +5,9 @@
 // time in the process; the busy flag is the only hand-over, so the caller
 // keeps its buffer alive and untouched until the storage is idle again.
 // The forms without a folder use the file system's base folder (the save
-// folder) and reset its storage timer when a write or a delete starts.
+// folder) and reset its storage timer when a write or a delete starts. An
+// empty folder (no home to keep saves in) fails every operation with status 3
+// and touches nothing: never the working folder, which holds the game's data.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,8 @@ public:
     // while an operation runs (status untouched), and false with status 7
     // when its thread cannot start.
     static bool StartSaveLoad(const std::string& folder, std::int32_t userWord, void* buffer, std::uint32_t capacity);
+    // An empty save (size 0) writes the file with only its CRC; null data with
+    // a size fails with status 6.
     static bool StartSaveWrite(const std::string& folder, std::int32_t userWord, const void* data, std::uint32_t size);
     // Moves the save to "Deleted-<date>-<time>[-n].bkp" and removes "dconfig.dat".
     static bool StartSaveDelete(const std::string& folder, std::int32_t userWord);
@@ -46,6 +50,9 @@ public:
     static std::int32_t GetUserWord();
     // Sleeps 33 ms at a time while an operation runs.
     static void WaitForStorage();
+    // Removes what a write cut short left behind ("savegame.dat." and six
+    // letters or digits). Run when the storage starts, before any operation.
+    static void RemoveStaleTemporaries(const std::string& folder);
 
     // Failure injection for tests: replaces the POSIX write of the save data;
     // null restores it. Returns bytes written or -1 with errno set.

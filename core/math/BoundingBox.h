@@ -22,6 +22,14 @@ public:
         return *this;
     }
 
+    // Only the maximum corner; an empty box keeps its empty minimum, so the
+    // next AddPoint or Merge still takes the smaller corner from its input.
+    CBoundingBox& SetMax(const CVector3& maximum)
+    {
+        max.Set(maximum);
+        return *this;
+    }
+
     CVector3 GetCenter() const { return (min + max) * 0.5f; }
     CBoundingBox& Merge(const CBoundingBox& other)
     {

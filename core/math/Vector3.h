@@ -55,7 +55,8 @@ public:
     CVector3& DivideInPlace(float s) { return ScaleInPlace(1.0f / s); }
     // A zero vector is not guarded.
     CVector3& Normalize() { return ScaleInPlace(1.0f / Length()); }
-    CVector3& CopyFrom(const CVector3& v)
+    // Copies v; a vector set from itself stays as it is.
+    CVector3& Set(const CVector3& v)
     {
         if (this != &v) {
             x = v.x;
@@ -64,6 +65,7 @@ public:
         }
         return *this;
     }
+    CVector3& CopyFrom(const CVector3& v) { return Set(v); }
     // Each component c becomes c + (target.c - c) * t.
     CVector3& LerpInPlace(const CVector3& target, const float& t)
     {

@@ -125,3 +125,41 @@ TEST(DefNode, MergeFromAddsOnlyWhatIsAbsent)
     source.Release();
     EXPECT_EQ(target.GetChild("M").GetUInt("New", 0), 1u);
 }
+
+// Merged children are shared, not moved: the source tree keeps its shape, and
+// a child that outlives the block it names as parent names none.
+TEST(DefNode, MergeFromSharesWithoutReparenting)
+{
+    CDefNodeRef target = Parse("*A 1\n");
+    CDefNodeRef source = Parse("*M { *New 1 }\n{ *I 1 }\n");
+    CDefNode* named = source.GetNode()->FindChild("M");
+    CDefNode* unnamed = source.GetNode()->GetChildAt(0);
+    target.GetNode()->MergeFrom(*source.GetNode());
+    EXPECT_EQ(named->GetParent(), source.GetNode());
+    EXPECT_EQ(unnamed->GetParent(), source.GetNode());
+    source.Release();
+    EXPECT_EQ(named->GetParent(), nullptr);
+    EXPECT_EQ(unnamed->GetParent(), nullptr);
+    EXPECT_EQ(target.GetChild("M").GetUInt("New", 0), 1u);
+
+    // The other way round: the target goes first and the source's blocks keep their parent.
+    CDefNodeRef first = Parse("*A 1\n");
+    CDefNodeRef second = Parse("*M { *New 1 }\n");
+    first.GetNode()->MergeFrom(*second.GetNode());
+    first.Release();
+    EXPECT_EQ(second.GetNode()->FindChild("M")->GetParent(), second.GetNode());
+}
+
+TEST(DefNode, ParsedParametersAreInNameOrder)
+{
+    CDefNodeRef ref = Parse("*b 1\n*a 2\n*c 3\n*a 9\n*B { *y 1 *x 2 }\n");
+    std::string names;
+    for (const CParamMap::SEntry& entry : ref.GetNode()->GetParams().GetEntries())
+        names.append(entry.Name()).append(" ");
+    EXPECT_EQ(names, "a b c ");
+    EXPECT_EQ(ref.GetUInt("a", 0), 2u);
+    names.clear();
+    for (const CParamMap::SEntry& entry : ref.GetChild("B").GetNode()->GetParams().GetEntries())
+        names.append(entry.Name()).append(" ");
+    EXPECT_EQ(names, "x y ");
+}

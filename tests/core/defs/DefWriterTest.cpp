@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using DefinitionBlock::CDefNodeRef;
 using DefinitionBlock::CDefWriter;
@@ -101,4 +105,81 @@ TEST_F(DefWriter, RoundTripThroughTheReader)
     EXPECT_FALSE(nested.HasParam("On"));
     ASSERT_TRUE(nested.ExpandNode(-1));
     EXPECT_TRUE(nested.GetBool("On", false));
+}
+
+// Every byte a C string can hold comes back from the reader as written, and
+// a line break inside a value no longer cuts the rest of the file away.
+TEST_F(DefWriter, StringsRoundTripEveryByte)
+{
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte)
+        everyByte.push_back(static_cast<char>(byte));
+    const std::string texts[] = {
+        everyByte,
+        "line one\nline two\r\nline three\r",
+        "\\n is not a line feed; \\\"quoted\\\"",
+        "trailing backslash \\",
+    };
+    const std::string path = SaveFolder() + "bytes.def";
+    CDefWriter writer;
+    ASSERT_TRUE(writer.Open(path.c_str(), false));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        writer.WriteString(("S" + std::to_string(i)).c_str(), texts[i].c_str(), i % 2 == 0, true);
+        writer.WriteUInt(("After" + std::to_string(i)).c_str(), static_cast<std::uint32_t>(i), true, true);
+    }
+    writer.BeginBlock("Last", true, true);
+    writer.WriteString("Inner", everyByte.c_str(), true, true);
+    writer.EndBlock(true, true);
+    ASSERT_EQ(writer.CloseFile(), 0);
+
+    CDefNodeRef ref;
+    ASSERT_TRUE(ref.LoadDefFile("bytes.def", -1, true));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(std::string(ref.GetString("S" + std::to_string(i), "")), texts[i]) << i;
+        EXPECT_EQ(ref.GetUInt("After" + std::to_string(i), 99), i) << i;
+    }
+    EXPECT_EQ(std::string(ref.GetChild("Last").GetString("Inner", "")), everyByte);
+}
+
+// The file at the path is replaced only by a whole, closed write.
+TEST_F(DefWriter, ReplacesTheFileOnlyWhenClosedWhole)
+{
+    const std::string path = SaveFolder() + "config.cfg";
+    WriteLoose("config.cfg", "*OLD 1\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto folderNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(SaveFolder()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    {
+        CDefWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str(), false));
+        writer.WriteUInt("NEW", 1, true, false);
+        EXPECT_EQ(ReadText(scratch, "save/config.cfg"), "*OLD 1\n"); // not touched while writing
+    } // never closed: abandoned
+    EXPECT_EQ(ReadText(scratch, "save/config.cfg"), "*OLD 1\n");
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"config.cfg"});
+
+    CDefWriter writer;
+    ASSERT_TRUE(writer.Open(path.c_str(), true));
+    writer.WriteUInt("NEW", 2, true, false);
+    EXPECT_EQ(writer.CloseFile(), 0);
+    EXPECT_EQ(ReadText(scratch, "save/config.cfg"), "*NEW 2\n");
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"config.cfg"});
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A path taken by a folder cannot be replaced: the close says so and
+    // leaves no temporary behind.
+    std::filesystem::create_directories(SaveFolder() + "taken/inside");
+    ASSERT_TRUE(writer.Open((SaveFolder() + "taken").c_str(), false));
+    writer.WriteUInt("X", 1, true, false);
+    EXPECT_NE(writer.CloseFile(), 0);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_TRUE(std::filesystem::is_directory(SaveFolder() + "taken/inside"));
+    std::vector<std::string> names = folderNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"config.cfg", "taken"}));
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,4 +161,45 @@ TEST(ParamMap, CopiesAreDeepAndMergeKeepsPresentNames)
     CParamList listCopy(list);
     list.values.clear();
     EXPECT_STREQ(listCopy.values[0].GetStringOr(nullptr), "l");
+}
+
+namespace {
+
+std::vector<std::string> EntryNames(const CParamMap& map)
+{
+    std::vector<std::string> names;
+    for (const CParamMap::SEntry& entry : map.GetEntries())
+        names.emplace_back(entry.Name());
+    return names;
+}
+
+} // namespace
+
+// The map is in name order whatever its size and however it was filled.
+TEST(ParamMap, EntriesAreInNameOrder)
+{
+    for (const int count : {2, 3, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        CParamMap map;
+        std::vector<std::string> names;
+        for (int i = count - 1; i >= 0; --i) {
+            // Reversed, with a prefix pair ("k1" before "k10") among them.
+            const std::string name = "k" + std::to_string(i);
+            names.push_back(name);
+            map.SetInt(name, i);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(EntryNames(map), names);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(map.GetInt("k" + std::to_string(i), -1), i);
+
+        CParamMap merged;
+        merged.SetInt("zz", 1);
+        merged.SetInt("a", 1);
+        merged.Merge(map);
+        names.push_back("zz");
+        names.push_back("a");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(EntryNames(merged), names);
+    }
 }

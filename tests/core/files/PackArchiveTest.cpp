@@ -179,6 +179,53 @@ TEST_F(PackArchiveTest, ManyOpenFilesShareAGrowingPoolOfContexts)
     EXPECT_EQ(fileSystem.GetDecompressorCount(), 5u); // reused, not added
 }
 
+// Init starts with a shutdown, and the stop chain deletes the file system: a
+// packed file still open must keep its archive handle and its zlib context.
+TEST_F(PackArchiveTest, OpenFilesStayReadableAcrossShutdown)
+{
+    const Bytes text = TextBytes(300000);
+    const Bytes random = PatternBytes(100000, 7);
+    Pack("DataCommon/", "a.pak", {{"z.txt", text}, {"r.bin", random}});
+    const auto readRest = [](IFile& file, Bytes bytes) {
+        std::vector<unsigned char> rest(file.GetSize());
+        const std::uint32_t got = file.Read(rest.data(), file.GetSize());
+        bytes.insert(bytes.end(), rest.begin(), rest.begin() + got);
+        return bytes;
+    };
+    const auto readHalf = [](IFile& file) {
+        Bytes half(file.GetSize() / 2);
+        EXPECT_EQ(file.Read(half.data(), static_cast<std::uint32_t>(half.size())), half.size());
+        return half;
+    };
+
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "file system deleted" : "file system shut down");
+        auto owner = std::make_unique<CFileSystem>();
+        owner->SetDataRoot(scratch.Path("data"));
+        ASSERT_TRUE(owner->Init(CFileSystem::kDataVersion));
+        FileHandle zlib(owner->OpenPacked("z.txt"));
+        FileHandle stored(owner->OpenPacked("r.bin"));
+        ASSERT_TRUE(zlib && stored);
+        const Bytes zlibHalf = readHalf(*zlib);
+        const Bytes storedHalf = readHalf(*stored);
+        if (destroy)
+            owner.reset();
+        else
+            ASSERT_TRUE(owner->Init(CFileSystem::kDataVersion)); // shuts down first
+        EXPECT_EQ(readRest(*zlib, zlibHalf), text);
+        EXPECT_EQ(readRest(*stored, storedHalf), random);
+        zlib->Rewind();
+        EXPECT_EQ(readRest(*zlib, Bytes()), text);
+        zlib.reset();
+        stored.reset();
+        if (owner) {
+            FileHandle again(owner->OpenPacked("z.txt"));
+            ASSERT_TRUE(again);
+            EXPECT_EQ(readRest(*again, Bytes()), text);
+        }
+    }
+}
+
 TEST_F(PackArchiveTest, ThreadsReadTheSameArchiveAtOnce)
 {
     const Bytes text = TextBytes(300000);
@@ -277,6 +324,23 @@ TEST_F(PackArchiveTest, BrokenArchivesAreDropped)
              WriteBigEndian32(EntryRecord(b, 0) + 264, 4);
              FixTableCrc(b);
          }},
+        {"zlib entry claiming 4 GiB",
+         [](Bytes& b) {
+             WriteBigEndian32(EntryRecord(b, 1) + 256, 0xFFFFFFFF);
+             FixTableCrc(b);
+         }},
+        {"zlib entry one byte past the inflate bound",
+         [](Bytes& b) {
+             const std::uint64_t stored = ReadBigEndian32(EntryRecord(b, 1) + 260);
+             WriteBigEndian32(EntryRecord(b, 1) + 256,
+                              static_cast<std::uint32_t>(stored * kPackMaxInflateRatio + kPackInflateSlack + 1));
+             FixTableCrc(b);
+         }},
+        {"stored entry larger than its bytes",
+         [](Bytes& b) {
+             WriteBigEndian32(EntryRecord(b, 0) + 256, ReadBigEndian32(EntryRecord(b, 0) + 260) + 1);
+             FixTableCrc(b);
+         }},
         {"path without terminator",
          [](Bytes& b) {
              std::fill(EntryRecord(b, 0), EntryRecord(b, 0) + kPackPathBytes, 'a');
@@ -291,6 +355,14 @@ TEST_F(PackArchiveTest, BrokenArchivesAreDropped)
         EXPECT_NE(log.find("dropped"), std::string::npos) << entry.what << ": " << log;
         EXPECT_EQ(log.find("Wrong data version"), std::string::npos) << entry.what;
     }
+    // A size right at the inflate bound is possible and mounts.
+    Bytes atBound = good;
+    ASSERT_EQ(ReadBigEndian32(EntryRecord(atBound, 1) + 268), kPackZlib);
+    const std::uint64_t stored = ReadBigEndian32(EntryRecord(atBound, 1) + 260);
+    WriteBigEndian32(EntryRecord(atBound, 1) + 256,
+                     static_cast<std::uint32_t>(stored * kPackMaxInflateRatio + kPackInflateSlack));
+    FixTableCrc(atBound);
+    EXPECT_TRUE(OpenDirect(atBound));
     // The reserved bytes of an entry are outside the CRC.
     Bytes reserved = good;
     EntryRecord(reserved, 0)[280] = 0x55;
@@ -323,6 +395,33 @@ TEST_F(PackArchiveTest, BrokenZlibStreamFailsTheLoad)
         std::vector<unsigned char> buffer(file->GetSize());
         EXPECT_LT(file->Read(buffer.data(), file->GetSize()), file->GetSize());
         EXPECT_EQ(file->Read(buffer.data(), file->GetSize()), 0u); // nothing more after an error
+    }
+}
+
+// A few hundred bytes whose one zlib entry claims 4 GiB: nothing may reserve
+// that much on its word, so the archive is refused where it is opened.
+TEST_F(PackArchiveTest, EntryClaimingMoreThanZlibCanInflateIsRefused)
+{
+    Pack("DataCommon/", "a.pak", {{"z.txt", TextBytes(100)}}, "--zlib");
+    Bytes archive = scratch.Read("data/DataCommon/a.pak");
+    ASSERT_LT(archive.size(), 1024u);
+    WriteBigEndian32(EntryRecord(archive, 0) + 256, 0xFFFFFFFF);
+    FixTableCrc(archive);
+    scratch.Write("data/DataCommon/a.pak", archive);
+    ::testing::internal::CaptureStderr();
+    Mount();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileSystem.GetArchiveCount(), 0u);
+    std::uint32_t size = 99;
+    EXPECT_EQ(fileSystem.LoadFile("z.txt", 0, &size, false), nullptr);
+    EXPECT_EQ(size, 0u);
+
+    const std::string pak = Quote(scratch.Path("data/DataCommon/a.pak"));
+    const std::string log = scratch.Path("log.txt");
+    for (const std::string& command : {"verify " + pak, "extract " + pak + " " + Quote(scratch.Path("out"))}) {
+        EXPECT_NE(RunPakbuild(command, log), 0) << command;
+        const Bytes said = scratch.Read("log.txt");
+        EXPECT_NE(std::string(said.begin(), said.end()).find("pakbuild: "), std::string::npos) << command;
     }
 }
 

@@ -78,6 +78,42 @@ TEST(Vector, RotationsInThePlane)
     EXPECT_TRUE(Near(MakeVector3XZ(ToVector2XZ({1.0f, 2.0f, 3.0f}), 5.0f), {1.0f, 5.0f, 3.0f}));
 }
 
+TEST(Vector, SetAndDirectionHelpersAtTheEdges)
+{
+    CVector3 v{1.0f, 2.0f, 3.0f};
+    const CVector3& same = v;
+    EXPECT_TRUE(Near(v.Set(same), {1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(Near(v.Set({-4.0f, 0.0f, 5.0f}), {-4.0f, 0.0f, 5.0f}));
+
+    // Zero and vertical vectors have no heading: the yaw is atan2's 0, and a
+    // turn about the vertical leaves them as they are.
+    EXPECT_EQ(CVector3::ZERO.GetYaw(), 0.0f);
+    EXPECT_EQ(CVector3::UNIT_Y.GetYaw(), 0.0f);
+    EXPECT_TRUE(Near(RotatedAroundY(CVector3::ZERO, 1.0f), CVector3::ZERO, 0.0f));
+    EXPECT_TRUE(Near(RotatedAroundY(CVector3::UNIT_Y * 3.0f, 2.0f), {0.0f, 3.0f, 0.0f}, 0.0f));
+    EXPECT_NEAR(CVector3(0.0f, 0.0f, -1.0f).GetYaw(), PI, 1e-6f);
+    EXPECT_NEAR(CVector3(-1.0f, 0.0f, 0.0f).GetYaw(), -HALF_PI, 1e-6f);
+    // A whole turn and a turn in place through the copy leave the source alone.
+    const CVector3 p{1.0f, -2.0f, 3.0f};
+    EXPECT_TRUE(Near(RotatedAroundY(p, TWO_PI), p, 1e-5f));
+    CVector3 turned = p;
+    EXPECT_EQ(&RotateAroundY(turned, HALF_PI), &turned);
+    EXPECT_TRUE(Near(turned, {3.0f, -2.0f, -1.0f}, 1e-6f));
+    CVector2 zero{0.0f, 0.0f};
+    EXPECT_TRUE(zero.Rotate(1.0f).IsEqual(CVector2::ZERO, 0.0f));
+
+    CBoundingBox empty;
+    empty.SetMax({1.0f, 1.0f, 1.0f});
+    EXPECT_TRUE(Near(empty.max, {1.0f, 1.0f, 1.0f}, 0.0f));
+    EXPECT_TRUE(Near(empty.min, CVector3::MAX, 0.0f)); // still empty below
+    empty.AddPoint({2.0f, -1.0f, 0.5f});
+    EXPECT_TRUE(Near(empty.min, {2.0f, -1.0f, 0.5f}, 0.0f));
+    EXPECT_TRUE(Near(empty.max, {2.0f, 1.0f, 1.0f}, 0.0f));
+    CBoundingBox box{{0.0f, 0.0f, 0.0f}, {4.0f, 4.0f, 4.0f}};
+    EXPECT_TRUE(Near(box.SetMax(box.max).max, {4.0f, 4.0f, 4.0f}, 0.0f));
+    EXPECT_TRUE(Near(box.SetMax(box.min).GetCenter(), CVector3::ZERO, 0.0f));
+}
+
 TEST(Vector, PointInPolygon)
 {
     const CVector2 square[] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};

@@ -223,3 +223,155 @@ TEST_F(SaveStorage, OneOperationAtATime)
     EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOk);
     EXPECT_EQ(CSaveStorage::GetUserWord(), 5);
 }
+
+// An empty profile is still a save: the file holds the CRC of no data, and
+// data that is missing is a failure, not a success that wrote nothing.
+TEST_F(SaveStorage, EmptySaveWritesTheCrcOfNoData)
+{
+    const std::string empty;
+    const void* const blocks[] = {nullptr, empty.data()};
+    for (const void* block : blocks) {
+        SCOPED_TRACE(block ? "empty block" : "null block");
+        std::filesystem::remove(scratch.Root() + "savegame.dat");
+        ASSERT_TRUE(CSaveStorage::StartSaveWrite(scratch.Root(), 0, block, 0));
+        CSaveStorage::WaitForStorage();
+        EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOk);
+        EXPECT_EQ(ReadText(scratch, "savegame.dat"), std::string(4, '\xFF'));
+        std::vector<char> buffer(8);
+        EXPECT_EQ(Load(buffer), kSaveStatusOk);
+        EXPECT_EQ(CSaveStorage::GetLoadedSaveSize(), 0u);
+    }
+
+    ASSERT_TRUE(CSaveStorage::StartSaveWrite(scratch.Root(), 0, nullptr, 5));
+    CSaveStorage::WaitForStorage();
+    EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusWriteFailed);
+    EXPECT_EQ(ReadText(scratch, "savegame.dat"), std::string(4, '\xFF'));
+
+    // A load with nowhere to put the data reads nothing and keeps the file.
+    ASSERT_EQ(Write("abc"), kSaveStatusOk);
+    ASSERT_TRUE(CSaveStorage::StartSaveLoad(scratch.Root(), 0, nullptr, 100));
+    CSaveStorage::WaitForStorage();
+    EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusTooLarge);
+    EXPECT_EQ(CSaveStorage::GetLoadedSaveSize(), 0u);
+}
+
+namespace {
+
+// Runs the body with the working folder moved to folder.
+template <typename Body> void InWorkingFolder(const std::string& folder, Body body)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    body();
+    std::filesystem::current_path(before);
+}
+
+} // namespace
+
+// Without a home there is no save folder; the working folder is the game's
+// data folder and must never receive a save, a backup or a removal.
+TEST_F(SaveStorage, NoFolderFailsEveryOperationAndTouchesNothing)
+{
+    scratch.Write("work/savegame.dat", "old");
+    scratch.Write("work/dconfig.dat", "cfg");
+    InWorkingFolder(scratch.Path("work"), [&] {
+        for (const std::string folder : {"", "relative/"}) {
+            SCOPED_TRACE("folder '" + folder + "'");
+            const std::string data = "new save";
+            ASSERT_TRUE(CSaveStorage::StartSaveWrite(folder, 0, data.data(), 8));
+            CSaveStorage::WaitForStorage();
+            EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOpenFailed);
+            std::vector<char> buffer(16);
+            ASSERT_TRUE(CSaveStorage::StartSaveLoad(folder, 0, buffer.data(), 16));
+            CSaveStorage::WaitForStorage();
+            EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOpenFailed);
+            ASSERT_TRUE(CSaveStorage::StartSaveDelete(folder, 0));
+            CSaveStorage::WaitForStorage();
+            EXPECT_EQ(CSaveStorage::GetStorageStatus(), kSaveStatusOpenFailed);
+        }
+    });
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("work")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dconfig.dat", "savegame.dat"}));
+    EXPECT_EQ(ReadText(scratch, "work/savegame.dat"), "old");
+}
+
+TEST_F(SaveStorage, StaleTemporarySavesAreRemoved)
+{
+    const char* const stale[] = {"savegame.dat.AbC123", "savegame.dat.zzzzzz", "savegame.dat.000000"};
+    const char* const kept[] = {"savegame.dat", "savegame.dat.ab12", "savegame.dat.ab-123", "savegame.dat.AbC1234",
+                                "other.dat.AbC123", "Deleted-20240101-000000.bkp"};
+    for (const char* name : stale)
+        scratch.Write(name, "partial");
+    for (const char* name : kept)
+        scratch.Write(name, "keep");
+    std::filesystem::create_directories(scratch.Root() + "savegame.dat.FOLDER"); // not a file: left alone
+    CSaveStorage::RemoveStaleTemporaries(scratch.Root());
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.push_back("savegame.dat.FOLDER");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected);
+    CSaveStorage::RemoveStaleTemporaries(""); // no folder: nothing to do
+    CSaveStorage::RemoveStaleTemporaries(scratch.Root() + "missing/");
+}
+
+using SaveStorageOfTheFileSystem = DataFolderTest;
+
+// The storage starts with the file system: what a crash mid-save left in the
+// save folder goes then.
+TEST_F(SaveStorageOfTheFileSystem, InitRemovesStaleTemporarySaves)
+{
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous ? previous : "";
+    ASSERT_EQ(setenv("XDG_DATA_HOME", scratch.Path("home").c_str(), 1), 0);
+    const std::string folder = GetSaveFolder();
+    ASSERT_EQ(folder, scratch.Path("home/Quarnel/Full Juvo Tavorak/"));
+    TestSupport::WriteFile(folder + "savegame.dat.Xy12Zw", "partial");
+    TestSupport::WriteFile(folder + "savegame.dat", "whole");
+    CFileSystem fileSystem;
+    EXPECT_TRUE(fileSystem.Init(CFileSystem::kDataVersion));
+    EXPECT_FALSE(std::filesystem::exists(folder + "savegame.dat.Xy12Zw"));
+    EXPECT_EQ(TestSupport::ReadFile(folder + "savegame.dat"), "whole");
+    if (previous)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(SaveStorageOfTheFileSystem, MembersUseTheBaseFolderAndResetTheTimer)
+{
+    CFileSystem* fileSystem = GetFileSystem();
+    fileSystem->Update(5.0f);
+    const std::string data = "abc";
+    ASSERT_TRUE(fileSystem->StartSaveWrite(4, data.data(), 3));
+    EXPECT_EQ(fileSystem->GetStorageTimer(), 0.0f);
+    fileSystem->WaitForStorage();
+    EXPECT_TRUE(fileSystem->IsStorageIdle());
+    EXPECT_FALSE(fileSystem->IsStorageBusy());
+    EXPECT_EQ(fileSystem->GetStorageStatus(), kSaveStatusOk);
+    EXPECT_EQ(ReadText(scratch, "save/savegame.dat"), std::string("abc\x3D\xBE\xDB\xCA", 7));
+
+    char buffer[8] = {};
+    ASSERT_TRUE(fileSystem->StartSaveLoad(4, buffer, sizeof buffer));
+    fileSystem->WaitForStorage();
+    EXPECT_EQ(fileSystem->GetStorageStatus(), kSaveStatusOk);
+    EXPECT_EQ(fileSystem->GetLoadedSaveSize(), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+
+    fileSystem->Update(5.0f);
+    ASSERT_TRUE(fileSystem->StartSaveDelete(4));
+    EXPECT_EQ(fileSystem->GetStorageTimer(), 0.0f);
+    fileSystem->WaitForStorage();
+    EXPECT_FALSE(std::filesystem::exists(SaveFolder() + "savegame.dat"));
+
+    // No save folder: the base path is empty and nothing lands in the working folder.
+    fileSystem->SetBasePath("");
+    InWorkingFolder(scratch.Root(), [&] {
+        ASSERT_TRUE(fileSystem->StartSaveWrite(4, data.data(), 3));
+        fileSystem->WaitForStorage();
+        EXPECT_EQ(fileSystem->GetStorageStatus(), kSaveStatusOpenFailed);
+    });
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("savegame.dat")));
+}
