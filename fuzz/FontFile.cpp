@@ -4,6 +4,7 @@
 
 #include "core/files/MemoryFile.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/device/TextureFile.h"
 #include "engine/resources/Font.h"
 #include "engine/resources/RecordIo.h"
 #include "engine/resources/TextureManager.h"
@@ -41,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Engine::CFont font(rasterizer, rasterizer->GetFontManager(), 0);
         font.SetName("Fonts/Fuzz.fnt");
         if (font.LoadFromFile(&memory)) {
+            // Each page is a whole compiled texture of the file.
+            if (std::uint64_t(font.GetPageCount()) * Engine::kMinTextureFileBytes > file.size())
+                __builtin_trap();
             for (std::uint32_t code = 0; code < 0x100; ++code) {
                 const Engine::SFontGlyph* glyph = font.GetGlyph(static_cast<std::uint16_t>(code));
                 // Every glyph the font gives lies on one of its pages.

@@ -10,6 +10,7 @@
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/Mesh.h"
 #include "engine/resources/Model.h"
+#include "engine/resources/MultiMaterial.h"
 #include "engine/resources/RecordIo.h"
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         auto* model = new Engine::CModel(rasterizer, nullptr, rasterizer->GetParticleSystemManager(), 0);
         if (model->LoadFromFile(&memory)) {
+            const auto nodeCount = static_cast<std::int32_t>(model->GetNodeCount());
             for (std::uint32_t i = 0; i < model->GetMeshCount(); ++i) {
                 const Engine::CMesh* mesh = model->GetMesh(i);
                 // What a loaded model offers stays inside its buffers.
@@ -61,11 +63,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (std::uint64_t(mesh->GetSubMesh(s)->firstIndex) + mesh->GetSubMesh(s)->indexCount >
                         mesh->GetIndexBuffer()->GetIndexCount())
                         __builtin_trap();
-                if (mesh->GetNodeIndex() >= static_cast<std::int32_t>(model->GetNodeCount()))
+                for (std::uint32_t s = 0; s < mesh->GetSubMeshCount(); ++s)
+                    if (mesh->GetSubMesh(s)->materialIndex >= model->GetMaterialSet()->GetMaterialCount())
+                        __builtin_trap();
+                if (mesh->GetNodeIndex() < -1 || mesh->GetNodeIndex() >= nodeCount)
                     __builtin_trap();
             }
-            for (std::uint32_t n = 0; n < model->GetNodeCount(); ++n)
-                model->GetChild(n, 0);
+            // Every index the model hands out names one of its nodes.
+            for (std::uint32_t n = 0; n < model->GetNodeCount(); ++n) {
+                const Anim::SModelNode* node = model->GetNode(n);
+                if (node->parent >= static_cast<std::int32_t>(n))
+                    __builtin_trap();
+                for (std::uint32_t i = 0; i < node->childCount; ++i) {
+                    const std::int32_t child = model->GetChild(n, i);
+                    if (child < 0 || child >= nodeCount)
+                        __builtin_trap();
+                }
+            }
+            for (std::uint32_t i = 0; i < model->GetParticleAttachmentCount(); ++i)
+                if (model->GetParticleAttachment(i)->node < 0 || model->GetParticleAttachment(i)->node >= nodeCount)
+                    __builtin_trap();
+            for (std::uint32_t i = 0; i < model->GetLightCount(); ++i) {
+                const Engine::SModelLight* light = model->GetLight(i);
+                if (light->node < 0 || light->node >= nodeCount || light->type < 0 || light->type > 2)
+                    __builtin_trap();
+            }
+            const Engine::CMultiMaterial* materials = model->GetMaterialSet();
+            for (std::uint32_t m = 0; m < materials->GetMaterialCount(); ++m) {
+                const Engine::SMaterialRecord* record = materials->GetMaterial(m);
+                if (std::uint64_t(record->firstTextureSlot) + record->textureSlotCount > materials->GetTextureSlotCount() ||
+                    std::memchr(record->name, 0, sizeof record->name) == nullptr)
+                    __builtin_trap();
+            }
         }
         model->Release();
     }

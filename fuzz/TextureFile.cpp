@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Engine::STextureFileInfo info;
     if (Engine::ParseTextureFile(payload, payloadSize, cube, info)) {
-        // Every level the layout names lies inside the payload.
+        // At least one level, and every level the layout names lies inside the payload.
+        if (info.levelCount == 0 || (info.usage & ~Engine::kTextureFileUsageBits) != 0)
+            __builtin_trap();
         for (std::uint32_t face = 0; face < info.faceCount; ++face)
             for (std::uint32_t level = 0; level < info.levelCount; ++level)
                 if (info.GetLevelOffset(face, level) + info.levelSizes[level] > payloadSize)

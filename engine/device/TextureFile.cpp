@@ -52,9 +52,10 @@ bool ParseTextureFile(const void* payload, std::uint64_t size, bool cube, STextu
     if (read.width == 0 || read.height == 0 || read.width > kMaxTextureFileDimension ||
         read.height > kMaxTextureFileDimension || (cube && read.width != read.height))
         return false;
-    if (GetTextureLevelBytes(read.format, 1, 1) == 0)
+    if (GetTextureLevelBytes(read.format, 1, 1) == 0 || (read.usage & ~kTextureFileUsageBits) != 0)
         return false;
-    if (read.levelCount > GetFullMipChain(read.width, read.height))
+    // Level 0 must be present: its bytes are what justify the texture's size.
+    if (read.levelCount == 0 || read.levelCount > GetFullMipChain(read.width, read.height))
         return false;
 
     const std::uint64_t sizesEnd = 32 + 4ull * read.levelCount;

@@ -2,7 +2,9 @@
 // The payload of a compiled texture (kind "TEXT"): eight words, the level
 // sizes, filler to 32 bytes, then every level of every face, each padded to
 // 32 bytes. Level sizes are computed from the format and the dimensions; a
-// file whose sizes disagree, or whose levels do not fit, is refused.
+// file whose sizes disagree, that declares no level, or whose levels do not
+// fit, is refused: the device texture is never larger than the bytes that
+// fill it.
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +14,10 @@ namespace Engine {
 constexpr std::uint32_t kTextureFileWords = 8;
 constexpr std::uint32_t kMaxTextureFileDimension = 16384;
 constexpr std::uint32_t kMaxTextureFileLevels = 15; // 16384 down to 1
+// Mipmaps, dynamic, render target, size follows the back buffer, depth with a colour surface.
+constexpr std::uint32_t kTextureFileUsageBits = 0x1F;
+// The smallest complete compiled texture: header, words, one level size and one level, each in 32 bytes.
+constexpr std::uint32_t kMinTextureFileBytes = 32 + 32 + 32 + 32;
 
 struct STextureFileInfo {
     std::uint32_t format = 0;

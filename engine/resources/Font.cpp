@@ -2,6 +2,7 @@
 
 #include "core/StringUtils.h"
 #include "core/files/File.h"
+#include "engine/device/TextureFile.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/TextTags.h"
 #include "engine/resources/TextureManager.h"
@@ -85,20 +86,25 @@ bool CFont::LoadFromFile(IFile* file)
         ReleaseData();
         return false;
     }
-    // Every page is a resource of at least a header: a count the rest of the
-    // file cannot hold is cut, and the pages it loses are missing.
+    // Every page is a complete compiled texture in the rest of the file: a
+    // count the file cannot hold is cut, and the pages it loses are missing.
     const std::uint64_t rest = file->GetSize() >= file->Tell() ? file->GetSize() - file->Tell() : 0;
-    pageCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(pageCount, rest / kResourceHeaderBytes));
-    // A glyph on a page the font does not have is a missing glyph.
-    for (auto it = glyphs.begin(); it != glyphs.end();)
-        it = it->second.page >= pageCount ? glyphs.erase(it) : std::next(it);
+    pageCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(pageCount, rest / kMinTextureFileBytes));
 
     CTextureManager* textures = GetTextureManager();
     pageTextures.reserve(pageCount);
     for (std::uint32_t page = 0; page < pageCount; ++page) {
+        // Past the end of the file there are no more pages to read.
+        if (file->Tell() >= file->GetSize()) {
+            pageCount = page;
+            break;
+        }
         const std::string name = GetPageTextureName(GetName(), page);
         pageTextures.push_back(textures ? textures->LoadFromStream(name.c_str(), file, 2) : -1);
     }
+    // A glyph on a page the font does not have is a missing glyph.
+    for (auto it = glyphs.begin(); it != glyphs.end();)
+        it = it->second.page >= pageCount ? glyphs.erase(it) : std::next(it);
     return true;
 }
 

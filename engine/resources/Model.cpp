@@ -44,7 +44,36 @@ bool Fits(const CRecordReader& reader, std::uint32_t count, std::uint32_t record
     return reader.Ok() && std::uint64_t(count) * recordBytes <= reader.Remaining();
 }
 
+constexpr std::int32_t kLightTypeCount = 3; // point, spot, directional
+
+bool IsNodeIndex(std::int32_t index, std::size_t nodeCount)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < nodeCount;
+}
+
 } // namespace
+
+bool CModel::AreIndicesValid() const
+{
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Anim::SModelNode& node = nodes[i];
+        // Parents come before their children, so a pose is one pass in node order.
+        if (node.parent >= 0 && static_cast<std::size_t>(node.parent) >= i)
+            return false;
+        if (std::uint64_t(node.firstChild) + node.childCount > childIndices.size())
+            return false;
+    }
+    for (std::uint32_t child : childIndices)
+        if (child >= nodes.size())
+            return false;
+    for (const SModelParticleAttachment& particle : particles)
+        if (!IsNodeIndex(particle.node, nodes.size()))
+            return false;
+    for (const SModelLight& light : lights)
+        if (!IsNodeIndex(light.node, nodes.size()) || light.type < 0 || light.type >= kLightTypeCount)
+            return false;
+    return true;
+}
 
 CModel::CModel(CRasterizerStateCache* cache, IResourceManager* manager, IResourceManager* particleSystems,
                std::int32_t param)
@@ -117,7 +146,7 @@ bool CModel::Parse()
         light.flags = reader.U32();
         reader.Skip(4); // handle field, -1 in the file
     }
-    return reader.Ok();
+    return reader.Ok() && AreIndicesValid();
 }
 
 bool CModel::LoadFromFile(IFile* file)
@@ -156,8 +185,12 @@ bool CModel::LoadMeshes(IFile* file)
         if (!mesh->LoadFromFile(file))
             return false;
         const std::int32_t node = mesh->GetNodeIndex();
-        if (node >= static_cast<std::int32_t>(nodes.size()))
+        if (node != -1 && !IsNodeIndex(node, nodes.size()))
             return false; // a node the model does not have
+        const std::uint32_t materialCount = materialSet ? materialSet->GetMaterialCount() : 0;
+        for (std::uint32_t s = 0; s < mesh->GetSubMeshCount(); ++s)
+            if (mesh->GetSubMesh(s)->materialIndex >= materialCount)
+                return false;
         COrientedBox box;
         box.FromBoundingBox(mesh->GetBoundingBox());
         if (node >= 0)

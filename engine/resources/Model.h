@@ -127,6 +127,8 @@ public:
     std::uint32_t GetReservedWord() const { return reservedWord; }
 
 private:
+    // Every node, child, attachment and light index inside its table, and a known light type.
+    bool AreIndicesValid() const;
     bool LoadMeshes(IFile* file);
 
     CRasterizerStateCache* cache;

@@ -7,6 +7,12 @@
 
 namespace Engine {
 
+namespace {
+
+bool HasTerminator(const unsigned char* name, std::size_t bytes) { return std::memchr(name, 0, bytes) != nullptr; }
+
+} // namespace
+
 CMultiMaterial::CMultiMaterial(CRasterizerStateCache* cache) : IEngineResource(cache) {}
 
 CMultiMaterial::~CMultiMaterial() { CMultiMaterial::ReleaseData(); }
@@ -23,8 +29,10 @@ bool CMultiMaterial::Parse()
         return false;
     std::vector<unsigned char> record(kMaterialRecordBytes > kTextureSlotBytes ? kMaterialRecordBytes : kTextureSlotBytes);
     ownedMaterials.assign(recordCount, SMaterialRecord());
+    bool namesEnd = true;
     for (SMaterialRecord& material : ownedMaterials) {
         reader.Bytes(record.data(), kMaterialRecordBytes);
+        namesEnd = namesEnd && HasTerminator(record.data(), kMaterialNameBytes);
         ReadMaterialRecord(record.data(), material);
     }
     const std::uint32_t textureSlotCount = reader.U32();
@@ -35,8 +43,19 @@ bool CMultiMaterial::Parse()
     ownedSlots.assign(textureSlotCount, STextureSlot());
     for (STextureSlot& slot : ownedSlots) {
         reader.Bytes(record.data(), kTextureSlotBytes);
+        namesEnd = namesEnd && HasTerminator(record.data(), kMaterialNameBytes);
         ReadTextureSlot(record.data(), slot);
         slot.texture = -1; // the file's value is never a handle of ours
+    }
+    // A name cut to fit would name another material or texture; a slot range
+    // past the slots would hand out slots the set does not have.
+    bool rangesFit = true;
+    for (const SMaterialRecord& material : ownedMaterials)
+        rangesFit = rangesFit && std::uint64_t(material.firstTextureSlot) + material.textureSlotCount <= textureSlotCount;
+    if (!reader.Ok() || !namesEnd || !rangesFit) {
+        ownedMaterials.clear();
+        ownedSlots.clear();
+        return false;
     }
     materials = ownedMaterials.data();
     materialCount = recordCount;

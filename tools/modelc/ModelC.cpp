@@ -398,6 +398,21 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
     for (std::size_t i = 0; ok && i < model->meshes.size(); ++i)
         if (model->meshes[i].vertices.empty())
             ok = Fail("mesh " + std::to_string(i) + " has no geometry");
+    // The game refuses a model whose attachments hang from nodes it does not have.
+    const auto isNode = [&](std::int32_t node) {
+        return node >= 0 && static_cast<std::size_t>(node) < model->nodes.size();
+    };
+    for (std::size_t i = 0; ok && i < model->particles.size(); ++i)
+        if (!isNode(model->particles[i].node))
+            ok = Fail("particle " + std::to_string(i) + " hangs from no node " +
+                      std::to_string(model->particles[i].node));
+    for (std::size_t i = 0; ok && i < model->lights.size(); ++i) {
+        if (!isNode(model->lights[i].node))
+            ok = Fail("light " + std::to_string(i) + " hangs from no node " + std::to_string(model->lights[i].node));
+        else if (model->lights[i].type < 0 || model->lights[i].type > 2)
+            ok = Fail("light " + std::to_string(i) + " has type " + std::to_string(model->lights[i].type) +
+                      ", not 0, 1 or 2");
+    }
     errorOut = error;
     return ok;
 }

@@ -109,8 +109,10 @@ TEST_F(FontLoad, GlyphMapKeepsTheFirstRecordAndFallsBackToHash)
 
 TEST_F(FontLoad, PagesAreNamedByTheFontAndAMissingPageIsMinusOne)
 {
-    // Three pages named, two present in the file: the font loads, its last page is -1.
-    StartFonts({{"Fonts/Arial16.fnt", AsText(MakeFontFile({{'#', 2, 1.0f}, {'A', 1, 1.0f}}, 3, 2))}});
+    // Three pages in the file, the last one unreadable: the font loads, its last page is -1.
+    Bytes file = MakeFontFile({{'#', 2, 1.0f}, {'A', 1, 1.0f}}, 3, 2);
+    AppendPageTexture(file, 65);
+    StartFonts({{"Fonts/Arial16.fnt", AsText(file)}});
     const std::int32_t handle = fonts->Acquire("Fonts/Arial16.fnt");
     ASSERT_NE(handle, -1);
     CFont* font = Font(handle);
@@ -159,6 +161,38 @@ TEST_F(FontLoad, BadFilesFailAndGlyphsOnMissingPagesAreMissing)
     EXPECT_EQ(Font(huge)->GetGlyph('A'), Font(huge)->GetGlyph('#'));
     fonts->Release(outOfRange);
     fonts->Release(huge);
+}
+
+TEST_F(FontLoad, PageCountIsBoundByThePagesInTheFile)
+{
+    // A page is a whole compiled texture behind the font data: 64 bytes that
+    // name a large texture without its levels are no page.
+    Bytes bare;
+    Engine::CRecordWriter writer(bare);
+    for (std::uint32_t word : {6u, 4096u, 4096u, 0u, 0u, 1u, 1u, 0u})
+        writer.U32(word);
+    Bytes withoutLevels = MakeFontFile({{'#', 0, 1.0f}}, 3, 0);
+    for (int page = 0; page < 3; ++page)
+        Engine::AppendResource(withoutLevels, kResourceTexture2D, bare);
+    StartFonts({{"Fonts/Claims.fnt", AsText(MakeFontFile({{'#', 0, 1.0f}, {'A', 1, 1.0f}, {'B', 2, 1.0f}}, 1000, 2))},
+                {"Fonts/Bare.fnt", AsText(withoutLevels)}});
+
+    // A thousand pages named, two in the file: two pages, and glyphs beyond them are missing.
+    const std::int32_t claims = fonts->Acquire("Fonts/Claims.fnt");
+    ASSERT_NE(claims, -1);
+    EXPECT_EQ(Font(claims)->GetPageCount(), 2u);
+    EXPECT_NE(Font(claims)->GetTexture(1), -1);
+    EXPECT_EQ(Font(claims)->GetCharTexture('A'), Font(claims)->GetTexture(1));
+    EXPECT_EQ(Font(claims)->GetGlyph('B'), Font(claims)->GetGlyph('#'));
+
+    const std::int32_t bare3 = fonts->Acquire("Fonts/Bare.fnt");
+    ASSERT_NE(bare3, -1);
+    EXPECT_LE(Font(bare3)->GetPageCount(), 1u);
+    EXPECT_EQ(Font(bare3)->GetTexture(0), -1);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(textures->Find(("Fonts/Bare.fnt_" + std::to_string(page)).c_str()), -1) << page;
+    fonts->Release(claims);
+    fonts->Release(bare3);
 }
 
 class TextTagTable : public FontFixture {

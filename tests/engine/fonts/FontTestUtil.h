@@ -23,12 +23,13 @@ struct SGlyphSpec {
     float advance;
 };
 
-// A compiled 4 x 4 A8R8G8B8 texture of one level.
-inline void AppendPageTexture(Bytes& file)
+// A compiled 4 x 4 A8R8G8B8 texture of one level; a wrong level size makes
+// a complete resource that the texture reader refuses.
+inline void AppendPageTexture(Bytes& file, std::uint32_t levelSize = 64)
 {
     Bytes payload;
     Engine::CRecordWriter writer(payload);
-    for (std::uint32_t word : {6u, 4u, 4u, 0u, 0u, 1u, 1u, 1u, 64u})
+    for (std::uint32_t word : {6u, 4u, 4u, 0u, 0u, 1u, 1u, 1u, levelSize})
         writer.U32(word);
     writer.PadTo32(0);
     writer.Zero(64);

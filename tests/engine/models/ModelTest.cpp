@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 using namespace Engine;
 using namespace ModelTest;
@@ -208,6 +210,77 @@ TEST_F(ModelLoad, AFailedLoadReleasesEverythingItMade)
     EXPECT_EQ(cache->GetBufferCount(), buffersBefore);
 }
 
+TEST_F(ModelLoad, EveryIndexIsCheckedAgainstItsTable)
+{
+    const Bytes good = Compile(kTwoMeshes);
+    ASSERT_FALSE(good.empty());
+    const std::vector<SResourceSpan> spans = ListResources(good);
+    ASSERT_EQ(spans.size(), 8u);
+    // Offsets in the file of the model's tables (three nodes, two child indices, two meshes).
+    const std::size_t nodes = 32 + kModelHeaderBytes;
+    const std::size_t children = nodes + 3 * kModelNodeBytes;
+    const std::size_t particle = children + 2 * 4 + 2 * 4;
+    const std::size_t light = particle + 2 * kModelParticleBytes;
+    const std::size_t mesh = spans[2].offset + 32;
+    // The material set: name, count, two 144-byte records, slot count, one 92-byte slot.
+    const std::size_t material = spans[1].offset + 32 + 64 + 4;
+    const std::size_t slot = material + 2 * kMaterialRecordBytes + 4;
+    struct SCase {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const SCase cases[] = {
+        {"parent past the nodes", nodes + kModelNodeBytes + 148, 7},
+        {"parent after its child", nodes + kModelNodeBytes + 148, 2},
+        {"a node its own parent", nodes + kModelNodeBytes + 148, 1},
+        {"child range past the child indices", nodes + 156, 3},
+        {"first child far past the child indices", nodes + 2 * kModelNodeBytes + 152, 0xFFFFFFFFu},
+        {"child index past the nodes", children, 3},
+        {"particle on a node past the nodes", particle, 3},
+        {"particle on a negative node", particle, 0xFFFFFFFFu},
+        {"light on a node past the nodes", light, 3},
+        {"light on a negative node", light, 0xFFFFFFFEu},
+        {"light type past directional", light + 44, 3},
+        {"negative light type", light + 44, 0xFFFFFFFFu},
+        {"mesh node below -1", mesh, 0xFFFFFFFEu},
+        {"mesh node past the nodes", mesh, 3},
+        {"sub-mesh material past the set", mesh + 36, 2},
+        {"slot range past the slots", material + 92, 1},
+        {"slot count past the slots", material + kMaterialRecordBytes + 96, 2},
+        {"slot range that wraps", material + 96, 0xFFFFFFFFu},
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Bytes bad = good;
+        WriteLittleEndian32(bad.data() + cases[i].at, cases[i].value);
+        files.push_back({"Models/Bad" + std::to_string(i) + ".mdl", FontTest::AsText(bad)});
+    }
+    // A material or slot name of 64 characters has no room for its terminator.
+    Bytes longMaterialName = good;
+    std::memset(longMaterialName.data() + material, 'm', kMaterialNameBytes);
+    Bytes longSlotName = good;
+    std::memset(longSlotName.data() + slot, 's', kMaterialNameBytes);
+    files.push_back({"Models/LongMaterial.mdl", FontTest::AsText(longMaterialName)});
+    files.push_back({"Models/LongSlot.mdl", FontTest::AsText(longSlotName)});
+    files.push_back({"Models/Good.mdl", FontTest::AsText(good)});
+    WritePack(files);
+
+    const std::size_t buffersBefore = cache->GetBufferCount();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(models->Acquire(("Models/Bad" + std::to_string(i) + ".mdl").c_str()), -1) << cases[i].what;
+    EXPECT_EQ(models->Acquire("Models/LongMaterial.mdl"), -1);
+    EXPECT_EQ(models->Acquire("Models/LongSlot.mdl"), -1);
+    EXPECT_EQ(cache->GetBufferCount(), buffersBefore);
+    const std::int32_t handle = models->Acquire("Models/Good.mdl");
+    ASSERT_NE(handle, -1);
+    // Every child a node hands out is a node of the model.
+    for (std::uint32_t node = 0; node < Model(handle)->GetNodeCount(); ++node)
+        for (std::uint32_t i = 0; i < Model(handle)->GetNode(node)->childCount; ++i)
+            EXPECT_LT(static_cast<std::uint32_t>(Model(handle)->GetChild(node, i)), Model(handle)->GetNodeCount());
+    models->Release(handle);
+}
+
 TEST_F(ModelLoad, EveryTruncationOfAModelFileFailsCleanly)
 {
     const Bytes good = Compile("node a -1 0 0 0\nmaterial m Textures/Red.tga\nmesh 0\nbox 1 1 1\nlight 0 0 1 1 1 2\n");
@@ -246,7 +319,10 @@ TEST_F(ModelLoad, LightTexturesLoadOnlyWithTheirFlag)
 TEST_F(ModelLoad, ToolsRefuseBadInputCleanly)
 {
     for (const char* description : {"f 1 2 3\n", "v 0 0 0\nv 1 0 0\nf 1 2\n", "mesh 3\nbox 1 1 1\n", "usemtl none\n",
-                                    "node a 0 0 0 0\n", "sphere 1 5\n", "teapot 1\n", "mesh\n", "box 1 nan 1\n"})
+                                    "node a 0 0 0 0\n", "sphere 1 5\n", "teapot 1\n", "mesh\n", "box 1 nan 1\n",
+                                    "node a -1 0 0 0\nparticle 1 Sparks.ps\n", "particle -1 Sparks.ps\n",
+                                    "light 0 0 1 1 1 2\n", "node a -1 0 0 0\nlight 0 3 1 1 1 2\n",
+                                    "node a -1 0 0 0\nlight 0 -1 1 1 1 2\n"})
         EXPECT_TRUE(Compile(description).empty()) << description;
     const std::string out = "'" + scratch.Path("out.fnt") + "'";
     EXPECT_NE(FontTest::RunTool("fontc", "'" + scratch.Path("none.ttf") + "' " + out), 0);

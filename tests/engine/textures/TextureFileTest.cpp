@@ -155,8 +155,9 @@ TEST(TextureFile, RefusesLayoutsThatDisagreeWithTheirFormat)
     const Bytes compressed = MakePayload(12, 8, 8, 4);
     ASSERT_TRUE(ParseTextureFile(compressed.data(), compressed.size(), false, info));
     EXPECT_EQ(info.levelSizes[0], 32u);
-    const Bytes noLevels = MakePayload(6, 8, 4, 0);
-    ASSERT_TRUE(ParseTextureFile(noLevels.data(), noLevels.size(), false, info));
+    Bytes everyUsage = good;
+    PutWord(everyUsage, 12, kTextureFileUsageBits);
+    ASSERT_TRUE(ParseTextureFile(everyUsage.data(), everyUsage.size(), false, info));
 
     struct SCase {
         const char* what;
@@ -177,6 +178,11 @@ TEST(TextureFile, RefusesLayoutsThatDisagreeWithTheirFormat)
     PutWord(unknownFormat, 0, 40);
     Bytes countPastEnd = Bytes(good.begin(), good.begin() + 32);
     PutWord(countPastEnd, 28, 4);
+    Bytes unknownUsage = good;
+    PutWord(unknownUsage, 12, 0x20);
+    // 64 bytes that would make a 1 GiB render target.
+    Bytes hugeWithoutLevels = MakePayload(6, 16384, 16384, 0);
+    PutWord(hugeWithoutLevels, 12, 0x4);
     const SCase cases[] = {
         {"level size from the file", wrongSize, false},
         {"compressed level size from the file", bigCompressed, false},
@@ -185,6 +191,9 @@ TEST(TextureFile, RefusesLayoutsThatDisagreeWithTheirFormat)
         {"width above the limit", hugeWidth, false},
         {"format without pixels", unknownFormat, false},
         {"sizes past the end", countPastEnd, false},
+        {"no level", MakePayload(6, 8, 4, 0), false},
+        {"no level at the largest size", hugeWithoutLevels, false},
+        {"usage bit outside the known set", unknownUsage, false},
         {"last level cut short", Bytes(good.begin(), good.end() - 1), false},
         {"a cube needs six faces", MakePayload(6, 8, 8, 4), true},
         {"a cube must be square", MakePayload(6, 8, 4, 1, 6), true},

@@ -1,0 +1,145 @@
+// makeseed: writes one fuzz seed from what the content tools made, so that a
+// fuzz target starts from valid files in the shape its input takes.
+//   makeseed <output> <part>...
+// Parts are appended in order:
+//   --byte N            one byte (the switch byte most targets read first)
+//   --file PATH         a whole file
+//   --head PATH N       the first N bytes of a file (all of it when shorter)
+//   --resource PATH I   the I-th compiled resource of a file, header and data
+//   --data PATH I       only the data of that resource
+//   --chunks PATH       every resource's data as a u16 length and its bytes
+//   --crc               the CRC-32 of everything after the first byte, as a save file ends
+
+#include "core/StringUtils.h"
+#include "core/files/Resource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+int Error(const std::string& message)
+{
+    std::fprintf(stderr, "makeseed: %s\n", message.c_str());
+    return 1;
+}
+
+bool ParseNumber(const char* text, std::uint64_t limit, std::uint64_t& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long parsed = std::strtoull(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || parsed > limit)
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ReadFile(const std::string& path, Bytes& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+struct SSpan {
+    std::size_t offset = 0; // of the header
+    std::size_t dataSize = 0;
+};
+
+// The resources of a compiled file, one after the other; false when one runs past the end.
+bool ListResources(const Bytes& file, std::vector<SSpan>& spans)
+{
+    for (std::size_t at = 0; at < file.size();) {
+        if (file.size() - at < kResourceHeaderBytes)
+            return false;
+        const std::size_t dataSize = ReadLittleEndian32(file.data() + at + 12);
+        if (dataSize > file.size() - at - kResourceHeaderBytes)
+            return false;
+        spans.push_back({at, dataSize});
+        at += kResourceHeaderBytes + dataSize;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Error("usage: makeseed <output> <part>... (parts are listed in fuzz/seeds/MakeSeed.cpp)");
+    Bytes seed;
+    for (int i = 2; i < argc; ++i) {
+        const std::string part = argv[i];
+        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc"};
+        if (std::find(std::begin(kParts), std::end(kParts), part) == std::end(kParts))
+            return Error("unknown part " + part);
+        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks") ? 1 : 2;
+        if (i + values >= argc)
+            return Error(part + " needs " + std::to_string(values) + " value(s)");
+        std::uint64_t number = 0;
+        if (part == "--byte") {
+            if (!ParseNumber(argv[++i], 255, number))
+                return Error("--byte needs 0 to 255");
+            seed.push_back(static_cast<unsigned char>(number));
+            continue;
+        }
+        if (part == "--crc") {
+            const std::size_t from = seed.empty() ? 0 : 1;
+            unsigned char crc[4];
+            WriteLittleEndian32(crc, Crc32(seed.data() + from, seed.size() - from, kCrc32Start));
+            seed.insert(seed.end(), crc, crc + 4);
+            continue;
+        }
+        const std::string path = argv[++i];
+        Bytes file;
+        if (!ReadFile(path, file))
+            return Error("cannot read " + path);
+        if (values == 2 && !ParseNumber(argv[++i], 0xFFFFFFFFu, number))
+            return Error(part + " needs a number after the path");
+        std::vector<SSpan> spans;
+        const bool compiled = part == "--resource" || part == "--data" || part == "--chunks";
+        if (compiled && !ListResources(file, spans))
+            return Error(path + " is not a chain of compiled resources");
+        if (part == "--file") {
+            seed.insert(seed.end(), file.begin(), file.end());
+        } else if (part == "--head") {
+            seed.insert(seed.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(number, file.size())));
+        } else if (part == "--resource" || part == "--data") {
+            if (number >= spans.size())
+                return Error(path + " has no resource " + std::to_string(number));
+            const SSpan& span = spans[number];
+            const std::size_t from = span.offset + (part == "--data" ? kResourceHeaderBytes : 0);
+            const std::size_t to = span.offset + kResourceHeaderBytes + span.dataSize;
+            seed.insert(seed.end(), file.begin() + static_cast<std::ptrdiff_t>(from),
+                        file.begin() + static_cast<std::ptrdiff_t>(to));
+        } else if (part == "--chunks") {
+            for (const SSpan& span : spans) {
+                if (span.dataSize > 0xFFFF)
+                    return Error(path + " has a resource too large for a chunk");
+                unsigned char length[2];
+                WriteLittleEndian16(length, static_cast<std::uint16_t>(span.dataSize));
+                seed.insert(seed.end(), length, length + 2);
+                const auto start = file.begin() + static_cast<std::ptrdiff_t>(span.offset + kResourceHeaderBytes);
+                seed.insert(seed.end(), start, start + static_cast<std::ptrdiff_t>(span.dataSize));
+            }
+        }
+    }
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    out.close();
+    if (!out)
+        return Error(std::string("cannot write ") + argv[1]);
+    return 0;
+}
