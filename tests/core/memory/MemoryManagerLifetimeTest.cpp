@@ -40,6 +40,7 @@ TEST(MemoryManagerGlobal, DoubleFreesAreIgnored)
     };
     ASSERT_TRUE(CreateMemoryManager());
     for (const Case& c : cases) {
+        GetMemoryManager()->ReturnThreadCache(); // each case from an empty cache
         std::vector<void*> blocks;
         blocks.reserve(static_cast<std::size_t>(c.blocks));
         for (int i = 0; i < c.blocks; ++i)
@@ -54,9 +55,11 @@ TEST(MemoryManagerGlobal, DoubleFreesAreIgnored)
             freeAll();
         freeAll(); // again: must change nothing
 
+        // Past what the cache holds, so the pool's free list is reached too.
+        const std::size_t freshCount = 2 * blocks.size() + 64;
         std::vector<void*> fresh;
-        fresh.reserve(2 * blocks.size());
-        for (std::size_t i = 0; i < 2 * blocks.size(); ++i)
+        fresh.reserve(freshCount);
+        for (std::size_t i = 0; i < freshCount; ++i)
             fresh.push_back(::operator new(kProbeSize));
         const std::set<void*> distinct(fresh.begin(), fresh.end());
         EXPECT_EQ(distinct.size(), fresh.size()) << c.name << ": one block handed out twice";
