@@ -80,6 +80,7 @@ thread_local SLateRelease t_lateRelease;
 // in a cache nobody flushes again.
 TEST(MemoryManagerGlobal, ReleaseFromALateThreadLocalDestructorReachesThePool)
 {
+    const std::uint32_t retiredBefore = GetRetiredPoolBlockCount();
     ASSERT_TRUE(CreateMemoryManager());
     const CPool* pool = GetMemoryManager()->GetPool(kProbePool);
     const std::uint32_t before = pool->GetUsed();
@@ -90,7 +91,7 @@ TEST(MemoryManagerGlobal, ReleaseFromALateThreadLocalDestructorReachesThePool)
     const std::uint32_t after = pool->GetUsed();
     DestroyMemoryManager();
     EXPECT_EQ(after, before);
-    EXPECT_EQ(GetRetiredPoolBlockCount(), 0u);
+    EXPECT_EQ(GetRetiredPoolBlockCount(), retiredBefore);
 }
 
 struct SSlowExit {
@@ -118,6 +119,7 @@ void ReturnAndExitSlowly(void* argument)
 // thread is still on its way out when the stop chain reaches the manager.
 TEST(MemoryManagerGlobal, DestroyWaitsForClosedThreadsToEnd)
 {
+    const std::uint32_t retiredBefore = GetRetiredPoolBlockCount();
     ASSERT_TRUE(CreateMemoryManager());
     std::atomic<bool> exited{false};
     CThread thread;
@@ -125,7 +127,7 @@ TEST(MemoryManagerGlobal, DestroyWaitsForClosedThreadsToEnd)
     thread.Close();
     DestroyMemoryManager();
     EXPECT_TRUE(exited.load(std::memory_order_acquire));
-    EXPECT_EQ(GetRetiredPoolBlockCount(), 0u); // nothing was still handed out
+    EXPECT_EQ(GetRetiredPoolBlockCount(), retiredBefore); // nothing was still handed out
 }
 
 struct SHolder {
@@ -146,6 +148,7 @@ void CacheThenHold(void* argument)
 // a destroyed manager's pool blocks alive.
 TEST(MemoryManagerGlobal, CachedItemsOfALiveThreadDoNotKeepPoolsAfterDestroy)
 {
+    const std::uint32_t retiredBefore = GetRetiredPoolBlockCount();
     ASSERT_TRUE(CreateMemoryManager());
     SHolder holder;
     CThread thread;
@@ -153,10 +156,16 @@ TEST(MemoryManagerGlobal, CachedItemsOfALiveThreadDoNotKeepPoolsAfterDestroy)
     while (!holder.cached.load(std::memory_order_acquire))
         SleepMs(1);
     DestroyMemoryManager(); // the thread is not closed, so it is not waited for
-    const std::uint32_t retired = GetRetiredPoolBlockCount();
+    const std::uint32_t retired = GetRetiredPoolBlockCount() - retiredBefore;
     holder.release.store(true, std::memory_order_release);
     thread.Join(); // its exit flushes into no manager at all
     EXPECT_EQ(retired, 0u);
+}
+
+// Releases by address, so that the compiler does not flag the deliberate second release.
+[[gnu::noinline]] void ReleaseAt(std::uintptr_t address)
+{
+    ::operator delete(reinterpret_cast<void*>(address));
 }
 
 // Items still handed out when a manager goes (static objects, exit-time
@@ -165,24 +174,25 @@ TEST(MemoryManagerGlobal, LateReleasesAfterManyManagerLifetimesAreHarmless)
 {
     constexpr int kLifetimes = 70;
     constexpr int kSurvivors = 3;
+    const std::uint32_t retiredBefore = GetRetiredPoolBlockCount(); // earlier tests in this process may leave some
     std::vector<void*> survivors;
     survivors.reserve(kSurvivors);
     for (int i = 0; i < kLifetimes; ++i) {
         ASSERT_TRUE(CreateMemoryManager());
-        void* late = ::operator new(24);
+        const auto late = reinterpret_cast<std::uintptr_t>(::operator new(24));
         if (i < kSurvivors)
             survivors.push_back(::operator new(24));
         DestroyMemoryManager();
         EXPECT_EQ(GetMemoryManager(), nullptr);
-        ::operator delete(late);
+        ReleaseAt(late);
         if (i < kSurvivors)
-            ::operator delete(late); // twice, even, while the block is still kept
+            ReleaseAt(late); // twice, even, while the block is still kept
     }
-    EXPECT_EQ(GetRetiredPoolBlockCount(), static_cast<std::uint32_t>(kSurvivors));
+    EXPECT_EQ(GetRetiredPoolBlockCount(), retiredBefore + kSurvivors);
     ASSERT_TRUE(CreateMemoryManager());
     for (void* survivor : survivors)
         ::operator delete(survivor); // under a later manager: still not its pools'
-    EXPECT_EQ(GetRetiredPoolBlockCount(), 0u); // each block went back with its last item
+    EXPECT_EQ(GetRetiredPoolBlockCount(), retiredBefore); // each block went back with its last item
     DestroyMemoryManager();
 }
 
