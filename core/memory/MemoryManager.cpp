@@ -133,7 +133,7 @@ void KeepRetired(CPool& pool)
     std::uint8_t* begin = pool.GetBlock();
     const std::uint64_t bytes = pool.GetBlockBytes();
     const std::uint32_t stride = pool.GetStride();
-    std::uint64_t* inUse = pool.AbandonBlock(); // without a record the block is simply never released
+    std::uint64_t* inUse = pool.AbandonBlock(); // without a record it cannot be recognised later: leaked
     if (!retired)
         return;
     *retired = {nullptr, begin, begin + bytes, stride, inUse, live};
