@@ -113,7 +113,9 @@ private:
 };
 
 // A thread started on a routine with a stack size and a priority. Close does
-// not wait: owners stop their thread through a flag first.
+// not wait: owners stop their thread through a flag first. A closed thread is
+// still joined later (JoinClosedThreads), because it may go on running its
+// exit-time destructors after it reported that it has left.
 class CThread {
 public:
     using Routine = Platform::ThreadRoutine;
@@ -129,7 +131,11 @@ public:
     CThread& operator=(const CThread&) = delete;
 
     bool Start(Routine routine, void* argument, std::uint32_t stackBytes, int priority);
+    // Gives up the handle without waiting; the thread goes to the closed list.
     void Close();
+    // Waits until the thread has ended, exit-time destructors included; for
+    // owners whose thread has already been told to stop.
+    void Join();
     static void Destroy(CThread* thread);
 
     bool IsRunning() const { return running; }
@@ -140,12 +146,25 @@ public:
     std::uint32_t GetRequestedStackBytes() const { return requestedStackBytes; }
 
 private:
-    Platform::SNativeThread handle;
+    friend void JoinClosedThreads();
+    struct SRecord;
+    static void Run(void* raw);
+    static void JoinAndFree(SRecord* record);
+    // Closed, not yet joined.
+    static std::mutex closedLock;
+    static SRecord* closedList;
+
+    SRecord* record = nullptr; // the running thread's, until Close or Join
     Routine routine = nullptr;
     void* argument = nullptr;
     int priority = kPriorityNormal;
     std::uint32_t requestedStackBytes = 0;
     bool running = false;
 };
+
+// Waits for every thread that was started through CThread and closed since the
+// last call, so that nothing they do on their way out runs after it returns.
+// Their owners must have asked them to stop. DestroyMemoryManager calls it.
+void JoinClosedThreads();
 
 void SleepMs(std::uint32_t milliseconds);

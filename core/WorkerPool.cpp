@@ -44,7 +44,28 @@ bool IsResourceLockingNeeded()
 
 CWorkerThreadJob::~CWorkerThreadJob()
 {
+    Withdraw();
     CWorkerThreadJob::Shutdown();
+}
+
+bool CWorkerThreadJob::Withdraw()
+{
+    SWorkerQueue* queue = queuedIn.load(std::memory_order_acquire);
+    if (!queue)
+        return false;
+    CScopedLock guard(queue->lock);
+    if (queuedIn.load(std::memory_order_acquire) != queue)
+        return false; // the worker took it meanwhile
+    for (auto it = queue->queue.begin(); it != queue->queue.end(); ++it) {
+        if (*it == this) {
+            queue->queue.erase(it);
+            break;
+        }
+    }
+    queuedIn.store(nullptr, std::memory_order_release);
+    // The semaphore keeps its count; the worker finds the queue empty and waits again.
+    pending.store(false, std::memory_order_release);
+    return true;
 }
 
 bool CWorkerThreadJob::Init()
@@ -111,6 +132,7 @@ void CWorkerPool::Submit(CWorkerThreadJob* job)
     {
         CScopedLock guard(shared.lock);
         shared.queue.push_back(job);
+        job->queuedIn.store(&shared, std::memory_order_release);
     }
     // At the semaphore's maximum the count is lost, but the worker drains the
     // whole queue on every wake, so the job still runs.
@@ -125,19 +147,36 @@ void CWorkerPool::Stop()
     }
     while (shared.running.load(std::memory_order_acquire))
         SleepMs(1);
+    if (thread)
+        thread->Join(); // its exit may still release memory: wait for it too
     CThread::Destroy(thread);
     thread = nullptr;
+    // Only a pool whose thread never started can still hold jobs: they will not run.
+    for (CWorkerThreadJob* job : shared.queue) {
+        job->queuedIn.store(nullptr, std::memory_order_release);
+        Complete(job);
+    }
+    shared.queue.clear();
     CCriticalSection::Destroy(shared.lock);
     shared.lock = nullptr;
     CSemaphore::Destroy(shared.semaphore);
     shared.semaphore = nullptr;
-    shared.queue.clear();
     ok = false;
+}
+
+// Once the owner sees the job idle it may delete it, so nothing of the job is
+// touched after that: the signal goes first, and both under the job's lock.
+void CWorkerPool::Complete(CWorkerThreadJob* job)
+{
+    CScopedLock guard(job->lock);
+    if (job->completion)
+        job->completion->Signal();
+    job->pending.store(false, std::memory_order_release);
 }
 
 void CWorkerPool::WorkerRoutine(void* argument)
 {
-    auto* shared = static_cast<SShared*>(argument);
+    auto* shared = static_cast<SWorkerQueue*>(argument);
     if (shared->context)
         shared->context->OnThreadStart();
     for (;;) {
@@ -152,14 +191,10 @@ void CWorkerPool::WorkerRoutine(void* argument)
         while (!shared->queue.empty()) {
             CWorkerThreadJob* job = shared->queue.front();
             shared->queue.pop_front();
+            job->queuedIn.store(nullptr, std::memory_order_release);
             shared->lock->Leave();
             job->Execute();
-            {
-                CScopedLock guard(job->lock);
-                job->pending.store(false, std::memory_order_release);
-            }
-            if (job->completion)
-                job->completion->Signal();
+            Complete(job);
             shared->lock->Enter();
         }
         shared->lock->Leave();

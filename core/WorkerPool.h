@@ -11,12 +11,25 @@
 class CCriticalSection;
 class CSemaphore;
 class CThread;
+class CWorkerThreadJob;
 class IRasterizerContext;
+
+// What a worker pool shares with its thread.
+struct SWorkerQueue {
+    CCriticalSection* lock = nullptr;
+    CSemaphore* semaphore = nullptr; // counts queued jobs plus stop requests
+    IRasterizerContext* context = nullptr;
+    std::deque<CWorkerThreadJob*, CContainerAllocator<CWorkerThreadJob*>> queue;
+    std::atomic<bool> quit{false};
+    std::atomic<bool> running{false};
+};
 
 class CWorkerThreadJob {
 public:
     CWorkerThreadJob() = default;
-    // Waits for a job still queued or running before its lock and semaphore go.
+    // A job still queued is taken off its queue, so it never runs; a job that
+    // is running is waited for. The derived part is gone by then, so an owner
+    // whose job may be running waits (or shuts it down) before deleting it.
     virtual ~CWorkerThreadJob();
     CWorkerThreadJob(const CWorkerThreadJob&) = delete;
     CWorkerThreadJob& operator=(const CWorkerThreadJob&) = delete;
@@ -33,8 +46,12 @@ public:
 
 private:
     friend class CWorkerPool;
+    // Takes the job off the queue it waits in; false when it is not queued.
+    bool Withdraw();
 
     std::atomic<bool> pending{false};
+    // The queue holding the job, null once the worker has taken it (under the queue's lock).
+    std::atomic<SWorkerQueue*> queuedIn{nullptr};
     CCriticalSection* lock = nullptr;
     CSemaphore* completion = nullptr;
 };
@@ -49,25 +66,18 @@ public:
     bool Start(std::uint32_t stackBytes, int priority);
     // Null and already pending jobs are ignored, so a job is never queued twice.
     void Submit(CWorkerThreadJob* job);
-    // Returns after every job queued before it has run and the worker has left.
+    // Returns after every job queued before it has run and the worker thread has ended.
     void Stop();
     bool IsOk() const { return ok; }
 
 private:
-    struct SShared {
-        CCriticalSection* lock = nullptr;
-        CSemaphore* semaphore = nullptr; // counts queued jobs plus stop requests
-        IRasterizerContext* context = nullptr;
-        std::deque<CWorkerThreadJob*, CContainerAllocator<CWorkerThreadJob*>> queue;
-        std::atomic<bool> quit{false};
-        std::atomic<bool> running{false};
-    };
     static void WorkerRoutine(void* argument);
+    static void Complete(CWorkerThreadJob* job);
 
     bool ok = false;
     CThread* thread = nullptr;
     IRasterizerContext* context;
-    SShared shared;
+    SWorkerQueue shared;
 };
 
 // Called just before a loader thread starts and when it ends (or failed to

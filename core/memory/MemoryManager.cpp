@@ -7,6 +7,15 @@
 
 #include <malloc.h>
 
+#ifdef FJT_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define FJT_HEAP_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
+#define FJT_HEAP_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+#else
+#define FJT_HEAP_POISON(address, bytes) ((void)(address), (void)(bytes))
+#define FJT_HEAP_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
+#endif
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +44,22 @@ constexpr std::uint8_t kFirstPoolByUnits[17] = {0, 0, 1, 2, 3, 4, 4, 4, 4, 5, 5,
 
 std::atomic<CMemoryManager*> g_manager{nullptr};
 
+// Guards the global pointer against a thread's exit-time cache flush: the
+// flush looks the manager up and uses it under this lock, and destruction
+// clears the pointer under it, so a late flush never reaches a freed manager.
+CSpinLock g_lifetimeLock;
+
 // Per thread and pool, a few free item indices of the global manager, so that
-// most allocations and releases touch no lock at all. Plain data, so reaching
-// it costs no initialisation check; the flusher below returns the items when
-// the thread ends.
+// most allocations and releases touch no lock at all. Cached items are detached
+// from their pool (in-use bit clear), so a second release of one is seen and
+// ignored. Plain data, so reaching it costs no initialisation check; the
+// flusher below returns the items when the thread ends and closes the cache,
+// after which the thread's releases go straight to the pools.
 constexpr std::uint32_t kCacheSlots = 32;
 struct SThreadCache {
     std::uint32_t generation;
     bool flusherArmed;
+    bool closed;
     std::uint32_t count[CMemoryManager::kPoolCount];
     std::uint32_t items[CMemoryManager::kPoolCount][kCacheSlots];
 };
@@ -53,41 +70,116 @@ struct SCacheFlusher {
     void Arm() {}
     ~SCacheFlusher()
     {
-        if (CMemoryManager* manager = g_manager.load(std::memory_order_acquire))
-            manager->ReturnThreadCache();
+        {
+            CSpinGuard guard(g_lifetimeLock);
+            if (CMemoryManager* manager = g_manager.load(std::memory_order_acquire))
+                manager->ReturnThreadCache();
+        }
+        // Thread-local destructors that run after this one must not fill a
+        // cache that nobody will flush again. 0 is no manager's generation.
+        t_cache.closed = true;
+        t_cache.generation = 0;
     }
 };
 thread_local SCacheFlusher t_flusher;
 CNoControlledAllocator g_noControlled;
 
 // Pool blocks that still had items handed out when their manager went away.
-// They are kept (never returned to the heap) so that a late delete of such an
+// They are kept (not returned to the heap) so that a late delete of such an
 // item, from an exit-time destructor say, is ignored instead of handing an
-// interior pointer to free().
+// interior pointer to free(); the block goes back once its last item has.
 struct SRetiredBlock {
-    const std::uint8_t* begin;
-    const std::uint8_t* end;
+    SRetiredBlock* next;
+    std::uint8_t* begin;
+    std::uint8_t* end;
     std::uint32_t stride;
+    std::uint64_t* inUse; // the pool's in-use map, one bit per item
+    std::uint64_t live;   // items still handed out
 };
-constexpr int kMaxRetiredBlocks = 64;
-SRetiredBlock g_retired[kMaxRetiredBlocks];
-std::atomic<int> g_retiredCount{0};
+CSpinLock g_retiredLock;
+SRetiredBlock* g_retired = nullptr;
+std::atomic<std::uint32_t> g_retiredCount{0};
 
-const SRetiredBlock* FindRetired(const void* block)
+SRetiredBlock* FindRetiredLocked(const void* block)
 {
-    const int count = g_retiredCount.load(std::memory_order_acquire);
     const auto* p = static_cast<const std::uint8_t*>(block);
-    for (int i = 0; i < count; ++i) {
-        if (p >= g_retired[i].begin && p < g_retired[i].end)
-            return &g_retired[i];
+    for (SRetiredBlock* retired = g_retired; retired; retired = retired->next) {
+        if (p >= retired->begin && p < retired->end)
+            return retired;
     }
     return nullptr;
+}
+
+// The item size of the retired block holding the address, else 0.
+std::uint32_t RetiredStride(const void* block)
+{
+    if (g_retiredCount.load(std::memory_order_acquire) == 0)
+        return 0;
+    CSpinGuard guard(g_retiredLock);
+    const SRetiredBlock* retired = FindRetiredLocked(block);
+    return retired ? retired->stride : 0;
+}
+
+void KeepRetired(CPool& pool)
+{
+    const std::uint32_t capacity = pool.GetCapacity();
+    const std::uint64_t* map = pool.GetInUseMap();
+    std::uint64_t live = 0;
+    for (std::uint32_t word = 0; map && word < (capacity + 63) / 64; ++word)
+        live += static_cast<std::uint64_t>(__builtin_popcountll(map[word]));
+    if (live == 0)
+        return; // nothing handed out (cached items included): the block can go
+    auto* retired = static_cast<SRetiredBlock*>(std::malloc(sizeof(SRetiredBlock)));
+    std::uint8_t* begin = pool.GetBlock();
+    const std::uint64_t bytes = pool.GetBlockBytes();
+    const std::uint32_t stride = pool.GetStride();
+    std::uint64_t* inUse = pool.AbandonBlock(); // without a record it cannot be recognised later: leaked
+    if (!retired)
+        return;
+    *retired = {nullptr, begin, begin + bytes, stride, inUse, live};
+    CSpinGuard guard(g_retiredLock);
+    retired->next = g_retired;
+    g_retired = retired;
+    g_retiredCount.fetch_add(1, std::memory_order_release);
+}
+
+// True when the address lies in a retired block: the item is marked released
+// (a second release changes nothing) and the block goes once it is empty.
+bool ReleaseRetired(void* block)
+{
+    SRetiredBlock* freed = nullptr;
+    {
+        CSpinGuard guard(g_retiredLock);
+        SRetiredBlock* retired = FindRetiredLocked(block);
+        if (!retired)
+            return false;
+        const auto offset = static_cast<std::uint64_t>(static_cast<std::uint8_t*>(block) - retired->begin);
+        const std::uint64_t index = offset / retired->stride;
+        const std::uint64_t bit = std::uint64_t(1) << (index & 63);
+        if (offset % retired->stride != 0 || (retired->inUse[index >> 6] & bit) == 0)
+            return true;
+        retired->inUse[index >> 6] &= ~bit;
+        FJT_HEAP_POISON(block, retired->stride);
+        if (--retired->live != 0)
+            return true;
+        SRetiredBlock** link = &g_retired;
+        while (*link != retired)
+            link = &(*link)->next;
+        *link = retired->next;
+        g_retiredCount.fetch_sub(1, std::memory_order_release);
+        freed = retired;
+    }
+    FJT_HEAP_UNPOISON(freed->begin, static_cast<std::size_t>(freed->end - freed->begin));
+    std::free(freed->begin);
+    std::free(freed->inUse);
+    std::free(freed);
+    return true;
 }
 
 // Heap release that leaves retired pool items alone.
 void ReleaseToHeap(void* block)
 {
-    if (g_retiredCount.load(std::memory_order_relaxed) != 0 && FindRetired(block))
+    if (g_retiredCount.load(std::memory_order_acquire) != 0 && ReleaseRetired(block))
         return;
     std::free(block);
 }
@@ -178,7 +270,7 @@ void* AlignedRealloc(void* block, std::size_t size)
         AlignedFree(block);
         return nullptr;
     }
-    if (FindRetired(block))
+    if (RetiredStride(block) != 0)
         return nullptr;
     void* moved = std::realloc(block, size);
     if (!moved || reinterpret_cast<std::uintptr_t>(moved) % kHeapAlignment == 0)
@@ -254,12 +346,7 @@ void CMemoryManager::ReleaseAll()
     for (CPool*& pool : pools) {
         if (!pool)
             continue;
-        const int retired = g_retiredCount.load(std::memory_order_relaxed);
-        if (pool->GetUsed() != 0 && retired < kMaxRetiredBlocks) {
-            g_retired[retired] = {pool->GetBlock(), pool->GetBlock() + pool->GetBlockBytes(), pool->GetStride()};
-            g_retiredCount.store(retired + 1, std::memory_order_release);
-            pool->AbandonBlock();
-        }
+        KeepRetired(*pool);
         pool->~CPool();
         AlignedFree(pool);
         pool = nullptr;
@@ -274,17 +361,20 @@ void* CMemoryManager::Alloc(std::uint32_t size, std::int32_t category)
     if ((category == MEMCAT_DEFAULT || category == MEMCAT_CONTAINERS) && size <= kLargestPooledSize && poolsReady) {
         if (cacheGeneration != 0)
             return AllocCached(size);
-        void* block = nullptr;
-        {
-            CSpinGuard guard(lock);
-            for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount && !block; ++i)
-                block = pools[i]->CPool::Alloc(nullptr);
-        }
-        if (block)
+        if (void* block = AllocLocked(size))
             return block;
     }
     // The heap is thread-safe on its own: no need to hold the pools' lock for it.
     return AlignedMalloc(size);
+}
+
+void* CMemoryManager::AllocLocked(std::uint32_t size)
+{
+    void* block = nullptr;
+    CSpinGuard guard(lock);
+    for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount && !block; ++i)
+        block = pools[i]->CPool::Alloc(nullptr);
+    return block;
 }
 
 template <int I>
@@ -331,7 +421,10 @@ void CMemoryManager::Free(void* block)
         return;
     }
     if (cacheGeneration != 0) {
-        FreeCached(owner, index);
+        // A block released twice is already detached: ignore it, or two later
+        // allocations would be handed the same item.
+        if (pools[owner]->Detach(index))
+            FreeCached(owner, index);
         return;
     }
     CSpinGuard guard(lock);
@@ -341,12 +434,15 @@ void CMemoryManager::Free(void* block)
 [[gnu::always_inline]] inline void* CMemoryManager::AllocCached(std::uint32_t size)
 {
     SThreadCache& cache = t_cache;
-    if (cache.generation != cacheGeneration || !cache.flusherArmed)
-        AdoptThreadCache();
+    if ((cache.generation != cacheGeneration || !cache.flusherArmed) && !AdoptThreadCache()) {
+        if (void* block = AllocLocked(size))
+            return block;
+        return AlignedMalloc(size);
+    }
     for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount; ++i) {
         if (cache.count[i] != 0) {
             const std::uint32_t index = cache.items[i][--cache.count[i]];
-            pools[i]->UnpoisonItem(index);
+            pools[i]->Reattach(index);
             return pools[i]->GetItem(index);
         }
         if (void* block = RefillAndTake(i))
@@ -365,15 +461,17 @@ void* CMemoryManager::RefillAndTake(int pool)
     // Take a few more while the lock is held; a full pool simply gives fewer.
     std::uint32_t index = 0;
     while (cache.count[pool] < kCacheSlots / 2 && pools[pool]->CPool::Alloc(&index)) {
-        pools[pool]->PoisonItem(index);
+        pools[pool]->Detach(index);
         cache.items[pool][cache.count[pool]++] = index;
     }
     return block;
 }
 
-void CMemoryManager::AdoptThreadCache()
+bool CMemoryManager::AdoptThreadCache()
 {
     SThreadCache& cache = t_cache;
+    if (cache.closed)
+        return false; // the thread is ending: its cache would never be flushed again
     if (cache.generation != cacheGeneration) {
         // Items of an earlier manager are gone with it.
         cache.generation = cacheGeneration;
@@ -383,23 +481,27 @@ void CMemoryManager::AdoptThreadCache()
         cache.flusherArmed = true;
         t_flusher.Arm();
     }
+    return true;
 }
 
+// The item is detached already.
 [[gnu::always_inline]] inline void CMemoryManager::FreeCached(int owner, std::uint32_t index)
 {
     SThreadCache& cache = t_cache;
-    if (cache.generation != cacheGeneration || !cache.flusherArmed)
-        AdoptThreadCache();
+    if ((cache.generation != cacheGeneration || !cache.flusherArmed) && !AdoptThreadCache()) {
+        CSpinGuard guard(lock);
+        pools[owner]->FreeDetached(index);
+        return;
+    }
     std::uint32_t& count = cache.count[owner];
     if (count < kCacheSlots) {
-        pools[owner]->PoisonItem(index);
         cache.items[owner][count++] = index;
         return;
     }
     CSpinGuard guard(lock);
     while (count > kCacheSlots / 2)
-        pools[owner]->FreeIndex(cache.items[owner][--count]);
-    pools[owner]->FreeIndex(index);
+        pools[owner]->FreeDetached(cache.items[owner][--count]);
+    pools[owner]->FreeDetached(index);
 }
 
 void CMemoryManager::ReturnThreadCache()
@@ -410,7 +512,7 @@ void CMemoryManager::ReturnThreadCache()
     CSpinGuard guard(lock);
     for (int i = 0; i < kPoolCount; ++i) {
         while (cache.count[i] != 0)
-            pools[i]->FreeIndex(cache.items[i][--cache.count[i]]);
+            pools[i]->FreeDetached(cache.items[i][--cache.count[i]]);
     }
 }
 
@@ -422,8 +524,8 @@ std::uint32_t CMemoryManager::GetBlockSize(const void* block)
     const int owner = FindPoolOwning(block, index);
     if (owner >= 0)
         return pools[owner]->GetStride();
-    if (const SRetiredBlock* retired = FindRetired(block))
-        return retired->stride;
+    if (const std::uint32_t stride = RetiredStride(block))
+        return stride;
     const std::size_t size = malloc_usable_size(const_cast<void*>(block));
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
 }
@@ -539,9 +641,15 @@ bool CreateMemoryManager()
         return false;
     auto* manager = new (raw) CMemoryManager();
     manager->cacheGeneration = g_lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
-    g_manager.store(manager, std::memory_order_release);
+    {
+        CSpinGuard guard(g_lifetimeLock);
+        g_manager.store(manager, std::memory_order_release);
+    }
     if (!manager->Init()) {
-        g_manager.store(nullptr, std::memory_order_release);
+        {
+            CSpinGuard guard(g_lifetimeLock);
+            g_manager.store(nullptr, std::memory_order_release);
+        }
         manager->~CMemoryManager();
         AlignedFree(raw);
         return false;
@@ -554,11 +662,21 @@ void DestroyMemoryManager()
     CMemoryManager* manager = g_manager.load(std::memory_order_acquire);
     if (!manager)
         return;
-    // Other threads have ended (and returned their caches); return this one's.
+    // Threads that were told to stop may still be running their exit-time
+    // destructors, which release blocks and flush caches: wait for them.
+    JoinClosedThreads();
     manager->ReturnThreadCache();
-    g_manager.store(nullptr, std::memory_order_release);
+    {
+        CSpinGuard guard(g_lifetimeLock);
+        g_manager.store(nullptr, std::memory_order_release);
+    }
     manager->~CMemoryManager();
     AlignedFree(manager);
+}
+
+std::uint32_t GetRetiredPoolBlockCount()
+{
+    return g_retiredCount.load(std::memory_order_acquire);
 }
 
 CMemoryManager* GetMemoryManager()

@@ -111,7 +111,9 @@ public:
     const CPool* GetPool(int index) const { return index >= 0 && index < kPoolCount ? pools[index] : nullptr; }
 
 private:
-    void AdoptThreadCache();
+    // False when this thread's cache is closed (the thread is ending).
+    bool AdoptThreadCache();
+    void* AllocLocked(std::uint32_t size);
     void* AllocCached(std::uint32_t size);
     void FreeCached(int owner, std::uint32_t index);
     void* RefillAndTake(int pool);
@@ -140,9 +142,14 @@ private:
 
 // Start-chain step: false (and no manager) when the pools cannot be reserved.
 bool CreateMemoryManager();
+// Joins the threads that were started and closed (JoinClosedThreads) before
+// the manager goes, so none of them releases into it afterwards.
 void DestroyMemoryManager();
 CMemoryManager* GetMemoryManager();
 bool IsMemoryManagerReady();
+// Pool blocks of destroyed managers kept for items still handed out; each goes
+// back to the heap when its last item is released.
+std::uint32_t GetRetiredPoolBlockCount();
 
 // The runtime heap with an alignment of 16. Every block they give may also be
 // released through the manager (no pool owns it, so it goes back here).

@@ -72,13 +72,15 @@ void CPool::ReleaseBlock()
     spare = nullptr;
 }
 
-void CPool::AbandonBlock()
+std::uint64_t* CPool::AbandonBlock()
 {
+    std::uint64_t* map = inUse;
     block = nullptr;
     spare = nullptr;
+    inUse = nullptr;
     Release();
+    return map;
 }
-
 
 void CPool::Release()
 {
@@ -190,9 +192,31 @@ void CPool::Free(void* item)
 
 void CPool::FreeIndex(std::uint32_t index)
 {
-    if (index >= capacity || !IsInUse(index))
+    if (index >= capacity || !MarkFree(index))
         return; // not ours, or released twice: keep the list sound
-    MarkFree(index);
+    PushFree(index);
+}
+
+bool CPool::Detach(std::uint32_t index)
+{
+    return index < capacity && MarkFree(index);
+}
+
+void CPool::Reattach(std::uint32_t index)
+{
+    MarkInUse(index);
+}
+
+void CPool::FreeDetached(std::uint32_t index)
+{
+    if (index >= capacity)
+        return;
+    MarkFree(index); // normally clear already
+    PushFree(index);
+}
+
+void CPool::PushFree(std::uint32_t index)
+{
     if (index == top) {
         MoveTopDown();
     } else {

@@ -3,6 +3,7 @@
 // chained through links stored inside the items themselves; the links are
 // 32-bit item indices, so an item needs 8 link bytes whatever the pointer size.
 
+#include <atomic>
 #include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,8 +38,21 @@ public:
     // FreeAt without the virtual call, for owners that already know the index.
     void FreeIndex(std::uint32_t index);
 
-    // Forgets the block without returning it; whoever calls this keeps it alive.
-    void AbandonBlock();
+    // For an owner that holds released items aside for reuse (the memory
+    // manager's per-thread caches). Detach marks a handed-out item released
+    // without putting it on the free list, and is false when it was released
+    // already; Reattach hands a detached item out again; FreeDetached puts it on
+    // the free list at last. The in-use bits are atomic, so Detach and Reattach
+    // need no lock; FreeDetached needs the owner's. Such owners never Compact.
+    bool Detach(std::uint32_t index);
+    void Reattach(std::uint32_t index);
+    void FreeDetached(std::uint32_t index);
+
+    // Forgets the block and the in-use map without returning them and hands the
+    // map to the caller, who keeps both alive (GetBlock() first for the block).
+    std::uint64_t* AbandonBlock();
+    // The in-use map: one bit per item, (capacity + 63) / 64 words.
+    const std::uint64_t* GetInUseMap() const { return inUse; }
 
     // Packs the used items into items 0 .. used - 1. Moved items change address.
     void Compact();
@@ -81,17 +95,23 @@ private:
     void MoveTopDown();
     void UnlinkHead();
     void Unlink(std::uint32_t item);
-    bool IsInUse(std::uint32_t item) const { return (inUse[item >> 6] >> (item & 63)) & 1u; }
+    std::atomic_ref<std::uint64_t> InUseWord(std::uint32_t item) const { return std::atomic_ref<std::uint64_t>(inUse[item >> 6]); }
+    static std::uint64_t InUseBit(std::uint32_t item) { return std::uint64_t(1) << (item & 63); }
+    bool IsInUse(std::uint32_t item) const { return (InUseWord(item).load(std::memory_order_relaxed) & InUseBit(item)) != 0; }
     void MarkInUse(std::uint32_t item)
     {
-        inUse[item >> 6] |= std::uint64_t(1) << (item & 63);
+        InUseWord(item).fetch_or(InUseBit(item), std::memory_order_relaxed);
         UnpoisonItem(item);
     }
-    void MarkFree(std::uint32_t item)
+    // False when the bit was clear already.
+    bool MarkFree(std::uint32_t item)
     {
-        inUse[item >> 6] &= ~(std::uint64_t(1) << (item & 63));
-        PoisonItem(item);
+        const bool was = (InUseWord(item).fetch_and(~InUseBit(item), std::memory_order_relaxed) & InUseBit(item)) != 0;
+        if (was)
+            PoisonItem(item);
+        return was;
     }
+    void PushFree(std::uint32_t item);
     void ReleaseBlock();
 
     bool valid = false;
@@ -104,7 +124,8 @@ private:
     std::uint8_t* block = nullptr;
     std::uint8_t* spare = nullptr;
     // One bit per item, set while it is handed out: compaction must know whether
-    // the top is a live item, and the top may rest on a free one.
+    // the top is a live item, and the top may rest on a free one; a release of an
+    // item whose bit is clear is a double free and is ignored.
     std::uint64_t* inUse = nullptr;
     std::uint32_t freeTail = kNone;
     std::uint32_t freeHead = kNone;

@@ -71,6 +71,42 @@ TEST(Thread, SmallStackRequestsStillGetARealStack)
     EXPECT_EQ(flag.value.load(), 40);
 }
 
+struct SExitMark {
+    std::atomic<bool>* ended = nullptr;
+    ~SExitMark()
+    {
+        if (!ended)
+            return;
+        SleepMs(100); // a slow exit, so that returning early would show
+        ended->store(true, std::memory_order_release);
+    }
+};
+thread_local SExitMark t_exitMark;
+
+void MarkExit(void* argument)
+{
+    t_exitMark.ended = static_cast<std::atomic<bool>*>(argument);
+}
+
+// Either way, the thread's exit-time destructors have run when the wait returns.
+TEST(Thread, JoinAndJoinClosedThreadsWaitForTheWholeExit)
+{
+    for (const bool closeFirst : {false, true}) {
+        std::atomic<bool> ended{false};
+        CThread thread;
+        ASSERT_TRUE(thread.Start(&MarkExit, &ended, 65536, CThread::kPriorityNormal));
+        if (closeFirst) {
+            thread.Close();
+            JoinClosedThreads();
+        } else {
+            thread.Join();
+        }
+        EXPECT_FALSE(thread.IsRunning());
+        EXPECT_TRUE(ended.load(std::memory_order_acquire)) << (closeFirst ? "closed" : "joined");
+    }
+    JoinClosedThreads(); // nothing left: returns at once
+}
+
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
 {
     CCriticalSection* section = CCriticalSection::Create();

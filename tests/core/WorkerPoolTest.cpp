@@ -117,6 +117,119 @@ TEST(WorkerPool, TwoSubmittersStress)
             EXPECT_EQ(job.runs.load(), kRounds);
 }
 
+// The worker is held on a first job while a second one waits in the queue and
+// is deleted: it must leave the queue rather than run half-destroyed.
+TEST(WorkerPool, DeletingAQueuedJobTakesItOffTheQueue)
+{
+    CWorkerPool pool;
+    ASSERT_TRUE(pool.Start(0, CThread::kPriorityNormal));
+    std::atomic<bool> gate{false};
+    std::vector<int> order;
+    CCountingJob blocker;
+    ASSERT_TRUE(blocker.Init());
+    blocker.gate = &gate;
+    blocker.order = &order;
+    auto* queued = new CCountingJob();
+    ASSERT_TRUE(queued->Init());
+    queued->id = 1;
+    queued->order = &order;
+    CCountingJob after;
+    ASSERT_TRUE(after.Init());
+    after.id = 2;
+    after.order = &order;
+    pool.Submit(&blocker);
+    pool.Submit(queued);
+    pool.Submit(&after);
+
+    std::atomic<bool> deleted{false};
+    std::thread deleter([queued, &deleted] {
+        delete queued;
+        deleted.store(true, std::memory_order_release);
+    });
+    // Bounded: a delete that waits for the held worker would wait for ever.
+    for (int i = 0; i < 5000 && !deleted.load(std::memory_order_acquire); ++i)
+        SleepMs(1);
+    const bool deletedWhileQueued = deleted.load(std::memory_order_acquire);
+    gate.store(true, std::memory_order_release);
+    deleter.join();
+    pool.Stop();
+    EXPECT_TRUE(deletedWhileQueued);
+    EXPECT_EQ(order, (std::vector<int>{0, 2}));
+    EXPECT_FALSE(after.IsPending());
+}
+
+// The owner deletes its job as soon as Wait returns, while the worker is just
+// finishing with it.
+TEST(WorkerPool, JobMayBeDeletedAsSoonAsItsWaitReturns)
+{
+    CWorkerPool pool;
+    ASSERT_TRUE(pool.Start(0, CThread::kPriorityNormal));
+    for (int i = 0; i < 3000; ++i) {
+        auto* job = new CCountingJob();
+        ASSERT_TRUE(job->Init());
+        pool.Submit(job);
+        job->Wait();
+        EXPECT_EQ(job->runs.load(), 1);
+        delete job;
+    }
+    pool.Stop();
+}
+
+// The semaphore counts at most 65,535; a longer queue must still run whole.
+TEST(WorkerPool, QueuePastTheSemaphoreMaximumRunsEveryJob)
+{
+    CWorkerPool pool;
+    ASSERT_TRUE(pool.Start(0, CThread::kPriorityNormal));
+    std::atomic<bool> gate{false};
+    CCountingJob blocker;
+    blocker.gate = &gate;
+    pool.Submit(&blocker);
+    constexpr std::size_t kJobs = CSemaphore::kMaxCount + 1000;
+    std::vector<CCountingJob> jobs(kJobs);
+    for (CCountingJob& job : jobs)
+        pool.Submit(&job);
+    gate.store(true, std::memory_order_release);
+    pool.Stop();
+    std::size_t ranOnce = 0;
+    for (const CCountingJob& job : jobs)
+        ranOnce += job.runs.load() == 1 && !job.IsPending() ? 1 : 0;
+    EXPECT_EQ(ranOnce, kJobs);
+}
+
+struct SExitMark {
+    std::atomic<bool>* ended = nullptr;
+    ~SExitMark()
+    {
+        if (!ended)
+            return;
+        SleepMs(100); // a slow exit, so that returning early would show
+        ended->store(true, std::memory_order_release);
+    }
+};
+thread_local SExitMark t_exitMark;
+
+class CMarkExitJob : public CWorkerThreadJob {
+public:
+    void Execute() override { t_exitMark.ended = ended; }
+    std::atomic<bool>* ended = nullptr;
+};
+
+// What the worker thread does on its way out (thread-local destructors that
+// release memory) is over by the time Stop returns.
+TEST(WorkerPool, StopReturnsOnceTheWorkerThreadHasEnded)
+{
+    CWorkerPool pool;
+    ASSERT_TRUE(pool.Start(0, CThread::kPriorityNormal));
+    std::atomic<bool> ended{false};
+    CMarkExitJob job;
+    ASSERT_TRUE(job.Init());
+    job.ended = &ended;
+    pool.Submit(&job);
+    job.Wait();
+    pool.Stop();
+    EXPECT_TRUE(ended.load(std::memory_order_acquire));
+}
+
 TEST(WorkerPool, JobWithoutInitCanStillBeWaitedOn)
 {
     CCountingJob job;
