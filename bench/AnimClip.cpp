@@ -67,7 +67,16 @@ std::vector<unsigned char> MakeClipFile()
             }
     }
     std::vector<unsigned char> file;
+    // GCC 12 reports the header's first insert into the empty vector as an
+    // overflow (a false positive of that release at -O2).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
     Engine::AppendResource(file, kResourceAnim, body);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     return file;
 }
 
