@@ -293,8 +293,9 @@ TEST_F(AnimNodes, HugeAndNonFiniteAdvancesWrapInOneStep)
         auto instance = Instance(Anim::ANIM_PLAY_LOOP, Anim::ANIM_ADVANCE_SPACE);
         instance->Advance(c.info);
         EXPECT_TRUE(instance->GetTime() >= 0.0f && instance->GetTime() < 30.0f) << c.what << " " << instance->GetTime();
-        if (c.time >= 0.0f)
+        if (c.time >= 0.0f) {
             EXPECT_NEAR(instance->GetTime(), c.time, 1e-3f) << c.what;
+        }
         EXPECT_EQ(instance->GetLoops(), c.loops) << c.what;
         EXPECT_EQ(instance->GetPreviousLoops(), 0);
     }
