@@ -33,15 +33,6 @@ void ApplyPostFilters(Engine::CRenderer*)
 {
 }
 
-bool InitAnimation()
-{
-    return true;
-}
-
-void ShutdownAnimation()
-{
-}
-
 bool CAudioManager::Init(const SAudioSettings& audio)
 {
     masterVolume = audio.masterVolume;

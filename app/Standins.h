@@ -31,10 +31,6 @@ void BuildRenderLists(Engine::CRenderer* renderer);
 void RenderFrame(Engine::CRenderer* renderer);
 void ApplyPostFilters(Engine::CRenderer* renderer);
 
-// Animation hooks of the start and stop chains.
-bool InitAnimation();
-void ShutdownAnimation();
-
 // Audio.
 class CAudioManager {
 public:
