@@ -581,7 +581,8 @@ void CTexture2D::OnDeviceReset()
         return;
     uploadPending = false;
     // A target that follows the back buffer may have a new size: its old bytes do not fit.
-    if (texture == TextureId::None || stagingBytes != GetCopyBytes() || !UploadLevel(0, 0, static_cast<const unsigned char*>(staging)))
+    const bool fits = texture != TextureId::None && stagingBytes == GetCopyBytes();
+    if (!fits || !UploadLevel(0, 0, static_cast<const unsigned char*>(staging)))
         FreeCopy();
 }
 
@@ -617,17 +618,19 @@ void* CTexture2D::Lock(std::uint32_t& pitch)
     const std::uint64_t bytes = GetCopyBytes();
     if (bytes == 0)
         return nullptr;
-    // The copy stays between locks and mirrors level 0: only Unlock writes the level.
-    if (!staging || stagingBytes != bytes) {
+    // The copy stays between locks and mirrors level 0, which only Unlock
+    // writes; a render target is drawn into, so its level is read each time.
+    const bool fresh = !staging || stagingBytes != bytes;
+    if (fresh) {
         FreeCopy();
         staging = FileAlloc(bytes, static_cast<std::int32_t>(memoryCategory));
         if (!staging)
             return nullptr;
         stagingBytes = bytes;
-        if (!ReadBack()) {
-            FreeCopy();
-            return nullptr;
-        }
+    }
+    if ((fresh || (usage & kTextureRenderTarget)) && !ReadBack()) {
+        FreeCopy();
+        return nullptr;
     }
     locked = true;
     pitch = static_cast<std::uint32_t>(GetTextureRowBytes(format, width));

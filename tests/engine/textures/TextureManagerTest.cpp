@@ -227,6 +227,21 @@ TEST_F(TextureManagerTest, ALockStartsFromWhatTheTextureHolds)
         expected[20] = 0xAB;
         EXPECT_EQ(ReadLevel(handle), expected) << Texture(handle)->GetName();
     }
+
+    // A render target is drawn into between locks: each lock reads it again.
+    const std::int32_t target = textures->CreateTexture("Target", 4, 2, 6, kTextureRenderTarget);
+    ASSERT_NE(target, -1);
+    std::uint32_t pitch = 0;
+    ASSERT_NE(textures->LockTexture(target, pitch), nullptr);
+    textures->UnlockTexture(target);
+    SLockedRect drawn;
+    ASSERT_TRUE(device->LockTexture(Texture(target)->GetDeviceTexture(), ECubeFace::PositiveX, 0, 0, drawn));
+    static_cast<unsigned char*>(drawn.bits)[7] = 0x5A;
+    device->UnlockTexture(Texture(target)->GetDeviceTexture(), ECubeFace::PositiveX, 0);
+    const auto* bits = static_cast<const unsigned char*>(textures->LockTexture(target, pitch));
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[7], 0x5A);
+    textures->UnlockTexture(target);
 }
 
 TEST_F(TextureManagerTest, ALockOutlivesADeviceLossAndItsBytesLandAfterTheReset)
