@@ -4,8 +4,6 @@
 #include "engine/device/TextureFormat.h"
 #include "engine/resources/TextureManager.h"
 
-#include <new>
-
 namespace Engine {
 
 bool CFrameBuffer::AddTarget(std::int32_t handle, bool depth, std::int32_t& slot)
@@ -41,17 +39,6 @@ bool CFrameBuffer::SetTargets(std::int32_t color0, std::int32_t color1, std::int
     if (!AddTarget(depth, true, depthTarget))
         return false;
     return color0 != -1 || color1 != -1 || color2 != -1 || color3 != -1 || depth != -1;
-}
-
-CFrameBuffer* CFrameBuffer::Create(CRasterizer* rasterizer, std::int32_t color0, std::int32_t color1,
-                                   std::int32_t color2, std::int32_t color3, std::int32_t depth)
-{
-    auto* frameBuffer = new (std::nothrow) CFrameBuffer(rasterizer);
-    if (frameBuffer && !frameBuffer->SetTargets(color0, color1, color2, color3, depth)) {
-        frameBuffer->Release();
-        return nullptr;
-    }
-    return frameBuffer;
 }
 
 void CFrameBuffer::ReleaseTargets()

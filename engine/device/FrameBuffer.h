@@ -14,12 +14,9 @@ constexpr std::uint32_t kFrameBufferColorTargets = 4;
 
 class CFrameBuffer : public IRefCounted, public IEngineManaged {
 public:
+    // Made by the rasterizer's CreateFrameBuffer, which runs SetTargets once.
     explicit CFrameBuffer(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
 
-    // A new frame buffer (count 1) over the targets, or null when SetTargets
-    // refuses them; what the rasterizer's frame-buffer factory runs.
-    static CFrameBuffer* Create(CRasterizer* rasterizer, std::int32_t color0, std::int32_t color1, std::int32_t color2,
-                                std::int32_t color3, std::int32_t depth);
     ~CFrameBuffer() override { ReleaseTargets(); }
 
     // Each a texture handle or -1; false when a target is missing, a cube, not

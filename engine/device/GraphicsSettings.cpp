@@ -31,19 +31,6 @@ std::uint32_t QualityLevelFromName(const char* name)
     return QUALITY_HIGH;
 }
 
-void ApplyGraphicsSettings(const SGraphicsSettings& settings, bool withLevels, IGraphicsSettingsTarget& target,
-                           SGraphicsSettings& current)
-{
-    target.SetForwardPath(settings.forwardPath);
-    if (withLevels) {
-        target.SetAmbientOcclusionLevel(settings.ssaoLevel);
-        target.SetDecalLevel(settings.decalLevel);
-        target.SetLightLevels(settings.lightLevel, settings.shadowLevel);
-    }
-    target.SetEffectSwitches(settings);
-    current = settings;
-}
-
 void CFrameStats::UpdateStats(float dt)
 {
     frameTime = dt;

@@ -1,8 +1,7 @@
 #pragma once
-// The graphics options as the options menu applies them, the quality-level
-// names, and the rasterizer's frame statistics with their overlay.
-
-#include "engine/device/DisplaySettings.h"
+// The quality levels of the graphics options and their names, and the
+// rasterizer's frame statistics with their overlay. The rasterizer applies
+// the options themselves (CRasterizer::ApplyGraphicsSettings).
 
 #include <cstdint>
 #include <deque>
@@ -23,25 +22,6 @@ std::uint32_t ClampQualityLevel(std::uint32_t level);
 const char* QualityLevelName(std::uint32_t level);
 // The level whose name matches exactly; 3 for any other text.
 std::uint32_t QualityLevelFromName(const char* name);
-
-// Where the settings go: the renderer's switches and the managers' levels.
-class IGraphicsSettingsTarget {
-public:
-    virtual void SetForwardPath(std::uint32_t on) = 0;
-    virtual void SetEffectSwitches(const SGraphicsSettings& settings) = 0;
-    virtual void SetAmbientOcclusionLevel(std::uint32_t level) = 0;
-    virtual void SetDecalLevel(std::uint32_t level) = 0;
-    virtual void SetLightLevels(std::uint32_t lightLevel, std::uint32_t shadowLevel) = 0;
-
-protected:
-    ~IGraphicsSettingsTarget() = default;
-};
-
-// Hands the record on unchanged (levels are not limited here) and copies it
-// into current. Without levels only the switches go (start-up, where the
-// managers take their levels from their initialisation).
-void ApplyGraphicsSettings(const SGraphicsSettings& settings, bool withLevels, IGraphicsSettingsTarget& target,
-                           SGraphicsSettings& current);
 
 class CFrameStats {
 public:

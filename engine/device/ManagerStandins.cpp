@@ -1,7 +1,5 @@
 #include "engine/device/ManagerStandins.h"
 
-#include <cstring>
-
 namespace Engine {
 
 namespace {
@@ -41,11 +39,6 @@ bool CManagerStandin::InitStandin()
 void CManagerStandin::Log(const char* operation) const
 {
     GetStandinLog().push_back(std::string(name) + "::" + operation);
-}
-
-void CRenderer::SetEffects(const std::uint8_t values[7])
-{
-    std::memcpy(effects, values, sizeof(effects));
 }
 
 CCamera* GetActiveCamera()

@@ -63,23 +63,45 @@ public:
 class CRenderer : public CManagerStandin {
 public:
     explicit CRenderer(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CRenderer") {}
-    bool Init(const SRasterizerSettings&) { return InitStandin(); }
+    bool Init(const SRasterizerSettings& settings)
+    {
+        ssaoQuality = settings.graphics.ssaoLevel;
+        return InitStandin();
+    }
     void Update(float) { Log("Update"); }
     void EndFrameReset() { Log("EndFrameReset"); }
     void SetForwardPath(std::uint32_t forward) { forwardPath = forward; }
-    // In the renderer's order: bloom, edge AA, sun rays, motion blur, depth of
-    // field, soft alpha, heat distortion.
-    void SetEffects(const std::uint8_t effects[7]);
+    void SetBloom(std::uint8_t on) { effects[0] = on; }
+    void SetEdgeAA(std::uint8_t on) { effects[1] = on; }
+    void SetSunRays(std::uint8_t on) { effects[2] = on; }
+    void SetMotionBlur(std::uint8_t on) { effects[3] = on; }
+    void SetDOF(std::uint8_t on) { effects[4] = on; }
+    void SetSoftAlpha(std::uint8_t on) { effects[5] = on; }
+    void SetHeatDistortion(std::uint8_t on) { effects[6] = on; }
+    void SetSSAOQuality(std::uint32_t level) { ssaoQuality = level; }
 
     std::uint32_t forwardPath = 0;
+    // In the renderer's order: bloom, edge AA, sun rays, motion blur, depth of
+    // field, soft alpha, heat distortion.
     std::uint8_t effects[7] = {};
+    std::uint32_t ssaoQuality = 3;
 };
 
 class CLightManager : public CManagerStandin {
 public:
     explicit CLightManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CLightManager") {}
-    bool Init(std::uint32_t, std::uint32_t) { return InitStandin(); }
+    bool Init(std::uint32_t lightLevel, std::uint32_t shadowLevel)
+    {
+        lightQuality = lightLevel;
+        shadowQuality = shadowLevel;
+        return InitStandin();
+    }
     void ResetFrame() { Log("ResetFrame"); }
+    void SetLightQuality(std::uint32_t level) { lightQuality = level; }
+    void SetShadowQuality(std::uint32_t level) { shadowQuality = level; }
+
+    std::uint32_t lightQuality = 3;
+    std::uint32_t shadowQuality = 3;
 };
 
 class CEnvironmentManager : public CManagerStandin {

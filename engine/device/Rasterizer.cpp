@@ -180,19 +180,51 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
         Shutdown();
         return false;
     }
-    ApplyGraphicsSettings(settings.graphics);
-    graphicsSettings = settings.graphics;
+    HandOnGraphicsSettings(settings.graphics, false);
     initialised = true;
     return true;
 }
 
 void CRasterizer::ApplyGraphicsSettings(const SGraphicsSettings& settings)
 {
-    renderer->SetForwardPath(settings.forwardPath);
-    const std::uint8_t effects[7] = {settings.bloom,        settings.edgeAA,    settings.sunRays,
-                                     settings.motionBlur,   settings.depthOfField, settings.softAlpha,
-                                     settings.heatDistortion};
-    renderer->SetEffects(effects);
+    HandOnGraphicsSettings(settings, true);
+}
+
+void CRasterizer::HandOnGraphicsSettings(const SGraphicsSettings& settings, bool withLevels)
+{
+    if (renderer)
+        renderer->SetForwardPath(settings.forwardPath);
+    if (withLevels) {
+        if (renderer)
+            renderer->SetSSAOQuality(settings.ssaoLevel);
+        if (decalManager)
+            decalManager->SetOption(settings.decalLevel);
+        if (lightManager) {
+            lightManager->SetLightQuality(settings.lightLevel);
+            lightManager->SetShadowQuality(settings.shadowLevel);
+        }
+    }
+    if (renderer) {
+        renderer->SetMotionBlur(settings.motionBlur);
+        renderer->SetEdgeAA(settings.edgeAA);
+        renderer->SetBloom(settings.bloom);
+        renderer->SetDOF(settings.depthOfField);
+        renderer->SetHeatDistortion(settings.heatDistortion);
+        renderer->SetSunRays(settings.sunRays);
+        renderer->SetSoftAlpha(settings.softAlpha);
+    }
+    graphicsSettings = settings;
+}
+
+CFrameBuffer* CRasterizer::CreateFrameBuffer(std::int32_t color0, std::int32_t color1, std::int32_t color2,
+                                             std::int32_t color3, std::int32_t depth)
+{
+    auto* frameBuffer = new (std::nothrow) CFrameBuffer(this);
+    if (frameBuffer && !frameBuffer->SetTargets(color0, color1, color2, color3, depth)) {
+        frameBuffer->Release();
+        return nullptr;
+    }
+    return frameBuffer;
 }
 
 void CRasterizer::FillPresentParams(const SDisplayMode& mode, bool fullScreenMode, bool verticalSyncMode)

@@ -101,6 +101,18 @@ public:
     bool SetDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow);
     CRasterizerContext* CreateContext();
 
+    // The options menu's apply: the forward path, the quality levels and the
+    // switches go to the renderer and the managers unchanged (levels are not
+    // limited here), and the record becomes the current one.
+    void ApplyGraphicsSettings(const SGraphicsSettings& settings);
+    const SGraphicsSettings& GetGraphicsSettings() const { return graphicsSettings; }
+
+    // A frame buffer over texture-manager handles (-1 for none), with one
+    // reference held by the caller; null when its targets are refused. Frame
+    // buffers are not listed: their textures handle device loss.
+    CFrameBuffer* CreateFrameBuffer(std::int32_t color0, std::int32_t color1, std::int32_t color2,
+                                    std::int32_t color3, std::int32_t depth);
+
     // The managers.
     CTextureManager* GetTextureManager() const { return textureManager; }
     CFontManager* GetFontManager() const { return fontManager; }
@@ -130,7 +142,9 @@ private:
     bool CheckCaps(const Platform::Gfx::SCaps& caps) const;
     void ReportCaps(const Platform::Gfx::SCaps& caps) const;
     void FillPresentParams(const SDisplayMode& mode, bool fullScreenMode, bool verticalSyncMode);
-    void ApplyGraphicsSettings(const SGraphicsSettings& settings);
+    // withLevels false: the forward path and switches only, as at start-up,
+    // where the levels reach the managers through their initialisation.
+    void HandOnGraphicsSettings(const SGraphicsSettings& settings, bool withLevels);
     void DeleteManagers();
 
     IWindow* mainWindow = nullptr;

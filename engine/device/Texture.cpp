@@ -534,45 +534,130 @@ bool CTexture2D::CreateFromData(const char* name, const void* pixels, std::uint3
     return pixels && CreateDevice(faces, GetTextureLevelBytes(newFormat, newWidth, newHeight), false);
 }
 
-void CTexture2D::ReleaseDevice()
+CTexture2D::~CTexture2D()
 {
-    locked = false;
+    CTexture2D::ReleaseData();
+    FreeCopy();
+}
+
+void CTexture2D::FreeCopy()
+{
     FileFree(staging);
     staging = nullptr;
     stagingBytes = 0;
+    uploadPending = false;
+}
+
+std::uint64_t CTexture2D::GetCopyBytes() const
+{
+    if (GetTextureRowBytes(format, width) > 0xFFFFFFFFu)
+        return 0;
+    return GetTextureLevelBytes(format, width, height);
+}
+
+void CTexture2D::ReleaseData()
+{
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
+    // New contents follow; bytes still waiting for the old device object go.
+    uploadPending = false;
+    CTexture::ReleaseData();
+}
+
+void CTexture2D::ReleaseDevice()
+{
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
+    // A locked copy may be in use on another thread, and a pending one holds
+    // bytes for the next device object: both outlive the device object.
+    if (!locked && !uploadPending)
+        FreeCopy();
     CTexture::ReleaseDevice();
+}
+
+void CTexture2D::OnDeviceReset()
+{
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
+    CTexture::OnDeviceReset();
+    if (!uploadPending || locked)
+        return;
+    uploadPending = false;
+    // A target that follows the back buffer may have a new size: its old bytes do not fit.
+    const bool fits = texture != TextureId::None && stagingBytes == GetCopyBytes();
+    if (!fits || !UploadLevel(0, 0, static_cast<const unsigned char*>(staging)))
+        FreeCopy();
+}
+
+bool CTexture2D::ReadBack()
+{
+    IDevice* device = GetDevice();
+    if (!device || texture == TextureId::None || !staging)
+        return false;
+    const std::uint64_t rowBytes = GetTextureRowBytes(format, width);
+    const std::uint32_t rows = GetTextureLevelRows(format, height);
+    SLockedRect level;
+    if (!device->LockTexture(texture, ECubeFace::PositiveX, 0, kLockReadOnly, level) || !level.bits)
+        return false;
+    const bool fits = level.pitch >= rowBytes;
+    if (fits) {
+        const auto* source = static_cast<const unsigned char*>(level.bits);
+        auto* dest = static_cast<unsigned char*>(staging);
+        for (std::uint32_t row = 0; row < rows; ++row)
+            std::memcpy(dest + std::size_t(row) * rowBytes, source + std::size_t(row) * level.pitch,
+                        static_cast<std::size_t>(rowBytes));
+    }
+    device->UnlockTexture(texture, ECubeFace::PositiveX, 0);
+    return fits;
 }
 
 void* CTexture2D::Lock(std::uint32_t& pitch)
 {
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
     if (locked)
         Unlock();
     if (texture == TextureId::None)
         return nullptr;
-    const std::uint64_t rowBytes = GetTextureRowBytes(format, width);
-    const std::uint64_t bytes = GetTextureLevelBytes(format, width, height);
-    if (bytes == 0 || rowBytes > 0xFFFFFFFFu)
+    const std::uint64_t bytes = GetCopyBytes();
+    if (bytes == 0)
         return nullptr;
-    // The copy stays between locks, so what was written survives as it would in a locked level.
-    if (!staging || stagingBytes != bytes) {
-        FileFree(staging);
+    // The copy stays between locks and mirrors level 0, which only Unlock
+    // writes; a render target is drawn into, so its level is read each time.
+    const bool fresh = !staging || stagingBytes != bytes;
+    if (fresh) {
+        FreeCopy();
         staging = FileAlloc(bytes, static_cast<std::int32_t>(memoryCategory));
-        stagingBytes = staging ? bytes : 0;
         if (!staging)
             return nullptr;
-        std::memset(staging, 0, static_cast<std::size_t>(bytes));
+        stagingBytes = bytes;
+    }
+    if ((fresh || (usage & kTextureRenderTarget)) && !ReadBack()) {
+        FreeCopy();
+        return nullptr;
     }
     locked = true;
-    pitch = static_cast<std::uint32_t>(rowBytes);
+    pitch = static_cast<std::uint32_t>(GetTextureRowBytes(format, width));
     return staging;
 }
 
 void CTexture2D::Unlock()
 {
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
     if (!locked)
         return;
     locked = false;
-    UploadLevel(0, 0, static_cast<const unsigned char*>(staging));
+    if (texture == TextureId::None) {
+        // The device is lost: the bytes reach the level when it is made again.
+        uploadPending = stagingBytes != 0;
+        return;
+    }
+    if (stagingBytes == GetCopyBytes())
+        UploadLevel(0, 0, static_cast<const unsigned char*>(staging));
+    else
+        FreeCopy();
+}
+
+bool CTexture2D::IsLocked() const
+{
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
+    return locked;
 }
 
 // CTextureCube -----------------------------------------------------------------------

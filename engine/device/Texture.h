@@ -9,6 +9,7 @@
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
+#include <mutex>
 
 class IFile;
 class CRandom;
@@ -145,7 +146,7 @@ public:
         : CTexture(rasterizer, manager, param)
     {
     }
-    ~CTexture2D() override { CTexture2D::ReleaseData(); }
+    ~CTexture2D() override;
 
     bool LoadFromPath(const char* path) override { return Load(path); }
     bool Load(const char* name);
@@ -153,18 +154,32 @@ public:
     bool CreateFromData(const char* name, const void* pixels, std::uint32_t width, std::uint32_t height,
                         std::uint32_t format);
     bool IsCube() const override { return false; }
+    void ReleaseData() override;
     void ReleaseDevice() override;
+    void OnDeviceReset() override;
 
-    // Level 0 through a CPU copy: the bytes can be filled on any thread, and
-    // Unlock uploads them. Null on failure.
+    // Level 0 through a CPU copy that starts as the level's contents: the
+    // bytes can be filled on any thread, and Unlock uploads them. Null on
+    // failure, and while the device object is gone (a lost device).
     void* Lock(std::uint32_t& pitch);
     void Unlock();
-    bool IsLocked() const { return locked; }
+    bool IsLocked() const;
 
 private:
+    // The copy's size for the current description; 0 when it has none.
+    std::uint64_t GetCopyBytes() const;
+    // Reads level 0 into the copy, row by row.
+    bool ReadBack();
+    void FreeCopy();
+
+    // Guards the copy and the lock against a device reset on the main thread:
+    // a thread may be writing into the copy while the device object goes.
+    mutable std::recursive_mutex copyMutex;
     void* staging = nullptr;
     std::uint64_t stagingBytes = 0;
     bool locked = false;
+    // Unlocked while the device object was gone: the bytes wait for its return.
+    bool uploadPending = false;
 };
 
 class CTextureCube : public CTexture {

@@ -4,6 +4,7 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/ShaderManager.h"
@@ -440,6 +441,62 @@ TEST_F(RasterizerTest, FrameCountersUpdatesAndEffectResets)
     Raster().Update(0.016f);
     Raster().ResetEffects();
     EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update", "CRenderer::Update"}));
+}
+
+TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
+{
+    ASSERT_TRUE(CreateRasterizer());
+    SRasterizerSettings settings;
+    settings.window = &window;
+    settings.graphics.ssaoLevel = 1;
+    settings.graphics.decalLevel = 2;
+    settings.graphics.lightLevel = 0;
+    settings.graphics.shadowLevel = 1;
+    ASSERT_TRUE(Raster().Init(settings));
+    // At start-up the levels come through the initialisations.
+    EXPECT_EQ(Raster().GetRenderer()->ssaoQuality, 1u);
+    EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 2u);
+    EXPECT_EQ(Raster().GetLightManager()->lightQuality, 0u);
+    EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 1u);
+    EXPECT_EQ(Raster().GetGraphicsSettings().decalLevel, 2u);
+
+    SGraphicsSettings options;
+    options.forwardPath = 1;
+    options.ssaoLevel = 5;
+    options.decalLevel = 4;
+    options.lightLevel = 7;
+    options.shadowLevel = 0;
+    options.motionBlur = options.edgeAA = options.bloom = options.depthOfField = 0;
+    options.heatDistortion = options.sunRays = options.softAlpha = 0;
+    Raster().ApplyGraphicsSettings(options);
+    EXPECT_EQ(Raster().GetRenderer()->forwardPath, 1u);
+    EXPECT_EQ(Raster().GetRenderer()->ssaoQuality, 5u);
+    EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 4u);
+    EXPECT_EQ(Raster().GetLightManager()->lightQuality, 7u);
+    EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 0u);
+    EXPECT_EQ(std::count(std::begin(Raster().GetRenderer()->effects), std::end(Raster().GetRenderer()->effects), 0),
+              7);
+    EXPECT_EQ(Raster().GetGraphicsSettings().lightLevel, 7u);
+    EXPECT_EQ(Raster().GetGraphicsSettings().forwardPath, 1u);
+
+    // Each switch lands on its own renderer switch (renderer order: bloom,
+    // edge AA, sun rays, motion blur, depth of field, soft alpha, heat distortion).
+    struct SSwitch {
+        std::uint8_t SGraphicsSettings::*field;
+        int rendererIndex;
+    };
+    const SSwitch switches[] = {{&SGraphicsSettings::bloom, 0},        {&SGraphicsSettings::edgeAA, 1},
+                                {&SGraphicsSettings::sunRays, 2},      {&SGraphicsSettings::motionBlur, 3},
+                                {&SGraphicsSettings::depthOfField, 4}, {&SGraphicsSettings::softAlpha, 5},
+                                {&SGraphicsSettings::heatDistortion, 6}};
+    for (const SSwitch& one : switches) {
+        SGraphicsSettings only = options;
+        only.*one.field = 1;
+        Raster().ApplyGraphicsSettings(only);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(Raster().GetRenderer()->effects[i], i == one.rendererIndex ? 1 : 0)
+                << "switch for renderer slot " << one.rendererIndex << ", slot " << i;
+    }
 }
 
 TEST_F(RasterizerTest, ForceSyncWaitsForTheQueryAndGivesUpOnAnError)

@@ -86,42 +86,4 @@ TEST(GraphicsSettingsTest, QualityNames)
     EXPECT_EQ(Engine::ClampQualityLevel(5), 3u);
 }
 
-class CSettingsRecorder final : public Engine::IGraphicsSettingsTarget {
-public:
-    std::uint32_t forward = 9, ssao = 9, decals = 9, lights = 9, shadows = 9;
-    SGraphicsSettings switches;
-    void SetForwardPath(std::uint32_t on) override { forward = on; }
-    void SetEffectSwitches(const SGraphicsSettings& settings) override { switches = settings; }
-    void SetAmbientOcclusionLevel(std::uint32_t level) override { ssao = level; }
-    void SetDecalLevel(std::uint32_t level) override { decals = level; }
-    void SetLightLevels(std::uint32_t light, std::uint32_t shadow) override
-    {
-        lights = light;
-        shadows = shadow;
-    }
-};
-
-TEST(GraphicsSettingsTest, ApplyPassesLevelsOnUnchanged)
-{
-    SGraphicsSettings settings;
-    settings.forwardPath = 1;
-    settings.ssaoLevel = 5;
-    settings.shadowLevel = 0;
-    settings.bloom = settings.motionBlur = settings.edgeAA = settings.depthOfField = 0;
-    settings.heatDistortion = settings.sunRays = settings.softAlpha = 0;
-    CSettingsRecorder target;
-    SGraphicsSettings current;
-    Engine::ApplyGraphicsSettings(settings, true, target, current);
-    EXPECT_EQ(target.forward, 1u);
-    EXPECT_EQ(target.ssao, 5u);
-    EXPECT_EQ(target.shadows, 0u);
-    EXPECT_EQ(target.switches.bloom, 0);
-    EXPECT_EQ(current.ssaoLevel, 5u);
-
-    CSettingsRecorder startup;
-    Engine::ApplyGraphicsSettings(settings, false, startup, current);
-    EXPECT_EQ(startup.ssao, 9u);
-    EXPECT_EQ(startup.forward, 1u);
-}
-
 } // namespace

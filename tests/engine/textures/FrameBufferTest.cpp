@@ -100,9 +100,9 @@ TEST_F(FrameBufferTest, TheRasterizerBindsThroughTheManagers)
     const std::int32_t sampled = textures->CreateTexture("Sampled", 4, 4, 6, kTextureDynamic);
     ASSERT_NE(sampled, -1);
     textures->SetFilter(sampled, kFilterPoint, kFilterPoint);
-    CFrameBuffer* frame = CFrameBuffer::Create(rasterizer, colour, -1, -1, -1, depth);
+    CFrameBuffer* frame = rasterizer->CreateFrameBuffer(colour, -1, -1, -1, depth);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(CFrameBuffer::Create(rasterizer, -1, -1, -1, -1, -1), nullptr);
+    EXPECT_EQ(rasterizer->CreateFrameBuffer(-1, -1, -1, -1, -1), nullptr);
     Recording().ClearCalls();
 
     rasterizer->SetTexture(2, sampled);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <string>
+#include <thread>
 
 using namespace Engine;
 using namespace Platform::Gfx;
@@ -181,11 +184,12 @@ TEST_F(TextureManagerTest, LockedBytesReachTheDeviceOnUnlock)
     auto* bits = static_cast<unsigned char*>(textures->LockTexture(dynamic, pitch));
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(pitch, 16u);
+    const auto locksBefore = Recording().Count("LockTexture");
     const auto uploadsBefore = Recording().Count("UnlockTexture");
     for (std::uint32_t i = 0; i < 32; ++i)
         bits[i] = static_cast<unsigned char>(i);
-    EXPECT_EQ(Recording().Count("LockTexture"), 1u); // the noise texture's upload only
     textures->UnlockTexture(dynamic);
+    EXPECT_EQ(Recording().Count("LockTexture"), locksBefore + 1);
     EXPECT_EQ(Recording().Count("UnlockTexture"), uploadsBefore + 1);
     const Bytes level = ReadLevel(dynamic);
     ASSERT_EQ(level.size(), 32u);
@@ -196,6 +200,91 @@ TEST_F(TextureManagerTest, LockedBytesReachTheDeviceOnUnlock)
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(bits[31], 31);
     textures->UnlockTexture(dynamic);
+}
+
+TEST_F(TextureManagerTest, ALockStartsFromWhatTheTextureHolds)
+{
+    const std::vector<std::uint32_t> rows = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
+                                             0xFF000005, 0xFF000006, 0xFF000007, 0xFF000008};
+    WritePack({{"Textures/Rows.tga", AsText(TexturesTest::MakeTgaFromRows(4, 2, rows))},
+               {"Textures/Rows.def", "*NO_MIPMAPS 1\n"}});
+    ASSERT_TRUE(Start(false));
+    const std::int32_t fromData = textures->CreateTextureFromData("Rows", rows.data(), 4, 2, 6);
+    const std::int32_t fromFile = textures->Load("Textures/Rows.tex");
+    for (const std::int32_t handle : {fromData, fromFile}) {
+        ASSERT_NE(handle, -1);
+        const Bytes before = ReadLevel(handle);
+        ASSERT_EQ(before.size(), 32u);
+        std::uint32_t pitch = 0;
+        auto* bits = static_cast<unsigned char*>(textures->LockTexture(handle, pitch));
+        ASSERT_NE(bits, nullptr);
+        ASSERT_EQ(pitch, 16u);
+        EXPECT_EQ(Bytes(bits, bits + 32), before) << Texture(handle)->GetName();
+        // One texel changed; the unlock must not wipe the others.
+        bits[pitch + 4] = 0xAB;
+        textures->UnlockTexture(handle);
+        Bytes expected = before;
+        expected[20] = 0xAB;
+        EXPECT_EQ(ReadLevel(handle), expected) << Texture(handle)->GetName();
+    }
+
+    // A render target is drawn into between locks: each lock reads it again.
+    const std::int32_t target = textures->CreateTexture("Target", 4, 2, 6, kTextureRenderTarget);
+    ASSERT_NE(target, -1);
+    std::uint32_t pitch = 0;
+    ASSERT_NE(textures->LockTexture(target, pitch), nullptr);
+    textures->UnlockTexture(target);
+    SLockedRect drawn;
+    ASSERT_TRUE(device->LockTexture(Texture(target)->GetDeviceTexture(), ECubeFace::PositiveX, 0, 0, drawn));
+    static_cast<unsigned char*>(drawn.bits)[7] = 0x5A;
+    device->UnlockTexture(Texture(target)->GetDeviceTexture(), ECubeFace::PositiveX, 0);
+    const auto* bits = static_cast<const unsigned char*>(textures->LockTexture(target, pitch));
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[7], 0x5A);
+    textures->UnlockTexture(target);
+}
+
+TEST_F(TextureManagerTest, ALockOutlivesADeviceLossAndItsBytesLandAfterTheReset)
+{
+    ASSERT_TRUE(Start(false));
+    // Unlocked while the device object is gone, or once it is back.
+    for (const bool unlockWhileLost : {true, false}) {
+        const std::string name = unlockWhileLost ? "Video A" : "Video B";
+        const std::int32_t video = textures->CreateTexture(name.c_str(), 4, 2, 6, kTextureDynamic);
+        const std::int32_t idle = textures->CreateTexture((name + " idle").c_str(), 4, 2, 6, kTextureDynamic);
+        ASSERT_NE(video, -1);
+        ASSERT_NE(idle, -1);
+        ASSERT_EQ(Texture(video)->GetPool(), 0u);
+        std::uint32_t pitch = 0;
+        auto* bits = static_cast<unsigned char*>(textures->LockTexture(video, pitch));
+        ASSERT_NE(bits, nullptr);
+
+        // A decoder thread writes the frame while the main thread loses the device.
+        std::promise<void> lost;
+        std::thread decoder([&bits, released = lost.get_future()]() mutable {
+            released.wait();
+            for (std::uint32_t i = 0; i < 32; ++i)
+                bits[i] = static_cast<unsigned char>(0x40 + i);
+        });
+        rasterizer->ReleaseDeviceObjects();
+        EXPECT_EQ(Texture(video)->GetDeviceTexture(), TextureId::None);
+        lost.set_value();
+        decoder.join();
+        EXPECT_EQ(textures->LockTexture(idle, pitch), nullptr) << "no lock without a device object";
+
+        if (unlockWhileLost)
+            textures->UnlockTexture(video);
+        rasterizer->RestoreDeviceObjects();
+        if (!unlockWhileLost)
+            textures->UnlockTexture(video);
+        EXPECT_FALSE(static_cast<CTexture2D*>(Texture(video))->IsLocked());
+        const Bytes level = ReadLevel(video);
+        ASSERT_EQ(level.size(), 32u) << name;
+        EXPECT_EQ(level[0], 0x40) << name;
+        EXPECT_EQ(level[31], 0x40 + 31) << name;
+        EXPECT_NE(textures->LockTexture(idle, pitch), nullptr);
+        textures->UnlockTexture(idle);
+    }
 }
 
 TEST_F(TextureManagerTest, StreamsReadTexturesBackToBack)

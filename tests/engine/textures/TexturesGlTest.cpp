@@ -179,6 +179,23 @@ TEST_F(TexturesGlTest, SourceImagesSampleBackAsTheyWereDrawn)
     EXPECT_EQ(Sample(handle), Image());
 }
 
+TEST_F(TexturesGlTest, APartialLockKeepsTheRestOfTheTexture)
+{
+    const auto image = Image();
+    const std::int32_t handle = textures->CreateTextureFromData("Patched", image.data(), kSize, kSize, 6);
+    ASSERT_NE(handle, -1);
+    std::uint32_t pitch = 0;
+    auto* bits = static_cast<std::uint32_t*>(textures->LockTexture(handle, pitch));
+    ASSERT_NE(bits, nullptr);
+    ASSERT_EQ(pitch, kSize * 4);
+    EXPECT_EQ(std::memcmp(bits, image.data(), kSize * kSize * 4), 0);
+    bits[3 * kSize + 5] = 0xFF123456u;
+    textures->UnlockTexture(handle);
+    auto expected = image;
+    expected[3 * kSize + 5] = 0xFF123456u;
+    EXPECT_EQ(Sample(handle), expected);
+}
+
 TEST_F(TexturesGlTest, CompiledTexturesOfEachFormatSampleBack)
 {
     struct SCase {
