@@ -1,0 +1,87 @@
+#include "engine/pipeline/filters/Filter.h"
+
+#include "core/math/Color.h"
+#include "engine/device/FrameBuffer.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/RenderState.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
+
+namespace Engine {
+
+CFilter::~CFilter() { ReleaseShaders(); }
+
+std::int32_t CFilter::GetColorTexture(const CFrameBuffer* frameBuffer)
+{
+    return frameBuffer ? frameBuffer->GetColorTarget(0) : -1;
+}
+
+void CFilter::Run(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
+                  CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera)
+{
+    // No texture (the back buffer) is never the source's own: a pass without
+    // a source may still draw there.
+    const std::int32_t target = GetColorTexture(destination);
+    if (!CanRunInPlace() && target != -1 && source == target)
+        return;
+
+    // The saved frame buffer keeps a reference of its own while the pass may
+    // bind others, which drop the binding's.
+    savedFrameBuffer = rasterizer->GetRenderTarget();
+    if (savedFrameBuffer)
+        savedFrameBuffer->AddRef();
+    hasSavedFrameBuffer = true;
+    CBlendState blend(rasterizer);
+    blend.source = 1;
+    blend.dest = 0;
+    blend.Apply();
+
+    Apply(source, destination, spare1, spare2, spare3, spare4, gbuffer, camera);
+
+    blend.Restore();
+    CFrameBuffer* saved = savedFrameBuffer;
+    savedFrameBuffer = nullptr;
+    hasSavedFrameBuffer = false;
+    rasterizer->SetRenderTarget(saved);
+    if (saved)
+        saved->Release();
+}
+
+bool CFilter::LoadShaders(const char* vertexPath, const char* pixelPath, std::uint32_t flags)
+{
+    ReleaseShaders();
+    vertexShader = rasterizer->GetVertexShaderManager()->Acquire(vertexPath, static_cast<std::int32_t>(flags));
+    if (vertexShader == -1)
+        return false;
+    pixelShader = rasterizer->GetPixelShaderManager()->Acquire(pixelPath, static_cast<std::int32_t>(flags));
+    return pixelShader != -1;
+}
+
+void CFilter::ReleaseShaders()
+{
+    if (vertexShader != -1) {
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+        vertexShader = -1;
+    }
+    if (pixelShader != -1) {
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+        pixelShader = -1;
+    }
+}
+
+void CFilter::DrawPass(CFrameBuffer* target)
+{
+    rasterizer->SetRenderTarget(target);
+    rasterizer->SetVertexShader(vertexShader);
+    rasterizer->SetPixelShader(pixelShader);
+    rasterizer->DrawScreenQuad(CColor(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+void CFilter::GetTextureSize(std::int32_t handle, float& width, float& height) const
+{
+    const auto [w, h] = rasterizer->GetTextureManager()->GetTextureSize(handle);
+    width = w ? static_cast<float>(w) : 1.0f;
+    height = h ? static_cast<float>(h) : 1.0f;
+}
+
+} // namespace Engine
