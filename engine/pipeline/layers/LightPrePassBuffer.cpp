@@ -35,9 +35,10 @@ bool CLightPrePassBuffer::Init(std::uint32_t level, std::int32_t depth)
 
 bool CLightPrePassBuffer::SetQuality(std::uint32_t level, std::int32_t depth)
 {
-    // Only a level whose targets are all there is current: after a failed
-    // change the old level is stored but its targets are gone too.
-    if (level == quality && HasTargets())
+    // Only a level whose targets were all made is current: after a failed
+    // change the old level is stored but its targets are gone, and what the
+    // failed attempt left is of the other level.
+    if (level == quality && targetsComplete)
         return true;
     Release();
     if (!CreateTargets(level, depth))
@@ -49,6 +50,12 @@ bool CLightPrePassBuffer::SetQuality(std::uint32_t level, std::int32_t depth)
 bool CLightPrePassBuffer::CreateTargets(std::uint32_t level, std::int32_t depth)
 {
     Release();
+    targetsComplete = BuildTargets(level, depth);
+    return targetsComplete;
+}
+
+bool CLightPrePassBuffer::BuildTargets(std::uint32_t level, std::int32_t depth)
+{
     CTextureManager* textures = rasterizer->GetTextureManager();
     const std::uint32_t width = rasterizer->GetWidth();
     const std::uint32_t height = rasterizer->GetHeight();
@@ -75,8 +82,6 @@ bool CLightPrePassBuffer::CreateTargets(std::uint32_t level, std::int32_t depth)
     textures->SetFilter(secondTarget, 0, 0);
     return true;
 }
-
-bool CLightPrePassBuffer::HasTargets() const { return single && (quality < kMaxQuality || dual); }
 
 void CLightPrePassBuffer::Bind()
 {
@@ -114,6 +119,7 @@ void CLightPrePassBuffer::ForgetBound()
 
 void CLightPrePassBuffer::Release()
 {
+    targetsComplete = false;
     for (CFrameBuffer** frameBuffer : {&single, &dual}) {
         if (*frameBuffer) {
             (*frameBuffer)->Release();

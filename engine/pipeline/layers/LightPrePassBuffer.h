@@ -54,8 +54,7 @@ public:
 
 private:
     void ForgetBound();
-    // The single frame buffer and, at quality 3, the dual one exist.
-    bool HasTargets() const;
+    bool BuildTargets(std::uint32_t quality, std::int32_t depth);
 
     bool initialised = false;
     std::int32_t firstTarget = -1;
@@ -64,6 +63,8 @@ private:
     CFrameBuffer* dual = nullptr;
     CFrameBuffer* bound = nullptr;
     bool isBound = false;
+    // The last CreateTargets made every target of its level.
+    bool targetsComplete = false;
     std::uint32_t quality = kMaxQuality;
 };
 
