@@ -36,12 +36,13 @@ protected:
         scratch = TestSupport::MakeScratchFolder("fjt-pipeline");
         ASSERT_FALSE(scratch.empty());
         ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
-        CFileSystem* fileSystem = GetFileSystem();
-        fileSystem->SetDataRoot(FJT_BINARY_DIR);
-        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
-        ASSERT_GT(fileSystem->GetArchiveCount(), 0u) << "no pack in " FJT_BINARY_DIR "/DataCommon";
+        // The shipped pack, beside which tests may put packs of their own.
+        const std::filesystem::path shipped = std::filesystem::path(FJT_BINARY_DIR) / "DataCommon" / "Base.pak";
+        ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+        std::filesystem::create_directories(scratch / "data" / "DataCommon");
+        std::filesystem::create_symlink(shipped, scratch / "data" / "DataCommon" / "Base.pak");
         std::filesystem::create_directories(scratch / "save");
-        fileSystem->SetBasePath((scratch / "save").string() + "/");
+        Mount();
         Gfx::SetSystemFactory(factory);
     }
     void TearDown() override
@@ -65,8 +66,10 @@ protected:
             return false;
         rasterizer = Engine::GetRasterizer();
         textures = rasterizer->GetTextureManager();
+        if (!textures || !rasterizer->BeginScene())
+            return false;
         rasterizer->BeginFrame();
-        return textures != nullptr;
+        return true;
     }
     // The test's objects must be gone before this runs.
     void Stop()
@@ -104,16 +107,59 @@ protected:
             frameBuffers.push_back(frameBuffer);
         return frameBuffer;
     }
+    // One more archive holding the file, mounted at once.
+    void WritePack(const std::string& path, const std::string& text)
+    {
+        const std::filesystem::path source = scratch / ("pack-src-" + std::to_string(++packs));
+        TestSupport::WriteFile(source / path, text);
+        const std::string archive = (scratch / "data" / "DataCommon" / ("test" + std::to_string(packs) + ".pak")).string();
+        ASSERT_EQ(TestSupport::RunTool("pakbuild", "build " + TestSupport::Quote(archive) + " " +
+                                                       TestSupport::Quote(source.string())),
+                  0);
+        Mount();
+    }
+    void Mount()
+    {
+        CFileSystem* fileSystem = GetFileSystem();
+        fileSystem->SetDataRoot((scratch / "data").string());
+        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
+        ASSERT_GT(fileSystem->GetArchiveCount(), 0u);
+        fileSystem->SetBasePath((scratch / "save").string() + "/");
+    }
+    // A render target's pixels as A8R8G8B8 words, top row first: every
+    // format is read through 8 bits per channel, missing channels give blue
+    // 0 and alpha 255. Empty on failure.
+    std::vector<std::uint32_t> ReadTarget(std::int32_t handle)
+    {
+        const Engine::CTexture* texture = textures->GetResource(handle);
+        if (!texture)
+            return {};
+        const std::uint32_t width = texture->GetWidth();
+        const std::uint32_t height = texture->GetHeight();
+        std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+        if (!rasterizer->GetDevice()->ReadSurface(texture->GetColorSurface(), rect, pixels.data(), width * 4))
+            return {};
+        return pixels;
+    }
     Gfx::CRecordingDevice& Recording() { return *static_cast<Gfx::CRecordingDevice*>(rasterizer->GetDevice()); }
     std::size_t Draws() { return Recording().Count("DrawPrimitiveUP"); }
 
     Gfx::SystemFactory factory = MakeRecordingSystem;
     std::filesystem::path scratch;
+    int packs = 0;
     TestSupport::CHeadlessWindow window;
     Engine::CRasterizer* rasterizer = nullptr;
     Engine::CTextureManager* textures = nullptr;
     std::vector<std::int32_t> handles;
     std::vector<Engine::CFrameBuffer*> frameBuffers;
 };
+
+// Channel of an A8R8G8B8 word as 0..1: shift 16 red, 8 green, 0 blue, 24 alpha.
+inline float Channel(std::uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; }
+constexpr int kRed = 16;
+constexpr int kGreen = 8;
+constexpr int kBlue = 0;
+constexpr int kAlpha = 24;
 
 } // namespace PipelineTest
