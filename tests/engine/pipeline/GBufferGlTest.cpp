@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 using namespace Engine;
@@ -204,4 +203,17 @@ TEST_F(GBufferGlTest, DepthDownSampleKeepsTheNearestOfFour)
                          std::min(values[(2 * y + 1) * kWidth + 2 * x], values[(2 * y + 1) * kWidth + 2 * x + 1]));
             EXPECT_EQ(Channel(half[y * (kWidth / 2) + x], kRed), std::round(nearest * 255.0f) / 255.0f) << x << ", " << y;
         }
+}
+
+// Disabled until the GL device reads drawn-into levels back on a lock: it
+// reads only levels it uploaded itself, and gives zeros for the clear here.
+TEST_F(GBufferGlTest, DISABLED_ARenderTargetLockReadsWhatWasDrawn)
+{
+    gbuffer->ClearDeferred(Camera());
+    gbuffer->RestoreTarget();
+    std::uint32_t pitch = 0;
+    const auto* depth = static_cast<const float*>(textures->LockTexture(gbuffer->GetDepth(), pitch));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth[0], 1.0f);
+    textures->UnlockTexture(gbuffer->GetDepth());
 }
