@@ -48,9 +48,4 @@ void CRenderer::SetEffects(const std::uint8_t values[7])
     std::memcpy(effects, values, sizeof(effects));
 }
 
-CCamera* GetActiveCamera()
-{
-    return nullptr;
-}
-
 } // namespace Engine
