@@ -123,8 +123,15 @@ float CCamera::CurrentAspectRatio() const
 
 float CCamera::ComputeAspectRatio()
 {
-    GetViewportSize(viewportWidth, viewportHeight);
-    return AspectRatio(viewportWidth, viewportHeight);
+    std::uint32_t width, height;
+    GetViewportSize(width, height);
+    // The stored size is the one the projection is built for: a pass asking
+    // under another viewport must not leave the old projection looking current.
+    if (width != viewportWidth || height != viewportHeight)
+        projectionValid = false;
+    viewportWidth = width;
+    viewportHeight = height;
+    return AspectRatio(width, height);
 }
 
 void CCamera::UpdateProjection()
