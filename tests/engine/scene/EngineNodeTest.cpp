@@ -72,8 +72,9 @@ TEST(EngineNodeTest, AttachBlendTravelsFromTheOldPlacement)
         }
         EXPECT_EQ(child.IsBlending(), c.blendingAfter);
         ExpectNear(child.GetWorldPosition(), {c.expectedX, 0.0f, 0.0f});
-        if (!c.blendingAfter)
+        if (!c.blendingAfter) {
             EXPECT_EQ(child.GetBlendFactor(), c.steps ? 1.0f : 0.0f);
+        }
     }
 }
 

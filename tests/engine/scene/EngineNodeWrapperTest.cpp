@@ -244,11 +244,12 @@ TEST_F(EngineNodeWrapperTest, AttachHoldsOneNodeOfItsOwnEngine)
 
     // Another engine's node or none: unbound, holding nothing.
     Engine::CRasterizer otherEngine;
-    CTestDrawable foreign(&otherEngine);
-    EXPECT_FALSE(wrapper.Attach(&foreign));
+    auto* foreign = new CTestDrawable(&otherEngine);
+    EXPECT_FALSE(wrapper.Attach(foreign));
     EXPECT_FALSE(wrapper.IsAttached());
     EXPECT_EQ(wrapper.GetNode(), nullptr);
-    EXPECT_EQ(foreign.GetRefCount(), 1);
+    EXPECT_EQ(foreign->GetRefCount(), 1);
+    foreign->Release();
     EXPECT_FALSE(wrapper.Attach(nullptr));
 }
 
