@@ -41,9 +41,4 @@ void CManagerStandin::Log(const char* operation) const
     GetStandinLog().push_back(std::string(name) + "::" + operation);
 }
 
-CCamera* GetActiveCamera()
-{
-    return nullptr;
-}
-
 } // namespace Engine

@@ -5,6 +5,7 @@
 // device-loss operations) and writes its calls to one shared log, so tests
 // can check the order. Each is replaced by its own work later.
 
+#include "core/math/Transform.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
 
@@ -109,14 +110,10 @@ public:
     explicit CEnvironmentManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CEnvironmentManager") {}
     bool Init() { return InitStandin(); }
     void Update(float) { Log("Update"); }
-};
 
-// The active camera whose cached matrices a viewport change invalidates; none yet.
-class CCamera {
-public:
-    void InvalidateMatrices() {}
+    // World transform of the camera applied last.
+    CTransform cameraTransform;
 };
-CCamera* GetActiveCamera();
 
 class CFrameBuffer; // engine/device/FrameBuffer.h
 

@@ -12,6 +12,7 @@
 #include "engine/resources/Model.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
+#include "engine/scene/nodes/Camera.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
