@@ -188,9 +188,10 @@ bool CMainApp::ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool 
 
 bool CMainApp::OnInputEvent(const SInputEvent& event)
 {
+    // A disconnect goes on to the later receivers (client, GUI, game modes).
     if (event.kind >= EV_GAMEPAD_0_DISCONNECTED && event.kind <= EV_GAMEPAD_3_DISCONNECTED) {
         services->AddDisconnectedPad(event.data1);
-        return true;
+        return false;
     }
     if (event.kind >= EV_GAMEPAD_0_CONNECTED && event.kind <= EV_GAMEPAD_3_CONNECTED) {
         services->RemoveDisconnectedPad(event.data1);

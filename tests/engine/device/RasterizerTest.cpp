@@ -10,6 +10,7 @@
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "tests/support/StandinLog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ using Platform::Gfx::CRecordingSystem;
 using Platform::Gfx::EFormat;
 using Platform::Gfx::EResult;
 using Platform::Gfx::SDisplayModeDesc;
+using TestSupport::GetStandinLog;
+using TestSupport::SetStandinInitFailure;
 
 namespace {
 
@@ -95,7 +98,7 @@ protected:
     {
         DestroyRasterizer();
         Platform::Gfx::SetSystemFactory(nullptr);
-        SetStandinInitFailure("");
+        TestSupport::StopStandinLog();
     }
 
     bool StartRasterizer(std::uint32_t width = 1280, std::uint32_t height = 720)
