@@ -186,6 +186,11 @@ bool CMainApp::ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool 
     return true;
 }
 
+const CPreloadList* CMainApp::GetPreloadList(int phase) const
+{
+    return preloadLists ? &preloadLists[phase <= 0 ? 0 : 1] : nullptr;
+}
+
 bool CMainApp::OnInputEvent(const SInputEvent& event)
 {
     // A disconnect goes on to the later receivers (client, GUI, game modes).
