@@ -205,9 +205,9 @@ extern "C" void OnFatalSignal(int signal, siginfo_t* info, void*)
         for (int i = 0; i < kWaitSteps && !reportWritten.load(); ++i)
             nanosleep(&step, nullptr);
     }
-    // A fault in the writer itself falls through to the default action.
-    // Hand the signal to its default action: a fault re-executes and dies, a
-    // raised signal is delivered again as soon as this handler returns.
+    // Then (and at once for a fault inside the writer itself) hand the signal
+    // to its default action: a fault re-executes and dies, a raised signal is
+    // delivered again as soon as this handler returns.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
