@@ -1,24 +1,17 @@
 #include "engine/device/ManagerStandins.h"
 
+
+#include <atomic>
+
 namespace Engine {
 
 namespace {
-std::string& GetFailingName()
-{
-    static std::string name;
-    return name;
-}
+std::atomic<IStandinWatcher*> currentWatcher{nullptr};
 } // namespace
 
-std::vector<std::string>& GetStandinLog()
+void SetStandinWatcher(IStandinWatcher* watcher)
 {
-    static std::vector<std::string> log;
-    return log;
-}
-
-void SetStandinInitFailure(const std::string& className)
-{
-    GetFailingName() = className;
+    currentWatcher.store(watcher);
 }
 
 CManagerStandin::CManagerStandin(CRasterizer* rasterizer, const char* name) : IEngineManaged(rasterizer), name(name)
@@ -33,12 +26,14 @@ CManagerStandin::~CManagerStandin()
 bool CManagerStandin::InitStandin()
 {
     Log("Init");
-    return GetFailingName() != name;
+    IStandinWatcher* watcher = currentWatcher.load();
+    return !watcher || !watcher->RefusesInit(name);
 }
 
 void CManagerStandin::Log(const char* operation) const
 {
-    GetStandinLog().push_back(std::string(name) + "::" + operation);
+    if (IStandinWatcher* watcher = currentWatcher.load())
+        watcher->OnStandinCall(name, operation);
 }
 
 } // namespace Engine

@@ -2,22 +2,28 @@
 // Stand-ins for the engine managers and device objects whose own subsystems
 // are not built yet. Each has what the rasterizer needs of it (constructor
 // with the rasterizer, an initialisation that succeeds, the per-frame and
-// device-loss operations) and writes its calls to one shared log, so tests
-// can check the order. Each is replaced by its own work later.
+// device-loss operations). They keep nothing per call; a watcher set by a
+// test hears each call and may refuse an initialisation. Each is replaced by
+// its own work later.
 
 #include "core/math/Transform.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
 
-#include <string>
-#include <vector>
+#include <cstdint>
 
 namespace Engine {
 
-// Calls the stand-ins received, as "Class::Operation".
-std::vector<std::string>& GetStandinLog();
-// Makes the initialisation of the named class fail (empty: none fails).
-void SetStandinInitFailure(const std::string& className);
+class IStandinWatcher {
+public:
+    virtual ~IStandinWatcher() = default;
+    virtual void OnStandinCall(const char* className, const char* operation) = 0;
+    // True makes the named class's initialisation fail.
+    virtual bool RefusesInit(const char* className) = 0;
+};
+
+// None by default: the game's stand-ins report to no one.
+void SetStandinWatcher(IStandinWatcher* watcher);
 
 class CManagerStandin : public IEngineManaged {
 public:

@@ -11,6 +11,7 @@
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "tests/support/StandinLog.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ using Platform::Gfx::CRecordingSystem;
 using Platform::Gfx::EFormat;
 using Platform::Gfx::EResult;
 using Platform::Gfx::SDisplayModeDesc;
+using TestSupport::GetStandinLog;
+using TestSupport::SetStandinInitFailure;
 
 namespace {
 
@@ -96,7 +99,7 @@ protected:
     {
         DestroyRasterizer();
         Platform::Gfx::SetSystemFactory(nullptr);
-        SetStandinInitFailure("");
+        TestSupport::StopStandinLog();
     }
 
     bool StartRasterizer(std::uint32_t width = 1280, std::uint32_t height = 720)
