@@ -91,6 +91,7 @@ namespace Platform::Gfx {
     X(PFNGLDRAWELEMENTSINSTANCEDBASEVERTEXPROC, DrawElementsInstancedBaseVertex)            \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                              \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                      \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                  \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                            \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                      \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                            \
