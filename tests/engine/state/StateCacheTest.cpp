@@ -398,9 +398,10 @@ TEST_F(StateCacheTest, RequestsAfterAForgettingResetReachTheDevice)
     EXPECT_EQ(cache.GetRenderTarget(), nullptr);
     device.ClearCalls();
     cache.SetRenderTarget(nullptr);
-    ASSERT_FALSE(Calls("SetRenderTarget").empty());
-    EXPECT_EQ(Calls("SetRenderTarget").back().args[0], 0u);
-    EXPECT_EQ(Calls("SetRenderTarget").back().args[1], static_cast<std::uint64_t>(cache.GetDefaultColorSurface()));
+    const auto targets0 = Calls("SetRenderTarget");
+    EXPECT_TRUE(!targets0.empty() && targets0.back().args[0] == 0u &&
+                targets0.back().args[1] == static_cast<std::uint64_t>(cache.GetDefaultColorSurface()))
+        << "the back buffer goes back on the device";
     device.ClearCalls();
     cache.SetRenderTarget(nullptr); // now the device agrees: skipped
     EXPECT_EQ(Count("SetRenderTarget"), 0u);
@@ -412,8 +413,8 @@ TEST_F(StateCacheTest, RequestsAfterAForgettingResetReachTheDevice)
     cache.UnbindAll();
     device.ClearCalls();
     cache.SetStreamSources(nullptr, nullptr, nullptr);
-    ASSERT_EQ(Count("SetStreamSource"), 3u);
-    EXPECT_EQ(Calls("SetStreamSource")[0].args[1], 0u);
+    const auto streams = Calls("SetStreamSource");
+    EXPECT_TRUE(streams.size() == 3u && streams[0].args[1] == 0u) << "stream 0 cleared on the device";
     device.ClearCalls();
     cache.SetStreamSources(nullptr, nullptr, nullptr);
     EXPECT_EQ(Count("SetStreamSource"), 0u);
@@ -425,8 +426,9 @@ TEST_F(StateCacheTest, RequestsAfterAForgettingResetReachTheDevice)
     cache.ResetScissorState(640, 480);
     device.ClearCalls();
     cache.SetScissorRect({0, 0, 480, 640});
-    ASSERT_EQ(Count("SetScissorRect"), 1u);
-    EXPECT_EQ(Calls("SetScissorRect")[0].args, (std::vector<std::uint64_t>{0, 0, 640, 480}));
+    const auto rects = Calls("SetScissorRect");
+    EXPECT_TRUE(rects.size() == 1u && rects[0].args == (std::vector<std::uint64_t>{0, 0, 640, 480}))
+        << "the whole screen's rectangle sent";
     cache.SetScissorRect({0, 0, 480, 640});
     EXPECT_EQ(Count("SetScissorRect"), 1u);
 }
