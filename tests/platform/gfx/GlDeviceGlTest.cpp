@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -658,12 +659,44 @@ void GatedTexSubImage(unsigned target, int level, int x, int y, int width, int h
         uploadGate.timedOut = true;
 }
 
+// Storage requests turned into ones the driver refuses, while armed.
+using RenderbufferStorageProc = void (*)(unsigned, unsigned, int, int);
+RenderbufferStorageProc realRenderbufferStorage = nullptr;
+std::atomic<bool> refuseStorage{false};
+
+void RefusableRenderbufferStorage(unsigned target, unsigned format, int width, int height)
+{
+    realRenderbufferStorage(target, format, refuseStorage ? -1 : width, height);
+}
+
 void* GateUploads(const char* name, void* proc)
 {
+    if (std::strcmp(name, "glRenderbufferStorage") == 0) {
+        realRenderbufferStorage = reinterpret_cast<RenderbufferStorageProc>(proc);
+        return reinterpret_cast<void*>(&RefusableRenderbufferStorage);
+    }
     if (std::strcmp(name, "glTexSubImage2D") != 0)
         return proc;
     uploadGate.real = reinterpret_cast<TexSubImageProc>(proc);
     return reinterpret_cast<void*>(&GatedTexSubImage);
+}
+
+TEST(GlDeviceUploadTest, DepthSurfaceStorageTheDriverRefusesIsReported)
+{
+    std::unique_ptr<ISystem> system;
+    std::unique_ptr<IDevice> device;
+    ASSERT_TRUE(TestSupport::OpenSurfacelessDevice(kSize, kSize, system, device, GateUploads));
+    const SurfaceId stored = device->CreateDepthStencilSurface(16, 16, EFormat::D24S8);
+    EXPECT_NE(stored, SurfaceId::None);
+    device->ReleaseSurface(stored);
+
+    refuseStorage = true;
+    testing::internal::CaptureStderr();
+    const SurfaceId refused = device->CreateDepthStencilSurface(16, 16, EFormat::D24S8);
+    const std::string report = testing::internal::GetCapturedStderr();
+    refuseStorage = false;
+    EXPECT_EQ(refused, SurfaceId::None);
+    EXPECT_NE(report.find("depth-surface storage of 16x16 failed"), std::string::npos) << report;
 }
 
 TEST(GlDeviceUploadTest, ALoaderThreadsUploadLeavesTheRenderThreadFreeToDraw)
