@@ -32,6 +32,8 @@ BufferId CGlDevice::CreateBuffer(const SBufferDesc& desc, const void* initialDat
 
 void* CGlDevice::LockBuffer(BufferId id, std::uint32_t offset, std::uint32_t bytes, std::uint32_t flags)
 {
+    if (!CanCreate("LockBuffer"))
+        return nullptr;
     SGlBuffer* buffer = buffers.Find(Raw(id));
     if (!buffer || buffer->mapped || offset >= buffer->desc.bytes)
         return nullptr;
@@ -58,6 +60,8 @@ void* CGlDevice::LockBuffer(BufferId id, std::uint32_t offset, std::uint32_t byt
 
 bool CGlDevice::UnlockBuffer(BufferId id)
 {
+    if (!CanCreate("UnlockBuffer"))
+        return false;
     SGlBuffer* buffer = buffers.Find(Raw(id));
     if (!buffer || !buffer->mapped)
         return false;

@@ -77,6 +77,8 @@ TextureId CGlDevice::CreateTexture(const STextureDesc& requested)
 bool CGlDevice::LockTexture(TextureId id, ECubeFace face, std::uint32_t level, std::uint32_t flags,
                             SLockedRect& locked)
 {
+    if (!CanCreate("LockTexture"))
+        return false;
     SGlTexture* texture = textures.Find(Raw(id));
     const std::uint32_t faces = texture && texture->desc.type == ETextureType::Cube ? 6 : 1;
     if (!texture || texture->lockedFace >= 0 || level >= texture->desc.levels || Raw(face) >= faces)
@@ -111,6 +113,9 @@ bool CGlDevice::LockTexture(TextureId id, ECubeFace face, std::uint32_t level, s
 
 bool CGlDevice::UnlockTexture(TextureId id, ECubeFace face, std::uint32_t level)
 {
+    // Without a context the upload would vanish and still report success.
+    if (!CanCreate("UnlockTexture"))
+        return false;
     SGlTexture* texture = textures.Find(Raw(id));
     if (!texture || texture->lockedFace != static_cast<std::int32_t>(Raw(face)) || texture->lockedLevel != level)
         return false;

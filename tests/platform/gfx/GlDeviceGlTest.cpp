@@ -413,6 +413,10 @@ TEST_F(GlDeviceTest, FailuresReachStderrWithTheDriversLog)
 TEST_F(GlDeviceTest, CreationNeedsACurrentContextOnItsThread)
 {
     // A thread that never made a context current gets nothing, and is told.
+    STextureDesc small;
+    small.width = small.height = 4;
+    const TextureId existing = device->CreateTexture(small);
+    ASSERT_NE(existing, TextureId::None);
     std::string report;
     std::thread bare([&] {
         testing::internal::CaptureStderr();
@@ -425,9 +429,14 @@ TEST_F(GlDeviceTest, CreationNeedsACurrentContextOnItsThread)
         EXPECT_EQ(device->CompileShader(EShaderStage::Pixel, source, std::strlen(source), "", nullptr), ShaderId::None);
         EXPECT_EQ(device->CreateDepthStencilSurface(4, 4, EFormat::D24S8), SurfaceId::None);
         EXPECT_EQ(device->CreateEventQuery(), QueryId::None);
+        // Nor does an upload into an existing texture pretend to work.
+        SLockedRect locked;
+        EXPECT_FALSE(device->LockTexture(existing, ECubeFace::PositiveX, 0, 0, locked));
+        EXPECT_FALSE(device->UnlockTexture(existing, ECubeFace::PositiveX, 0));
         report = testing::internal::GetCapturedStderr();
     });
     bare.join();
+    device->ReleaseTexture(existing);
     EXPECT_NE(report.find("CreateTexture on a thread without a current loader context"), std::string::npos) << report;
 
     // A loader context current on one thread cannot be current on a second one.
