@@ -376,6 +376,6 @@ void BM_DrawCalls(benchmark::State& state)
     if (quads)
         quads->Release();
 }
-BENCHMARK(BM_DrawCalls)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCalls)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 } // namespace
