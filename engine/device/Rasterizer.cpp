@@ -437,6 +437,9 @@ bool CRasterizer::BeginScene()
         drawCallCount = 0;
         return false;
     }
+    // The last scene's frame buffer was only forgotten: the device may still
+    // draw into it, and the clear belongs to the back buffer.
+    SetRenderTarget(nullptr);
     device->Clear(kClearTarget | kClearDepth | kClearStencil, clearColor.ToARGB(), 1.0f, 0);
     SetDefaultStates();
     drawCallCount = 0;
