@@ -384,8 +384,9 @@ bool CEmittersEmitter::ReadDefinition(const DefinitionBlock::CDefNodeRef& block)
     bool ok = ReadSingle(block);
     if (ok) {
         CParticleSystemManager* manager = GetManager();
-        const DefinitionBlock::CDefNodeRef arquetype = block.GetChild("EMITTER_ARQUETYPE");
-        archetype = manager && !arquetype.IsEmpty() ? manager->CreateEmitterDef(owner, arquetype.GetChild("EMITTERS")) : nullptr;
+        // Both blocks must be there: a carrier with nothing to carry is broken data.
+        const DefinitionBlock::CDefNodeRef emitters = block.GetChild("EMITTER_ARQUETYPE").GetChild("EMITTERS");
+        archetype = manager && !emitters.IsEmpty() ? manager->CreateEmitterDef(owner, emitters) : nullptr;
         ok = archetype != nullptr;
     }
     if (!ok) {

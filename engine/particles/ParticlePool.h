@@ -61,7 +61,8 @@ public:
     // factory; false, with nothing kept, when one cannot be made.
     bool Create(CParticleSystemManager* manager, CParticleSysInst* system, const CBaseEmitter* definition,
                 std::uint32_t count);
-    using CPool::Alloc;
+    // The plain item allocation, without a reset.
+    void* Alloc(std::uint32_t* index) override { return CPool::Alloc(index); }
     // The next item's instance, reset; null when the pool is full.
     CBaseEmitterInst* Alloc();
     // Collects, then the instance of the item at the index (null outside).
