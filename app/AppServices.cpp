@@ -10,7 +10,10 @@
 #include "core/input/InputManager.h"
 #include "core/memory/MemoryManager.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/resources/EffectDefs.h"
+#include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
+#include "engine/resources/TextureManager.h"
 #include "net/Client.h"
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
@@ -77,8 +80,14 @@ public:
     bool CreateGUIManager() override { return ::CreateGUIManager(); }
     bool LoadPreloadPhase(CPreloadList& list, int phase) override
     {
-        // The texture, particle and font managers are not resource managers yet.
+        // The sound-effect manager comes with the audio manager; until then
+        // its section is skipped.
         SPreloadManagers managers;
+        if (Engine::CRasterizer* rasterizer = Rasterizer()) {
+            managers.textures = rasterizer->GetTextureManager();
+            managers.particles = rasterizer->GetParticleSystemManager();
+            managers.fonts = rasterizer->GetFontManager();
+        }
         managers.sounds = GetSoundFXManager();
         list.SetManagers(managers);
         return list.Load(phase);
@@ -253,8 +262,11 @@ public:
 
 private:
     CDebugPasses debugPasses;
-    // The font manager is not a resource manager yet: the debug font stays -1.
-    static IResourceManager* FontManager() { return nullptr; }
+    static IResourceManager* FontManager()
+    {
+        Engine::CRasterizer* rasterizer = Rasterizer();
+        return rasterizer ? rasterizer->GetFontManager() : nullptr;
+    }
 };
 
 } // namespace

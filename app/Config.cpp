@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -57,6 +58,29 @@ bool SyncPath(const std::string& path, bool folder)
 bool HasMode(const SDisplayInfo& display, const SDisplayMode& mode)
 {
     return std::find(display.modes.begin(), display.modes.end(), mode) != display.modes.end();
+}
+
+// Windowed sizes the display can show and the device can back: at most the
+// largest size of any display mode (the device presents full screen there)
+// and never beyond what the graphics hardware the game needs takes as a
+// render target.
+constexpr std::int64_t kMinWindowedWidth = 320;
+constexpr std::int64_t kMinWindowedHeight = 240;
+constexpr std::int64_t kMaxDeviceSize = 8192;
+
+std::uint32_t ReadWindowedSize(const DefinitionBlock::CDefNodeRef& root, const char* key, std::uint32_t fallback,
+                               std::int64_t minimum, std::int64_t displayMaximum)
+{
+    std::int64_t maximum = displayMaximum > 0 ? std::min(displayMaximum, kMaxDeviceSize) : kMaxDeviceSize;
+    maximum = std::max(maximum, minimum);
+    const std::int64_t value = root.GetInt(key, static_cast<std::int32_t>(std::min<std::uint32_t>(fallback, INT32_MAX)));
+    if (value >= minimum && value <= maximum)
+        return static_cast<std::uint32_t>(value);
+    const std::int64_t clamped = std::clamp(value, minimum, maximum);
+    std::fprintf(stderr, "%s: windowed %s %lld is outside %lld to %lld; using %lld\n", kPCConfigFile, key,
+                 static_cast<long long>(value), static_cast<long long>(minimum), static_cast<long long>(maximum),
+                 static_cast<long long>(clamped));
+    return static_cast<std::uint32_t>(clamped);
 }
 
 } // namespace
@@ -115,6 +139,18 @@ void ReadPCConfig(SStartupSettings& settings, const SDisplayInfo& display)
     settings.textPlatform = 1;
     if (settings.fullScreen && !HasMode(display, settings.displayMode))
         settings.displayMode = display.desktop;
+    if (!settings.fullScreen) {
+        std::int64_t widest = display.desktop.width;
+        std::int64_t tallest = display.desktop.height;
+        for (const SDisplayMode& mode : display.modes) {
+            widest = std::max<std::int64_t>(widest, mode.width);
+            tallest = std::max<std::int64_t>(tallest, mode.height);
+        }
+        settings.displayMode.width =
+            ReadWindowedSize(root, "WIDTH", display.desktop.width, kMinWindowedWidth, widest);
+        settings.displayMode.height =
+            ReadWindowedSize(root, "HEIGHT", display.desktop.height, kMinWindowedHeight, tallest);
+    }
 
     const std::string steamLanguage = GetSteamLanguageName();
     settings.language = static_cast<std::uint32_t>(LanguageFromName(root.GetString("LANGUAGE", steamLanguage.c_str())));

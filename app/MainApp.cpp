@@ -186,11 +186,17 @@ bool CMainApp::ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool 
     return true;
 }
 
+const CPreloadList* CMainApp::GetPreloadList(int phase) const
+{
+    return preloadLists ? &preloadLists[phase <= 0 ? 0 : 1] : nullptr;
+}
+
 bool CMainApp::OnInputEvent(const SInputEvent& event)
 {
+    // A disconnect goes on to the later receivers (client, GUI, game modes).
     if (event.kind >= EV_GAMEPAD_0_DISCONNECTED && event.kind <= EV_GAMEPAD_3_DISCONNECTED) {
         services->AddDisconnectedPad(event.data1);
-        return true;
+        return false;
     }
     if (event.kind >= EV_GAMEPAD_0_CONNECTED && event.kind <= EV_GAMEPAD_3_CONNECTED) {
         services->RemoveDisconnectedPad(event.data1);

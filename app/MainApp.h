@@ -43,6 +43,8 @@ public:
     void OnOverlayActivated(const SGameOverlayActivated* data);
 
     CClient* GetClient() const { return client; }
+    // The list of the phase (0 or 1), null before Init made them.
+    const CPreloadList* GetPreloadList(int phase) const;
     const SStartupSettings& GetSettings() const { return settings; }
     bool IsStarted() const { return started; }
     // The step that stopped Init, null when none did.

@@ -31,8 +31,8 @@ bool CPreloadList::Load(int phase)
         const std::uint32_t count = block.GetChildCount();
         for (std::uint32_t i = 0; i < count; ++i) {
             const char* file = block.GetChildAt(i).GetString("FILE", nullptr);
-            if (file)
-                Acquire(section.manager, *section.list, file);
+            if (file && !Acquire(section.manager, *section.list, file))
+                ++lists.skipped;
         }
     }
     return true;
@@ -71,6 +71,7 @@ void CPreloadList::Unload(int phase)
     ReleaseAll(managers.fonts, lists.fonts);
     ReleaseAll(managers.particles, lists.particles);
     ReleaseAll(managers.textures, lists.textures);
+    lists.skipped = 0;
 }
 
 void CPreloadList::UnloadAll()

@@ -42,6 +42,9 @@ public:
     const std::vector<std::int32_t>& GetParticles(int phase) const { return phases[Clamp(phase)].particles; }
     const std::vector<std::int32_t>& GetFonts(int phase) const { return phases[Clamp(phase)].fonts; }
     const std::vector<std::int32_t>& GetSounds(int phase) const { return phases[Clamp(phase)].sounds; }
+    // Named entries the phase holds nothing for: their kind has no manager
+    // yet, or the resource did not load.
+    std::uint32_t GetSkipped(int phase) const { return phases[Clamp(phase)].skipped; }
 
 private:
     struct SPhase {
@@ -49,6 +52,7 @@ private:
         std::vector<std::int32_t> particles;
         std::vector<std::int32_t> fonts;
         std::vector<std::int32_t> sounds;
+        std::uint32_t skipped = 0;
     };
     static int Clamp(int phase) { return phase <= 0 ? 0 : 1; }
     static void ReleaseAll(IResourceManager* manager, std::vector<std::int32_t>& list);

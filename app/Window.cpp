@@ -93,8 +93,13 @@ void CWindow::HandleEvent(const Platform::SWindowEvent& event)
         UpdateCursorClip();
         break;
     case EKind::FocusLost:
-        if (input)
+        if (input) {
+            // The up messages of buttons let go elsewhere never come.
+            input->OnLeftButtonUp();
+            input->OnRightButtonUp();
+            input->OnMiddleButtonUp();
             input->Deactivate();
+        }
         ReleaseCursor();
         break;
     case EKind::Resized:

@@ -31,6 +31,8 @@ function(fjt_app exe folder)
   if(EXISTS ${main})
     add_executable(${exe} ${main})
     target_link_libraries(${exe} PRIVATE ${folder})
+    # -rdynamic: the crash report's backtrace names the program's functions.
+    set_target_properties(${exe} PROPERTIES ENABLE_EXPORTS ON)
   endif()
 endfunction()
 

@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,7 +29,21 @@ long utcOffsetSeconds = 0;
 alignas(16) unsigned char altStack[kAltStackBytes];
 struct sigaction previousActions[kSignalCount];
 bool installed = false;
-std::atomic<bool> handling{false};
+// The thread writing the report (0: none yet) and whether it has finished.
+std::atomic<long> reportingThread{0};
+std::atomic<bool> reportWritten{false};
+static_assert(std::atomic<long>::is_always_lock_free, "the signal handler needs lock-free state");
+// How long a second faulting thread waits for the report: 100 steps of 50 ms.
+constexpr int kWaitSteps = 100;
+constexpr long kWaitStepNanoseconds = 50L * 1000 * 1000;
+
+// The calling thread's own signal stack and the one it had before.
+struct SThreadStack {
+    void* memory = nullptr;
+    std::size_t bytes = 0;
+    stack_t previous {};
+};
+thread_local SThreadStack threadStack;
 
 // Small async-signal-safe text building: no locale, no allocation.
 struct SWriter {
@@ -109,6 +124,11 @@ void CivilFromDays(long long days, int& year, int& month, int& day)
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
+long CurrentThreadId()
+{
+    return static_cast<long>(syscall(SYS_gettid));
+}
+
 void WriteAll(int fd, const char* data, std::size_t length)
 {
     while (length > 0) {
@@ -139,9 +159,11 @@ void WriteReport(int signal, const siginfo_t* info)
     char name[kPathCapacity + 128];
     FormatCrashReportName(name, sizeof name, reportFolder, reportDataVersion, year, month, day,
                           static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
-                          static_cast<int>(secondOfDay % 60), static_cast<long>(getpid()),
-                          static_cast<long>(syscall(SYS_gettid)));
-    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                          static_cast<int>(secondOfDay % 60), static_cast<long>(getpid()), CurrentThreadId());
+    // Without a save folder the name would be relative to the working folder,
+    // which is the game's data: the report goes to stderr instead.
+    const bool toFile = reportFolder[0] == '/';
+    const int fd = toFile ? open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : STDERR_FILENO;
     if (fd < 0)
         return;
 
@@ -158,7 +180,7 @@ void WriteReport(int signal, const siginfo_t* info)
     out.Text("\nProcess: ");
     out.Decimal(getpid());
     out.Text("\nThread: ");
-    out.Decimal(static_cast<long long>(syscall(SYS_gettid)));
+    out.Decimal(CurrentThreadId());
     out.Text("\nBacktrace:\n");
     out.Finish();
     WriteAll(fd, text, out.length);
@@ -166,16 +188,31 @@ void WriteReport(int signal, const siginfo_t* info)
     void* frames[kMaxFrames];
     const int frameCount = backtrace(frames, kMaxFrames);
     backtrace_symbols_fd(frames, frameCount, fd);
-    fsync(fd);
-    close(fd);
+    static const char kEnd[] = "End of report\n";
+    WriteAll(fd, kEnd, sizeof kEnd - 1);
+    if (toFile) {
+        fsync(fd);
+        close(fd);
+    }
 }
 
 extern "C" void OnFatalSignal(int signal, siginfo_t* info, void*)
 {
-    if (!handling.exchange(true))
+    const long self = CurrentThreadId();
+    long writer = 0;
+    if (reportingThread.compare_exchange_strong(writer, self)) {
         WriteReport(signal, info);
-    // Hand the signal to its default action: a fault re-executes and dies, a
-    // raised signal is delivered again as soon as this handler returns.
+        reportWritten.store(true);
+    } else if (writer != self) {
+        // Another thread is writing the report; its signal ends the process
+        // once it is done. Only a writer that never finishes lets us go on.
+        struct timespec step {0, kWaitStepNanoseconds};
+        for (int i = 0; i < kWaitSteps && !reportWritten.load(); ++i)
+            nanosleep(&step, nullptr);
+    }
+    // Then (and at once for a fault inside the writer itself) hand the signal
+    // to its default action: a fault re-executes and dies, a raised signal is
+    // delivered again as soon as this handler returns.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -243,8 +280,50 @@ bool InstallCrashHandler(const std::string& folder, int dataVersion)
     for (int i = 0; i < kSignalCount; ++i)
         sigaction(kSignals[i], &action, &previousActions[i]);
     installed = true;
-    handling.store(false);
+    reportingThread.store(0);
+    reportWritten.store(false);
     return true;
+}
+
+bool InstallThreadCrashStack()
+{
+    if (threadStack.memory)
+        return true;
+    const long minimum = sysconf(_SC_MINSIGSTKSZ);
+    std::size_t bytes = kAltStackBytes;
+    if (minimum > 0 && static_cast<std::size_t>(minimum) * 4 > bytes)
+        bytes = static_cast<std::size_t>(minimum) * 4;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    stack_t stack {};
+    stack.ss_sp = memory;
+    stack.ss_size = bytes;
+    stack_t previous {};
+    if (sigaltstack(&stack, &previous) != 0) {
+        munmap(memory, bytes);
+        return false;
+    }
+    threadStack.memory = memory;
+    threadStack.bytes = bytes;
+    threadStack.previous = previous;
+    return true;
+}
+
+void RemoveThreadCrashStack()
+{
+    if (!threadStack.memory)
+        return;
+    // Whatever ran before us on this thread (a sanitizer) gets its stack back.
+    stack_t restore = threadStack.previous;
+    if (restore.ss_sp == nullptr || (restore.ss_flags & SS_DISABLE) != 0) {
+        restore = stack_t{};
+        restore.ss_flags = SS_DISABLE;
+    }
+    if (sigaltstack(&restore, nullptr) != 0)
+        return; // still in use: keep the memory rather than pull it away
+    munmap(threadStack.memory, threadStack.bytes);
+    threadStack = SThreadStack{};
 }
 
 void UninstallCrashHandler()

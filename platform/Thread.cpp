@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include "platform/CrashHandler.h"
+
 #include <pthread.h>
 #include <time.h>
 
@@ -19,7 +21,10 @@ void* ThreadEntry(void* raw)
 {
     SStart start = *static_cast<SStart*>(raw);
     delete static_cast<SStart*>(raw);
+    // Its own signal stack, so that an overflow of this thread's stack is reported.
+    InstallThreadCrashStack();
     start.routine(start.argument);
+    RemoveThreadCrashStack();
     return nullptr;
 }
 } // namespace

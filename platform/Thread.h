@@ -16,7 +16,8 @@ struct SNativeThread {
     std::uint64_t id = 0; // pthread_t; 0 when none
 };
 
-// Starts routine(argument) on a new joinable thread with at least the given stack.
+// Starts routine(argument) on a new joinable thread with at least the given
+// stack, and a signal stack of its own for the crash report.
 bool StartNativeThread(SNativeThread& thread, ThreadRoutine routine, void* argument, std::size_t stackBytes);
 // Gives up the handle without waiting; the thread runs on and cleans up after itself.
 void DetachNativeThread(SNativeThread& thread);

@@ -215,6 +215,9 @@ bool CNativeWindow::PollEvent(SWindowEvent& event)
         if (sdl.type == SDL_WINDOWEVENT) {
             if (sdl.window.windowID != windowId)
                 continue;
+            // The input layer keeps the cursor and the held keys from these
+            // too (leaving the window, focus loss).
+            TranslateInputEvent(sdl, nullptr, 0);
             switch (sdl.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 event.kind = SWindowEvent::EKind::CloseRequested;

@@ -58,8 +58,9 @@ public:
     void SetGrab(bool grab);
     void SetCursorVisible(bool visible);
 
-    // Reads one pending event; false when none is left. Events of other windows
-    // and events without meaning here are skipped.
+    // Reads one pending event; false when none is left. Every event reaches the
+    // input layer (TranslateInputEvent) on the way; events of other windows and
+    // events without meaning here are then skipped.
     bool PollEvent(SWindowEvent& event);
 
     bool IsCreated() const { return window != nullptr; }

@@ -122,6 +122,39 @@ TEST_F(ConfigTest, NetworkKeys)
     }
 }
 
+// Windowed sizes stay between 320 x 240 and the largest display mode (1920 x
+// 1080 here), each brought in with one line; full-screen modes are the
+// adapter's own.
+TEST_F(ConfigTest, WindowedSizesAreBroughtIntoRange)
+{
+    struct SCase {
+        const char* text;
+        SDisplayMode expected;
+        int lines;
+    };
+    const SCase cases[] = {
+        {"*FULLSCREEN 0\n*WIDTH 100000\n*HEIGHT 700", SDisplayMode(1920, 700, 11), 1},
+        {"*FULLSCREEN 0\n*WIDTH -5\n*HEIGHT -5", SDisplayMode(320, 240, 11), 2},
+        {"*FULLSCREEN 0\n*WIDTH 0\n*HEIGHT 1081", SDisplayMode(320, 1080, 11), 2},
+        {"*FULLSCREEN 0\n*WIDTH 320\n*HEIGHT 1080", SDisplayMode(320, 1080, 11), 0},
+        {"*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 480", SDisplayMode(640, 480, 11), 0},
+        {"*FULLSCREEN 0", SDisplayMode(1920, 1080, 11), 0},
+        {"*FULLSCREEN 1\n*WIDTH 100000\n*HEIGHT 700", SDisplayMode(1920, 1080, 11), 0},
+    };
+    for (const SCase& c : cases) {
+        Write(save / "ConfigPC.cfg", std::string(c.text) + "\n");
+        testing::internal::CaptureStderr();
+        const SStartupSettings s = ReadBoth();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.displayMode, c.expected) << c.text;
+        int lines = 0;
+        for (std::size_t at = said.find("ConfigPC.cfg: windowed "); at != std::string::npos;
+             at = said.find("ConfigPC.cfg: windowed ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines) << c.text << "\n" << said;
+    }
+}
+
 TEST_F(ConfigTest, PCKeys)
 {
     struct SCase {

@@ -1,5 +1,6 @@
 #include "app/MainApp.h"
 #include "app/PreloadList.h"
+#include "core/input/InputManager.h"
 #include "net/Client.h"
 #include "net/ServerThread.h"
 
@@ -310,7 +311,7 @@ TEST(MainApp, PadConnectionsKeepTheDisconnectedList)
     CMainApp app(&services);
     SInputEvent event;
     event.Set(EV_GAMEPAD_2_DISCONNECTED, 0, 2);
-    EXPECT_TRUE(app.OnInputEvent(event));
+    EXPECT_FALSE(app.OnInputEvent(event)) << "a disconnect is left for the receivers after it";
     EXPECT_EQ(services.disconnectedPads, (std::vector<std::int32_t>{2}));
     event.Set(EV_GAMEPAD_3_CONNECTED, 0, 3); // not in the list: nothing changes
     EXPECT_TRUE(app.OnInputEvent(event));
@@ -320,6 +321,35 @@ TEST(MainApp, PadConnectionsKeepTheDisconnectedList)
     EXPECT_TRUE(services.disconnectedPads.empty());
     event.Set(EV_KEY_PRESSED, 65, 0);
     EXPECT_FALSE(app.OnInputEvent(event));
+}
+
+// Receivers registered after the application object (client, GUI, game
+// modes) still learn that a pad went away; a connect stops at the application.
+TEST(MainApp, PadDisconnectsReachTheLaterReceivers)
+{
+    struct SRecorder : IInputReceiver {
+        bool OnInputEvent(const SInputEvent& event) override
+        {
+            kinds.push_back(event.kind);
+            return false;
+        }
+        std::vector<std::int32_t> kinds;
+    };
+    CRecordingServices services;
+    CMainApp app(&services);
+    ASSERT_TRUE(CreateInputManager());
+    CInputManager& input = *GetInputManager();
+    input.Deactivate(); // no device reads: only the queued events
+    SRecorder later;
+    input.AddReceiver(&app);
+    input.AddReceiver(&later);
+    input.QueuePadDisconnected(1);
+    input.Update(0.016f);
+    input.QueuePadConnected(1);
+    input.Update(0.016f);
+    EXPECT_EQ(later.kinds, std::vector<std::int32_t>{EV_GAMEPAD_1_DISCONNECTED});
+    EXPECT_TRUE(services.disconnectedPads.empty());
+    DestroyInputManager();
 }
 
 TEST(MainApp, OverlayPausesTheClient)

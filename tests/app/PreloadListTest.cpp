@@ -113,6 +113,7 @@ TEST_F(PreloadListTest, TakesOneReferencePerResourceAndGivesItBack)
         EXPECT_EQ(fonts.Count("f.fnt"), 1);
         EXPECT_EQ(sounds.Count("s.wav"), 1);
         EXPECT_TRUE(list.GetParticles(0).empty());
+        EXPECT_EQ(list.GetSkipped(0), 1u) << "gone.tex";
 
         // Loading again first gives the phase's references back.
         ASSERT_TRUE(list.Load(0));
@@ -140,6 +141,24 @@ TEST_F(PreloadListTest, EachPhaseHoldsItsOwnReference)
     EXPECT_EQ(particles.Count("p.ps"), 1);
     list.UnloadAll();
     EXPECT_EQ(particles.Count("p.ps"), 0);
+}
+
+// A kind whose manager is not there yet is skipped and counted; the other
+// sections load as usual.
+TEST_F(PreloadListTest, AKindWithoutAManagerIsCountedAsSkipped)
+{
+    WritePhase(0, "*SOUNDS\n{\n  { *FILE \"s.wav\" }\n  { *FILE \"t.wav\" }\n}\n"
+                  "*FONTS\n{\n  { *FILE \"f.fnt\" }\n}\n");
+    Mount();
+    managers.sounds = nullptr;
+    CPreloadList list;
+    list.SetManagers(managers);
+    ASSERT_TRUE(list.Load(0));
+    EXPECT_EQ(list.GetSkipped(0), 2u);
+    EXPECT_EQ(list.GetFonts(0).size(), 1u);
+    EXPECT_EQ(fonts.Count("f.fnt"), 1);
+    list.Unload(0);
+    EXPECT_EQ(list.GetSkipped(0), 0u);
 }
 
 TEST_F(PreloadListTest, MissingFileFailsTheLoad)

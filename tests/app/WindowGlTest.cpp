@@ -3,6 +3,9 @@
 #include "core/input/InputManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/input/Input.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,135 @@ TEST_F(WindowTest, EventsReachTheInputManager)
 
     input->RemoveReceiver(&receiver);
     DestroyInputManager();
+}
+
+// Window events go through the game's own pump to the input layer and the
+// manager: leaving the window and losing the focus are not swallowed there.
+class WindowPumpTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        bool fellBack = false;
+        ASSERT_TRUE(window.Create(CWindow::kTitle, false, SDisplayMode(160, 120, 11), SDisplayMode(), fellBack));
+        ASSERT_TRUE(CreateInputManager());
+        input = GetInputManager();
+        input->SetWindow(window.GetHandle());
+        input->AddReceiver(&receiver);
+        window.PumpMessages(); // whatever the window system sent at creation
+        input->Update(kFrame);
+        receiver.Clear();
+    }
+    void TearDown() override
+    {
+        DestroyInputManager();
+        window.Destroy();
+        WindowTest::TearDown();
+    }
+
+    std::uint32_t WindowId() { return SDL_GetWindowID(static_cast<SDL_Window*>(window.GetHandle())); }
+    void PushWindowEvent(Uint8 kind)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = WindowId();
+        event.window.event = kind;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void PushMotion(int x, int y)
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = WindowId();
+        event.motion.x = x;
+        event.motion.y = y;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void PushLeftButton(bool down, int x, int y)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = WindowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = x;
+        event.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void Frame()
+    {
+        EXPECT_TRUE(window.PumpMessages());
+        input->Update(kFrame);
+    }
+    int Count(std::int32_t kind, std::int32_t data0) const
+    {
+        int count = 0;
+        for (std::size_t i = 0; i < receiver.kinds.size(); ++i)
+            count += receiver.kinds[i] == kind && receiver.data0[i] == data0 ? 1 : 0;
+        return count;
+    }
+
+    struct SRecorder : IInputReceiver {
+        bool OnInputEvent(const SInputEvent& event) override
+        {
+            kinds.push_back(event.kind);
+            data0.push_back(event.data0);
+            return false;
+        }
+        void Clear()
+        {
+            kinds.clear();
+            data0.clear();
+        }
+        std::vector<std::int32_t> kinds;
+        std::vector<std::int32_t> data0;
+    };
+
+    static constexpr float kFrame = 1.0f / 60.0f;
+    CWindow window;
+    CInputManager* input = nullptr;
+    SRecorder receiver;
+};
+
+TEST_F(WindowPumpTest, FocusLossLetsGoOfHeldButtons)
+{
+    PushMotion(40, 30);
+    PushLeftButton(true, 40, 30);
+    Frame();
+    ASSERT_TRUE(input->GetCursorPositionRef().leftHeld);
+    ASSERT_TRUE(input->GetKeyState()[1]);
+    receiver.Clear();
+
+    // The button is let go in another window: no up event ever arrives here.
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    EXPECT_FALSE(input->IsActive());
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    EXPECT_TRUE(input->IsActive());
+    EXPECT_FALSE(input->GetCursorPositionRef().leftHeld);
+    EXPECT_FALSE(input->GetKeyState()[1]) << "the left button's virtual key";
+    EXPECT_EQ(Count(EV_MOUSE_RELEASED, 1), 1);
+    EXPECT_EQ(Count(EV_KEY_RELEASED, 1), 1);
+}
+
+TEST_F(WindowPumpTest, LeavingTheWindowReadsTheCursorAsOutside)
+{
+    PushMotion(50, 60);
+    Frame();
+    float x = 0.0f;
+    float y = 0.0f;
+    EXPECT_EQ(Platform::ReadCursor(window.GetHandle(), x, y), Platform::ECursorRead::Inside);
+    EXPECT_FLOAT_EQ(input->GetCursorPositionRef().cursorX, 50.0f);
+
+    PushLeftButton(true, 50, 60);
+    PushWindowEvent(SDL_WINDOWEVENT_LEAVE);
+    Frame();
+    EXPECT_EQ(Platform::ReadCursor(window.GetHandle(), x, y), Platform::ECursorRead::Outside);
+    // A button held while the pointer leaves counts as let go out there.
+    EXPECT_FALSE(input->GetCursorPositionRef().leftHeld);
+    EXPECT_EQ(Count(EV_MOUSE_RELEASED, 1), 1);
+    EXPECT_FLOAT_EQ(input->GetCursorPositionRef().cursorX, 50.0f) << "the last inside position stays";
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
 
+#include "app/MainApp.h"
+#include "app/PreloadList.h"
 #include "core/math/BoundingBox.h"
 #include "core/math/Matrix44.h"
 #include "core/math/Quaternion.h"
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,13 +37,29 @@ const std::string kGolden = FJT_SOURCE_DIR "/tests/e2e/content/golden/DebugOverl
 constexpr int kFrames = 140; // more than the overlay's 120 samples of history
 constexpr int kTolerance = 6;
 
-// Where the frame rate's digits go: "%.1f FPS" at (540, 50) in the 16-pixel font.
-constexpr std::uint32_t kMaskLeft = 536, kMaskTop = 44, kMaskRight = 720, kMaskBottom = 76;
-
 // A frame time that makes the history a wave between 30 and 60 frames per second.
 float FrameSeconds(int frame)
 {
     return 1.0f / (45.0f + 15.0f * std::sin(static_cast<float>(frame) * 0.2f));
+}
+
+// The rate the overlay shows after the given frames: the frames of the last
+// whole window of more than a second, over that window's length.
+float ExpectedFramesPerSecond(int frames)
+{
+    float rate = 0.0f;
+    float window = 0.0f;
+    int counted = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (window > 1.0f) {
+            rate = static_cast<float>(counted) / window;
+            counted = 0;
+            window = 0.0f;
+        }
+        ++counted;
+        window += FrameSeconds(frame);
+    }
+    return rate;
 }
 
 using DebugOverlay = ContentTest::CScratchTest;
@@ -58,6 +77,9 @@ void PlaceCamera(Engine::CRasterizer& rasterizer)
 
 void DrawScene(IDbgDraw& draw)
 {
+    // A grey ground under the text lines and the frame rate, so that their
+    // black shadows show.
+    draw.DrawRect2D(CVector2(30, 34), CVector2(720, 108), CColor(0.45f, 0.45f, 0.45f, 1));
     draw.DrawText(CVector2(40, 40), 1.0f, CColor(1, 1, 1, 1), 0, "Full Juvo Tavorak %d", 2026);
     draw.DrawText(CVector2(40, 70), 2.0f, CColor(1, 0.8f, 0.2f, 1), 0, "Debug text, scale %.1f", 2.0);
     draw.DrawRect2D(CVector2(40, 130), CVector2(240, 230), CColor(0.2f, 0.4f, 1, 0.5f));
@@ -80,7 +102,11 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
     ASSERT_TRUE(rasterizer);
     Engine::CFontManager* fonts = rasterizer->GetFontManager();
-    ASSERT_NE(fonts->Find("Fonts/Arial16.fnt", 0), -1) << "the preloaded debug font";
+    const std::int32_t font = fonts->Find("Fonts/Arial16.fnt", 0);
+    ASSERT_NE(font, -1);
+    ASSERT_TRUE(GetMainApp().GetPreloadList(0));
+    EXPECT_EQ(GetMainApp().GetPreloadList(0)->GetFonts(0), std::vector<std::int32_t>{font})
+        << "the preloaded debug font";
 
     Engine::CFrameStats& stats = rasterizer->GetFrameStats();
     ASSERT_FALSE(stats.IsDrawEnabled()) << "the overlay is off until its switch is set";
@@ -102,15 +128,10 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
     ASSERT_EQ(image.width, 1280u);
     ASSERT_EQ(image.height, 720u);
 
-    // The digits change with the machine's rounding at most, but they must be there.
-    std::size_t lit = 0;
-    for (std::uint32_t y = kMaskTop; y < kMaskBottom; ++y)
-        for (std::uint32_t x = kMaskLeft; x < kMaskRight; ++x) {
-            std::uint32_t& pixel = image.pixels[y * image.width + x];
-            lit += (pixel & 0x00FF00) > 0x008000;
-            pixel = 0xFF000000u;
-        }
-    EXPECT_GT(lit, 20u) << "no frame rate text where the overlay writes it";
+    // The frame times are fixed, so the rate is known; the golden holds its digits.
+    EXPECT_FLOAT_EQ(stats.GetFramesPerSecond(), ExpectedFramesPerSecond(kFrames));
+    EXPECT_GT(stats.GetFramesPerSecond(), 30.0f);
+    EXPECT_LT(stats.GetFramesPerSecond(), 60.0f);
 
     // The frame as a file beside the build, to look at when the comparison fails.
     const std::string actual = FJT_BINARY_DIR "/DebugOverlay.actual.png";

@@ -1,0 +1,72 @@
+#include "engine/device/ManagerStandins.h"
+
+#include "tests/support/StandinLog.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FJT_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FJT_TEST_ASAN 1
+#endif
+#ifdef FJT_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+std::size_t HeapInUse()
+{
+#ifdef FJT_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// The game calls several stand-ins every frame for the whole run.
+TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
+{
+    Engine::CRenderer renderer(nullptr);
+    Engine::CEnvironmentManager environment(nullptr);
+    Engine::CPrimitives2D primitives(nullptr);
+    EXPECT_TRUE(renderer.Init(Engine::SRasterizerSettings{}));
+    const std::size_t before = HeapInUse();
+    for (int frame = 0; frame < 100000; ++frame) {
+        renderer.Update(0.016f);
+        renderer.EndFrameReset();
+        environment.Update(0.016f);
+        primitives.EndFrame();
+    }
+    const std::size_t after = HeapInUse();
+    EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";
+}
+
+TEST(ManagerStandins, AWatcherHearsTheCallsAndCanRefuseAnInit)
+{
+    TestSupport::SetStandinInitFailure("CLightManager");
+    Engine::CLightManager lights(nullptr);
+    Engine::CEnvironmentManager environment(nullptr);
+    EXPECT_FALSE(lights.Init(1, 1));
+    EXPECT_TRUE(environment.Init());
+    environment.Update(0.5f);
+    EXPECT_EQ(TestSupport::GetStandinLog(),
+              (std::vector<std::string>{"CLightManager::Init", "CEnvironmentManager::Init",
+                                        "CEnvironmentManager::Update"}));
+    TestSupport::StopStandinLog();
+    EXPECT_TRUE(lights.Init(1, 1)) << "the switch goes with the watcher";
+    environment.Update(0.5f);
+    EXPECT_TRUE(TestSupport::GetStandinLog().empty()) << "nothing is heard once the watcher is gone";
+    TestSupport::StopStandinLog();
+}
+
+} // namespace
