@@ -58,6 +58,8 @@
 //   MATERIAL_PROPS_RT  r specular, g gloss, ba screen velocity around 0.5
 //   NORMAL_RT          octahedral view-space normal (RG16F)
 //   DEPTH_RT           view z / far distance, 1 where nothing was drawn
+//   DOWNSAMPLED_DEPTH_RT the nearest of each 2 x 2 block of DEPTH_RT, so
+//                      thin foreground survives at half size (DownSampleDepth.ps)
 #define GBUFFER_ALBEDO o_COLOR0
 #define GBUFFER_MATERIAL o_COLOR1
 #define GBUFFER_NORMAL o_COLOR2
