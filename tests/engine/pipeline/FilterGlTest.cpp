@@ -130,6 +130,14 @@ TEST_F(FilterGlTest, DownSampleAveragesEachBlockOfFour)
     CFrameBuffer* half = ClampedTarget("Half", kSize / 2, kSize / 2);
     // A linear source filter must not blur the taps.
     textures->SetFilter(source, 1, 1);
+    // Binding the target gives the pass its whole size, whatever viewport
+    // and scissor were set before.
+    Engine::SViewport corner;
+    corner.width = 3;
+    corner.height = 2;
+    rasterizer->SetViewport(corner);
+    rasterizer->SetScissorRect({0, 0, 1, 1});
+    rasterizer->SetScissorEnable(true);
     CDownSampleFilter filter(rasterizer);
     ASSERT_TRUE(filter.Create());
     filter.Run(source, half);
