@@ -42,7 +42,7 @@ TEST(BlurWeightsTest, NormalisedSymmetricGaussians)
             EXPECT_FLOAT_EQ(weights[middle - d], weights[middle + d]);
             EXPECT_LT(weights[middle + d], weights[middle + d - 1]);
             // Neighbouring taps fall off as exp(-d^2 / s2).
-            const float expected = std::exp(-static_cast<float>(d * d) / c.s2) / std::exp(-static_cast<float>((d - 1) * (d - 1)) / c.s2);
+            const float expected = std::exp((static_cast<float>((d - 1) * (d - 1)) - static_cast<float>(d * d)) / c.s2);
             EXPECT_NEAR(weights[middle + d] / weights[middle + d - 1], expected, 1e-5f);
         }
     }
@@ -169,7 +169,8 @@ TEST_F(FilterTest, PassesDrawWithBlendingOff)
     blur.Run(source, destination, spare);
     bool blendOff = false;
     for (const Gfx::SRecordedCall& call : Recording().GetCalls()) {
-        if (call.name == "SetRenderState" && call.args[0] == static_cast<std::uint64_t>(Gfx::ERenderState::AlphaBlendEnable))
+        const auto blendState = static_cast<std::uint64_t>(Gfx::ERenderState::AlphaBlendEnable);
+        if (call.name == "SetRenderState" && call.args[0] == blendState)
             blendOff = call.args[1] == 0;
         if (call.name == "DrawPrimitiveUP")
             EXPECT_TRUE(blendOff);

@@ -201,7 +201,8 @@ TEST_F(GBufferGlTest, DepthDownSampleKeepsTheNearestOfFour)
             const float nearest =
                 std::min(std::min(values[(2 * y) * kWidth + 2 * x], values[(2 * y) * kWidth + 2 * x + 1]),
                          std::min(values[(2 * y + 1) * kWidth + 2 * x], values[(2 * y + 1) * kWidth + 2 * x + 1]));
-            EXPECT_EQ(Channel(half[y * (kWidth / 2) + x], kRed), std::round(nearest * 255.0f) / 255.0f) << x << ", " << y;
+            EXPECT_EQ(Channel(half[y * (kWidth / 2) + x], kRed), std::round(nearest * 255.0f) / 255.0f)
+                << x << ", " << y;
         }
 }
 

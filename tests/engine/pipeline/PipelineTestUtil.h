@@ -112,7 +112,8 @@ protected:
     {
         const std::filesystem::path source = scratch / ("pack-src-" + std::to_string(++packs));
         TestSupport::WriteFile(source / path, text);
-        const std::string archive = (scratch / "data" / "DataCommon" / ("test" + std::to_string(packs) + ".pak")).string();
+        const std::filesystem::path folder = scratch / "data" / "DataCommon";
+        const std::string archive = (folder / ("test" + std::to_string(packs) + ".pak")).string();
         ASSERT_EQ(TestSupport::RunTool("pakbuild", "build " + TestSupport::Quote(archive) + " " +
                                                        TestSupport::Quote(source.string())),
                   0);
