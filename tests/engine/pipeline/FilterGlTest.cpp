@@ -212,8 +212,9 @@ TEST_F(FilterGlTest, FloatTargetsAreDrawnIntoAndFilteredLinearly)
         const float expected[4] = {0.0f, 0.25f, 0.75f, 1.0f};
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(Channel(pixels[i], kRed), expected[i], 2.0f / 255.0f) << i;
-            if (c.green)
+            if (c.green) {
                 EXPECT_NEAR(Channel(pixels[i], kGreen), expected[i], 2.0f / 255.0f) << i;
+            }
         }
     }
 }

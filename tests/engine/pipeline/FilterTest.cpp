@@ -172,8 +172,9 @@ TEST_F(FilterTest, PassesDrawWithBlendingOff)
         const auto blendState = static_cast<std::uint64_t>(Gfx::ERenderState::AlphaBlendEnable);
         if (call.name == "SetRenderState" && call.args[0] == blendState)
             blendOff = call.args[1] == 0;
-        if (call.name == "DrawPrimitiveUP")
+        if (call.name == "DrawPrimitiveUP") {
             EXPECT_TRUE(blendOff);
+        }
     }
     EXPECT_EQ(rasterizer->GetBlendSource(), 4u);
 }
