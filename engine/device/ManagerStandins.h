@@ -99,13 +99,3 @@ CCamera* GetActiveCamera();
 class CFrameBuffer; // engine/device/FrameBuffer.h
 
 } // namespace Engine
-
-namespace Anim {
-
-class CAnimGraphManager : public Engine::CManagerStandin {
-public:
-    explicit CAnimGraphManager(Engine::CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CAnimGraphManager") {}
-    bool Init() { return InitStandin(); }
-};
-
-} // namespace Anim

@@ -179,8 +179,8 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     // The texture, shader, font, model and definition managers, the line
     // queue and the debug drawer are the real ones (they log nothing); the
     // rest are stand-ins.
-    const std::vector<std::string> order = {"CPrimitives2D",         "CAnimGraphManager", "CMaterialTypesManager",
-                                            "CRenderer",             "CLightManager",     "CEnvironmentManager"};
+    const std::vector<std::string> order = {"CPrimitives2D", "CMaterialTypesManager", "CRenderer", "CLightManager",
+                                            "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
