@@ -82,8 +82,8 @@ TEST_F(AnimNodes, OnlyExactTypeNamesMakeASingleNode)
         {"*TYPE \"SINGLE \" *ANIM \"Anims/Walk.anim\"", Anim::ANIM_NODE_NULL},
         {"*TYPE \"BLEND\"", Anim::ANIM_NODE_NULL},
         {"*TYPE \"NULL\"", Anim::ANIM_NODE_NULL},
-        {"*TYPE \"MULTI\"", Anim::ANIM_NODE_NULL},
-        {"*TYPE \"DIRECTIONAL\"", Anim::ANIM_NODE_NULL},
+        {"*TYPE \"MULTI\"", Anim::ANIM_NODE_MULTI},
+        {"*TYPE \"DIRECTIONAL\"", Anim::ANIM_NODE_DIRECTIONAL},
         {"*TYPE \"SINGLE\" *ANIM \"Anims/Walk.anim\"", Anim::ANIM_NODE_SINGLE},
     };
     for (const SCase& c : cases) {
