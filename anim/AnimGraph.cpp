@@ -175,16 +175,6 @@ const SAnimStateDef* CAnimGraph::FindState(std::uint32_t layer, const char* name
     return layer < layers.size() ? layers[layer].FindState(name) : nullptr;
 }
 
-std::int32_t CAnimGraph::FindLayer(const char* name) const
-{
-    if (!name)
-        return -1;
-    char key[64];
-    CopyAnimName(key, name);
-    const auto at = layerNames.find(std::string_view(key));
-    return at == layerNames.end() ? -1 : static_cast<std::int32_t>(at->second);
-}
-
 float CAnimGraph::GetStateDuration(const char* name) const
 {
     float duration = 0.0f;

@@ -108,8 +108,6 @@ public:
     const SAnimStateDef* GetState(std::uint32_t layer, std::uint32_t state) const;
     // Through the layer's state-name map; names are cut to 63 characters like the stored ones.
     const SAnimStateDef* FindState(std::uint32_t layer, const char* name) const;
-    // The index of a layer by name, or -1.
-    std::int32_t FindLayer(const char* name) const;
     // The longest duration of the named state over the layers; 0 when none has it.
     float GetStateDuration(const char* name) const;
     void CollectEventParams(std::int32_t type, std::vector<std::string>& names) const;

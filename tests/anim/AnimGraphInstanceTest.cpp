@@ -108,9 +108,12 @@ TEST_F(AnimGraphInstances, BindingAModelStartsEveryLayerAtItsFirstStateSilently)
     handle->Update(0.05f, 0.0f);
     EXPECT_TRUE(log.events.empty());
 
-    // The same model again keeps it alive through the swap.
+    // The same model again, held by the instance alone, stays alive through the swap.
+    other.references = 1;
     handle->SetModel(&otherWrapper);
-    EXPECT_EQ(other.references, 2);
+    EXPECT_EQ(other.references, 1);
+    EXPECT_EQ(other.deaths, 0);
+    other.references = 2;
 
     // A wrapper without a model instance leaves the instance idle.
     CTestWrapper empty(nullptr);
@@ -170,8 +173,9 @@ TEST_F(AnimGraphInstances, TransitionsPickTheirModeAndSendTransitionEvents)
         ASSERT_EQ(model.handOvers.size(), 1u) << c.request;
         EXPECT_EQ(model.handOvers[0].layer, 0);
         EXPECT_EQ(model.handOvers[0].faded, c.faded) << c.request;
-        if (c.faded)
+        if (c.faded) {
             EXPECT_FLOAT_EQ(model.handOvers[0].time, c.time) << c.request;
+        }
         EXPECT_EQ(log.Lines(), std::vector<std::string>{c.event});
         EXPECT_EQ(log.events[0].channel, Anim::ANIM_CHANNEL_LOGIC);
         EXPECT_STREQ(log.events[0].params2, "");

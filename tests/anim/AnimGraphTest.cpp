@@ -142,7 +142,6 @@ TEST_F(AnimGraphs, RepeatedNamesFailWithinTheirScope)
     EXPECT_EQ(std::string(graph->GetLayer(0)->name), cut63);
     EXPECT_EQ(std::string(graph->GetState(0, 0)->name), cut63);
     EXPECT_EQ(graph->FindState(0, (cut63 + "Other").c_str()), graph->GetState(0, 0)) << "looked up as cut";
-    EXPECT_EQ(graph->FindLayer(cut63.c_str()), 0);
 }
 
 TEST_F(AnimGraphs, DefaultsAndTransitionKeys)

@@ -96,6 +96,12 @@ TEST(AnimLayers, BoneMasksWalkTheSubtreeDepthFirst)
         EXPECT_EQ(Mask(layer), c.mask) << c.first;
         EXPECT_EQ(layer.GetWeight(), 0.5f);
     }
+    // Child tables come from files: a cycle ends the walk instead of recursing for ever.
+    const CTestSkeleton cycle{{{"A", 1}, {"B", 0}, {"C", 1}}};
+    Anim::CAnimLayerInstance looped;
+    ASSERT_TRUE(looped.Setup(&cycle, 0, 1.0f));
+    EXPECT_EQ(Mask(looped), (std::vector<std::int32_t>{0, 1, 2}));
+
     Anim::CAnimLayerInstance layer;
     EXPECT_FALSE(layer.Setup(&kSkeleton, 7, 1.0f));
     EXPECT_FALSE(layer.IsValid());

@@ -97,7 +97,13 @@ public:
         return Give(layer, node, true, time);
     }
     std::int32_t AddRef() override { return ++references; }
-    std::int32_t Release() override { return --references; }
+    // Counts, rather than deletes, the releases that would have deleted it.
+    std::int32_t Release() override
+    {
+        if (--references == 0)
+            ++deaths;
+        return references;
+    }
 
     // One frame: every layer advanced, then the pose built.
     void Frame(float dt)
@@ -124,6 +130,7 @@ public:
 
     std::vector<CTransform> pose;
     std::int32_t references = 1;
+    int deaths = 0;
     int clears = 0;
     // Every hand-over: (layer, faded, time).
     struct SHandOver {

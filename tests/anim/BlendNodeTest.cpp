@@ -261,8 +261,9 @@ TEST_F(BlendNodes, MultiBlendValueFollowsTheProviderAtItsRate)
     for (float blend : expected) {
         node->Advance(Seconds(0.05f));
         EXPECT_NEAR(multi.GetBlend(), blend, 1e-5f);
-        if (std::fabs(blend - 0.6f) < 1e-4f)
+        if (std::fabs(blend - 0.6f) < 1e-4f) {
             EXPECT_NEAR(BlendedX(*node), Folded({{1.0f, 0.4f}, {2.0f, 0.6f}}), 1e-4f);
+        }
     }
     EXPECT_NEAR(BlendedX(*node), 2.0f, 1e-5f) << "only the last child";
     EXPECT_EQ(provider.asked.back(), "SPEED");
@@ -295,8 +296,9 @@ TEST_F(BlendNodes, MultiPicksTheNeighboursOfItsBlend)
         const Anim::SMultiPick pick = Anim::PickChildren(c.blend, c.children);
         EXPECT_EQ(pick.lower, c.lower) << c.blend << " of " << c.children;
         EXPECT_EQ(pick.upper, c.upper) << c.blend << " of " << c.children;
-        if (c.lower >= 0)
+        if (c.lower >= 0) {
             EXPECT_NEAR(pick.lowerWeight, c.lowerWeight, 1e-5f) << c.blend << " of " << c.children;
+        }
     }
 }
 
