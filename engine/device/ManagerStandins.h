@@ -208,13 +208,3 @@ public:
 class CFrameBuffer; // engine/device/FrameBuffer.h
 
 } // namespace Engine
-
-namespace Anim {
-
-class CAnimGraphManager : public Engine::CManagerStandin {
-public:
-    explicit CAnimGraphManager(Engine::CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CAnimGraphManager") {}
-    bool Init() { return InitStandin(); }
-};
-
-} // namespace Anim
