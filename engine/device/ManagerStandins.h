@@ -11,6 +11,7 @@
 #include "engine/device/EngineManaged.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Engine {
 
@@ -53,6 +54,8 @@ class CDecalManager;
 class CRayManager;
 class CPrimitives3D;
 class CDbgDraw;
+class CQuadTree;
+class CDrawableEngineNode;
 
 class CPrimitives2D : public CManagerStandin {
 public:
@@ -69,13 +72,12 @@ public:
 
 class CRenderer : public CManagerStandin {
 public:
-    explicit CRenderer(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CRenderer") {}
-    bool Init(const SRasterizerSettings& settings)
-    {
-        ssaoQuality = settings.graphics.ssaoLevel;
-        return InitStandin();
-    }
-    void Update(float) { Log("Update"); }
+    explicit CRenderer(CRasterizer* rasterizer);
+    ~CRenderer() override;
+    // The quad tree is real: built over (-100, -100) to (100, 100).
+    bool Init(const SRasterizerSettings& settings);
+    void Update(float);
+    CQuadTree* GetQuadTree() const { return quadTree.get(); }
     void EndFrameReset() { Log("EndFrameReset"); }
     void SetForwardPath(std::uint32_t forward) { forwardPath = forward; }
     void SetBloom(std::uint8_t on) { effects[0] = on; }
@@ -92,6 +94,9 @@ public:
     // field, soft alpha, heat distortion.
     std::uint8_t effects[7] = {};
     std::uint32_t ssaoQuality = 3;
+
+private:
+    std::unique_ptr<CQuadTree> quadTree;
 };
 
 class CLightManager : public CManagerStandin {
@@ -104,6 +109,8 @@ public:
         return InitStandin();
     }
     void ResetFrame() { Log("ResetFrame"); }
+    // No lights yet: links nothing.
+    void LinkNodeToLights(CDrawableEngineNode*) { Log("LinkNodeToLights"); }
     void SetLightQuality(std::uint32_t level) { lightQuality = level; }
     void SetShadowQuality(std::uint32_t level) { shadowQuality = level; }
 
