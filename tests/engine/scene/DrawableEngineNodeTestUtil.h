@@ -21,6 +21,11 @@ public:
         visibilityBox = boundingBox;
         boundingSphere = {worldTransform.position, half.Length()};
     }
+    void Submit() override
+    {
+        ++submits;
+        CDrawableEngineNode::Submit();
+    }
     void MarkVisible() override
     {
         CDrawableEngineNode::MarkVisible();
@@ -30,6 +35,7 @@ public:
     bool AcceptsLightMask(std::uint32_t mask) override { return (mask & lightMask) != 0; }
     void SubmitShadowCaster() override { ++shadowSubmits; }
 
+    int submits = 0;
     int marked = 0;
     int shadowSubmits = 0;
     bool casts = false;
