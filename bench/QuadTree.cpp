@@ -52,9 +52,12 @@ struct SScene {
                                         (isStatic ? Engine::CDrawableEngineNode::kStatic : 0u);
             drawables.push_back(std::make_unique<CBenchDrawable>(nullptr, flags));
             CBenchDrawable& d = *drawables.back();
-            d.SetPosition({RandomRange(random, -100.0f, 100.0f), RandomRange(random, 0.0f, 2.0f),
+            const CVector3 size{RandomRange(random, 0.3f, 3.0f), RandomRange(random, 0.5f, 3.0f),
+                                RandomRange(random, 0.3f, 3.0f)};
+            // Standing on the floor or above it: the cells reach no lower.
+            d.SetScale(size);
+            d.SetPosition({RandomRange(random, -100.0f, 100.0f), size.y * 0.5f + RandomRange(random, 0.0f, 2.0f),
                            RandomRange(random, -100.0f, 100.0f)});
-            d.SetScale({RandomRange(random, 0.3f, 3.0f), RandomRange(random, 0.5f, 3.0f), RandomRange(random, 0.3f, 3.0f)});
             if (isStatic)
                 tree.AddStatic(&d);
             else

@@ -517,8 +517,11 @@ TEST(QuadTreeSceneTest, FrustumQueryFindsWhatABruteForceLoopFinds)
         const bool isStatic = i < 2000;
         drawables.push_back(std::make_unique<CBoxDrawable>(nullptr, isStatic ? kStatic : kDynamic));
         CBoxDrawable& d = *drawables.back();
-        Place(d, {RandomRange(random, -100.0f, 100.0f), RandomRange(random, 0.0f, 3.0f), RandomRange(random, -100.0f, 100.0f)},
-              {RandomRange(random, 0.2f, 8.0f), RandomRange(random, 0.5f, 4.0f), RandomRange(random, 0.2f, 8.0f)});
+        const CVector3 size{RandomRange(random, 0.2f, 8.0f), RandomRange(random, 0.5f, 4.0f), RandomRange(random, 0.2f, 8.0f)};
+        // Above the floor: the cells reach no lower than it.
+        const CVector3 centre{RandomRange(random, -100.0f, 100.0f), size.y * 0.5f + RandomRange(random, 0.0f, 3.0f),
+                              RandomRange(random, -100.0f, 100.0f)};
+        Place(d, centre, size);
         if (isStatic)
             tree.AddStatic(&d);
         else
