@@ -160,7 +160,10 @@ void WriteReport(int signal, const siginfo_t* info)
     FormatCrashReportName(name, sizeof name, reportFolder, reportDataVersion, year, month, day,
                           static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
                           static_cast<int>(secondOfDay % 60), static_cast<long>(getpid()), CurrentThreadId());
-    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Without a save folder the name would be relative to the working folder,
+    // which is the game's data: the report goes to stderr instead.
+    const bool toFile = reportFolder[0] == '/';
+    const int fd = toFile ? open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : STDERR_FILENO;
     if (fd < 0)
         return;
 
@@ -187,8 +190,10 @@ void WriteReport(int signal, const siginfo_t* info)
     backtrace_symbols_fd(frames, frameCount, fd);
     static const char kEnd[] = "End of report\n";
     WriteAll(fd, kEnd, sizeof kEnd - 1);
-    fsync(fd);
-    close(fd);
+    if (toFile) {
+        fsync(fd);
+        close(fd);
+    }
 }
 
 extern "C" void OnFatalSignal(int signal, siginfo_t* info, void*)

@@ -7,6 +7,7 @@
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
 #include "engine/draw2d/Draw2DStandins.h"
+#include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
@@ -437,6 +438,9 @@ bool CRasterizer::BeginScene()
         drawCallCount = 0;
         return false;
     }
+    // The last scene's frame buffer was only forgotten: the device may still
+    // draw into it, and the clear belongs to the back buffer.
+    SetRenderTarget(nullptr);
     device->Clear(kClearTarget | kClearDepth | kClearStencil, clearColor.ToARGB(), 1.0f, 0);
     SetDefaultStates();
     drawCallCount = 0;

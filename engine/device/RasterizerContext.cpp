@@ -2,6 +2,8 @@
 
 #include "engine/device/Rasterizer.h"
 
+#include <cstdio>
+
 namespace Engine {
 
 CRasterizerContext::CRasterizerContext(CRasterizer* rasterizer) : IEngineManaged(rasterizer)
@@ -17,8 +19,11 @@ CRasterizerContext::~CRasterizerContext()
 
 void CRasterizerContext::OnThreadStart()
 {
-    if (loader && !current)
-        current = loader->MakeCurrent();
+    if (!loader || current)
+        return;
+    current = loader->MakeCurrent();
+    if (!current)
+        std::fprintf(stderr, "rasterizer: the loader context cannot be made current; this thread makes no device objects\n");
 }
 
 void CRasterizerContext::OnThreadEnd()

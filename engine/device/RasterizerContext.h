@@ -19,9 +19,13 @@ public:
     explicit CRasterizerContext(CRasterizer* rasterizer);
     ~CRasterizerContext() override;
 
+    // A context that cannot be made current is reported on stderr; the
+    // thread's object creation then fails.
     void OnThreadStart() override;
     void OnThreadEnd() override;
     bool IsShared() const { return loader != nullptr; }
+    // Whether OnThreadStart made the shared context current.
+    bool IsCurrent() const { return current; }
 
 private:
     Platform::Gfx::ILoaderContext* loader = nullptr;

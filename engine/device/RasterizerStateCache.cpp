@@ -226,6 +226,9 @@ void CRasterizerStateCache::SendStencilOps(const SStencilOps& ops, ERenderState 
 void CRasterizerStateCache::ResetScissorState(std::uint32_t width, std::uint32_t height)
 {
     scissorRect = {0, 0, static_cast<std::int32_t>(height), static_cast<std::int32_t>(width)};
+    // Only the cache and the switch change; the device keeps its rectangle
+    // until the next SetScissorRect, which must therefore not be skipped.
+    scissorRectSent = false;
     scissorEnable = false;
     SetRenderStateValue(ERenderState::ScissorTestEnable, 0);
 }
@@ -275,8 +278,13 @@ void CRasterizerStateCache::SetDefaultStates(std::uint32_t maxAnisotropy)
         colorWriteMasks[target] = 15;
     }
 
+    // The caches below match what was just sent; blending is sent here too,
+    // or a blend left on by the last frame would hide behind a cached (1, 0).
     blendSource = 1;
     blendDest = 0;
+    SetRenderStateValue(ERenderState::AlphaBlendEnable, 0);
+    SetRenderStateValue(ERenderState::SrcBlend, static_cast<std::uint32_t>(Gfx::EBlend::One));
+    SetRenderStateValue(ERenderState::DestBlend, static_cast<std::uint32_t>(Gfx::EBlend::Zero));
     depthTest = true;
     depthWrite = true;
     depthFunction = 3;
@@ -321,13 +329,19 @@ void CRasterizerStateCache::UnbindAll()
 {
     if (indexBuffer)
         std::exchange(indexBuffer, nullptr)->Release();
+    // Streams and the frame buffer are forgotten without a device call, so the
+    // device still holds them: the next request must reach it even when it
+    // equals the emptied cache.
+    bool streamsBound = instanceStream != nullptr;
     for (CVertexBuffer*& stream : streams) {
-        if (stream)
+        if (stream) {
             std::exchange(stream, nullptr)->Release();
+            streamsBound = true;
+        }
     }
     if (instanceStream)
         std::exchange(instanceStream, nullptr)->Release();
-    streamsInvalid = false;
+    streamsInvalid = streamsInvalid || streamsBound;
 
     if (device)
         device->SetPixelShader(Gfx::ShaderId::None);
@@ -350,8 +364,11 @@ void CRasterizerStateCache::UnbindAll()
         textures[stage] = -1;
     }
 
-    if (frameBuffer && resources)
-        resources->ReleaseFrameBuffer(frameBuffer);
+    if (frameBuffer) {
+        targetsInvalid = true;
+        if (resources)
+            resources->ReleaseFrameBuffer(frameBuffer);
+    }
     frameBuffer = nullptr;
 }
 
@@ -414,9 +431,10 @@ void CRasterizerStateCache::SetScissorEnable(bool on)
 
 void CRasterizerStateCache::SetScissorRect(const SScissorRect& rect)
 {
-    if (rect == scissorRect)
+    if (rect == scissorRect && scissorRectSent)
         return;
     scissorRect = rect;
+    scissorRectSent = true;
     if (device)
         device->SetScissorRect({rect.left, rect.top, rect.right, rect.bottom});
 }
@@ -653,8 +671,9 @@ void CRasterizerStateCache::SetVertexDeclaration(CVertexDeclaration* newDeclarat
 
 void CRasterizerStateCache::SetRenderTarget(CFrameBuffer* newFrameBuffer)
 {
-    if (newFrameBuffer == frameBuffer)
+    if (newFrameBuffer == frameBuffer && !targetsInvalid)
         return;
+    targetsInvalid = false;
     if (frameBuffer && resources)
         resources->ReleaseFrameBuffer(frameBuffer);
     // Bound before the targets are applied, so that the viewport of the target knows it.

@@ -342,7 +342,8 @@ protected:
     std::int32_t vertexShader = -1;
     CVertexBuffer* streams[3] = {};
     CInstancingBuffer* instanceStream = nullptr;
-    // SetInstancedStreams leaves the device's streams unlike the cache of SetStreamSources.
+    // The device's streams differ from the cache of SetStreamSources: after
+    // SetInstancedStreams, or after UnbindAll forgot bound streams.
     bool streamsInvalid = false;
     CIndexBuffer* indexBuffer = nullptr;
     bool stencilEnable = false;
@@ -355,8 +356,12 @@ protected:
     float depthBias = 0.0f;
     float slopeScaleDepthBias = 0.0f;
     SScissorRect scissorRect;
+    // False while the device may hold another rectangle than the cache (after a reset of the cache).
+    bool scissorRectSent = false;
     bool scissorEnable = false;
     CFrameBuffer* frameBuffer = nullptr;
+    // The device still holds the targets of a frame buffer the cache forgot.
+    bool targetsInvalid = false;
     std::uint32_t colorWriteMasks[4] = {15, 15, 15, 15};
     SSamplerCache samplers[8];
     bool wireframe = false;

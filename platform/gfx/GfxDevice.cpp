@@ -3,6 +3,7 @@
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/RecordingDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -79,6 +80,18 @@ std::uint32_t GetMipLevelCount(std::uint32_t width, std::uint32_t height)
         ++levels;
     }
     return levels;
+}
+
+std::uint64_t GetTextureBytes(const STextureDesc& desc)
+{
+    if (desc.width == 0 || desc.height == 0)
+        return 0;
+    const std::uint32_t chain = GetMipLevelCount(desc.width, desc.height);
+    const std::uint32_t levels = desc.levels == 0 || desc.levels > chain ? chain : desc.levels;
+    std::uint64_t bytes = 0;
+    for (std::uint32_t level = 0; level < levels; ++level)
+        bytes += GetLevelBytes(desc.format, std::max(1u, desc.width >> level), std::max(1u, desc.height >> level));
+    return desc.type == ETextureType::Cube ? bytes * 6 : bytes;
 }
 
 const char* GetSemanticName(EDeclUsage usage)

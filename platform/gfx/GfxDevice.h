@@ -166,12 +166,20 @@ struct SRect {
     std::int32_t bottom = 0;
 };
 
+// The largest texture side either back end offers: what the recording device
+// accepts, the GL device accepts too.
+constexpr std::uint32_t kMaxTextureSize = 16384;
+// The most bytes one buffer or one texture level may hold on either back end.
+constexpr std::uint64_t kMaxObjectBytes = 0x7FFFFFFF;
+
 // Pitch and size of one level in bytes, computed in 64 bits; 0 for an unknown format.
 std::uint64_t GetLevelPitch(EFormat format, std::uint32_t width);
 std::uint64_t GetLevelBytes(EFormat format, std::uint32_t width, std::uint32_t height);
 bool IsCompressedFormat(EFormat format);
 bool IsDepthFormat(EFormat format);
 std::uint32_t GetMipLevelCount(std::uint32_t width, std::uint32_t height);
+// Bytes of every level of every face (levels 0: the whole chain), in 64 bits; 0 for an unknown format.
+std::uint64_t GetTextureBytes(const STextureDesc& desc);
 
 // Vertex declarations --------------------------------------------------------------
 

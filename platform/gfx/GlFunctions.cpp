@@ -4,10 +4,15 @@
 
 namespace Platform::Gfx {
 
-bool SGlFunctions::Load(GlProcLoader loader, const char** missing)
+bool SGlFunctions::Load(GlProcLoader loader, GlProcFilter filter, const char** missing)
 {
 #define FJT_GL_LOAD(type, name)                                        \
-    name = reinterpret_cast<type>(loader("gl" #name));                 \
+    {                                                                  \
+        void* proc = loader("gl" #name);                               \
+        if (proc && filter)                                            \
+            proc = filter("gl" #name, proc);                           \
+        name = reinterpret_cast<type>(proc);                           \
+    }                                                                  \
     if (!name) {                                                       \
         if (missing)                                                   \
             *missing = "gl" #name;                                     \

@@ -2,6 +2,8 @@
 // Our own GL 3.3 core entry points, loaded through the context's proc-address
 // function; nothing of GL is linked at build time. Used only inside platform/gfx.
 
+#include "platform/gfx/GlDevice.h"
+
 #include <GL/glcorearb.h>
 
 namespace Platform::Gfx {
@@ -87,6 +89,9 @@ namespace Platform::Gfx {
     X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                    \
     X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)                                    \
     X(PFNGLDRAWELEMENTSINSTANCEDBASEVERTEXPROC, DrawElementsInstancedBaseVertex)            \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                              \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                      \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                  \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                            \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                      \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                            \
@@ -114,8 +119,8 @@ struct SGlFunctions {
     FJT_GL_FUNCTIONS(FJT_GL_DECLARE)
 #undef FJT_GL_DECLARE
 
-    // Every entry point, or false naming the first one missing.
-    bool Load(GlProcLoader loader, const char** missing);
+    // Every entry point, or false naming the first one missing; a filter may wrap each.
+    bool Load(GlProcLoader loader, GlProcFilter filter, const char** missing);
     bool HasExtension(const char* name) const;
 };
 

@@ -15,9 +15,18 @@ std::uint64_t Id(T value)
 
 class CRecordingLoaderContext final : public ILoaderContext {
 public:
-    bool MakeCurrent() override { return true; }
+    explicit CRecordingLoaderContext(bool fail) : fail(fail) {}
+    bool MakeCurrent() override { return !fail; }
     void ReleaseCurrent() override {}
+
+private:
+    bool fail;
 };
+
+int StageIndex(EShaderStage stage)
+{
+    return stage == EShaderStage::Vertex ? 0 : 1;
+}
 } // namespace
 
 SCaps GetRecordingDefaultCaps()
@@ -29,7 +38,7 @@ SCaps GetRecordingDefaultCaps()
     caps.numSimultaneousRTs = 4;
     caps.maxUserClipPlanes = kMaxClipPlanes;
     caps.maxAnisotropy = 16;
-    caps.maxTextureSize = 8192;
+    caps.maxTextureSize = kMaxTextureSize; // what the GL device offers at most
     caps.stencilCaps = 0x1FF;
     caps.rasterCaps = kRasterCapScissorTest | kRasterCapAnisotropy;
     caps.primitiveMiscCaps = kMiscCapColorWriteEnable | kMiscCapIndependentWriteMasks |
@@ -83,6 +92,38 @@ std::uint32_t CRecordingDevice::GetLiveObjectCount() const
         if (id != Id(backBuffer) && id != Id(depthBuffer))
             ++count;
     return count;
+}
+
+std::uint64_t CRecordingDevice::GetObjectBytes(const SObject& object) const
+{
+    if (object.kind == EKind::Texture)
+        return GetTextureBytes(object.texture);
+    return object.kind == EKind::Buffer ? object.bytes.size() : 0;
+}
+
+std::uint64_t CRecordingDevice::GetAccountedBytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::uint64_t bytes = 0;
+    for (const auto& [id, object] : objects)
+        bytes += GetObjectBytes(object);
+    return bytes;
+}
+
+const float* CRecordingDevice::GetConstantF(EShaderStage stage, std::uint32_t reg) const
+{
+    const std::uint32_t limit = stage == EShaderStage::Vertex ? kVertexConstantCount : kPixelConstantCount;
+    return reg < limit ? floatConstants[StageIndex(stage)] + std::size_t(reg) * 4 : nullptr;
+}
+
+const std::int32_t* CRecordingDevice::GetConstantI(EShaderStage stage, std::uint32_t reg) const
+{
+    return reg < kIntConstantCount ? intConstants[StageIndex(stage)] + std::size_t(reg) * 4 : nullptr;
+}
+
+bool CRecordingDevice::GetConstantB(EShaderStage stage, std::uint32_t reg) const
+{
+    return reg < kBoolConstantCount && boolConstants[StageIndex(stage)][reg];
 }
 
 void CRecordingDevice::QueueCooperativeLevels(std::vector<EResult> results)
@@ -216,7 +257,8 @@ SurfaceId CRecordingDevice::GetTextureSurface(TextureId texture, ECubeFace face,
 {
     Record("GetTextureSurface", {Id(texture), Id(face), level});
     SObject* object = Find(Id(texture), EKind::Texture);
-    if (!object || level >= object->texture.levels)
+    if (!object || level >= object->texture.levels ||
+        Id(face) >= (object->texture.type == ETextureType::Cube ? 6u : 1u))
         return SurfaceId::None;
     return SurfaceId{NewObject(EKind::Surface, SObject{})};
 }
@@ -224,7 +266,8 @@ SurfaceId CRecordingDevice::GetTextureSurface(TextureId texture, ECubeFace face,
 SurfaceId CRecordingDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, EFormat format)
 {
     Record("CreateDepthStencilSurface", {width, height, Id(format)});
-    if (width == 0 || height == 0 || !IsDepthFormat(format))
+    if (width == 0 || height == 0 || width > caps.maxTextureSize || height > caps.maxTextureSize ||
+        !IsDepthFormat(format))
         return SurfaceId::None;
     return SurfaceId{NewObject(EKind::Surface, SObject{})};
 }
@@ -269,7 +312,7 @@ bool CRecordingDevice::StretchRect(SurfaceId source, const SRect*, SurfaceId des
 BufferId CRecordingDevice::CreateBuffer(const SBufferDesc& desc, const void* initialData)
 {
     Record("CreateBuffer", {Id(desc.kind), desc.bytes, desc.dynamic, Id(desc.indexFormat)});
-    if (desc.bytes == 0)
+    if (desc.bytes == 0 || desc.bytes > kMaxObjectBytes)
         return BufferId::None;
     SObject object;
     object.bytes.resize(desc.bytes);
@@ -331,7 +374,14 @@ TextureId CRecordingDevice::CreateTexture(const STextureDesc& requested)
         return TextureId::None;
     if (desc.type == ETextureType::Cube && desc.width != desc.height)
         return TextureId::None;
-    if (GetLevelBytes(desc.format, 1, 1) == 0)
+    if (GetLevelBytes(desc.format, 1, 1) == 0 || desc.format == EFormat::NullTarget)
+        return TextureId::None;
+    if (IsCompressedFormat(desc.format) && !caps.compressedTextures)
+        return TextureId::None;
+    if ((desc.usage & kUsageDepthStencil) && !IsDepthFormat(desc.format))
+        return TextureId::None;
+    // As on GL: a level must fit one lock's copy.
+    if (GetLevelBytes(desc.format, desc.width, desc.height) > kMaxObjectBytes)
         return TextureId::None;
     const std::uint32_t fullChain = GetMipLevelCount(desc.width, desc.height);
     if (desc.levels == 0 || desc.levels > fullChain)
@@ -458,23 +508,49 @@ void CRecordingDevice::SetPixelShader(ShaderId shader)
 bool CRecordingDevice::SetShaderConstantF(EShaderStage stage, std::uint32_t start, const float* values,
                                           std::uint32_t vec4Count)
 {
-    Record("SetShaderConstantF", {Id(stage), start, vec4Count});
+    // The values follow the register range in the record, as float bits.
+    SRecordedCall call{"SetShaderConstantF", {Id(stage), start, vec4Count}};
     const std::uint32_t limit = stage == EShaderStage::Vertex ? kVertexConstantCount : kPixelConstantCount;
-    return values && std::uint64_t(start) + vec4Count <= limit;
+    const bool fits = values && std::uint64_t(start) + vec4Count <= limit;
+    if (fits) {
+        for (std::uint32_t i = 0; i < vec4Count * 4; ++i)
+            call.args.push_back(FloatBits(values[i]));
+        std::memcpy(floatConstants[StageIndex(stage)] + std::size_t(start) * 4, values, std::size_t(vec4Count) * 16);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(std::move(call));
+    return fits;
 }
 
 bool CRecordingDevice::SetShaderConstantI(EShaderStage stage, std::uint32_t start, const std::int32_t* values,
                                           std::uint32_t int4Count)
 {
-    Record("SetShaderConstantI", {Id(stage), start, int4Count});
-    return values && std::uint64_t(start) + int4Count <= kIntConstantCount;
+    SRecordedCall call{"SetShaderConstantI", {Id(stage), start, int4Count}};
+    const bool fits = values && std::uint64_t(start) + int4Count <= kIntConstantCount;
+    if (fits) {
+        for (std::uint32_t i = 0; i < int4Count * 4; ++i)
+            call.args.push_back(static_cast<std::uint32_t>(values[i]));
+        std::memcpy(intConstants[StageIndex(stage)] + std::size_t(start) * 4, values, std::size_t(int4Count) * 16);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(std::move(call));
+    return fits;
 }
 
 bool CRecordingDevice::SetShaderConstantB(EShaderStage stage, std::uint32_t start, const std::int32_t* values,
                                           std::uint32_t count)
 {
-    Record("SetShaderConstantB", {Id(stage), start, count});
-    return values && std::uint64_t(start) + count <= kBoolConstantCount;
+    SRecordedCall call{"SetShaderConstantB", {Id(stage), start, count}};
+    const bool fits = values && std::uint64_t(start) + count <= kBoolConstantCount;
+    if (fits) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            call.args.push_back(values[i] ? 1 : 0);
+            boolConstants[StageIndex(stage)][start + i] = values[i] != 0;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(std::move(call));
+    return fits;
 }
 
 void CRecordingDevice::SetRenderState(ERenderState state, std::uint32_t value)
@@ -590,7 +666,7 @@ void CRecordingDevice::ReleaseQuery(QueryId query)
 ILoaderContext* CRecordingDevice::CreateLoaderContext()
 {
     Record("CreateLoaderContext", {});
-    return new (std::nothrow) CRecordingLoaderContext();
+    return new (std::nothrow) CRecordingLoaderContext(failLoaderContexts);
 }
 
 CRecordingSystem::CRecordingSystem() : caps(GetRecordingDefaultCaps())

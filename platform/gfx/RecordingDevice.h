@@ -2,7 +2,10 @@
 // The recording back end: no GPU, every device call written down with its
 // arguments, so that tests can count calls and check state caching. Objects
 // are real enough to lock and read back; loss, reset and cooperative-level
-// results are set by the test.
+// results are set by the test. The constant registers keep what was written
+// into them. Limits and memory follow the GL device: the same largest
+// texture, the same per-object byte limit, texture storage held (and
+// counted) from creation as the driver holds it.
 
 #include "platform/gfx/GfxDevice.h"
 
@@ -32,6 +35,12 @@ public:
     void ClearCalls();
     const SPresentParams& GetPresentParams() const { return params; }
     std::uint32_t GetLiveObjectCount() const;
+    // What the device holds for live buffers and textures, in bytes.
+    std::uint64_t GetAccountedBytes() const;
+    // The four components of a float, integer or bool register as last written.
+    const float* GetConstantF(EShaderStage stage, std::uint32_t reg) const;
+    const std::int32_t* GetConstantI(EShaderStage stage, std::uint32_t reg) const;
+    bool GetConstantB(EShaderStage stage, std::uint32_t reg) const;
 
     // What the test sets.
     void SetFailBeginScene(bool fail) { failBeginScene = fail; }
@@ -41,6 +50,8 @@ public:
     void QueueCooperativeLevels(std::vector<EResult> results);
     void SetPresentResult(EResult result) { presentResult = result; }
     void SetQueryPolls(int notReadyCount) { queryNotReadyPolls = notReadyCount; }
+    // Loader contexts made from now on fail to become current.
+    void SetFailLoaderContexts(bool fail) { failLoaderContexts = fail; }
 
     bool GetCaps(SCaps& caps) override;
     const char* GetRendererName() override { return "recording"; }
@@ -136,6 +147,7 @@ private:
     SObject* Find(std::uint32_t id, EKind kind);
     void DropObject(std::uint32_t id, EKind kind);
     std::uint64_t GetLevelOffset(const STextureDesc& desc, ECubeFace face, std::uint32_t level) const;
+    std::uint64_t GetObjectBytes(const SObject& object) const;
 
     mutable std::mutex mutex; // loader threads create objects too
     std::vector<SRecordedCall> calls;
@@ -149,6 +161,10 @@ private:
     bool inScene = false;
     bool lost = false;
     bool failBeginScene = false;
+    bool failLoaderContexts = false;
+    float floatConstants[2][kVertexConstantCount * 4] = {};
+    std::int32_t intConstants[2][kIntConstantCount * 4] = {};
+    bool boolConstants[2][kBoolConstantCount] = {};
     int failResets = 0;
     int queryNotReadyPolls = 0;
     std::map<std::uint32_t, int> queryPolls;

@@ -105,6 +105,24 @@ TEST(CrashHandlerDeathTest, FatalSignalWritesReportThenDies)
     std::filesystem::remove_all(folder);
 }
 
+TEST(CrashHandlerDeathTest, WithoutASaveFolderTheReportGoesToStderr)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    EXPECT_EXIT(
+        {
+            Platform::InstallCrashHandler("", 94);
+            std::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "Signal: 11");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)); // nothing in the working folder
+    std::filesystem::remove_all(folder);
+}
+
 // The reports a crashed child left in folder, as text.
 std::vector<std::string> ReadReports(const std::filesystem::path& folder)
 {

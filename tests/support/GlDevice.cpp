@@ -7,10 +7,10 @@ namespace TestSupport {
 namespace Gfx = Platform::Gfx;
 
 bool OpenSurfacelessDevice(std::uint32_t width, std::uint32_t height, std::unique_ptr<Gfx::ISystem>& system,
-                           std::unique_ptr<Gfx::IDevice>& device)
+                           std::unique_ptr<Gfx::IDevice>& device, Gfx::GlProcFilter filter)
 {
     device.reset();
-    system.reset(Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless));
+    system.reset(filter ? Gfx::CreateGlSystem(true, filter) : Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless));
     if (!system)
         return false;
     Gfx::SPresentParams params;

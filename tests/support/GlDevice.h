@@ -3,6 +3,7 @@
 // back buffer read back for comparison.
 
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GlDevice.h"
 #include "tests/support/Png.h"
 
 #include <cstdint>
@@ -22,8 +23,10 @@ inline constexpr const char* kTransformPrelude =
 
 // A GL 3.3 device with a width x height back buffer; false (and nulls) when
 // EGL surfaceless gives no such context.
+// filter, when given, wraps the GL entry points the device loads.
 bool OpenSurfacelessDevice(std::uint32_t width, std::uint32_t height, std::unique_ptr<Platform::Gfx::ISystem>& system,
-                           std::unique_ptr<Platform::Gfx::IDevice>& device);
+                           std::unique_ptr<Platform::Gfx::IDevice>& device,
+                           Platform::Gfx::GlProcFilter filter = nullptr);
 
 // The top-left width x height pixels of render target 0, top row first.
 // pixels has that size even when the read fails.

@@ -3,8 +3,11 @@
 #include "platform/MessageBox.h"
 #include "tests/support/HeadlessWindow.h"
 
+#include "tests/support/MaterialShaders.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,8 @@ protected:
     void SetUp() override
     {
         Platform::SetMessageBoxHeadless(true);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
         Gfx::SetSystemFactory(MakeSurfacelessSystem);
         ASSERT_TRUE(CreateRasterizer());
         SRasterizerSettings settings;
@@ -34,6 +39,7 @@ protected:
     {
         DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
+        TestSupport::UnmountBuiltContent();
     }
 
     std::vector<std::uint32_t> ReadBack()
@@ -95,20 +101,40 @@ TEST_F(RasterizerGlTest, ALoaderThreadMakesTexturesThroughItsContext)
     CRasterizerContext* context = raster.CreateContext();
     ASSERT_NE(context, nullptr);
     ASSERT_TRUE(context->IsShared());
+    Gfx::IDevice& device = *raster.GetDevice();
+    const std::uint32_t texel = 0xFF2060A0;
     Gfx::TextureId texture = Gfx::TextureId::None;
+    bool current = false;
+    bool filled = false;
     std::thread loader([&] {
         context->OnThreadStart();
+        current = context->IsCurrent();
         Gfx::STextureDesc desc;
         desc.width = desc.height = 8;
-        texture = raster.GetDevice()->CreateTexture(desc);
+        texture = device.CreateTexture(desc);
+        Gfx::SLockedRect locked;
+        if (texture != Gfx::TextureId::None && device.LockTexture(texture, Gfx::ECubeFace::PositiveX, 0, 0, locked)) {
+            for (std::uint32_t i = 0; i < 64; ++i)
+                std::memcpy(static_cast<std::uint8_t*>(locked.bits) + i * 4, &texel, 4);
+            filled = device.UnlockTexture(texture, Gfx::ECubeFace::PositiveX, 0);
+        }
         context->OnThreadEnd();
     });
     loader.join();
     delete context;
+    EXPECT_TRUE(current);
     ASSERT_NE(texture, Gfx::TextureId::None);
-    raster.GetDevice()->SetTexture(0, texture);
-    raster.GetDevice()->SetTexture(0, Gfx::TextureId::None);
-    raster.GetDevice()->ReleaseTexture(texture);
+    EXPECT_TRUE(filled);
+    // The pixels the loader wrote are in the texture the main thread sees.
+    Gfx::SLockedRect locked;
+    ASSERT_TRUE(device.LockTexture(texture, Gfx::ECubeFace::PositiveX, 0, Gfx::kLockReadOnly, locked));
+    std::uint32_t last = 0;
+    std::memcpy(&last, static_cast<const std::uint8_t*>(locked.bits) + 63 * 4, 4);
+    EXPECT_EQ(last, texel);
+    device.UnlockTexture(texture, Gfx::ECubeFace::PositiveX, 0);
+    device.SetTexture(0, texture);
+    device.SetTexture(0, Gfx::TextureId::None);
+    device.ReleaseTexture(texture);
 }
 
 } // namespace

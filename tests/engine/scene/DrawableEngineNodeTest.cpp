@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/HeadlessWindow.h"
+#include "tests/support/MaterialShaders.h"
 #include "tests/support/StandinLog.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ protected:
     {
         Platform::SetMessageBoxHeadless(true);
         Gfx::SetSystemFactory(MakeRecordingSystem);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
         ASSERT_TRUE(Engine::CreateRasterizer());
         Engine::SRasterizerSettings settings;
         settings.window = &window;
@@ -57,6 +60,7 @@ protected:
         CCamera::ClearCurrentCamera();
         Engine::DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
+        TestSupport::UnmountBuiltContent();
     }
 
     Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }

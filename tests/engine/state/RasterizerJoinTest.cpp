@@ -3,11 +3,16 @@
 
 #include "engine/device/Buffers.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/device/RasterizerContext.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/HeadlessWindow.h"
 
+#include "tests/support/MaterialShaders.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -23,6 +28,8 @@ protected:
     void SetUp() override
     {
         Platform::SetMessageBoxHeadless(true);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
         Gfx::SetSystemFactory(MakeRecordingSystem);
         ASSERT_TRUE(Engine::CreateRasterizer());
         Engine::SRasterizerSettings settings;
@@ -34,6 +41,7 @@ protected:
     {
         Engine::DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
+        TestSupport::UnmountBuiltContent();
     }
     Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
     Gfx::CRecordingDevice& Device() { return *static_cast<Gfx::CRecordingDevice*>(Raster().GetDevice()); }
@@ -80,6 +88,26 @@ TEST_F(RasterizerJoinTest, TargetResetsUseTheRasterizersViewportAndScreen)
     Raster().EndScene();
     Raster().SetResources(nullptr);
     EXPECT_EQ(resources.GetFrameBufferRefs(frameBuffer), 0);
+}
+
+TEST_F(RasterizerJoinTest, AContextThatCannotBecomeCurrentSaysSo)
+{
+    std::unique_ptr<Engine::CRasterizerContext> working(Raster().CreateContext());
+    ASSERT_TRUE(working && working->IsShared());
+    working->OnThreadStart();
+    EXPECT_TRUE(working->IsCurrent());
+    working->OnThreadEnd();
+    EXPECT_FALSE(working->IsCurrent());
+
+    Device().SetFailLoaderContexts(true);
+    std::unique_ptr<Engine::CRasterizerContext> failing(Raster().CreateContext());
+    ASSERT_TRUE(failing && failing->IsShared());
+    testing::internal::CaptureStderr();
+    failing->OnThreadStart();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(failing->IsCurrent());
+    EXPECT_NE(report.find("cannot be made current"), std::string::npos) << report;
+    failing->OnThreadEnd();
 }
 
 } // namespace

@@ -216,8 +216,17 @@ TEST_F(StateCacheTest, DrawIndexedGatesAndCounts)
     cache.SetStreamSources(vertices, nullptr, nullptr);
     cache.SetIndexBuffer(triangles);
     EXPECT_EQ(cache.DrawIndexed(0, 300), -1); // colour writes on, no pixel shader
+    // A depth-only pass: the device gets colour writes off, no pixel shader and the whole draw.
+    device.ClearCalls();
     cache.SetColorWriteMask(0, 0);
-    EXPECT_EQ(cache.DrawIndexed(0, 300), 0); // a depth-only pass
+    EXPECT_EQ(cache.DrawIndexed(0, 300), 0);
+    EXPECT_EQ(StateValues(ERenderState::ColorWriteEnable), std::vector<std::uint64_t>{0});
+    EXPECT_EQ(Count("SetPixelShader"), 0u);
+    ASSERT_EQ(Count("DrawIndexedPrimitive"), 1u);
+    EXPECT_EQ(Calls("DrawIndexedPrimitive")[0].args,
+              (std::vector<std::uint64_t>{static_cast<std::uint64_t>(Gfx::EPrimitive::TriangleList), 0, 0, 300, 0,
+                                          100}));
+    EXPECT_EQ(device.GetCalls().back().name, "DrawIndexedPrimitive");
     cache.SetColorWriteMask(0, 15);
     cache.SetPixelShader(2);
 
@@ -361,8 +370,67 @@ TEST_F(StateCacheTest, DefaultStatesResetTheCaches)
     EXPECT_EQ(cache.GetTexCoordAnimation(0).kind, 0u);
     EXPECT_EQ(cache.GetSamplerCache(5).minKind, 8u);
     EXPECT_EQ(Count("SetSamplerState"), 8u * 7u);
-    // The blend states themselves are only cached.
-    EXPECT_TRUE(StateValues(ERenderState::SrcBlend).empty());
+    // The device is told as well: a blend left on must not hide behind the cached (1, 0).
+    EXPECT_EQ(StateValues(ERenderState::AlphaBlendEnable), std::vector<std::uint64_t>{0});
+    EXPECT_EQ(StateValues(ERenderState::SrcBlend), std::vector<std::uint64_t>{Value(Gfx::EBlend::One)});
+    EXPECT_EQ(StateValues(ERenderState::DestBlend), std::vector<std::uint64_t>{Value(Gfx::EBlend::Zero)});
+    device.ClearCalls();
+    cache.SetBlendFunc(1, 0);
+    EXPECT_EQ(Count("SetRenderState"), 0u);
+}
+
+// Where the cache forgets a binding or resets a value without a device call,
+// the next request that equals the cache must still reach the device.
+TEST_F(StateCacheTest, RequestsAfterAForgettingResetReachTheDevice)
+{
+    // A frame buffer bound at the end of a scene.
+    Engine::SStateCacheTexture color;
+    color.width = 64;
+    color.height = 32;
+    color.colorSurface = Gfx::SurfaceId{700};
+    resources.AddTexture(30, color);
+    Engine::SStateCacheTargets targets;
+    targets.color[0] = 30;
+    auto* frameBuffer = reinterpret_cast<Engine::CFrameBuffer*>(0x2000);
+    resources.AddFrameBuffer(frameBuffer, targets);
+    cache.SetRenderTarget(frameBuffer);
+    cache.UnbindAll();
+    EXPECT_EQ(cache.GetRenderTarget(), nullptr);
+    device.ClearCalls();
+    cache.SetRenderTarget(nullptr);
+    const auto targets0 = Calls("SetRenderTarget");
+    EXPECT_TRUE(!targets0.empty() && targets0.back().args[0] == 0u &&
+                targets0.back().args[1] == static_cast<std::uint64_t>(cache.GetDefaultColorSurface()))
+        << "the back buffer goes back on the device";
+    device.ClearCalls();
+    cache.SetRenderTarget(nullptr); // now the device agrees: skipped
+    EXPECT_EQ(Count("SetRenderTarget"), 0u);
+
+    // Streams forgotten by UnbindAll stay on the device until cleared.
+    Engine::CVertexBuffer* mesh = MakeVertices(0x182, 16);
+    ASSERT_NE(mesh, nullptr);
+    cache.SetStreamSources(mesh, nullptr, nullptr);
+    cache.UnbindAll();
+    device.ClearCalls();
+    cache.SetStreamSources(nullptr, nullptr, nullptr);
+    const auto streams = Calls("SetStreamSource");
+    EXPECT_TRUE(streams.size() == 3u && streams[0].args[1] == 0u) << "stream 0 cleared on the device";
+    device.ClearCalls();
+    cache.SetStreamSources(nullptr, nullptr, nullptr);
+    EXPECT_EQ(Count("SetStreamSource"), 0u);
+    mesh->Release();
+
+    // The scissor reset changes only the cache and the switch; the rectangle it
+    // cached is sent when asked for.
+    cache.SetScissorRect({10, 10, 20, 20});
+    cache.ResetScissorState(640, 480);
+    device.ClearCalls();
+    cache.SetScissorRect({0, 0, 480, 640});
+    const auto rects = Calls("SetScissorRect");
+    EXPECT_TRUE(rects.size() == 1u && rects[0].args == (std::vector<std::uint64_t>{0, 0, 640, 480}))
+        << "the whole screen's rectangle sent";
+    cache.SetScissorRect({0, 0, 480, 640});
+    EXPECT_EQ(Count("SetScissorRect"), 1u);
 }
 
 } // namespace

@@ -22,6 +22,37 @@ protected:
 
 using Uploads = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
+// A matrix with every element distinct, so that any product in the wrong
+// order, a transposition or a row in the wrong register shows.
+CMatrix44 MakeDistinct(float seed)
+{
+    CMatrix44 matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix.m[i] = seed + static_cast<float>(i * i % 7) * 0.5f + static_cast<float>(i) * 0.25f;
+    return matrix;
+}
+
+// The vertex registers reg .. reg + rows - 1 hold the matrix's rows 0 .. rows - 1.
+void ExpectRegisterRows(const Gfx::CRecordingDevice& device, std::uint32_t reg, const CMatrix44& matrix,
+                        int rows = 4)
+{
+    for (int row = 0; row < rows; ++row) {
+        const float* values = device.GetConstantF(Gfx::EShaderStage::Vertex, reg + row);
+        ASSERT_NE(values, nullptr);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(values[column], matrix(row, column), 1e-3f) << "c" << reg + row << "." << column;
+    }
+}
+
+void ExpectRegister(const Gfx::CRecordingDevice& device, std::uint32_t reg, float x, float y, float z, float w)
+{
+    const float* values = device.GetConstantF(Gfx::EShaderStage::Vertex, reg);
+    ASSERT_NE(values, nullptr);
+    const float expected[4] = {x, y, z, w};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(values[i], expected[i], 1e-6f) << "c" << reg << "." << i;
+}
+
 void ExpectNear(const CMatrix44& a, const CMatrix44& b)
 {
     for (int i = 0; i < 16; ++i)
@@ -62,6 +93,50 @@ TEST_F(TransformsTest, MatricesAndTheirRegisters)
     // Setting a matrix from the stored one itself is safe.
     cache.SetWorldMatrix(cache.GetWorldMatrix());
     ExpectNear(cache.GetWorldMatrix(), translation);
+}
+
+TEST_F(TransformsTest, RegistersHoldTheProductsInTheirOrder)
+{
+    const CMatrix44 projection = MakeDistinct(1.0f);
+    const CMatrix44 view = MakeDistinct(2.0f);
+    const CMatrix44 world = MakeDistinct(3.0f);
+    const CMatrix44 reprojection = MakeDistinct(4.0f);
+    const CMatrix44 secondView = MakeDistinct(5.0f);
+    const CMatrix44 secondWorld = MakeDistinct(6.0f);
+    cache.SetProjection(projection, 1, 0.5f, 100.0f);
+    cache.SetViewMatrix(view);
+    cache.SetWorldMatrix(world);
+    cache.SetReprojectionMatrix(reprojection);
+    cache.SetSecondViewMatrix(secondView);
+    cache.SetSecondWorldMatrix(secondWorld);
+    cache.SetVSIntConstant(3);
+
+    const CMatrix44 viewWorld = view * world;
+    const CMatrix44 secondViewWorld = secondView * secondWorld;
+    ExpectRegisterRows(device, Engine::kRegWorldViewProjection, projection * viewWorld);
+    ExpectRegisterRows(device, Engine::kRegWorldView, viewWorld);
+    ExpectRegister(device, Engine::kRegDepthRange, 0.5f, 100.0f, 2.0f, 0.01f);
+    ExpectRegisterRows(device, Engine::kRegReprojection, reprojection * secondViewWorld);
+    ExpectRegisterRows(device, Engine::kRegSecondWorldView, secondViewWorld, 3);
+    ExpectRegisterRows(device, Engine::kRegProjection, projection);
+    ExpectRegister(device, Engine::kRegIntConstant, 3.0f, 0.0f, 0.0f, 0.0f);
+    ExpectRegisterRows(device, Engine::kRegWorld, world);
+    ExpectRegisterRows(device, Engine::kRegSecondWorld, secondWorld);
+    // The second view-world fills three registers only: c16 is untouched.
+    ExpectRegister(device, Engine::kRegSecondWorldView + 3, 0.0f, 0.0f, 0.0f, 0.0f);
+
+    // Stage 0's animation after the defaults: flag 0 and the identity's first three rows.
+    cache.SetDefaultStates(4);
+    ExpectRegister(device, Engine::kRegTexAnimFlags, 0.0f, 0.0f, 0.0f, 0.0f);
+    ExpectRegisterRows(device, Engine::kRegTexAnimMatrices, CMatrix44(), 3);
+    Engine::STexCoordAnim fixed;
+    fixed.kind = 7;
+    fixed.p[0] = 2.0f;
+    fixed.p[1] = 3.0f;
+    cache.SetTexCoordAnimation(2, fixed);
+    ExpectRegister(device, Engine::kRegTexAnimFlags + 2, 1.0f, 0.0f, 0.0f, 0.0f);
+    ExpectRegisterRows(device, Engine::kRegTexAnimMatrices + 6, cache.EvalAnimatedParam(fixed), 3);
+    ExpectRegister(device, Engine::kRegTexAnimMatrices + 6, 2.0f, 0.0f, 0.0f, -0.5f);
 }
 
 TEST_F(TransformsTest, TexCoordAnimationsUseTheirOwnRegisters)

@@ -130,3 +130,27 @@ TEST_F(FrameBufferTest, TheRasterizerBindsThroughTheManagers)
     frame->Release();
     EXPECT_EQ(References(colour), 1);
 }
+
+TEST_F(FrameBufferTest, TheNextSceneClearsTheBackBufferAfterASceneEndedOnATarget)
+{
+    const std::int32_t colour = Target("LeftBound", 256, 128);
+    CFrameBuffer* frame = rasterizer->CreateFrameBuffer(colour, -1, -1, -1, -1);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(rasterizer->BeginScene());
+    rasterizer->SetRenderTarget(frame);
+    rasterizer->EndScene(); // forgets the frame buffer without telling the device
+    Recording().ClearCalls();
+
+    ASSERT_TRUE(rasterizer->BeginScene());
+    std::uint64_t target0 = ~0ull;
+    bool clearedBackBuffer = false;
+    for (const auto& call : Recording().GetCalls()) {
+        if (call.name == "SetRenderTarget" && call.args.size() == 2 && call.args[0] == 0)
+            target0 = call.args[1];
+        if (call.name == "Clear")
+            clearedBackBuffer = target0 == static_cast<std::uint64_t>(rasterizer->GetDefaultColorSurface());
+    }
+    EXPECT_TRUE(clearedBackBuffer);
+    rasterizer->EndScene();
+    frame->Release();
+}

@@ -75,6 +75,93 @@ TEST(GfxLayerTest, RecordingDeviceRefusesOutOfRangeLocksAndRecordsCalls)
     EXPECT_FALSE(device->SetShaderConstantF(EShaderStage::Pixel, 221, values, 4));
 }
 
+// What the GL device refuses the recording device refuses, and what GL holds
+// for an object is what the recording device counts.
+TEST(GfxLayerTest, RecordingDeviceKeepsTheGlDevicesLimitsAndAccounting)
+{
+    CRecordingSystem system;
+    std::unique_ptr<IDevice> device(system.CreateDevice(SPresentParams{}));
+    auto& recording = static_cast<CRecordingDevice&>(*device);
+    SCaps caps;
+    ASSERT_TRUE(device->GetCaps(caps));
+    EXPECT_EQ(caps.maxTextureSize, kMaxTextureSize);
+
+    auto texture = [](std::uint32_t width, std::uint32_t height, EFormat format, std::uint32_t levels = 1,
+                      std::uint32_t usage = 0) {
+        STextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = format;
+        desc.levels = levels;
+        desc.usage = usage;
+        return desc;
+    };
+    struct SCase {
+        STextureDesc desc;
+        bool made;
+    };
+    const SCase cases[] = {
+        {texture(kMaxTextureSize, 4, EFormat::L8), true},
+        {texture(kMaxTextureSize + 1, 4, EFormat::L8), false},
+        {texture(4, kMaxTextureSize + 1, EFormat::L8), false},
+        // 16384 x 16384 x 8 bytes is more than one level may hold.
+        {texture(kMaxTextureSize, kMaxTextureSize, EFormat::A16B16G16R16F), false},
+        {texture(16, 16, EFormat::A8R8G8B8, 1, kUsageDepthStencil), false},
+        {texture(16, 16, EFormat::NullTarget), false},
+        {texture(16, 16, EFormat::D24S8, 1, kUsageDepthStencil), true},
+    };
+    for (const SCase& test : cases) {
+        const TextureId id = device->CreateTexture(test.desc);
+        EXPECT_EQ(id != TextureId::None, test.made) << test.desc.width << "x" << test.desc.height << " format "
+                                                    << static_cast<int>(test.desc.format);
+        device->ReleaseTexture(id);
+    }
+    EXPECT_EQ(device->CreateBuffer(SBufferDesc{EBufferKind::Vertex, 0x80000000u, false, EIndexFormat::U16}, nullptr),
+              BufferId::None);
+    EXPECT_EQ(device->CreateDepthStencilSurface(kMaxTextureSize + 1, 16, EFormat::D24S8), SurfaceId::None);
+
+    // A cube with its chain, and a buffer: counted as the GL device holds them.
+    STextureDesc cube = texture(64, 64, EFormat::A8R8G8B8, 0);
+    cube.type = ETextureType::Cube;
+    const TextureId cubeId = device->CreateTexture(cube);
+    const BufferId buffer = device->CreateBuffer(SBufferDesc{EBufferKind::Index, 1000, false, EIndexFormat::U16}, nullptr);
+    ASSERT_NE(cubeId, TextureId::None);
+    ASSERT_NE(buffer, BufferId::None);
+    EXPECT_EQ(GetTextureBytes(cube), 6u * (4096 + 1024 + 256 + 64 + 16 + 4 + 1) * 4);
+    EXPECT_EQ(recording.GetAccountedBytes(), GetTextureBytes(cube) + 1000);
+    device->ReleaseTexture(cubeId);
+    device->ReleaseBuffer(buffer);
+    EXPECT_EQ(recording.GetAccountedBytes(), 0u);
+}
+
+TEST(GfxLayerTest, RecordingDeviceKeepsWhatTheRegistersHold)
+{
+    CRecordingSystem system;
+    std::unique_ptr<IDevice> device(system.CreateDevice(SPresentParams{}));
+    auto& recording = static_cast<CRecordingDevice&>(*device);
+    const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(device->SetShaderConstantF(EShaderStage::Vertex, 254, values, 2));
+    ASSERT_TRUE(device->SetShaderConstantF(EShaderStage::Pixel, 3, values + 4, 1));
+    EXPECT_EQ(recording.GetConstantF(EShaderStage::Vertex, 255)[3], 8.0f);
+    EXPECT_EQ(recording.GetConstantF(EShaderStage::Pixel, 3)[0], 5.0f);
+    EXPECT_EQ(recording.GetConstantF(EShaderStage::Vertex, 3)[0], 0.0f) << "the stages are apart";
+    EXPECT_EQ(recording.GetConstantF(EShaderStage::Pixel, kPixelConstantCount), nullptr);
+    const auto calls = recording.GetCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args.size(), 3u + 8u);
+    EXPECT_EQ(calls[0].args[3], FloatBits(1.0f));
+    EXPECT_EQ(calls[0].args[10], FloatBits(8.0f));
+
+    const std::int32_t ints[4] = {7, -1, 0, 2};
+    const std::int32_t bools[2] = {0, 5};
+    ASSERT_TRUE(device->SetShaderConstantI(EShaderStage::Pixel, 15, ints, 1));
+    ASSERT_TRUE(device->SetShaderConstantB(EShaderStage::Vertex, 14, bools, 2));
+    EXPECT_FALSE(device->SetShaderConstantB(EShaderStage::Vertex, 15, bools, 2));
+    EXPECT_EQ(recording.GetConstantI(EShaderStage::Pixel, 15)[1], -1);
+    EXPECT_FALSE(recording.GetConstantB(EShaderStage::Vertex, 14));
+    EXPECT_TRUE(recording.GetConstantB(EShaderStage::Vertex, 15));
+}
+
 TEST(GfxLayerTest, OffscreenDisplayOffersTheDesktopAndTwoCommonModes)
 {
     SDisplayModeInfo desktop;

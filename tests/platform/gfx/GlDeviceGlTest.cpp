@@ -5,8 +5,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -281,22 +286,195 @@ TEST_F(GlDeviceTest, ADepthTextureServesAsColourTargetAndDepthOfADepthOnlyPass)
     ASSERT_NE(depth, TextureId::None);
     const SurfaceId surface = device->GetTextureSurface(depth, ECubeFace::PositiveX, 0);
     const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
+    const ShaderId showDepth = Compile(EShaderStage::Pixel, "in vec2 v_uv;\n"
+                                                            "uniform sampler2D s0;\n"
+                                                            "void main() { o_COLOR0 = vec4(texture(s0, v_uv).rrr, 1.0); }\n");
     device->SetVertexShader(vs);
     device->SetPixelShader(ShaderId::None);
     device->SetVertexDeclaration(declaration);
+    device->SetRenderState(ERenderState::CullMode, static_cast<std::uint32_t>(ECull::None));
     SurfaceId backBuffer = device->GetRenderTarget(0);
     SurfaceId backDepth = device->GetDepthStencilSurface();
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+
+    // The pass: depth 0.5 over the top half of a target cleared to 1.
     ASSERT_TRUE(device->SetRenderTarget(0, surface));
     ASSERT_TRUE(device->SetDepthStencilSurface(surface));
     device->Clear(kClearDepth, 0, 1.0f, 0);
     EXPECT_TRUE(DrawTopHalf(0xFFFFFFFF));
-    device->SetRenderTarget(0, backBuffer);
-    device->SetDepthStencilSurface(backDepth);
+    ASSERT_TRUE(device->SetRenderTarget(0, backBuffer));
+    ASSERT_TRUE(device->SetDepthStencilSurface(backDepth));
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2], 0xFF000000u) << "a depth-only pass writes no colour";
+
+    // What the pass wrote, shown as grey levels.
+    device->SetRenderState(ERenderState::ZEnable, 0);
+    device->SetPixelShader(showDepth);
+    device->SetTexture(0, depth);
+    const SVertex quad[] = {{-1, 1, 0.5f, 0, 0, 0}, {1, 1, 0.5f, 0, 1, 0}, {-1, -1, 0.5f, 0, 0, 1},
+                            {1, -1, 0.5f, 0, 1, 1}};
+    ASSERT_TRUE(device->DrawPrimitiveUP(EPrimitive::TriangleStrip, 2, quad, sizeof(SVertex)));
+    const auto pixels = ReadBackBuffer();
+    EXPECT_NEAR(static_cast<int>(pixels[(kSize / 4) * kSize + 4] & 0xFF), 128, 2) << "depth 0.5 in the top half";
+    EXPECT_EQ(pixels[(3 * kSize / 4) * kSize + 4], 0xFFFFFFFFu) << "depth 1 below";
+
+    device->SetTexture(0, TextureId::None);
     device->ReleaseSurface(backBuffer);
     device->ReleaseSurface(backDepth);
     device->ReleaseSurface(surface);
     device->ReleaseTexture(depth);
     device->ReleaseShader(vs);
+    device->ReleaseShader(showDepth);
+}
+
+// A draw reads whole elements: every stream it reads must hold the last
+// element's every byte, for indexed draws as for the others.
+TEST_F(GlDeviceTest, DrawsStayInsideEveryStreamTheyRead)
+{
+    const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
+    const ShaderId ps = Compile(EShaderStage::Pixel, kColorPixelShader);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+
+    // 20 bytes of float4 positions, 16 apart: one whole element, not two.
+    const SVertexElement wide[] = {{0, 0, EDeclType::Float4, EDeclUsage::Position, 0}};
+    const DeclarationId wideDeclaration = device->CreateVertexDeclaration(wide, 1);
+    const std::uint8_t twenty[20] = {};
+    const BufferId short20 = device->CreateBuffer({EBufferKind::Vertex, 20, false, EIndexFormat::U16}, twenty);
+    device->SetVertexDeclaration(wideDeclaration);
+    device->SetStreamSource(0, short20, 0, 16);
+    EXPECT_TRUE(device->DrawPrimitive(EPrimitive::PointList, 0, 1));
+    EXPECT_FALSE(device->DrawPrimitive(EPrimitive::PointList, 0, 2)) << "the second element ends 12 bytes past the buffer";
+    device->SetStreamSource(0, short20, 4, 16);
+    EXPECT_TRUE(device->DrawPrimitive(EPrimitive::PointList, 0, 1));
+    device->SetStreamSource(0, short20, 8, 16);
+    EXPECT_FALSE(device->DrawPrimitive(EPrimitive::PointList, 0, 1)) << "offset 8 leaves 12 of 16 bytes";
+
+    // Indexed: positions in stream 0, colours per vertex in stream 1.
+    const SVertexElement split[] = {{0, 0, EDeclType::Float3, EDeclUsage::Position, 0},
+                                    {1, 0, EDeclType::Color, EDeclUsage::Color, 0}};
+    const DeclarationId splitDeclaration = device->CreateVertexDeclaration(split, 2);
+    const float corners[] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
+    const std::uint32_t colors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    const std::uint16_t quadIndices[] = {0, 1, 2, 2, 1, 3};
+    const BufferId positions = device->CreateBuffer({EBufferKind::Vertex, sizeof(corners), false, EIndexFormat::U16}, corners);
+    const BufferId twoColors = device->CreateBuffer({EBufferKind::Vertex, 8, false, EIndexFormat::U16}, colors);
+    const BufferId fourColors = device->CreateBuffer({EBufferKind::Vertex, 16, false, EIndexFormat::U16}, colors);
+    const BufferId ib = device->CreateBuffer({EBufferKind::Index, sizeof(quadIndices), false, EIndexFormat::U16}, quadIndices);
+    device->SetVertexDeclaration(splitDeclaration);
+    device->SetStreamSource(0, positions, 0, 12);
+    device->SetIndices(ib);
+    device->SetStreamSource(1, fourColors, 0, 4);
+    EXPECT_TRUE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 4, 0, 2));
+    EXPECT_FALSE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 1, 0, 4, 0, 2)) << "base vertex 1 needs five";
+    EXPECT_FALSE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 0, 0, 2)) << "no vertex range";
+    device->SetStreamSource(1, twoColors, 0, 4);
+    EXPECT_FALSE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 4, 0, 2)) << "stream 1 holds two colours";
+    EXPECT_TRUE(device->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 2, 0, 2)) << "a range of two fits";
+
+    for (BufferId buffer : {short20, positions, twoColors, fourColors, ib})
+        device->ReleaseBuffer(buffer);
+    device->ReleaseVertexDeclaration(wideDeclaration);
+    device->ReleaseVertexDeclaration(splitDeclaration);
+    device->ReleaseShader(vs);
+    device->ReleaseShader(ps);
+}
+
+TEST_F(GlDeviceTest, FailuresReachStderrWithTheDriversLog)
+{
+    // Each stage compiles; the pair does not link.
+    const ShaderId vs = Compile(EShaderStage::Vertex, "in vec3 a_POSITION0;\n"
+                                                      "out vec3 v_clash;\n"
+                                                      "void main() { gl_Position = vec4(a_POSITION0, 1.0); "
+                                                      "v_clash = a_POSITION0; }\n");
+    const ShaderId ps = Compile(EShaderStage::Pixel, "in vec4 v_clash;\n"
+                                                     "void main() { o_COLOR0 = v_clash; }\n");
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetVertexDeclaration(declaration);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DrawTopHalf(0xFFFFFFFF));
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("do not link"), std::string::npos) << report;
+    EXPECT_NE(report.find("v_clash"), std::string::npos) << "the driver's log: " << report;
+    device->ReleaseShader(vs);
+    device->ReleaseShader(ps);
+
+    // A device that cannot be made says why.
+    SPresentParams params;
+    params.backBufferWidth = 100000;
+    params.backBufferHeight = 16;
+    testing::internal::CaptureStderr();
+    std::unique_ptr<IDevice> refused(system->CreateDevice(params));
+    report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(report.find("back buffer (100000x16) cannot be created"), std::string::npos) << report;
+}
+
+TEST_F(GlDeviceTest, CreationNeedsACurrentContextOnItsThread)
+{
+    // A thread that never made a context current gets nothing, and is told.
+    STextureDesc small;
+    small.width = small.height = 4;
+    const TextureId existing = device->CreateTexture(small);
+    ASSERT_NE(existing, TextureId::None);
+    std::string report;
+    std::thread bare([&] {
+        testing::internal::CaptureStderr();
+        STextureDesc desc;
+        desc.width = desc.height = 4;
+        EXPECT_EQ(device->CreateTexture(desc), TextureId::None);
+        const std::uint8_t bytes[16] = {};
+        EXPECT_EQ(device->CreateBuffer({EBufferKind::Vertex, 16, false, EIndexFormat::U16}, bytes), BufferId::None);
+        const char* source = "void main() { o_COLOR0 = vec4(1.0); }\n";
+        EXPECT_EQ(device->CompileShader(EShaderStage::Pixel, source, std::strlen(source), "", nullptr), ShaderId::None);
+        EXPECT_EQ(device->CreateDepthStencilSurface(4, 4, EFormat::D24S8), SurfaceId::None);
+        EXPECT_EQ(device->CreateEventQuery(), QueryId::None);
+        // Nor does an upload into an existing texture pretend to work.
+        SLockedRect locked;
+        EXPECT_FALSE(device->LockTexture(existing, ECubeFace::PositiveX, 0, 0, locked));
+        EXPECT_FALSE(device->UnlockTexture(existing, ECubeFace::PositiveX, 0));
+        report = testing::internal::GetCapturedStderr();
+    });
+    bare.join();
+    device->ReleaseTexture(existing);
+    EXPECT_NE(report.find("CreateTexture on a thread without a current loader context"), std::string::npos) << report;
+
+    // A loader context current on one thread cannot be current on a second one.
+    std::unique_ptr<ILoaderContext> loader(device->CreateLoaderContext());
+    ASSERT_NE(loader, nullptr);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    bool firstCurrent = false;
+    bool secondCurrent = true;
+    TextureId secondTexture = TextureId::None;
+    std::thread first([&] {
+        firstCurrent = loader->MakeCurrent();
+        std::unique_lock<std::mutex> lock(mutex);
+        step = 1;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 2; });
+        if (firstCurrent)
+            loader->ReleaseCurrent();
+    });
+    std::thread second([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step == 1; });
+        testing::internal::CaptureStderr();
+        secondCurrent = loader->MakeCurrent();
+        STextureDesc desc;
+        desc.width = desc.height = 4;
+        secondTexture = device->CreateTexture(desc);
+        report = testing::internal::GetCapturedStderr();
+        step = 2;
+        changed.notify_all();
+    });
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstCurrent);
+    EXPECT_FALSE(secondCurrent);
+    EXPECT_EQ(secondTexture, TextureId::None);
+    EXPECT_NE(report.find("cannot be made current"), std::string::npos) << report;
 }
 
 TEST_F(GlDeviceTest, IndexedInstancedDrawsReadStreamsAndConstants)
@@ -461,6 +639,140 @@ TEST_F(GlDeviceTest, LoaderThreadsCreateObjectsTheDeviceCanUse)
     EXPECT_EQ(*static_cast<const std::uint32_t*>(locked.bits), texel);
     device->UnlockTexture(texture, ECubeFace::PositiveX, 0);
     device->ReleaseTexture(texture);
+}
+
+// Holds a loader thread inside its texture upload until the render thread has drawn.
+using TexSubImageProc = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
+struct SUploadGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    TexSubImageProc real = nullptr;
+    bool armed = false;
+    bool inside = false;
+    bool drawn = false;
+    bool timedOut = false;
+} uploadGate;
+
+void GatedTexSubImage(unsigned target, int level, int x, int y, int width, int height, unsigned format, unsigned type,
+                      const void* pixels)
+{
+    uploadGate.real(target, level, x, y, width, height, format, type, pixels);
+    std::unique_lock<std::mutex> lock(uploadGate.mutex);
+    if (!uploadGate.armed)
+        return;
+    uploadGate.armed = false;
+    uploadGate.inside = true;
+    uploadGate.changed.notify_all();
+    // A render thread that cannot draw meanwhile would leave us here for good.
+    if (!uploadGate.changed.wait_for(lock, std::chrono::seconds(20), [] { return uploadGate.drawn; }))
+        uploadGate.timedOut = true;
+}
+
+// Storage requests turned into ones the driver refuses, while armed.
+using RenderbufferStorageProc = void (*)(unsigned, unsigned, int, int);
+RenderbufferStorageProc realRenderbufferStorage = nullptr;
+std::atomic<bool> refuseStorage{false};
+
+void RefusableRenderbufferStorage(unsigned target, unsigned format, int width, int height)
+{
+    realRenderbufferStorage(target, format, refuseStorage ? -1 : width, height);
+}
+
+void* GateUploads(const char* name, void* proc)
+{
+    if (std::strcmp(name, "glRenderbufferStorage") == 0) {
+        realRenderbufferStorage = reinterpret_cast<RenderbufferStorageProc>(proc);
+        return reinterpret_cast<void*>(&RefusableRenderbufferStorage);
+    }
+    if (std::strcmp(name, "glTexSubImage2D") != 0)
+        return proc;
+    uploadGate.real = reinterpret_cast<TexSubImageProc>(proc);
+    return reinterpret_cast<void*>(&GatedTexSubImage);
+}
+
+TEST(GlDeviceUploadTest, DepthSurfaceStorageTheDriverRefusesIsReported)
+{
+    std::unique_ptr<ISystem> system;
+    std::unique_ptr<IDevice> device;
+    ASSERT_TRUE(TestSupport::OpenSurfacelessDevice(kSize, kSize, system, device, GateUploads));
+    const SurfaceId stored = device->CreateDepthStencilSurface(16, 16, EFormat::D24S8);
+    EXPECT_NE(stored, SurfaceId::None);
+    device->ReleaseSurface(stored);
+
+    refuseStorage = true;
+    testing::internal::CaptureStderr();
+    const SurfaceId refused = device->CreateDepthStencilSurface(16, 16, EFormat::D24S8);
+    const std::string report = testing::internal::GetCapturedStderr();
+    refuseStorage = false;
+    EXPECT_EQ(refused, SurfaceId::None);
+    EXPECT_NE(report.find("depth-surface storage of 16x16 failed"), std::string::npos) << report;
+}
+
+TEST(GlDeviceUploadTest, ALoaderThreadsUploadLeavesTheRenderThreadFreeToDraw)
+{
+    std::unique_ptr<ISystem> system;
+    std::unique_ptr<IDevice> device;
+    ASSERT_TRUE(TestSupport::OpenSurfacelessDevice(kSize, kSize, system, device, GateUploads));
+    const ShaderId vs = device->CompileShader(EShaderStage::Vertex, kVertexShader, std::strlen(kVertexShader), "", nullptr);
+    const ShaderId ps =
+        device->CompileShader(EShaderStage::Pixel, kColorPixelShader, std::strlen(kColorPixelShader), "", nullptr);
+    const DeclarationId declaration = device->CreateVertexDeclaration(kElements, 3);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetVertexDeclaration(declaration);
+    const float one[4] = {1, 1, 1, 1};
+    device->SetShaderConstantF(EShaderStage::Pixel, 1, one, 1);
+    const SVertex triangle[] = {{-1, 1, 0.5f, 0xFF00FF00, 0, 0}, {3, 1, 0.5f, 0xFF00FF00, 0, 0},
+                                {-1, -3, 0.5f, 0xFF00FF00, 0, 0}};
+    ASSERT_TRUE(device->DrawPrimitiveUP(EPrimitive::TriangleList, 1, triangle, sizeof(SVertex)));
+
+    std::unique_ptr<ILoaderContext> loader(device->CreateLoaderContext());
+    ASSERT_NE(loader, nullptr);
+    TextureId texture = TextureId::None;
+    bool uploaded = false;
+    std::thread thread([&] {
+        if (!loader->MakeCurrent())
+            return;
+        STextureDesc desc;
+        desc.width = desc.height = 1024;
+        texture = device->CreateTexture(desc);
+        SLockedRect locked;
+        if (device->LockTexture(texture, ECubeFace::PositiveX, 0, kLockDiscard, locked)) {
+            std::memset(locked.bits, 0x40, 1024 * 1024 * 4);
+            {
+                std::lock_guard<std::mutex> lock(uploadGate.mutex);
+                uploadGate.armed = true;
+            }
+            uploaded = device->UnlockTexture(texture, ECubeFace::PositiveX, 0);
+        }
+        loader->ReleaseCurrent();
+    });
+    bool reachedUpload = false;
+    {
+        std::unique_lock<std::mutex> lock(uploadGate.mutex);
+        reachedUpload = uploadGate.changed.wait_for(lock, std::chrono::seconds(20), [] { return uploadGate.inside; });
+    }
+    // While the loader sits inside its upload, the render thread draws.
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    const bool drew = device->DrawPrimitiveUP(EPrimitive::TriangleList, 1, triangle, sizeof(SVertex));
+    {
+        std::lock_guard<std::mutex> lock(uploadGate.mutex);
+        uploadGate.drawn = true;
+    }
+    uploadGate.changed.notify_all();
+    thread.join();
+    EXPECT_TRUE(reachedUpload);
+    EXPECT_TRUE(drew);
+    EXPECT_FALSE(uploadGate.timedOut) << "the draw waited for the upload";
+    EXPECT_TRUE(uploaded);
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(TestSupport::ReadBackBuffer(*device, kSize, kSize, pixels));
+    EXPECT_EQ(pixels[2 * kSize + 2], 0xFF00FF00u);
+
+    device->ReleaseTexture(texture);
+    device->ReleaseVertexDeclaration(declaration);
+    device->ReleaseShader(vs);
+    device->ReleaseShader(ps);
 }
 
 // The game's path: a context on an SDL window (here under the offscreen driver).
