@@ -81,7 +81,7 @@ protected:
     CCamera camera{nullptr};
 };
 
-TEST(DrawableEngineNodeDissolveTest, DissolveIsClampedAndSetsItsTwoStates)
+TEST(DrawableEngineNodeParametersTest, DissolveIsClampedAndSetsItsTwoStates)
 {
     CBoxDrawable node(nullptr, 0);
     struct SCase {
@@ -107,7 +107,7 @@ public:
     float raw = 0.0f;
 };
 
-TEST(DrawableEngineNodeDissolveTest, RenderParametersReachTheChildrenOnlyWhenRecursive)
+TEST(DrawableEngineNodeParametersTest, RenderParametersReachTheChildrenOnlyWhenRecursive)
 {
     const CColor colour{0.25f, 0.5f, 0.75f, 1.0f};
     struct SSetter {
