@@ -185,10 +185,10 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.forwardPath = 1;
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
-    // The texture, shader, font, model, definition and material-type
-    // managers, the line queue and the debug drawer are the real ones (they
-    // log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {"CPrimitives2D", "CAnimGraphManager", "CRenderer", "CLightManager",
+    // The texture, shader, font, model, definition, material-type and
+    // animation-graph managers, the line queue and the debug drawer are the
+    // real ones (they log nothing); the rest are stand-ins.
+    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "CLightManager",
                                             "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
