@@ -58,7 +58,7 @@ bool CGaussianBlurFilter::Create()
 }
 
 void CGaussianBlurFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer*,
-                                CFrameBuffer*, CFrameBuffer*, CGBuffer*, const SPassCamera*)
+                                CFrameBuffer*, CFrameBuffer*, CGBuffer*, CCamera*)
 {
     if (!spare1)
         return;
@@ -103,7 +103,7 @@ bool CDownSampleThenBlurFilter::Create()
 }
 
 void CDownSampleThenBlurFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1,
-                                      CFrameBuffer*, CFrameBuffer*, CFrameBuffer*, CGBuffer*, const SPassCamera*)
+                                      CFrameBuffer*, CFrameBuffer*, CFrameBuffer*, CGBuffer*, CCamera*)
 {
     if (!downSample || !blur)
         return;
@@ -123,7 +123,7 @@ bool CSeparableBlurFilter::Create()
 }
 
 void CSeparableBlurFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer*,
-                                 CFrameBuffer*, CFrameBuffer*, CGBuffer* gbuffer, const SPassCamera*)
+                                 CFrameBuffer*, CFrameBuffer*, CGBuffer* gbuffer, CCamera*)
 {
     if (!spare1 || (withDepth && !gbuffer))
         return;

@@ -30,7 +30,7 @@ public:
     bool Create() override;
     // spare1 is the spare; nothing is drawn without it.
     void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera) override;
+               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) override;
     bool CanRunInPlace() const override { return true; }
     bool IsReady() const { return ready; }
     std::uint32_t GetRadius() const { return radius; }
@@ -66,7 +66,7 @@ public:
     CDownSampleThenBlurFilter(CRasterizer* rasterizer, std::uint32_t radius);
     bool Create() override;
     void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera) override;
+               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) override;
     bool IsReady() const { return ready; }
 
 private:
@@ -96,7 +96,7 @@ public:
     CSeparableBlurFilter(CRasterizer* rasterizer, const char* pixelShaderPath, bool withDepth);
     bool Create() override;
     void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera) override;
+               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) override;
     bool CanRunInPlace() const override { return true; }
     bool IsReady() const { return ready; }
 

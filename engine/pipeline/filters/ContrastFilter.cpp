@@ -51,7 +51,7 @@ void CContrastFilter::ReleaseLuminanceTexture()
 }
 
 void CContrastFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer*, CFrameBuffer*,
-                            CFrameBuffer*, CFrameBuffer*, CGBuffer*, const SPassCamera*)
+                            CFrameBuffer*, CFrameBuffer*, CGBuffer*, CCamera*)
 {
     rasterizer->SetTexture(0, source);
     rasterizer->SetPSConstant(0, threshold, threshold, threshold, 1.0f);

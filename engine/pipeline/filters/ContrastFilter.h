@@ -15,7 +15,7 @@ public:
     // Loads both pixel shaders; needs both.
     bool Create() override;
     void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera) override;
+               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) override;
 
     void SetThreshold(float value) { threshold = value; }
     // Holds a reference to the texture (the previous one is released).

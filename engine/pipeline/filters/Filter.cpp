@@ -17,7 +17,7 @@ std::int32_t CFilter::GetColorTexture(const CFrameBuffer* frameBuffer)
 }
 
 void CFilter::Run(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-                  CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera)
+                  CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera)
 {
     // No texture (the back buffer) is never the source's own: a pass without
     // a source may still draw there.

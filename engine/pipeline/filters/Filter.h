@@ -13,7 +13,7 @@ namespace Engine {
 
 class CFrameBuffer;
 class CGBuffer;
-struct SPassCamera;
+class CCamera;
 
 class CFilter : public IEngineManaged {
 public:
@@ -27,13 +27,13 @@ public:
     // The pass itself; a filter reads only the arguments it takes: spare frame
     // buffers (the four after the destination), the G-buffer and the camera.
     virtual void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-                       CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera) = 0;
+                       CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) = 0;
     // Whether the source may be the destination's own texture.
     virtual bool CanRunInPlace() const { return false; }
 
     void Run(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1 = nullptr,
              CFrameBuffer* spare2 = nullptr, CFrameBuffer* spare3 = nullptr, CFrameBuffer* spare4 = nullptr,
-             CGBuffer* gbuffer = nullptr, const SPassCamera* camera = nullptr);
+             CGBuffer* gbuffer = nullptr, CCamera* camera = nullptr);
 
     // Releases both shaders, then loads the pair with the permutation flags.
     bool LoadShaders(const char* vertexPath, const char* pixelPath, std::uint32_t flags);

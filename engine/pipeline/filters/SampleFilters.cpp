@@ -12,7 +12,7 @@ bool CCopyFilter::Create()
 }
 
 void CCopyFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*,
-                        CFrameBuffer*, CGBuffer*, const SPassCamera*)
+                        CFrameBuffer*, CGBuffer*, CCamera*)
 {
     rasterizer->SetTexture(0, source);
     DrawPass(destination);
@@ -27,7 +27,7 @@ bool CDownSampleFilter::CreateWith(const char* pixelShaderPath)
 }
 
 void CDownSampleFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer*, CFrameBuffer*,
-                              CFrameBuffer*, CFrameBuffer*, CGBuffer*, const SPassCamera*)
+                              CFrameBuffer*, CFrameBuffer*, CGBuffer*, CCamera*)
 {
     float w = 1.0f;
     float h = 1.0f;

@@ -11,7 +11,7 @@ public:
     using CFilter::CFilter;
     bool Create() override;
     void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera) override;
+               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) override;
     bool IsReady() const { return ready; }
 
 private:
@@ -26,7 +26,7 @@ public:
     using CFilter::CFilter;
     bool Create() override;
     void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* spare1, CFrameBuffer* spare2,
-               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, const SPassCamera* camera) override;
+               CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) override;
     bool IsReady() const { return ready; }
 
 protected:

@@ -3,10 +3,10 @@
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/TextureFormat.h"
-#include "engine/pipeline/PipelineStandins.h"
 #include "engine/pipeline/filters/SampleFilters.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
+#include "engine/scene/nodes/Camera.h"
 
 #include <new>
 
@@ -199,28 +199,32 @@ void CGBuffer::ForgetSavedTarget()
     }
 }
 
-void CGBuffer::Clear(CFrameBuffer* target, std::int32_t pixelShader, const SPassCamera& camera)
+void CGBuffer::Clear(CFrameBuffer* target, std::int32_t pixelShader, CCamera& camera)
 {
     SaveTarget();
+    // Bound first: the camera's aspect ratio and projection are those of the target's viewport.
     rasterizer->SetRenderTarget(target);
+    const float aspect = camera.ComputeAspectRatio();
+    const float farPlane = camera.GetFarPlane();
     rasterizer->SetVertexShader(clearVertexShader);
     rasterizer->SetPixelShader(pixelShader);
-    rasterizer->SetVSConstantMatrix(kRegClearProjection, camera.projection);
+    rasterizer->SetVSConstantMatrix(kRegClearProjection, camera.GetProjectionMatrix());
     rasterizer->SetVSConstantMatrix(kRegClearReprojection,
-                                    ComputeDirectionReprojection(camera.previousProjection, camera.previousView,
-                                                                 camera.view));
-    rasterizer->SetVSConstant(kRegClearFar, camera.farPlane, 0.0f, 0.0f, 0.0f);
-    rasterizer->DrawFullScreenQuad(camera.fieldOfView, camera.aspect, camera.farPlane);
+                                    ComputeDirectionReprojection(camera.GetPreviousProjectionMatrix(),
+                                                                 camera.GetPreviousViewMatrix(),
+                                                                 camera.GetViewMatrix()));
+    rasterizer->SetVSConstant(kRegClearFar, farPlane, 0.0f, 0.0f, 0.0f);
+    rasterizer->DrawFullScreenQuad(camera.GetFieldOfView(), aspect, farPlane);
 }
 
-void CGBuffer::ClearDeferred(const SPassCamera& camera)
+void CGBuffer::ClearDeferred(CCamera& camera)
 {
     if (!ready)
         return;
     Clear(fill, clearPixelShader, camera);
 }
 
-void CGBuffer::ClearForward(const SPassCamera& camera)
+void CGBuffer::ClearForward(CCamera& camera)
 {
     if (!ready)
         return;

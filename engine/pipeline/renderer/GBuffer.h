@@ -17,7 +17,7 @@ class CFrameBuffer;
 class CCopyFilter;
 class CDownSampleFilter;
 class CDownSampleDepthFilter;
-struct SPassCamera;
+class CCamera;
 
 class CGBuffer : public IEngineManaged {
 public:
@@ -38,8 +38,8 @@ public:
     // Fill every pixel of the four targets (deferred) or of the depth target
     // (forward, which then binds the forward frame buffer) with the clear
     // values; the frame buffer bound before is kept for RestoreTarget.
-    void ClearDeferred(const SPassCamera& camera);
-    void ClearForward(const SPassCamera& camera);
+    void ClearDeferred(CCamera& camera);
+    void ClearForward(CCamera& camera);
     void RestoreTarget();
 
     // The decal passes by decal quality: BeginDecals binds the albedo targets
@@ -90,7 +90,7 @@ private:
     // Keeps the bound frame buffer, with a reference of its own.
     void SaveTarget();
     void ForgetSavedTarget();
-    void Clear(CFrameBuffer* target, std::int32_t pixelShader, const SPassCamera& camera);
+    void Clear(CFrameBuffer* target, std::int32_t pixelShader, CCamera& camera);
 
     bool ready = false;
     std::int32_t albedo = -1;

@@ -3,9 +3,9 @@
 // depth down-sample into a half-size target over the device's depth surface.
 
 #include "core/math/Quaternion.h"
-#include "engine/pipeline/PipelineStandins.h"
 #include "engine/pipeline/filters/SampleFilters.h"
 #include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/scene/nodes/Camera.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -40,38 +40,36 @@ protected:
         full = Target("FULL_RT", kWidth, kHeight);
         gbuffer = std::make_unique<CGBuffer>(rasterizer);
         ASSERT_TRUE(gbuffer->Init(full, -1));
+        camera = std::make_unique<CCamera>(rasterizer);
+        camera->SetFieldOfView(0.9f);
+        camera->SetNearPlane(0.5f);
+        camera->SetFarPlane(50.0f);
+        camera->SetPosition(CVector3(2.0f, 1.0f, -4.0f));
+        camera->Update(1.0f / 30.0f);
     }
     void TearDown() override
     {
+        camera.reset();
         gbuffer.reset();
         CPipelineFixture::TearDown();
     }
 
-    SPassCamera Camera() const
-    {
-        SPassCamera camera;
-        camera.fieldOfView = 0.9f;
-        camera.aspect = 2.0f;
-        camera.farPlane = 50.0f;
-        camera.projection.SetPerspectiveFov(camera.fieldOfView, camera.aspect, 0.5f, camera.farPlane);
-        camera.previousProjection = camera.projection;
-        return camera;
-    }
     std::int32_t full = -1;
     std::unique_ptr<CGBuffer> gbuffer;
+    std::unique_ptr<CCamera> camera;
 };
 
 } // namespace
 
 TEST_F(GBufferGlTest, ClearDeferredWritesTheBackgroundIntoEachChannel)
 {
-    SPassCamera camera = Camera();
-    // Last frame the camera looked a little to the side and up.
+    // Since the last update the camera turned a little to the side and up, and moved.
     CQuaternion turn;
     turn.FromAxisAngle(CVector3(0.3f, 1.0f, 0.0f).GetNormalized(), 0.1f);
-    camera.previousView.SetRotationTranslation(turn, 2.0f, -1.0f, 4.0f);
-    camera.view.SetRotationTranslation(CQuaternion(), 7.0f, 3.0f, 0.0f);
-    gbuffer->ClearDeferred(camera);
+    camera->TurnTo(turn);
+    camera->MoveTo(CVector3(7.0f, 3.0f, 0.0f));
+    camera->Update(1.0f / 30.0f);
+    gbuffer->ClearDeferred(*camera);
     gbuffer->RestoreTarget();
 
     const std::vector<std::uint32_t> albedo = ReadTarget(gbuffer->GetAlbedo());
@@ -84,10 +82,12 @@ TEST_F(GBufferGlTest, ClearDeferredWritesTheBackgroundIntoEachChannel)
     ASSERT_EQ(normal.size(), pixels);
     ASSERT_EQ(depth.size(), pixels);
 
-    const CMatrix44 reprojection =
-        CGBuffer::ComputeDirectionReprojection(camera.previousProjection, camera.previousView, camera.view);
-    const float e = camera.farPlane * std::tan(camera.fieldOfView / 2.0f);
-    const float f = e * camera.aspect;
+    const CMatrix44 projection = camera->GetProjectionMatrix();
+    const CMatrix44 reprojection = CGBuffer::ComputeDirectionReprojection(
+        camera->GetPreviousProjectionMatrix(), camera->GetPreviousViewMatrix(), camera->GetViewMatrix());
+    const float farPlane = camera->GetFarPlane();
+    const float e = farPlane * std::tan(camera->GetFieldOfView() / 2.0f);
+    const float f = e * camera->ComputeAspectRatio();
     float largest = 0.0f;
     for (std::uint32_t y = 0; y < kHeight; ++y) {
         for (std::uint32_t x = 0; x < kWidth; ++x) {
@@ -100,8 +100,8 @@ TEST_F(GBufferGlTest, ClearDeferredWritesTheBackgroundIntoEachChannel)
             // Blue and alpha: the move of the view ray through this pixel.
             const float u = (static_cast<float>(x) + 0.5f) / kWidth;
             const float v = (static_cast<float>(y) + 0.5f) / kHeight;
-            const CVector4 ray((2.0f * u - 1.0f) * f, (1.0f - 2.0f * v) * e, camera.farPlane, 0.0f);
-            const CVector4 now = camera.projection.TransformVector4(ray);
+            const CVector4 ray((2.0f * u - 1.0f) * f, (1.0f - 2.0f * v) * e, farPlane, 0.0f);
+            const CVector4 now = projection.TransformVector4(ray);
             const CVector4 before = reprojection.TransformVector4(ray);
             const float vx = std::clamp((now.x / now.w - before.x / before.w) * 0.25f + 0.5f, 0.0f, 1.0f);
             const float vy = std::clamp((now.y / now.w - before.y / before.w) * 0.25f + 0.5f, 0.0f, 1.0f);
@@ -120,9 +120,10 @@ TEST_F(GBufferGlTest, ClearDeferredWritesTheBackgroundIntoEachChannel)
 
 TEST_F(GBufferGlTest, AStillCameraLeavesTheBackgroundAtRest)
 {
-    SPassCamera camera = Camera();
-    camera.previousView.SetRotationTranslation(CQuaternion(), 0.0f, 0.0f, -3.0f);
-    gbuffer->ClearDeferred(camera);
+    // It moved without turning.
+    camera->MoveTo(CVector3(0.0f, 0.0f, -3.0f));
+    camera->Update(1.0f / 30.0f);
+    gbuffer->ClearDeferred(*camera);
     const std::vector<std::uint32_t> material = ReadTarget(gbuffer->GetMaterialProps());
     ASSERT_EQ(material.size(), kWidth * kHeight);
     for (std::size_t i = 0; i < kWidth * kHeight; ++i) {
@@ -145,7 +146,7 @@ TEST_F(GBufferGlTest, DecalMasksKeepWhatTheyProtect)
         rasterizer->DrawScreenQuad(CColor(1.0f, 1.0f, 1.0f, 1.0f));
     };
 
-    gbuffer->ClearDeferred(Camera());
+    gbuffer->ClearDeferred(*camera);
     gbuffer->RestoreTarget();
     gbuffer->BeginDecals(3);
     drawOnes();
@@ -210,7 +211,7 @@ TEST_F(GBufferGlTest, DepthDownSampleKeepsTheNearestOfFour)
 // reads only levels it uploaded itself, and gives zeros for the clear here.
 TEST_F(GBufferGlTest, DISABLED_ARenderTargetLockReadsWhatWasDrawn)
 {
-    gbuffer->ClearDeferred(Camera());
+    gbuffer->ClearDeferred(*camera);
     gbuffer->RestoreTarget();
     std::uint32_t pitch = 0;
     const auto* depth = static_cast<const float*>(textures->LockTexture(gbuffer->GetDepth(), pitch));

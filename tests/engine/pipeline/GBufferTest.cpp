@@ -2,8 +2,8 @@
 // decal bindings with their colour masks, the clears and the down-samples.
 
 #include "core/math/Quaternion.h"
-#include "engine/pipeline/PipelineStandins.h"
 #include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/scene/nodes/Camera.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -151,11 +151,8 @@ TEST_F(GBufferTest, DecalBindingsByQualityGiveTheMasksBackExactly)
 
 TEST_F(GBufferTest, ClearsDrawOneQuadAndTheTargetComesBack)
 {
-    SPassCamera camera;
-    camera.projection.SetPerspectiveFov(0.8f, 2.0f, 0.5f, 100.0f);
-    camera.previousProjection = camera.projection;
-    camera.farPlane = 100.0f;
-    camera.aspect = 2.0f;
+    CCamera camera(rasterizer);
+    camera.SetFarPlane(100.0f);
 
     rasterizer->SetRenderTarget(outer);
     std::size_t before = Draws();
