@@ -54,12 +54,7 @@ class CRayManager;
 class CPrimitives3D;
 class CDbgDraw;
 
-class CPrimitives2D : public CManagerStandin {
-public:
-    explicit CPrimitives2D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives2D") {}
-    bool Init() { return InitStandin(); }
-    void EndFrame() { Log("EndFrame"); }
-};
+class CPrimitives2D; // engine/draw2d/Primitives2D.h
 
 class CMaterialTypesManager : public CManagerStandin {
 public:

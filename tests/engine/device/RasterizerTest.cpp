@@ -183,8 +183,8 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     // The texture, shader, font, model and definition managers, the line
     // queue and the debug drawer are the real ones (they log nothing); the
     // rest are stand-ins.
-    const std::vector<std::string> order = {"CPrimitives2D",         "CAnimGraphManager", "CMaterialTypesManager",
-                                            "CRenderer",             "CLightManager",     "CEnvironmentManager"};
+    const std::vector<std::string> order = {"CAnimGraphManager", "CMaterialTypesManager", "CRenderer",
+                                            "CLightManager", "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
@@ -226,7 +226,7 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
     EXPECT_EQ(Matching("::Delete").front(), "CRenderer");
-    EXPECT_EQ(Matching("::Delete").back(), "CPrimitives2D");
+    EXPECT_EQ(Matching("::Delete").back(), "CAnimGraphManager");
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
@@ -279,8 +279,7 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame",
-                                                         "CPrimitives2D::EndFrame"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame"}));
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -316,7 +315,7 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     GetStandinLog().clear();
     EXPECT_TRUE(Raster().Present());
     EXPECT_FALSE(Raster().IsDeviceLost()) << "a reset that works recovers at once";
-    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "Buffer", "Fence"};
+    const std::vector<std::string> order = {"CRenderer", "Buffer", "Fence"};
     EXPECT_EQ(Matching("::OnDeviceLost"), order);
     EXPECT_EQ(Matching("::OnDeviceReset"), order);
     EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), oldTarget);
