@@ -4,44 +4,37 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/draw2d/Primitives2D.h"
-#include "engine/resources/ShaderManager.h"
+#include "engine/pipeline/renderer/MaterialTypesManager.h"
 
-#include <cstdio>
-#include <initializer_list>
+namespace {
 
-bool CDebugPasses::Acquire(Engine::CRasterizer& rasterizer)
+// Flags 0, no textures, blending off and the normal depth test: the type
+// binds only its shaders; the primitives set their own blending.
+bool BeginDefault(Engine::CRasterizer& rasterizer, std::uint32_t type)
 {
-    if (!tried) {
-        // Once per rasterizer: a missing shader would otherwise be looked up every frame.
-        tried = true;
-        Engine::CVertexShaderManager* vertex = rasterizer.GetVertexShaderManager();
-        Engine::CPixelShaderManager* pixel = rasterizer.GetPixelShaderManager();
-        if (vertex && pixel) {
-            colorVS = vertex->Acquire(kColorVS, 0);
-            colorPS = pixel->Acquire(kColorPS, 0);
-            textureVS = vertex->Acquire(kTextureVS, 0);
-            texturePS = pixel->Acquire(kTexturePS, 0);
-        }
-        if (colorVS == -1 || colorPS == -1 || textureVS == -1 || texturePS == -1)
-            std::fprintf(stderr, "the debug drawing shaders are missing; debug drawing is off\n");
-    }
-    return colorVS != -1 && colorPS != -1 && textureVS != -1 && texturePS != -1;
+    Engine::CMaterialTypesManager* types = rasterizer.GetMaterialTypesManager();
+    if (!types || !types->GetType(type))
+        return false;
+    types->BeginMaterial(type, 0, 0, 1, 0, 3, false);
+    return true;
 }
 
-void CDebugPasses::Use(Engine::CRasterizer& rasterizer, std::int32_t vertexShader, std::int32_t pixelShader)
+void End(Engine::CRasterizer& rasterizer)
 {
-    rasterizer.SetVertexShader(vertexShader);
-    rasterizer.SetPixelShader(pixelShader);
+    if (Engine::CMaterialTypesManager* types = rasterizer.GetMaterialTypesManager())
+        types->EndMaterial();
 }
+
+} // namespace
 
 void CDebugPasses::FlushPrimitives3D(Engine::CRasterizer* rasterizer)
 {
     Engine::CPrimitives3D* primitives = rasterizer ? rasterizer->GetPrimitives3D() : nullptr;
-    if (!primitives || !primitives->IsReady() || primitives->GetLineCount() == 0 || !Acquire(*rasterizer))
+    if (!primitives || !primitives->IsReady() || primitives->GetLineCount() == 0 ||
+        !BeginDefault(*rasterizer, Engine::MATERIAL_TYPE_VCOLOR))
         return;
-    Use(*rasterizer, colorVS, colorPS);
     primitives->Flush();
-    Use(*rasterizer, -1, -1);
+    End(*rasterizer);
 }
 
 void CDebugPasses::RenderPrimitives2D(Engine::CRasterizer* rasterizer)
@@ -57,18 +50,8 @@ void CDebugPasses::RenderPrimitives2D(Engine::CRasterizer* rasterizer)
 
 void CDebugPasses::Release(Engine::CRasterizer* rasterizer)
 {
-    if (rasterizer) {
-        Engine::CVertexShaderManager* vertex = rasterizer->GetVertexShaderManager();
-        Engine::CPixelShaderManager* pixel = rasterizer->GetPixelShaderManager();
-        if (rasterizer->IsInitialised())
-            Use(*rasterizer, -1, -1);
-        for (std::int32_t* handle : {&colorVS, &textureVS})
-            if (vertex && *handle != -1)
-                vertex->Release(*handle);
-        for (std::int32_t* handle : {&colorPS, &texturePS})
-            if (pixel && *handle != -1)
-                pixel->Release(*handle);
+    if (rasterizer && rasterizer->IsInitialised()) {
+        rasterizer->SetVertexShader(-1);
+        rasterizer->SetPixelShader(-1);
     }
-    colorVS = colorPS = textureVS = texturePS = -1;
-    tried = false;
 }

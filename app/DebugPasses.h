@@ -1,11 +1,9 @@
 #pragma once
 // The debug passes of the application's render: the queued 3D debug lines
 // after the frame, and the 2D pass with the statistics overlay and the debug
-// drawer's shapes and text. Their shaders come from the packs through the
-// rasterizer's shader managers, acquired on first use and released before
-// the rasterizer goes.
-
-#include <cstdint>
+// drawer's shapes and text. They draw through the material types: vertex
+// colour (type 3) for lines and shapes, vertex colour with a texture
+// (type 4) for text.
 
 namespace Engine {
 class CRasterizer;
@@ -13,11 +11,6 @@ class CRasterizer;
 
 class CDebugPasses {
 public:
-    static constexpr const char* kColorVS = "Shaders/VColor.vs";
-    static constexpr const char* kColorPS = "Shaders/VColor.ps";
-    static constexpr const char* kTextureVS = "Shaders/VColorTexture.vs";
-    static constexpr const char* kTexturePS = "Shaders/VColorTexture.ps";
-
     CDebugPasses() = default;
     CDebugPasses(const CDebugPasses&) = delete;
     CDebugPasses& operator=(const CDebugPasses&) = delete;
@@ -26,15 +19,6 @@ public:
     // The statistics overlay (queued only while its switch is set), then the
     // 2D pass over the frame's 2D commands.
     void RenderPrimitives2D(Engine::CRasterizer* rasterizer);
+    // Unbinds the shaders the passes left bound.
     void Release(Engine::CRasterizer* rasterizer);
-
-private:
-    bool Acquire(Engine::CRasterizer& rasterizer);
-    void Use(Engine::CRasterizer& rasterizer, std::int32_t vertexShader, std::int32_t pixelShader);
-
-    bool tried = false;
-    std::int32_t colorVS = -1;
-    std::int32_t colorPS = -1;
-    std::int32_t textureVS = -1;
-    std::int32_t texturePS = -1;
 };

@@ -7,6 +7,9 @@
 // its own work later.
 
 #include "core/math/Transform.h"
+#include "core/math/Color.h"
+#include "core/math/Matrix44.h"
+#include "core/math/Vector3.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
 
@@ -56,11 +59,7 @@ class CDbgDraw;
 
 class CPrimitives2D; // engine/draw2d/Primitives2D.h
 
-class CMaterialTypesManager : public CManagerStandin {
-public:
-    explicit CMaterialTypesManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CMaterialTypesManager") {}
-    bool Init() { return InitStandin(); }
-};
+class CMaterialTypesManager; // engine/pipeline/renderer/MaterialTypesManager.h
 
 class CRenderer : public CManagerStandin {
 public:
@@ -82,36 +81,121 @@ public:
     void SetHeatDistortion(std::uint8_t on) { effects[6] = on; }
     void SetSSAOQuality(std::uint32_t level) { ssaoQuality = level; }
 
+    // The switches the material types read: the fog layer's (set from the
+    // debug menu, on from the start) and soft alpha from the settings.
+    bool IsFogEnabled() const { return fog != 0; }
+    bool IsSoftAlphaEnabled() const { return effects[5] != 0; }
+
     std::uint32_t forwardPath = 0;
     // In the renderer's order: bloom, edge AA, sun rays, motion blur, depth of
     // field, soft alpha, heat distortion.
     std::uint8_t effects[7] = {};
     std::uint32_t ssaoQuality = 3;
+    std::uint8_t fog = 1;
 };
 
 class CLightManager : public CManagerStandin {
 public:
+    static constexpr const char* kAttenuationTexture = "Textures/Engine/AttenFunc.tex";
+
     explicit CLightManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CLightManager") {}
-    bool Init(std::uint32_t lightLevel, std::uint32_t shadowLevel)
-    {
-        lightQuality = lightLevel;
-        shadowQuality = shadowLevel;
-        return InitStandin();
-    }
+    ~CLightManager() override;
+    // Keeps the light quality and loads the attenuation texture; a texture
+    // that is missing leaves its handle at -1.
+    bool Init(std::uint32_t lightLevel, std::uint32_t shadowLevel);
     void ResetFrame() { Log("ResetFrame"); }
+
+    std::int32_t GetAttenuationTexture() const { return attenuationTexture; }
+    float GetLightScale() const { return lightScale; }
+    void SetLightScale(float value) { lightScale = value; }
+    std::uint32_t GetLightQuality() const { return lightQuality; }
     void SetLightQuality(std::uint32_t level) { lightQuality = level; }
     void SetShadowQuality(std::uint32_t level) { shadowQuality = level; }
 
+    std::int32_t attenuationTexture = -1;
+    float lightScale = 1.0f;
     std::uint32_t lightQuality = 3;
     std::uint32_t shadowQuality = 3;
 };
 
+// What the material types read of the environment's custom light while
+// light nodes do not exist: the light's own values.
+struct SCustomLightStandin {
+    std::uint32_t type = 0; // 0 point, 1 spot, 2 directional
+    CColor diffuse{1, 1, 1, 1};
+    CColor specular{1, 1, 1, 1};
+    float flicker = 1.0f;
+    float intensity = 1.0f;
+    float transparency = 0.0f;
+    bool on = true;
+    CVector3 position;
+    float range = 1.0f;
+};
+
 class CEnvironmentManager : public CManagerStandin {
 public:
+    static constexpr const char* kDissolveTexture = "Textures/Engine/Dissolve.tex";
+    static constexpr const char* kRimTexture = "Textures/Engine/RIMFunc.tex";
+    static constexpr const char* kHighlightTexture = "Textures/Engine/HighlightFunc.tex";
+    static constexpr const char* kEnvCubeMap = "Textures/Engine/EnvCubeMap.tex";
+
     explicit CEnvironmentManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CEnvironmentManager") {}
-    bool Init() { return InitStandin(); }
+    ~CEnvironmentManager() override;
+    // Loads the textures the material types bind (the three function
+    // textures and the sky's environment and ambient cube maps); a texture
+    // that is missing leaves its handle at -1.
+    bool Init();
+    void Release();
     void Update(float) { Log("Update"); }
 
+    const CColor& GetAmbientColor() const { return ambientColor; }
+    const CColor& GetAddPassAmbientColor() const { return addPassAmbientColor; }
+    float GetAmbientScale() const { return ambientScale; }
+    float GetSkyBoxMultiplier() const { return skyBoxMultiplier; }
+    std::uint32_t GetFogType() const { return fogType; }
+    const CColor& GetFogColor() const { return fogColor; }
+    bool IsAdditiveFog() const { return additiveFog; }
+    // Types 1-3: a = (start, 1 / (end - start), start amount, end amount);
+    // type 4: a = the fog plane in view space, b.x = density.
+    void GetFogConstants(const CMatrix44& view, float a[4], float b[4]) const;
+    bool IsSunEnabled() const { return sunOn; }
+    // The sun light's world z axis.
+    const CVector3& GetSunDirection() const { return sunDirection; }
+    const CColor& GetSunDiffuse() const { return sunDiffuse; }
+    const CColor& GetSunSpecular() const { return sunSpecular; }
+    const SCustomLightStandin* GetCustomLightNode() const { return customLight; }
+    float GetLightningFlash() const { return lightningFlash; }
+    float GetRainIntensity() const { return rainIntensity; }
+    std::int32_t GetEnvCubeMap() const { return envCubeMap; }
+    std::int32_t GetAmbientCubeMap() const { return ambientCubeMap; }
+    const CMatrix44& GetSkyRotation() const { return skyRotation; }
+    std::int32_t GetDissolveTexture() const { return dissolveTexture; }
+    std::int32_t GetRimTexture() const { return rimTexture; }
+    std::int32_t GetHighlightTexture() const { return highlightTexture; }
+
+    CColor ambientColor{1, 1, 1, 1};
+    CColor addPassAmbientColor{0.5f, 0.5f, 0.5f, 1};
+    float skyBoxMultiplier = 1.0f;
+    float ambientScale = 1.0f;
+    bool sunOn = false;
+    CVector3 sunDirection{0, 0, 1};
+    CColor sunDiffuse{0, 0, 0, 0};
+    CColor sunSpecular{0, 0, 0, 0};
+    std::uint32_t fogType = 0;
+    CColor fogColor{1, 1, 1, 1};
+    bool fogOnBackground = true;
+    bool additiveFog = false;
+    // Types 1-3: start, end, start amount, end amount; type 4: height, side, density.
+    float fogParams[4] = {0, 0, 0, 0};
+    float rainIntensity = 0.0f;
+    float lightningFlash = 0.0f;
+    const SCustomLightStandin* customLight = nullptr; // not owned
+    CMatrix44 skyRotation;
+    std::int32_t rimTexture = -1;
+    std::int32_t highlightTexture = -1;
+    std::int32_t dissolveTexture = -1;
+    std::int32_t envCubeMap = -1;
+    std::int32_t ambientCubeMap = -1;
     // World transform of the camera applied last.
     CTransform cameraTransform;
 };

@@ -101,62 +101,7 @@ private:
     std::uint32_t kind = 1;
 };
 
-class CColorWriteState : public CState {
-public:
-    // All four targets.
-    CColorWriteState(CRasterizerStateCache* cache, std::uint32_t mask);
-    // One target; a negative index means all four.
-    CColorWriteState(CRasterizerStateCache* cache, std::int32_t target, std::uint32_t mask);
-    void Apply() override;
-    void Restore() override;
-    CState* Clone(CRasterizerStateCache* cache) const override;
-
-private:
-    std::int32_t target;
-    std::uint32_t mask;
-    std::uint32_t saved[4] = {15, 15, 15, 15};
-};
-
-class CScissorState : public CState {
-public:
-    CScissorState(CRasterizerStateCache* cache, const SScissorRect& rect);
-    void Apply() override;
-    void Restore() override;
-    CState* Clone(CRasterizerStateCache* cache) const override;
-
-private:
-    SScissorRect rect;
-    bool savedEnable = false;
-    SScissorRect savedRect;
-};
-
-class CStencilState : public CState {
-public:
-    CStencilState(CRasterizerStateCache* cache, const SStencilOps& ops);
-    void Apply() override;
-    void Restore() override;
-    CState* Clone(CRasterizerStateCache* cache) const override;
-
-private:
-    SStencilOps ops;
-    bool savedEnable = false;
-    SStencilOps savedOps;
-};
-
-class CTwoSidedStencilState : public CState {
-public:
-    CTwoSidedStencilState(CRasterizerStateCache* cache, const SStencilOps& front, const SStencilOps& back);
-    void Apply() override;
-    void Restore() override;
-    CState* Clone(CRasterizerStateCache* cache) const override;
-
-private:
-    SStencilOps front;
-    SStencilOps back;
-    bool savedEnable = false;
-    bool savedTwoSided = false;
-    SStencilOps savedFront;
-    SStencilOps savedBack;
-};
+// The scissor, colour-write and stencil objects of the render pipeline's
+// passes are in engine/pipeline/lights/PassStates.h.
 
 } // namespace Engine

@@ -121,13 +121,20 @@ bool CShader::Compile(IDevice* device, const char* path)
     if (!file)
         return false;
     const std::uint32_t mask = GetMask();
-    const std::uint32_t definesLength = GetShaderDefinesLength(mask);
+    // The pipeline's shared helpers go after the defines, so they see them,
+    // and before the "#line 1" of the source.
+    std::uint32_t commonLength = 0;
+    void* common = fileSystem->LoadFile(kShaderCommonPath, MEMCAT_FILE_SYSTEM, &commonLength, false);
+    const std::uint32_t definesLength = GetShaderDefinesLength(mask) + commonLength;
     const std::uint64_t sourceLength = file->GetSize();
     // The defines and the source each end with a zero of their own.
     const std::uint64_t bytes = (std::uint64_t(definesLength) + 1 + sourceLength + 1 + 31) & ~std::uint64_t(31);
     auto* text = static_cast<char*>(FileAlloc(bytes, MEMCAT_FILE_SYSTEM));
     bool ok = false;
-    if (text && WriteShaderDefines(text, definesLength + 1, mask)) {
+    if (text && WriteShaderDefines(text, definesLength - commonLength + 1, mask)) {
+        if (common)
+            std::memcpy(text + definesLength - commonLength, common, commonLength);
+        text[definesLength] = '\0';
         char* source = text + definesLength + 1;
         if (file->Read(source, static_cast<std::uint32_t>(sourceLength)) == sourceLength) {
             source[sourceLength] = '\0';
@@ -139,6 +146,7 @@ bool CShader::Compile(IDevice* device, const char* path)
         }
     }
     FileFree(text);
+    FreeFileBuffer(common);
     CloseFile(file);
     return ok;
 }

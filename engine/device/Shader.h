@@ -13,6 +13,8 @@
 namespace Engine {
 
 constexpr std::uint32_t kShaderPermutationCount = 31;
+// Prepended to every compiled source when the packs hold it.
+constexpr const char* kShaderCommonPath = "Shaders/Common.glsl";
 extern const char* const kShaderPermutationDefines[kShaderPermutationCount];
 
 std::uint32_t GetShaderDefinesLength(std::uint32_t mask);

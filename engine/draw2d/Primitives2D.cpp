@@ -7,6 +7,7 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/TextureManager.h"
 
@@ -19,10 +20,14 @@ namespace Engine {
 namespace {
 
 constexpr float kPi = 3.14159274f;
-constexpr std::uint32_t kMaterialVColor = 3;
-constexpr std::uint32_t kMaterialVColorTexture = 4;
-constexpr std::uint32_t kMaterialGlyphAlpha = 6;
-constexpr std::uint32_t kMaterialAlphaAsColor = 7;
+constexpr std::uint32_t kMaterialVColor = MATERIAL_TYPE_VCOLOR;
+constexpr std::uint32_t kMaterialVColorTexture = MATERIAL_TYPE_VCOLOR_TEXTURE;
+constexpr std::uint32_t kMaterialGlyphAlpha = MATERIAL_TYPE_VCOLOR_TEXTURE_ALPHA;
+constexpr std::uint32_t kMaterialAlphaAsColor = MATERIAL_TYPE_VCOLOR_TEXTURE_ALPHA_AS_COLOR;
+// No state flags and the normal depth compare: the material binds its
+// shaders and changes no render state; the pass sets blending itself.
+constexpr std::uint32_t kMaterialFlags = 0;
+constexpr std::uint32_t kMaterialDepthFunction = 3;
 constexpr std::int32_t kDefaultSource = 4;
 constexpr std::int32_t kDefaultDest = 5;
 
@@ -120,7 +125,7 @@ std::int32_t TextLength(const TChar* text, std::int32_t length)
 
 } // namespace
 
-CPrimitives2D::CPrimitives2D(CRasterizer* rasterizer) : IEngineManaged(rasterizer), materials(rasterizer) {}
+CPrimitives2D::CPrimitives2D(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
 
 CPrimitives2D::~CPrimitives2D() { ReleaseBuffers(); }
 
@@ -153,11 +158,6 @@ bool CPrimitives2D::Init()
         ReleaseBuffers();
         return false;
     }
-    // What a textured command without a texture samples; without it the stage stays empty.
-    if (CTextureManager* textures = Textures()) {
-        const std::uint32_t white = 0xFFFFFFFFu;
-        whiteTexture = textures->CreateTextureFromData(kWhiteTextureName, &white, 1, 1, TEXFMT_A8R8G8B8);
-    }
     currentSet = 0;
     ready = true;
     return true;
@@ -179,7 +179,7 @@ void CPrimitives2D::ReleaseBuffers()
         if (CTextureManager* textures = Textures())
             textures->Release(whiteTexture);
     whiteTexture = -1;
-    materials.Release();
+    whiteTried = false;
     FileFree(buffer);
     buffer = nullptr;
     cursor = nullptr;
@@ -468,12 +468,29 @@ CVector2 CPrimitives2D::MeasureTextA(const char* text, std::int32_t length, cons
 
 // The pass --------------------------------------------------------------------------------
 
-void CPrimitives2D::BeginMaterial(std::uint32_t index) { materials.BeginMaterial(index); }
+void CPrimitives2D::BeginMaterial(std::uint32_t index)
+{
+    if (CMaterialTypesManager* types = rasterizer->GetMaterialTypesManager())
+        types->BeginMaterial(index, kMaterialFlags, 0, kDefaultSource, kDefaultDest, kMaterialDepthFunction, false);
+}
 
-void CPrimitives2D::EndMaterial() { materials.EndMaterial(); }
+void CPrimitives2D::EndMaterial()
+{
+    if (CMaterialTypesManager* types = rasterizer->GetMaterialTypesManager())
+        types->EndMaterial();
+}
 
 void CPrimitives2D::BindTexture(std::int32_t texture)
 {
+    // A textured command without a texture samples white, made the first
+    // time it is needed; without it the stage stays empty.
+    if (texture == -1 && whiteTexture == -1 && !whiteTried) {
+        whiteTried = true;
+        if (CTextureManager* textures = Textures()) {
+            const std::uint32_t white = 0xFFFFFFFFu;
+            whiteTexture = textures->CreateTextureFromData(kWhiteTextureName, &white, 1, 1, TEXFMT_A8R8G8B8);
+        }
+    }
     rasterizer->SetTexture(0, texture != -1 ? texture : whiteTexture);
 }
 

@@ -9,7 +9,6 @@
 #include "engine/device/EngineManaged.h"
 #include "engine/device/Viewport.h"
 #include "engine/draw2d/Commands2D.h"
-#include "engine/draw2d/Draw2DStandins.h"
 #include "engine/draw2d/TextLayout.h"
 
 #include <cstdint>
@@ -140,6 +139,7 @@ private:
     CPrimitiveBuffer* lineRings[kRingSets] = {};
     std::uint32_t currentSet = 0;
     std::int32_t whiteTexture = -1;
+    bool whiteTried = false;
     CGlyphQuadArray glyphQuads;
     CTagRegistry narrowTags;
     CTagRegistry wideTags;
@@ -149,7 +149,6 @@ private:
     CTextTagSpanMap tagScratch;
     std::u16string wideScratch;
     CGlyphQuadArray tagSprites;
-    C2DMaterialsStandin materials;
 };
 
 } // namespace Engine

@@ -80,6 +80,8 @@ protected:
         const fs::path source = root / "source";
         WriteFile(source / "PreloadPhase1.def", "*TEXTURES\n{\n}\n");
         WriteFile(source / "PreloadPhase2.def", "*FONTS\n{\n}\n");
+        // The rasterizer's material types need their sources.
+        fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "Shaders", source / "Shaders", fs::copy_options::recursive);
         const fs::path data = root / "data";
         fs::create_directories(data / "DataCommon");
         int status = 0;
@@ -142,7 +144,8 @@ TEST_F(GameTest, StartWithoutDataFailsWithAMessage)
     EXPECT_NE(WEXITSTATUS(status), 0);
     const std::string output = Output();
     EXPECT_NE(output.find("could not start"), std::string::npos) << output;
-    EXPECT_NE(output.find("PreloadPhase1.def"), std::string::npos) << output;
+    // The first data the start reads are the material shaders.
+    EXPECT_NE(output.find("Shaders/Deferred.vs"), std::string::npos) << output;
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/draw2d/Primitives2D.h"
-#include "engine/resources/ShaderManager.h"
+#include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "tests/engine/draw2d/Draw2DTestUtil.h"
 #include "tests/engine/fonts/FontTestUtil.h"
 #include "tests/support/GlDevice.h"
@@ -42,8 +42,8 @@ protected:
 
 } // namespace
 
-// The 3D lines go through the line queue with the vertex-colour shaders bound
-// here; the 2D shapes and the text through the game's own 2D pass.
+// The 3D lines go through the line queue inside the vertex-colour material;
+// the 2D shapes and the text through the game's own 2D pass.
 TEST_F(DebugDrawGlTest, DebugTextAndLines)
 {
     ASSERT_EQ(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' '" +
@@ -52,6 +52,9 @@ TEST_F(DebugDrawGlTest, DebugTextAndLines)
     auto files = Draw2DTest::ShaderFiles();
     files.emplace_back("Fonts/Arial16.fnt", FontTest::AsText(scratch.Read("Arial16.fnt")));
     StartFonts(files);
+    // The material types again, now over the shipped 2D shaders.
+    Engine::CMaterialTypesManager& materials = *rasterizer->GetMaterialTypesManager();
+    ASSERT_TRUE(materials.Init());
     Engine::CDbgDraw& dbg = *rasterizer->GetDbgDraw();
     ASSERT_TRUE(dbg.Init());
     ASSERT_TRUE(dbg.IsFontReady());
@@ -68,15 +71,9 @@ TEST_F(DebugDrawGlTest, DebugTextAndLines)
     draw.DrawRectOutline2D(CVector2(64, 20), CVector2(72, 28), CColor(1, 1, 1, 1));
     draw.DrawText(CVector2(2, 4), 1.0f, CColor(1, 1, 1, 1), 1, "Hi %d#", 42);
 
-    const std::int32_t vertex = rasterizer->GetVertexShaderManager()->Acquire("Shaders/VColor.vs", 0);
-    const std::int32_t pixel = rasterizer->GetPixelShaderManager()->Acquire("Shaders/VColor.ps", 0);
-    ASSERT_NE(vertex, -1);
-    ASSERT_NE(pixel, -1);
-    rasterizer->SetVertexShader(vertex);
-    rasterizer->SetPixelShader(pixel);
+    materials.BeginMaterial(Engine::MATERIAL_TYPE_VCOLOR, 0, 0, 1, 0, 3, false);
     rasterizer->GetPrimitives3D()->Flush();
-    rasterizer->SetVertexShader(-1);
-    rasterizer->SetPixelShader(-1);
+    materials.EndMaterial();
     rasterizer->GetPrimitives2D()->Render();
     rasterizer->EndFrame();
     rasterizer->EndScene();

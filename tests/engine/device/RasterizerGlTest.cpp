@@ -3,6 +3,8 @@
 #include "platform/MessageBox.h"
 #include "tests/support/HeadlessWindow.h"
 
+#include "tests/support/MaterialShaders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,6 +26,8 @@ protected:
     void SetUp() override
     {
         Platform::SetMessageBoxHeadless(true);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
         Gfx::SetSystemFactory(MakeSurfacelessSystem);
         ASSERT_TRUE(CreateRasterizer());
         SRasterizerSettings settings;
@@ -35,6 +39,7 @@ protected:
     {
         DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
+        TestSupport::UnmountBuiltContent();
     }
 
     std::vector<std::uint32_t> ReadBack()

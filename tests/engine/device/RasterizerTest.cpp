@@ -13,6 +13,8 @@
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/StandinLog.h"
 
+#include "tests/support/MaterialShaders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +92,8 @@ protected:
     void SetUp() override
     {
         Platform::SetMessageBoxHeadless(true);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
         adapter = SAdapterConfig{};
         Platform::Gfx::SetSystemFactory(MakeRecordingSystem);
         SetStandinInitFailure("");
@@ -100,6 +104,7 @@ protected:
         DestroyRasterizer();
         Platform::Gfx::SetSystemFactory(nullptr);
         TestSupport::StopStandinLog();
+        TestSupport::UnmountBuiltContent();
     }
 
     bool StartRasterizer(std::uint32_t width = 1280, std::uint32_t height = 720)
@@ -180,11 +185,11 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.forwardPath = 1;
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
-    // The texture, shader, font, model and definition managers, the line
-    // queue and the debug drawer are the real ones (they log nothing); the
-    // rest are stand-ins.
-    const std::vector<std::string> order = {"CAnimGraphManager", "CMaterialTypesManager", "CRenderer",
-                                            "CLightManager", "CEnvironmentManager"};
+    // The texture, shader, font, model, definition and material-type
+    // managers, the 2D command buffer, the line queue and the debug drawer
+    // are the real ones (they log nothing); the rest are stand-ins.
+    const std::vector<std::string> order = {"CAnimGraphManager", "CRenderer", "CLightManager",
+                                            "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
@@ -195,7 +200,7 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     EXPECT_EQ(Raster().GetBackBufferHeight(), 1080u);
     EXPECT_EQ(Raster().GetRenderer()->forwardPath, 1u);
     EXPECT_EQ(Raster().GetRenderer()->effects[0], 0u) << "bloom comes first";
-    EXPECT_EQ(Raster().GetDbgDraw()->GetFontHandle(), -1);
+    EXPECT_NE(Raster().GetDbgDraw()->GetFontHandle(), -1) << "the built content carries the debug font";
     EXPECT_NE(Raster().GetFontManager(), nullptr);
     EXPECT_NE(Raster().GetModelManager(), nullptr);
     EXPECT_TRUE(Raster().GetPrimitives3D()->IsReady());

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/HeadlessWindow.h"
+#include "tests/support/MaterialShaders.h"
 
 #include <cmath>
 #include <limits>
@@ -32,6 +33,8 @@ protected:
     {
         Platform::SetMessageBoxHeadless(true);
         Gfx::SetSystemFactory(MakeRecordingSystem);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
         ASSERT_TRUE(Engine::CreateRasterizer());
         Engine::SRasterizerSettings settings;
         settings.window = &window;
@@ -45,6 +48,7 @@ protected:
         Engine::DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
         CCamera::ClearCurrentCamera();
+        TestSupport::UnmountBuiltContent();
     }
 
     Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }

@@ -8,6 +8,8 @@
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/HeadlessWindow.h"
 
+#include "tests/support/MaterialShaders.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +28,8 @@ protected:
     void SetUp() override
     {
         Platform::SetMessageBoxHeadless(true);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
         Gfx::SetSystemFactory(MakeRecordingSystem);
         ASSERT_TRUE(Engine::CreateRasterizer());
         Engine::SRasterizerSettings settings;
@@ -37,6 +41,7 @@ protected:
     {
         Engine::DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
+        TestSupport::UnmountBuiltContent();
     }
     Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
     Gfx::CRecordingDevice& Device() { return *static_cast<Gfx::CRecordingDevice*>(Raster().GetDevice()); }

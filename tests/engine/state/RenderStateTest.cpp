@@ -1,6 +1,7 @@
 #include "StateFixture.h"
 
 #include "engine/device/RenderState.h"
+#include "engine/pipeline/lights/PassStates.h"
 
 #include <memory>
 
@@ -43,63 +44,6 @@ TEST_F(RenderStateTest, NestedBlendStates)
     EXPECT_EQ(cache.GetBlendSource(), 1u);
     EXPECT_EQ(cache.GetBlendDest(), 0u);
     EXPECT_EQ(StateValues(ERenderState::AlphaBlendEnable), (std::vector<std::uint64_t>{1, 1, 1, 0}));
-}
-
-TEST_F(RenderStateTest, ColorWriteStatesAddressTheirTargets)
-{
-    for (std::uint32_t i = 0; i < 4; ++i)
-        cache.SetColorWriteMask(i, i + 1);
-    Engine::CColorWriteState all(&cache, 0u);
-    all.Apply();
-    for (std::uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(cache.GetColorWriteMask(i), 0u);
-    all.Restore();
-    for (std::uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(cache.GetColorWriteMask(i), i + 1);
-
-    Engine::CColorWriteState one(&cache, 2, 15u);
-    device.ClearCalls();
-    one.Apply();
-    EXPECT_EQ(cache.GetColorWriteMask(1), 2u);
-    EXPECT_EQ(cache.GetColorWriteMask(2), 15u);
-    EXPECT_EQ(cache.GetColorWriteMask(3), 4u);
-    EXPECT_EQ(Count("SetRenderState"), 1u);
-    one.Restore();
-    EXPECT_EQ(cache.GetColorWriteMask(2), 3u);
-}
-
-TEST_F(RenderStateTest, ScissorStateRestoresTheSwitchOff)
-{
-    Engine::CScissorState state(&cache, {10, 20, 30, 40});
-    state.Apply();
-    EXPECT_TRUE(cache.GetScissorEnable());
-    EXPECT_EQ(cache.GetScissorRect(), (Engine::SScissorRect{10, 20, 30, 40}));
-    state.Restore();
-    EXPECT_FALSE(cache.GetScissorEnable());
-    EXPECT_EQ(cache.GetScissorRect(), (Engine::SScissorRect{0, 0, 480, 640}));
-    EXPECT_EQ(StateValues(ERenderState::ScissorTestEnable), (std::vector<std::uint64_t>{1, 0}));
-}
-
-TEST_F(RenderStateTest, TwoSidedStencilRestoreOrder)
-{
-    Engine::CTwoSidedStencilState state(&cache, {1, 2, 3, 4}, {5, 6, 7, 1});
-    state.Apply();
-    EXPECT_TRUE(cache.GetTwoSidedStencil());
-    EXPECT_EQ(cache.GetBackStencilOps(), (Engine::SStencilOps{5, 6, 7, 1}));
-    device.ClearCalls();
-    state.Restore();
-    std::vector<std::uint64_t> order;
-    for (const Gfx::SRecordedCall& call : Calls("SetRenderState"))
-        order.push_back(call.args[0]);
-    const auto id = [](ERenderState s) { return static_cast<std::uint64_t>(s); };
-    EXPECT_EQ(order, (std::vector<std::uint64_t>{
-                         id(ERenderState::CcwStencilFail), id(ERenderState::CcwStencilZFail),
-                         id(ERenderState::CcwStencilPass), id(ERenderState::CcwStencilFunc),
-                         id(ERenderState::StencilFail), id(ERenderState::StencilZFail), id(ERenderState::StencilPass),
-                         id(ERenderState::StencilFunc), id(ERenderState::TwoSidedStencilMode),
-                         id(ERenderState::StencilEnable)}));
-    EXPECT_EQ(cache.GetStencilOps(), Engine::SStencilOps());
-    EXPECT_FALSE(cache.GetStencilEnable());
 }
 
 TEST_F(RenderStateTest, StencilWireframeCullAndMatrices)

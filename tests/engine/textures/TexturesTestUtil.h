@@ -9,6 +9,7 @@
 #include "tests/core/defs/DefTestUtil.h"
 #include "tests/support/Files.h"
 #include "tests/support/HeadlessWindow.h"
+#include "tests/support/MaterialShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,12 @@ protected:
     {
         if (!Engine::CreateRasterizer())
             return false;
+        // The material types need their sources; the test's own packs,
+        // mounted later, come first.
+        if (!stubsWritten) {
+            stubsWritten = true;
+            WritePack(TestSupport::MaterialShaderStubs());
+        }
         Engine::SRasterizerSettings settings;
         settings.window = &window;
         settings.displayMode = mode;
@@ -147,6 +154,7 @@ protected:
     Engine::CRasterizer* rasterizer = nullptr;
     Platform::Gfx::IDevice* device = nullptr;
     Engine::CTextureManager* textures = nullptr;
+    bool stubsWritten = false;
 };
 
 } // namespace TexturesTest

@@ -1,0 +1,178 @@
+// Material begin and end over 1,000 groups of typical flags on the GL
+// device, beside the same shaders, states, textures and constants set
+// straight on the rasterizer. Every variant the groups use is compiled
+// before timing. Run from the build tree (it reads the built content).
+
+#include "core/files/FileSystem.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/pipeline/renderer/MaterialType.h"
+#include "engine/pipeline/renderer/MaterialTypesManager.h"
+#include "platform/MessageBox.h"
+#include "platform/gfx/GfxDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+namespace Gfx = Platform::Gfx;
+using namespace Engine;
+
+class CWindow final : public IWindow {
+public:
+    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
+    void UpdateCursorClip() override {}
+    void ReleaseCursor() override {}
+    void* GetHandle() const override { return nullptr; }
+};
+
+struct SGroup {
+    std::uint32_t type, flags, mask, source, dest, depth;
+};
+
+// Opaque deferred geometry mostly, some alpha-tested and two-sided, a few
+// additive and blended effects, as a sorted frame gives them.
+const SGroup kKinds[] = {
+    {MATERIAL_TYPE_DEFERRED, 0, 0x7, 1, 0, 3},        {MATERIAL_TYPE_DEFERRED, 0x200, 0x3, 1, 0, 3},
+    {MATERIAL_TYPE_DEFERRED, 0x18, 0x1, 1, 0, 3},     {MATERIAL_TYPE_DEFERRED_ADD, 0x6, 0x10, 1, 1, 3},
+    {MATERIAL_TYPE_FORWARD, 0x60, 0x1, 4, 5, 3},      {MATERIAL_TYPE_FORWARD_SOLID, 0x800, 0x5, 1, 0, 3},
+    {MATERIAL_TYPE_ZFILL, 0, 0, 1, 0, 3},             {MATERIAL_TYPE_FORWARD, 0xE0, 0x1, 1, 1, 3},
+};
+constexpr int kGroups = 1000;
+
+struct SFixture {
+    CWindow window;
+    CRasterizer* rasterizer = nullptr;
+    CMaterialTypesManager* types = nullptr;
+    std::vector<SGroup> groups;
+    // What each group's begin binds, for the straight path.
+    struct SDirect {
+        std::int32_t vertexShader, pixelShader;
+    };
+    std::vector<SDirect> direct;
+
+    SFixture()
+    {
+        Platform::SetMessageBoxHeadless(true);
+        if (!CreateFileSystem(CFileSystem::kDataVersion))
+            return;
+        GetFileSystem()->SetDataRoot(".");
+        GetFileSystem()->Init(CFileSystem::kDataVersion);
+        Gfx::SetSystemFactory([] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); });
+        if (!CreateRasterizer())
+            return;
+        SRasterizerSettings settings;
+        settings.window = &window;
+        settings.displayMode = ::SDisplayMode(320, 240, 11);
+        if (!GetRasterizer()->Init(settings)) {
+            std::fprintf(stderr, "no rasterizer: run from the build tree, on a machine with EGL\n");
+            return;
+        }
+        rasterizer = GetRasterizer();
+        types = rasterizer->GetMaterialTypesManager();
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < kGroups; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t r = (seed >> 16) % 16;
+            groups.push_back(kKinds[r < 6 ? 0 : r < 8 ? 1 : r < 10 ? 2 : r - 7 < 8 ? (r - 7) : 7]);
+        }
+        rasterizer->BeginScene();
+        rasterizer->SetDefaultStates();
+        for (const SGroup& g : groups) {
+            types->BeginMaterial(g.type, g.flags, g.mask, g.source, g.dest, g.depth, false);
+            direct.push_back({rasterizer->GetVertexShader(), rasterizer->GetPixelShader()});
+            types->EndMaterial();
+        }
+    }
+    ~SFixture()
+    {
+        if (rasterizer) {
+            rasterizer->EndScene();
+            rasterizer->UnbindAll();
+        }
+        DestroyRasterizer();
+        Gfx::SetSystemFactory(nullptr);
+        DestroyFileSystem();
+    }
+};
+
+SFixture& Fixture()
+{
+    static SFixture fixture;
+    return fixture;
+}
+
+void BM_BeginEndMaterial(benchmark::State& state)
+{
+    SFixture& f = Fixture();
+    if (!f.types) {
+        state.SkipWithError("no rasterizer");
+        return;
+    }
+    for (auto _ : state) {
+        for (const SGroup& g : f.groups) {
+            benchmark::DoNotOptimize(f.types->BeginMaterial(g.type, g.flags, g.mask, g.source, g.dest, g.depth, false));
+            f.types->EndMaterial();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups);
+}
+
+// The same work by hand: the states of the flags saved, set and put back,
+// the shaders, the fixed textures and a typical handful of constants.
+void BM_StraightOnTheRasterizer(benchmark::State& state)
+{
+    SFixture& f = Fixture();
+    if (!f.types) {
+        state.SkipWithError("no rasterizer");
+        return;
+    }
+    CRasterizer& r = *f.rasterizer;
+    const CEnvironmentManager* environment = r.GetEnvironmentManager();
+    const CMatrix44 sky;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < f.groups.size(); ++i) {
+            const SGroup& g = f.groups[i];
+            const std::uint32_t source = r.GetBlendSource(), dest = r.GetBlendDest();
+            const bool alpha = r.GetAlphaTest();
+            const std::uint8_t reference = r.GetAlphaRef();
+            const std::uint32_t cull = r.GetCullMode();
+            const bool write = r.GetDepthWrite();
+            const std::uint32_t function = r.GetDepthFunction();
+            if (g.flags & 0x20)
+                r.SetBlendFunc(g.source, g.dest);
+            if (g.flags & 0x110)
+                r.SetAlphaTest(true, 128);
+            if (g.flags & 0x8)
+                r.SetCullMode(0);
+            if (g.flags & 0xC0)
+                r.SetDepthState(true, !(g.flags & 0x40), (g.flags & 0x80) ? 7 : g.depth);
+            r.SetVertexShader(f.direct[i].vertexShader);
+            r.SetPixelShader(f.direct[i].pixelShader);
+            r.SetTexture(0, environment->GetDissolveTexture());
+            if (g.type != MATERIAL_TYPE_DEFERRED && g.type != MATERIAL_TYPE_ZFILL) {
+                r.SetTexture(1, environment->GetEnvCubeMap());
+                r.SetTexture(2, environment->GetRimTexture());
+                r.SetPSConstantMatrix(0, sky);
+                r.SetPSConstant(4, 0.5f, 0.5f, 0.5f, 1.0f);
+                r.SetPSConstant(5, 1.0f, 0, 0, 0);
+            }
+            if (g.flags & 0xC0)
+                r.SetDepthState(true, write, function);
+            if (g.flags & 0x8)
+                r.SetCullMode(cull);
+            if (g.flags & 0x110)
+                r.SetAlphaTest(alpha, reference);
+            if (g.flags & 0x20)
+                r.SetBlendFunc(source, dest);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups);
+}
+
+BENCHMARK(BM_BeginEndMaterial)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StraightOnTheRasterizer)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,145 @@
+// Shared helpers of the pipeline's shaders, in front of every source. The
+// register arrays differ per stage (vc, pc), so they are read through macros.
+
+// A matrix from four register rows, and a point through four rows.
+#define FJT_MATRIX(regs, i) transpose(mat4(regs[i], regs[(i) + 1], regs[(i) + 2], regs[(i) + 3]))
+#define FJT_ROWS(regs, i, p) vec4(dot(regs[i], p), dot(regs[(i) + 1], p), dot(regs[(i) + 2], p), dot(regs[(i) + 3], p))
+
+// Vertex registers the device state fills.
+#define REG_WORLD_VIEW_PROJECTION 0
+#define REG_WORLD_VIEW 4
+#define REG_DEPTH_RANGE 8
+#define REG_REPROJECTION 9
+#define REG_PROJECTION 17
+#define REG_TEX_ANIM_FLAGS 23
+#define REG_WORLD 48
+#define REG_SECOND_WORLD 52
+#define REG_TEX_ANIM_ROWS 56
+#define REG_WIND 56
+#define REG_PREVIOUS_WIND 57
+
+// The material's own values: colour, parameters (specular, gloss, emissive,
+// rim), second colour, then the object's colour with its dissolve amount.
+#define MATERIAL_COLOR 0
+#define MATERIAL_PARAMS 1
+#define MATERIAL_COLOR2 2
+#define OBJECT_COLOR 3
+
+// Material texture slots are packed in mask order: diffuse, normal,
+// specular, emissive, detail.
+#ifdef _DIFFUSE_MAP
+#define FJT_HAS_DIFFUSE 1
+#else
+#define FJT_HAS_DIFFUSE 0
+#endif
+#ifdef _NORMAL_MAP
+#define FJT_HAS_NORMAL 1
+#else
+#define FJT_HAS_NORMAL 0
+#endif
+#ifdef _SPECULAR_MAP
+#define FJT_HAS_SPECULAR 1
+#else
+#define FJT_HAS_SPECULAR 0
+#endif
+#ifdef _EMISSIVE_MAP
+#define FJT_HAS_EMISSIVE 1
+#else
+#define FJT_HAS_EMISSIVE 0
+#endif
+#define SLOT_DIFFUSE 0
+#define SLOT_NORMAL (FJT_HAS_DIFFUSE)
+#define SLOT_SPECULAR (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL)
+#define SLOT_EMISSIVE (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL + FJT_HAS_SPECULAR)
+#define SLOT_DETAIL (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL + FJT_HAS_SPECULAR + FJT_HAS_EMISSIVE)
+
+// The G-buffer every pipeline shader follows:
+//   ALBEDO_RT          rgb albedo; alpha is left to the geometry (decals keep it)
+//   MATERIAL_PROPS_RT  r specular, g gloss, ba screen velocity around 0.5
+//   NORMAL_RT          octahedral view-space normal (RG16F)
+//   DEPTH_RT           view z / far distance, 1 where nothing was drawn
+#define GBUFFER_ALBEDO o_COLOR0
+#define GBUFFER_MATERIAL o_COLOR1
+#define GBUFFER_NORMAL o_COLOR2
+#define GBUFFER_DEPTH o_COLOR3
+
+vec2 fjt_OctWrap(vec2 v)
+{
+    return (1.0 - abs(v.yx)) * vec2(v.x >= 0.0 ? 1.0 : -1.0, v.y >= 0.0 ? 1.0 : -1.0);
+}
+
+vec2 EncodeNormal(vec3 n)
+{
+    n /= abs(n.x) + abs(n.y) + abs(n.z) + 1e-20;
+    return n.z >= 0.0 ? n.xy : fjt_OctWrap(n.xy);
+}
+
+vec3 DecodeNormal(vec2 e)
+{
+    vec3 n = vec3(e, 1.0 - abs(e.x) - abs(e.y));
+    float t = clamp(-n.z, 0.0, 1.0);
+    n.xy += vec2(n.x >= 0.0 ? -t : t, n.y >= 0.0 ? -t : t);
+    return normalize(n);
+}
+
+float LinearDepth(float viewZ, float farDistance)
+{
+    return viewZ / max(farDistance, 1e-6);
+}
+
+// Clip-space positions of this frame and the last to a velocity around 0.5.
+vec2 EncodeVelocity(vec4 clip, vec4 previousClip)
+{
+    vec2 a = clip.xy / max(clip.w, 1e-6);
+    vec2 b = previousClip.xy / max(previousClip.w, 1e-6);
+    return clamp((a - b) * 0.25 + 0.5, 0.0, 1.0);
+}
+
+// Fog amount 0..1 at a view-space position. a = (start, 1 / (end - start),
+// start amount, end amount) for the distance fogs; for the height fog a is
+// the fog plane in view space and b.x the density.
+float FogAmount(vec3 viewPosition, vec4 a, vec4 b)
+{
+#if defined(_LINEAR_FOG)
+    float t = clamp((length(viewPosition) - a.x) * a.y, 0.0, 1.0);
+    return mix(a.z, a.w, t);
+#elif defined(_EXP_FOG)
+    float d = max(length(viewPosition) - a.x, 0.0) * a.y;
+    return mix(a.z, a.w, 1.0 - exp(-d * 4.0));
+#elif defined(_EXP2_FOG)
+    float d = max(length(viewPosition) - a.x, 0.0) * a.y * 2.0;
+    return mix(a.z, a.w, 1.0 - exp(-d * d));
+#elif defined(_HEIGHT_FOG)
+    float depth = max(-(dot(a.xyz, viewPosition) - a.w), 0.0);
+    return 1.0 - exp(-8.0 * b.x * depth);
+#else
+    return 0.0;
+#endif
+}
+
+// Blends a lit colour towards the fog colour; additive fog adds it.
+vec3 ApplyFog(vec3 color, float fog, vec4 fogColor)
+{
+#ifdef _ADDITIVE_FOG
+    return color + fogColor.rgb * fogColor.a * fog;
+#else
+    return mix(color, fogColor.rgb, clamp(fog * fogColor.a, 0.0, 1.0));
+#endif
+}
+
+// The dissolve edge: the alpha test (reference 128) discards where the noise
+// lies below the amount; a thin band above it glows.
+float DissolveAlpha(float noise, float amount)
+{
+    return clamp(0.5 + (noise - amount) * 8.0, 0.0, 1.0);
+}
+
+float DissolveEdge(float noise, float amount)
+{
+    return 1.0 - smoothstep(0.0, 0.08, noise - amount);
+}
+
+// Texture-coordinate animation of one slot: flags c(23 + slot), rows
+// c(56 + 3 slot); kind 7 takes its second input from the third coordinate.
+#define FJT_ANIMATE_UV(slot, uv, w) vec2(dot(vc[REG_TEX_ANIM_ROWS + 3 * (slot)], vec4((uv), (w), 1.0)), \
+    dot(vc[REG_TEX_ANIM_ROWS + 3 * (slot) + 1], vec4((uv), (w), 1.0)))

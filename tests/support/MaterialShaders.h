@@ -1,0 +1,20 @@
+#pragma once
+// What a rasterizer start needs of the packs now that its material types
+// check their shader sources: either the build's own content behind the
+// global file system, or stand-in sources for a test's own packs.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+// Creates the global file system over the build tree's DataCommon (the
+// content build's Base.pak); false when it cannot.
+bool MountBuiltContent();
+void UnmountBuiltContent();
+
+// One (path, text) per material shader source, each an empty program.
+std::vector<std::pair<std::string, std::string>> MaterialShaderStubs();
+
+} // namespace TestSupport

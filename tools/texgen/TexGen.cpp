@@ -1,0 +1,278 @@
+// texgen: writes TGA sources (32-bit, uncompressed) from short text
+// recipes. A recipe is one "key values..." per line; "#" starts a comment.
+//   kind ramp|noise|radial|solid|sky|cells|lut
+//   size W H            (sky: the face size, W only)
+//   color0 r g b a / color1 r g b a   end colours (0..1)
+//   ramp:   function linear|smooth|rim|highlight|pow, power P
+//           the value of the function of x in [0, 1] across the width
+//   noise:  seed S, cells C, octaves O: value noise, grey, tiling
+//   radial: power P: colour0 at the centre to colour1 at the edge
+//   sky:    zenith, horizon, ground colours; six faces <out>_POS_X.tga ...
+//   cells:  grid N, seed S: an N x N atlas of cells of random grey
+//   lut:    a 2D table, red along x and green along y, blue the mean
+// usage: texgen <recipe> <output.tga>   (sky: <output> is the faces' base)
+
+#include "engine/device/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kMaxSize = 4096;
+
+int Error(const std::string& message)
+{
+    std::fprintf(stderr, "texgen: %s\n", message.c_str());
+    return 1;
+}
+
+struct SColor {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+struct SRecipe {
+    std::string kind;
+    std::uint32_t width = 0, height = 0;
+    std::map<std::string, std::vector<float>> numbers;
+    std::map<std::string, std::string> words;
+
+    float Number(const std::string& key, float fallback) const
+    {
+        auto at = numbers.find(key);
+        return at == numbers.end() || at->second.empty() ? fallback : at->second[0];
+    }
+    SColor Color(const std::string& key, SColor fallback) const
+    {
+        auto at = numbers.find(key);
+        if (at == numbers.end())
+            return fallback;
+        const std::vector<float>& v = at->second;
+        return SColor{v.size() > 0 ? v[0] : 0, v.size() > 1 ? v[1] : 0, v.size() > 2 ? v[2] : 0, v.size() > 3 ? v[3] : 1};
+    }
+};
+
+bool ParseRecipe(const std::string& path, SRecipe& recipe, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string key;
+        if (!(words >> key))
+            continue;
+        if (key == "kind" || key == "function") {
+            std::string value;
+            if (!(words >> value)) {
+                error = path + ":" + std::to_string(number) + ": " + key + " needs a value";
+                return false;
+            }
+            (key == "kind" ? recipe.kind : recipe.words[key]) = value;
+            continue;
+        }
+        std::vector<float> values;
+        std::string word;
+        while (words >> word) {
+            char* end = nullptr;
+            const float value = std::strtof(word.c_str(), &end);
+            if (end == word.c_str() || *end || !std::isfinite(value)) {
+                error = path + ":" + std::to_string(number) + ": not a number: " + word;
+                return false;
+            }
+            values.push_back(value);
+        }
+        if (values.empty()) {
+            error = path + ":" + std::to_string(number) + ": " + key + " needs values";
+            return false;
+        }
+        if (key == "size") {
+            if (values[0] < 1 || values[0] > kMaxSize || (values.size() > 1 && (values[1] < 1 || values[1] > kMaxSize))) {
+                error = path + ":" + std::to_string(number) + ": sizes go from 1 to 4096";
+                return false;
+            }
+            recipe.width = static_cast<std::uint32_t>(values[0]);
+            recipe.height = values.size() > 1 ? static_cast<std::uint32_t>(values[1]) : recipe.width;
+        }
+        recipe.numbers[key] = values;
+    }
+    if (recipe.kind.empty() || recipe.width == 0) {
+        error = path + ": a recipe needs a kind and a size";
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SColor Mix(const SColor& a, const SColor& b, float t)
+{
+    return SColor{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+struct SImage {
+    std::uint32_t width, height;
+    std::vector<SColor> pixels; // top row first
+    SImage(std::uint32_t w, std::uint32_t h) : width(w), height(h), pixels(std::size_t(w) * h) {}
+    SColor& At(std::uint32_t x, std::uint32_t y) { return pixels[std::size_t(y) * width + x]; }
+};
+
+bool WriteTga(const std::string& path, const SImage& image)
+{
+    std::vector<std::uint8_t> bytes(18, 0);
+    bytes[2] = 2;
+    bytes[12] = image.width & 0xFF;
+    bytes[13] = image.width >> 8;
+    bytes[14] = image.height & 0xFF;
+    bytes[15] = image.height >> 8;
+    bytes[16] = 32;
+    bytes[17] = 0x08; // 8 alpha bits, rows bottom-up
+    for (std::uint32_t y = image.height; y-- > 0;)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+        const SColor& c = image.pixels[std::size_t(y) * image.width + x];
+        bytes.push_back(Byte(c.b));
+        bytes.push_back(Byte(c.g));
+        bytes.push_back(Byte(c.r));
+        bytes.push_back(Byte(c.a));
+        }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+float Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
+{
+    std::uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xFFFFFF) / 16777215.0f;
+}
+
+// Tiling value noise: cells per side, smooth interpolation.
+float ValueNoise(float u, float v, std::uint32_t cells, std::uint32_t seed)
+{
+    const float x = u * cells, y = v * cells;
+    const std::uint32_t x0 = static_cast<std::uint32_t>(std::floor(x)) % cells, y0 = static_cast<std::uint32_t>(std::floor(y)) % cells;
+    const std::uint32_t x1 = (x0 + 1) % cells, y1 = (y0 + 1) % cells;
+    float fx = x - std::floor(x), fy = y - std::floor(y);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    const float a = Hash(x0, y0, seed), b = Hash(x1, y0, seed), c = Hash(x0, y1, seed), d = Hash(x1, y1, seed);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+float RampFunction(const std::string& function, float x, float power)
+{
+    if (function == "smooth")
+        return x * x * (3 - 2 * x);
+    if (function == "rim")
+        return std::pow(1.0f - x, power); // strongest where the surface turns away
+    if (function == "highlight")
+        return 0.35f + 0.65f * std::pow(1.0f - x, power);
+    if (function == "pow")
+        return std::pow(x, power);
+    return x;
+}
+
+int Generate(const SRecipe& r, const std::string& output)
+{
+    const SColor c0 = r.Color("color0", SColor{0, 0, 0, 1});
+    const SColor c1 = r.Color("color1", SColor{1, 1, 1, 1});
+    const std::uint32_t seed = static_cast<std::uint32_t>(r.Number("seed", 1));
+    SImage image(r.width, r.height);
+    if (r.kind == "ramp") {
+        const auto function = r.words.count("function") ? r.words.at("function") : std::string("linear");
+        const float power = r.Number("power", 2.0f);
+        for (std::uint32_t x = 0; x < r.width; ++x) {
+            const float t = r.width > 1 ? static_cast<float>(x) / (r.width - 1) : 0.0f;
+            const SColor c = Mix(c0, c1, std::clamp(RampFunction(function, t, power), 0.0f, 1.0f));
+            for (std::uint32_t y = 0; y < r.height; ++y)
+                image.At(x, y) = c;
+        }
+    } else if (r.kind == "noise") {
+        const std::uint32_t cells = std::clamp(static_cast<std::uint32_t>(r.Number("cells", 8)), 1u, 1024u);
+        const std::uint32_t octaves = std::clamp(static_cast<std::uint32_t>(r.Number("octaves", 3)), 1u, 8u);
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                float value = 0, weight = 0, amplitude = 1;
+                for (std::uint32_t o = 0; o < octaves; ++o) {
+                    value += amplitude * ValueNoise((x + 0.5f) / r.width, (y + 0.5f) / r.height, cells << o, seed + o);
+                    weight += amplitude;
+                    amplitude *= 0.5f;
+                }
+                image.At(x, y) = Mix(c0, c1, value / weight);
+            }
+    } else if (r.kind == "radial") {
+        const float power = r.Number("power", 1.0f);
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                const float dx = (x + 0.5f) / r.width * 2 - 1, dy = (y + 0.5f) / r.height * 2 - 1;
+                image.At(x, y) = Mix(c0, c1, std::pow(std::min(std::sqrt(dx * dx + dy * dy), 1.0f), power));
+            }
+    } else if (r.kind == "solid") {
+        std::fill(image.pixels.begin(), image.pixels.end(), r.Color("color", c1));
+    } else if (r.kind == "cells") {
+        const std::uint32_t grid = std::clamp(static_cast<std::uint32_t>(r.Number("grid", 4)), 1u, r.width);
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x)
+                image.At(x, y) = Mix(c0, c1, Hash(x * grid / r.width, y * grid / r.height, seed));
+    } else if (r.kind == "lut") {
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                const float u = r.width > 1 ? float(x) / (r.width - 1) : 0, v = r.height > 1 ? float(y) / (r.height - 1) : 0;
+                image.At(x, y) = SColor{u, v, (u + v) * 0.5f, 1};
+            }
+    } else if (r.kind == "sky") {
+        const SColor zenith = r.Color("zenith", SColor{0.25f, 0.4f, 0.8f, 1});
+        const SColor horizon = r.Color("horizon", SColor{0.75f, 0.8f, 0.9f, 1});
+        const SColor ground = r.Color("ground", SColor{0.2f, 0.18f, 0.15f, 1});
+        const std::uint32_t n = r.width;
+        for (std::uint32_t face = 0; face < Engine::kCubeFaceCount; ++face) {
+            SImage faceImage(n, n);
+            for (std::uint32_t y = 0; y < n; ++y)
+                for (std::uint32_t x = 0; x < n; ++x) {
+                    const float s = (x + 0.5f) / n * 2 - 1, t = (y + 0.5f) / n * 2 - 1;
+                    // The height of the direction through this texel, faces as a cube map orders them.
+                    const float dirs[6][3] = {{1, -t, -s}, {-1, -t, s}, {s, 1, t}, {s, -1, -t}, {s, -t, 1}, {-s, -t, -1}};
+                    const float* d = dirs[face];
+                    const float h = d[1] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    faceImage.At(x, y) = h >= 0 ? Mix(horizon, zenith, std::sqrt(h)) : Mix(horizon, ground, std::min(-h * 4, 1.0f));
+                }
+            const std::string path = output + Engine::kCubeFaceSuffixes[face] + ".tga";
+            if (!WriteTga(path, faceImage))
+                return Error("cannot write " + path);
+        }
+        return 0;
+    } else {
+        return Error("unknown kind " + r.kind);
+    }
+    return WriteTga(output, image) ? 0 : Error("cannot write " + output);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: texgen <recipe> <output.tga>   (sky: <output> is the faces' base)\n");
+        return 2;
+    }
+    SRecipe recipe;
+    std::string error;
+    if (!ParseRecipe(argv[1], recipe, error))
+        return Error(error);
+    return Generate(recipe, argv[2]);
+}
