@@ -316,7 +316,8 @@ void CPrimitives2D::AppendText(std::uint32_t type, std::int32_t align, const CVe
     std::uint8_t* characters = payload + k2DTextHeadBytes;
     const std::size_t characterBytes = std::size_t(length) * sizeof(TChar);
     if constexpr (sizeof(TChar) == 1) {
-        std::memcpy(characters, text, characterBytes);
+        if (characterBytes > 0)
+            std::memcpy(characters, text, characterBytes);
     } else {
         for (std::int32_t i = 0; i < length; ++i) {
             const std::uint16_t code = static_cast<std::uint16_t>(text[i]);
