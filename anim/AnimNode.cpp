@@ -1,7 +1,9 @@
 #include "anim/AnimNode.h"
 
+#include "anim/AnimGraph.h"
 #include "anim/AnimNames.h"
-#include "anim/AnimStandins.h"
+#include "anim/DirectionalAnimNode.h"
+#include "anim/MultiAnimNode.h"
 #include "anim/SingleAnimNode.h"
 
 #include <new>
@@ -25,7 +27,7 @@ bool CAnimNodeDef::ReadDefinition(const DefinitionBlock::CDefNodeRef&, const cha
     return true;
 }
 
-CAnimManager* CAnimNodeDef::GetAnimManager() const { return GetGraphAnimManager(owner); }
+CAnimManager* CAnimNodeDef::GetAnimManager() const { return owner ? owner->GetAnimManager() : nullptr; }
 
 bool CNullAnimNodeDef::ReadDefinition(const DefinitionBlock::CDefNodeRef&, const char*, std::int32_t&)
 {
@@ -42,8 +44,9 @@ CAnimNodeDef* NewAnimNodeDef(CAnimGraph* owner, std::int32_t type)
     case ANIM_NODE_SINGLE:
         return new (std::nothrow) CSingleAnimNodeDef(owner);
     case ANIM_NODE_MULTI:
+        return new (std::nothrow) CMultiAnimNodeDef(owner);
     case ANIM_NODE_DIRECTIONAL:
-        return NewBlendAnimNodeDefStandin(owner, type);
+        return new (std::nothrow) CDirectionalAnimNodeDef(owner);
     default:
         return nullptr;
     }
@@ -74,6 +77,12 @@ CAnimNode* CreateAnimNode(CAnimNodeDef* definition, IAnimNodeInfoProvider* provi
         break;
     case ANIM_NODE_SINGLE:
         node = new (std::nothrow) CSingleAnimNode(static_cast<CSingleAnimNodeDef*>(definition), provider);
+        break;
+    case ANIM_NODE_MULTI:
+        node = new (std::nothrow) CMultiAnimNode(static_cast<CMultiAnimNodeDef*>(definition), provider);
+        break;
+    case ANIM_NODE_DIRECTIONAL:
+        node = new (std::nothrow) CDirectionalAnimNode(static_cast<CDirectionalAnimNodeDef*>(definition), provider);
         break;
     default:
         return nullptr;

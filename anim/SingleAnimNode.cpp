@@ -1,7 +1,7 @@
 #include "anim/SingleAnimNode.h"
 
 #include "anim/AnimManager.h"
-#include "anim/AnimStandins.h"
+#include "anim/AnimGraph.h"
 
 #include <cmath>
 

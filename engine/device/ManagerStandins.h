@@ -14,6 +14,7 @@
 #include "engine/device/EngineManaged.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Engine {
 
@@ -56,6 +57,8 @@ class CDecalManager;
 class CRayManager;
 class CPrimitives3D;
 class CDbgDraw;
+class CQuadTree;
+class CDrawableEngineNode;
 
 class CPrimitives2D; // engine/draw2d/Primitives2D.h
 
@@ -63,13 +66,12 @@ class CMaterialTypesManager; // engine/pipeline/renderer/MaterialTypesManager.h
 
 class CRenderer : public CManagerStandin {
 public:
-    explicit CRenderer(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CRenderer") {}
-    bool Init(const SRasterizerSettings& settings)
-    {
-        ssaoQuality = settings.graphics.ssaoLevel;
-        return InitStandin();
-    }
-    void Update(float) { Log("Update"); }
+    explicit CRenderer(CRasterizer* rasterizer);
+    ~CRenderer() override;
+    // The quad tree is real: built over (-100, -100) to (100, 100).
+    bool Init(const SRasterizerSettings& settings);
+    void Update(float);
+    CQuadTree* GetQuadTree() const { return quadTree.get(); }
     void EndFrameReset() { Log("EndFrameReset"); }
     void SetForwardPath(std::uint32_t forward) { forwardPath = forward; }
     void SetBloom(std::uint8_t on) { effects[0] = on; }
@@ -92,6 +94,9 @@ public:
     std::uint8_t effects[7] = {};
     std::uint32_t ssaoQuality = 3;
     std::uint8_t fog = 1;
+
+private:
+    std::unique_ptr<CQuadTree> quadTree;
 };
 
 class CLightManager : public CManagerStandin {
@@ -104,6 +109,8 @@ public:
     // that is missing leaves its handle at -1.
     bool Init(std::uint32_t lightLevel, std::uint32_t shadowLevel);
     void ResetFrame() { Log("ResetFrame"); }
+    // No lights yet: links nothing.
+    void LinkNodeToLights(CDrawableEngineNode*) { Log("LinkNodeToLights"); }
 
     std::int32_t GetAttenuationTexture() const { return attenuationTexture; }
     float GetLightScale() const { return lightScale; }
@@ -203,13 +210,3 @@ public:
 class CFrameBuffer; // engine/device/FrameBuffer.h
 
 } // namespace Engine
-
-namespace Anim {
-
-class CAnimGraphManager : public Engine::CManagerStandin {
-public:
-    explicit CAnimGraphManager(Engine::CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CAnimGraphManager") {}
-    bool Init() { return InitStandin(); }
-};
-
-} // namespace Anim

@@ -157,7 +157,10 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     make(primitives2D, [](CPrimitives2D& m) { return m.Init(); });
     make(primitives3D, [](CPrimitives3D& m) { return m.Init(); }, this);
     make(modelManager, [](CModelManager& m) { return m.Init(); });
-    make(animGraphManager, [](Anim::CAnimGraphManager& m) { return m.Init(); });
+    if (ok && HasAnimGraphManagerFactory()) {
+        animGraphManager = CreateAnimGraphManager();
+        ok = animGraphManager != nullptr;
+    }
     make(particleSystemManager, [](CParticleSystemManager& m) { return m.Init(); });
     make(materialTypesManager, [](CMaterialTypesManager& m) { return m.Init(); });
     make(renderer, [&](CRenderer& m) { return m.Init(settings); });
@@ -353,7 +356,7 @@ void CRasterizer::DeleteManagers()
     DeleteManager(renderer);
     DeleteManager(materialTypesManager);
     DeleteManager(particleSystemManager);
-    DeleteManager(animGraphManager);
+    DestroyAnimGraphManager(animGraphManager);
     DeleteManager(modelManager);
     DeleteManager(primitives3D);
     DeleteManager(primitives2D);

@@ -6,6 +6,7 @@
 
 #include "core/ForceSync.h"
 #include "core/math/Color.h"
+#include "engine/device/AnimGraphHook.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
 #include "engine/device/ManagerStandins.h"

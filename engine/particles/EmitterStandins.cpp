@@ -1,38 +1,46 @@
 #include "engine/particles/EmitterStandins.h"
 
+#include "core/math/Vector3.h"
+
 #include <new>
 
 namespace Engine {
 
-CEmitterDef::~CEmitterDef()
+namespace {
+
+class CPlainInstanceFactory final : public IParticleInstanceFactory {
+public:
+    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst*,
+                                            const CBaseEmitter* definition) override
+    {
+        return new (std::nothrow) CBaseEmitterInst(definition);
+    }
+    CParticleSysInst* CreateInstance(CParticleSystemManager*, std::int32_t resource, std::uint32_t nodeFlags) override
+    {
+        return new (std::nothrow) CParticleSysInst(resource, nodeFlags);
+    }
+};
+
+CPlainInstanceFactory g_plainFactory;
+IParticleInstanceFactory* g_factory = &g_plainFactory;
+
+} // namespace
+
+IParticleRenderer* CreateParticleRendererStandin(EParticleRendererType type)
 {
-    for (CEmitterDef* child : children)
-        delete child;
+    if (type != PARTICLE_RENDERER_BILLBOARD && type != PARTICLE_RENDERER_TRAIL)
+        return nullptr;
+    return new (std::nothrow) IParticleRenderer(type);
 }
 
-CEmitterDef* BuildOneEmitter(const DefinitionBlock::CDefNodeRef& block)
-{
-    if (block.IsEmpty() || !block.HasParam("EMITTER_TYPE"))
-        return nullptr;
-    auto* emitter = new (std::nothrow) CEmitterDef();
-    if (emitter)
-        emitter->type = block.GetString("EMITTER_TYPE", "");
-    return emitter;
-}
+IParticleInstanceFactory& GetParticleInstanceFactory() { return *g_factory; }
 
-CEmitterDef* BuildEmitterDefinition(const DefinitionBlock::CDefNodeRef& emitters)
+void SetParticleInstanceFactory(IParticleInstanceFactory* factory) { g_factory = factory ? factory : &g_plainFactory; }
+
+void GetParticleWind(const CParticleSystemManager*, CVector3& direction, float& intensity)
 {
-    const std::uint32_t count = emitters.GetChildCount();
-    if (count == 1)
-        return BuildOneEmitter(emitters.GetChildAt(0));
-    auto* group = new (std::nothrow) CEmitterDef();
-    if (!group)
-        return nullptr;
-    group->group = true;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (CEmitterDef* child = BuildOneEmitter(emitters.GetChildAt(i)))
-            group->children.push_back(child);
-    return group;
+    direction = CVector3(0.0f, 0.0f, 0.0f);
+    intensity = 0.0f;
 }
 
 } // namespace Engine

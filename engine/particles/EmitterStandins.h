@@ -1,36 +1,93 @@
 #pragma once
-// Stand-in for the emitter factory of the particle subsystem, which is not
-// built yet: it turns an EMITTERS block into a tree of emitter definitions
-// that only remember their EMITTER_TYPE. The particle systems' loading is
-// real; replace this file when the emitters arrive.
+// Stand-ins for the parts of the particle subsystem that are not built yet,
+// kept in one place so they go when their work lands:
+// - the particle renderers (billboard and trail): they keep their type and
+//   draw nothing;
+// - the emitter instances and placed particle systems that the pools hold,
+//   and the particle-system manager's factories that make them;
+// - the environment's wind, which the environment manager does not carry
+//   yet: no wind.
 
-#include "core/defs/DefNode.h"
+#include "core/files/RefCounted.h"
+#include "engine/particles/ParticleNames.h"
 
-#include <string>
-#include <vector>
+#include <cstdint>
+
+class CVector3;
 
 namespace Engine {
 
-class CEmitterDef {
-public:
-    virtual ~CEmitterDef();
+class CBaseEmitter;
+class CParticleSystemManager;
 
-    bool IsGroup() const { return group; }
-    const std::string& GetType() const { return type; }
-    const std::vector<CEmitterDef*>& GetChildren() const { return children; }
+class IParticleRenderer : public IRefCounted {
+public:
+    explicit IParticleRenderer(EParticleRendererType type) : type(type) {}
+    EParticleRendererType GetType() const { return type; }
 
 private:
-    friend CEmitterDef* BuildEmitterDefinition(const DefinitionBlock::CDefNodeRef& emitters);
-    friend CEmitterDef* BuildOneEmitter(const DefinitionBlock::CDefNodeRef& block);
-
-    bool group = false;
-    std::string type;
-    std::vector<CEmitterDef*> children;
+    EParticleRendererType type;
 };
 
-// One unnamed child: that child's definition (null when it has no
-// EMITTER_TYPE); otherwise a group of the children that could be built.
-CEmitterDef* BuildEmitterDefinition(const DefinitionBlock::CDefNodeRef& emitters);
-CEmitterDef* BuildOneEmitter(const DefinitionBlock::CDefNodeRef& block);
+// One reference for the caller; null for a type other than BILLBOARD or TRAIL.
+IParticleRenderer* CreateParticleRendererStandin(EParticleRendererType type);
+
+// An emitter instance: reset when its pool hands it out again.
+class CBaseEmitterInst : public IRefCounted {
+public:
+    explicit CBaseEmitterInst(const CBaseEmitter* definition) : definition(definition) {}
+    virtual void Reset() { ++resetCount; }
+
+    const CBaseEmitter* GetDefinition() const { return definition; }
+    std::uint32_t GetResetCount() const { return resetCount; }
+
+private:
+    const CBaseEmitter* definition;
+    std::uint32_t resetCount = 0;
+};
+
+// A placed particle system: restarted when its pool hands it out, stepped and
+// submitted as a scene node.
+class CParticleSysInst : public IRefCounted {
+public:
+    CParticleSysInst(std::int32_t resource, std::uint32_t nodeFlags) : resource(resource), nodeFlags(nodeFlags) {}
+    virtual void Restart() { ++restartCount; }
+    virtual void Update(float dt) { updatedSeconds += dt; }
+    virtual void Submit() { ++submitCount; }
+
+    std::int32_t GetResource() const { return resource; }
+    std::uint32_t GetNodeFlags() const { return nodeFlags; }
+    std::uint32_t GetRestartCount() const { return restartCount; }
+    std::uint32_t GetSubmitCount() const { return submitCount; }
+    float GetUpdatedSeconds() const { return updatedSeconds; }
+
+private:
+    std::int32_t resource;
+    std::uint32_t nodeFlags;
+    std::uint32_t restartCount = 0;
+    std::uint32_t submitCount = 0;
+    float updatedSeconds = 0.0f;
+};
+
+// The instance factories of the particle-system manager. Each returns an
+// instance with one reference for the caller, or null.
+class IParticleInstanceFactory {
+public:
+    virtual CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager* manager, CParticleSysInst* system,
+                                                    const CBaseEmitter* definition) = 0;
+    virtual CParticleSysInst* CreateInstance(CParticleSystemManager* manager, std::int32_t resource,
+                                             std::uint32_t nodeFlags) = 0;
+
+protected:
+    ~IParticleInstanceFactory() = default;
+};
+
+// The factory in use: the plain stand-in instances unless one was set (null
+// restores them).
+IParticleInstanceFactory& GetParticleInstanceFactory();
+void SetParticleInstanceFactory(IParticleInstanceFactory* factory);
+
+// The environment's current wind direction and intensity.
+void GetParticleWind(const CParticleSystemManager* manager, CVector3& direction, float& intensity);
 
 } // namespace Engine

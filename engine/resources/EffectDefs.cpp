@@ -5,7 +5,7 @@
 #include "engine/device/Buffers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/EmitterDef.h"
 #include "engine/resources/MultiMaterial.h"
 #include "engine/resources/TextureManager.h"
 
@@ -20,7 +20,7 @@ constexpr std::uint32_t kForwardMaterialType = 2;
 constexpr std::uint32_t kBlendOne = 1;
 constexpr std::uint32_t kBlendZero = 0;
 
-bool LoadDefinition(const char* path, DefinitionBlock::CDefNodeRef& root)
+bool ParseDefinitionFile(const char* path, DefinitionBlock::CDefNodeRef& root)
 {
     return path && root.LoadDefFile(path, -1, false);
 }
@@ -91,11 +91,19 @@ bool CParticleSystem::LoadFromPath(const char* path)
     ReleaseData();
     SetName(path);
     DefinitionBlock::CDefNodeRef root;
-    if (LoadDefinition(path, root)) {
-        const DefinitionBlock::CDefNodeRef emitters = root.GetChild("PARTICLE_SYSTEM").GetChild("EMITTERS");
-        if (!emitters.IsEmpty())
-            rootEmitter = BuildEmitterDefinition(emitters);
-    }
+    return ParseDefinitionFile(path, root) && LoadDefinition(root);
+}
+
+bool CParticleSystem::LoadDefinition(const DefinitionBlock::CDefNodeRef& root)
+{
+    delete rootEmitter;
+    rootEmitter = nullptr;
+    auto* manager = dynamic_cast<CParticleSystemManager*>(GetManager());
+    if (!manager)
+        manager = GetParticleSystemManager();
+    const DefinitionBlock::CDefNodeRef emitters = root.GetChild("PARTICLE_SYSTEM").GetChild("EMITTERS");
+    if (!emitters.IsEmpty() && manager)
+        rootEmitter = manager->CreateEmitterDef(this, emitters);
     definitionLoaded = rootEmitter != nullptr;
     if (!definitionLoaded)
         ReleaseData();
@@ -122,7 +130,7 @@ bool CDecalDef::LoadFromPath(const char* path)
     ReleaseData();
     SetName(path);
     DefinitionBlock::CDefNodeRef root;
-    if (!LoadDefinition(path, root))
+    if (!ParseDefinitionFile(path, root))
         return false;
     priority = root.GetInt("PRIORITY", 0);
     sourceBlend = BlendFactorFromName(root.GetString("SRC_BLEND", "SRC_ALPHA"));
@@ -170,7 +178,7 @@ bool CRay::LoadFromPath(const char* path)
     ReleaseData();
     SetName(path);
     DefinitionBlock::CDefNodeRef root;
-    if (!LoadDefinition(path, root))
+    if (!ParseDefinitionFile(path, root))
         return false;
     const DefinitionBlock::CDefNodeRef rays = root.GetChild("RAYS");
     if (rays.IsEmpty())

@@ -8,6 +8,7 @@
 #include "engine/device/ManagedEngineResource.h"
 #include "engine/resources/EngineResourceManager.h"
 #include "engine/resources/MaterialRecord.h"
+#include "engine/particles/ParticleNames.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,10 @@ class CDefNodeRef;
 
 namespace Engine {
 
-class CEmitterDef;
+class CBaseEmitter;
 class CMultiMaterial;
+class IParticleModifier;
+class IParticleRenderer;
 class CPrimitiveBuffer;
 class CRasterizerStateCache;
 
@@ -52,12 +55,17 @@ public:
     void ReleaseData() override;
     bool Parse() override { return true; }
 
+    // Takes PARTICLE_SYSTEM and in it EMITTERS from a parsed file and keeps
+    // the emitter tree built from them; false when either is missing or the
+    // tree cannot be built.
+    bool LoadDefinition(const DefinitionBlock::CDefNodeRef& root);
+
     // Null when not loaded.
-    const CEmitterDef* GetRootEmitter() const { return rootEmitter; }
+    const CBaseEmitter* GetRootEmitter() const { return rootEmitter; }
     bool IsDefinitionLoaded() const { return definitionLoaded; }
 
 private:
-    CEmitterDef* rootEmitter = nullptr;
+    CBaseEmitter* rootEmitter = nullptr;
     bool definitionLoaded = false;
 };
 
@@ -137,13 +145,49 @@ private:
 class CParticleSystemManager : public CEngineResourceManager<CParticleSystem, kResourceParticleSystem> {
 public:
     explicit CParticleSystemManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
-    ~CParticleSystemManager() override { CParticleSystemManager::Shutdown(); }
+    ~CParticleSystemManager() override
+    {
+        CParticleSystemManager::Shutdown();
+        ReleaseRenderers();
+    }
     CParticleSystem* CreateResource(int param) override;
+
+    // The factories of the definitions (engine/particles/). Each gives a new
+    // object owned by the caller, or null for an unlisted type or name, a
+    // failed read, or exhausted memory.
+    // An unread emitter definition of the type, for the resource.
+    CBaseEmitter* NewEmitterDef(CParticleSystem* owner, std::uint32_t type);
+    CBaseEmitter* NewEmitterDefByName(CParticleSystem* owner, const char* name);
+    // The emitter of a block by its EMITTER_TYPE, read.
+    CBaseEmitter* ReadEmitterDef(CParticleSystem* owner, const DefinitionBlock::CDefNodeRef& block);
+    // The emitter of an EMITTERS block: its only child, else a group of the
+    // children that read (also none).
+    CBaseEmitter* CreateEmitterDef(CParticleSystem* owner, const DefinitionBlock::CDefNodeRef& emitters);
+    IParticleModifier* CreateParticleModifier(std::uint32_t type);
+    IParticleModifier* CreateParticleModifierByName(const char* name);
+    // By NAME, then its PARAMS block.
+    IParticleModifier* ReadParticleModifier(const DefinitionBlock::CDefNodeRef& block);
+    IParticleModifier* CreateParticleInitializer(std::uint32_t type);
+    IParticleModifier* CreateParticleInitializerByName(const char* name);
+    IParticleModifier* ReadParticleInitializer(const DefinitionBlock::CDefNodeRef& block);
+    // The billboard or the trail renderer with a reference for the caller;
+    // null for any other type.
+    IParticleRenderer* GetRenderer(std::uint32_t type);
+    IParticleRenderer* GetRendererByName(const char* name);
 
     void Update(float) {}
     void ResetRenderer() {}
     void DestroyAllInstances() {}
+
+private:
+    void ReleaseRenderers();
+
+    IParticleRenderer* billboardRenderer = nullptr;
+    IParticleRenderer* trailRenderer = nullptr;
 };
+
+// The engine's particle-system manager (the rasterizer's), or null.
+CParticleSystemManager* GetParticleSystemManager();
 
 class CDecalManager : public CEngineResourceManager<CDecalDef, kResourceDecal> {
 public:

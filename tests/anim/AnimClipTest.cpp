@@ -63,7 +63,7 @@ TEST_F(AnimClip, LoadsWithItsFieldsAndBelongsToItsManager)
     ASSERT_NE(clip, nullptr);
     EXPECT_TRUE(clip->IsLoaded());
     EXPECT_EQ(clip->GetKind(), 18);
-    EXPECT_EQ(clip->GetManager(), &clips);
+    EXPECT_EQ(clip->GetManager(), clips);
     EXPECT_EQ(clip->GetName(), "Anims/Walk.anim");
     EXPECT_EQ(clip->GetFrameCount(), 31u);
     EXPECT_EQ(clip->GetFramesPerSecond(), 30.0f);
@@ -72,8 +72,8 @@ TEST_F(AnimClip, LoadsWithItsFieldsAndBelongsToItsManager)
     EXPECT_EQ(clip->GetPositionKeyCount(), 3u);
     EXPECT_EQ(clip->GetRotationKeyCount(), 2u);
     EXPECT_EQ(clip->GetScaleKeyCount(), 1u);
-    EXPECT_EQ(clips.Acquire("anims\\walk.ANIM"), handle);
-    clips.Release(handle);
+    EXPECT_EQ(clips->Acquire("anims\\walk.ANIM"), handle);
+    clips->Release(handle);
 }
 
 TEST_F(AnimClip, KeySearchAndSamplingFollowTheKeys)
@@ -81,7 +81,7 @@ TEST_F(AnimClip, KeySearchAndSamplingFollowTheKeys)
     const Bytes file = Compile(kThreeKeys);
     ASSERT_FALSE(file.empty());
     PackClips({{"Anims/Walk.anim", file}});
-    const std::int32_t handle = clips.Acquire("Anims/Walk.anim");
+    const std::int32_t handle = clips->Acquire("Anims/Walk.anim");
     ASSERT_NE(handle, -1);
     const Anim::CAnim* clip = Clip(handle);
     const unsigned char* positionKeys = clip->GetData() + KeyArrayAt(file, 0) - kBody + 4;
@@ -128,7 +128,7 @@ TEST_F(AnimClip, KeySearchAndSamplingFollowTheKeys)
     EXPECT_NEAR(pose.rotation.y, std::sin(3.14159265f / 8.0f), 1e-3f);
     EXPECT_NEAR(pose.rotation.w, std::cos(3.14159265f / 8.0f), 1e-3f);
     EXPECT_NEAR(pose.rotation.x, 0.0f, 1e-6f);
-    clips.Release(handle);
+    clips->Release(handle);
 }
 
 TEST_F(AnimClip, BrokenFilesDoNotLoad)
@@ -168,13 +168,13 @@ TEST_F(AnimClip, BrokenFilesDoNotLoad)
     }
     PackClips(files);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::int32_t handle = clips.Acquire(files[i].first.c_str());
+        const std::int32_t handle = clips->Acquire(files[i].first.c_str());
         EXPECT_EQ(handle != -1, cases[i].loads) << cases[i].what;
         if (handle != -1) {
             CTransform pose;
             for (std::uint32_t bone = 0; bone < Clip(handle)->GetTrackCount(); ++bone)
                 Clip(handle)->SampleBone(pose, bone, 12.5f);
-            clips.Release(handle);
+            clips->Release(handle);
         }
     }
 }
@@ -194,22 +194,22 @@ TEST_F(AnimClip, AChannelCountAbove65535DoesNotLoad)
     Bytes widened = good;
     PutU32(widened, TrackAt(0) + 4, 65536);
     PackClips({{"Anims/Good.anim", good}, {"Anims/Wide.anim", widened}});
-    const std::int32_t handle = clips.Acquire("Anims/Good.anim");
+    const std::int32_t handle = clips->Acquire("Anims/Good.anim");
     ASSERT_NE(handle, -1);
     CTransform pose;
     Clip(handle)->SampleBone(pose, 0, 30000.0f);
     EXPECT_EQ(pose.position.x, 0.0f);
-    clips.Release(handle);
-    EXPECT_EQ(clips.Acquire("Anims/Wide.anim"), -1);
+    clips->Release(handle);
+    EXPECT_EQ(clips->Acquire("Anims/Wide.anim"), -1);
 }
 
 TEST_F(AnimClip, ReleasingTheLastReferenceForgetsTheClip)
 {
     const std::int32_t handle = LoadClip("Anims/Walk.anim", kThreeKeys);
     ASSERT_NE(handle, -1);
-    EXPECT_EQ(clips.Find("Anims/Walk.anim"), handle);
-    clips.Release(handle);
-    EXPECT_EQ(clips.Find("Anims/Walk.anim"), -1);
-    EXPECT_EQ(clips.GetResource(handle), nullptr);
-    EXPECT_EQ(clips.Acquire("Anims/Missing.anim"), -1);
+    EXPECT_EQ(clips->Find("Anims/Walk.anim"), handle);
+    clips->Release(handle);
+    EXPECT_EQ(clips->Find("Anims/Walk.anim"), -1);
+    EXPECT_EQ(clips->GetResource(handle), nullptr);
+    EXPECT_EQ(clips->Acquire("Anims/Missing.anim"), -1);
 }

@@ -43,12 +43,12 @@ protected:
         const Bytes single = Compile("frames 1\nbone\n");
         ASSERT_FALSE(walk.empty() || still.empty() || single.empty());
         PackClips({{"Anims/Walk.anim", walk}, {"Anims/Still.anim", still}, {"Anims/One.anim", single}});
-        walkHandle = clips.Acquire("Anims/Walk.anim");
+        walkHandle = clips->Acquire("Anims/Walk.anim");
         ASSERT_NE(walkHandle, -1);
     }
     void TearDown() override
     {
-        clips.Release(walkHandle);
+        clips->Release(walkHandle);
         AnimFixture::TearDown();
     }
     std::unique_ptr<Anim::CAnimNodeDef> Read(const std::string& text, std::int32_t& counter)
@@ -60,7 +60,7 @@ protected:
                                                                                  std::int32_t advanceMode = 0,
                                                                                  float speed = 1.0f)
     {
-        return {clips.CreateInstance(walkHandle, playMode, advanceMode, speed), [](Anim::CAnimInstance* i) {
+        return {clips->CreateInstance(walkHandle, playMode, advanceMode, speed), [](Anim::CAnimInstance* i) {
                     if (i)
                         i->Release();
                 }};
@@ -82,8 +82,8 @@ TEST_F(AnimNodes, OnlyExactTypeNamesMakeASingleNode)
         {"*TYPE \"SINGLE \" *ANIM \"Anims/Walk.anim\"", Anim::ANIM_NODE_NULL},
         {"*TYPE \"BLEND\"", Anim::ANIM_NODE_NULL},
         {"*TYPE \"NULL\"", Anim::ANIM_NODE_NULL},
-        {"*TYPE \"MULTI\"", Anim::ANIM_NODE_NULL},
-        {"*TYPE \"DIRECTIONAL\"", Anim::ANIM_NODE_NULL},
+        {"*TYPE \"MULTI\"", Anim::ANIM_NODE_MULTI},
+        {"*TYPE \"DIRECTIONAL\"", Anim::ANIM_NODE_DIRECTIONAL},
         {"*TYPE \"SINGLE\" *ANIM \"Anims/Walk.anim\"", Anim::ANIM_NODE_SINGLE},
     };
     for (const SCase& c : cases) {
@@ -174,9 +174,9 @@ TEST_F(AnimNodes, SingleNodeNeedsAClipOfTwoFramesThatCoversTheBones)
     EXPECT_FALSE(node->CoversTracks(3));
     EXPECT_NE(std::unique_ptr<Anim::CAnimNode>(Anim::CreateAnimNode(still.get(), nullptr)), nullptr);
     EXPECT_EQ(std::unique_ptr<Anim::CAnimNode>(Anim::CreateAnimNode(one.get(), nullptr)), nullptr);
-    EXPECT_EQ(clips.CreateInstanceByName("Anims/One.anim", 0, 0, 1.0f), nullptr);
-    EXPECT_EQ(clips.CreateInstanceByName("Anims/Missing.anim", 0, 0, 1.0f), nullptr);
-    EXPECT_EQ(clips.CreateInstance(-1, 0, 0, 1.0f), nullptr);
+    EXPECT_EQ(clips->CreateInstanceByName("Anims/One.anim", 0, 0, 1.0f), nullptr);
+    EXPECT_EQ(clips->CreateInstanceByName("Anims/Missing.anim", 0, 0, 1.0f), nullptr);
+    EXPECT_EQ(clips->CreateInstance(-1, 0, 0, 1.0f), nullptr);
 
     // The node moves the weighted bones toward its clip at frame 15.
     node->Advance(Seconds(0.5f));
@@ -262,7 +262,7 @@ TEST_F(AnimNodes, SpaceAdvanceFollowsTheClipsMotion)
         EXPECT_NEAR(instance->GetTime(), c.time, 1e-4f) << c.what;
     }
     // A clip without motion never moves by space.
-    auto still = clips.CreateInstanceByName("Anims/Still.anim", Anim::ANIM_PLAY_LOOP, Anim::ANIM_ADVANCE_SPACE, 1.0f);
+    auto still = clips->CreateInstanceByName("Anims/Still.anim", Anim::ANIM_PLAY_LOOP, Anim::ANIM_ADVANCE_SPACE, 1.0f);
     ASSERT_NE(still, nullptr);
     still->Advance(Moved(0.0f, 0.0f, 100.0f));
     EXPECT_EQ(still->GetTime(), 0.0f);

@@ -1,11 +1,12 @@
 #pragma once
 // Fixtures of the animation tests: clips compiled by animc into a pack under a
-// scratch data root, a clip manager of the test's own, and a graph stand-in
-// that leads node definitions to it.
+// scratch data root, a graph manager of the test's own with its clip manager,
+// and an empty graph of that manager that leads node definitions to the clips.
 
 #include "anim/Anim.h"
 #include "anim/AnimManager.h"
-#include "anim/AnimStandins.h"
+#include "anim/AnimGraph.h"
+#include "anim/AnimGraphManager.h"
 #include "core/StringUtils.h"
 #include "tests/core/defs/DefTestUtil.h"
 #include "tests/support/Files.h"
@@ -46,14 +47,16 @@ protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
-        ASSERT_TRUE(clips.Init());
+        ASSERT_TRUE(graphs.Init());
+        clips = graphs.GetAnimManager();
     }
     void TearDown() override
     {
-        for (std::size_t handle = 0; handle < clips.GetTableSize(); ++handle)
-            while (clips.GetSlotResource(handle))
-                clips.Release(static_cast<std::int32_t>(handle));
-        clips.Shutdown();
+        graph.Unload();
+        for (std::size_t handle = 0; clips && handle < clips->GetTableSize(); ++handle)
+            while (clips->GetSlotResource(handle))
+                clips->Release(static_cast<std::int32_t>(handle));
+        graphs.Unload();
         DataFolderTest::TearDown();
     }
 
@@ -83,12 +86,13 @@ protected:
         if (file.empty())
             return -1;
         PackClips({{path, file}});
-        return clips.Acquire(path.c_str());
+        return clips->Acquire(path.c_str());
     }
-    Anim::CAnim* Clip(std::int32_t handle) { return clips.GetResource(handle); }
+    Anim::CAnim* Clip(std::int32_t handle) { return clips->GetResource(handle); }
 
-    Anim::CAnimManager clips;
-    Anim::CAnimGraph graph{&clips};
+    Anim::CAnimGraphManager graphs;
+    Anim::CAnimManager* clips = nullptr;
+    Anim::CAnimGraph graph{0, &graphs};
     int compiled = 0;
 };
 

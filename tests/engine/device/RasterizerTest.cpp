@@ -185,10 +185,10 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.forwardPath = 1;
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
-    // The texture, shader, font, model, definition and material-type
-    // managers, the 2D command buffer, the line queue and the debug drawer
-    // are the real ones (they log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {"CAnimGraphManager", "CRenderer", "CLightManager",
+    // The texture, shader, font, model, definition, material-type and
+    // animation-graph managers, the 2D command buffer, the line queue and the
+    // debug drawer are the real ones (they log nothing); the rest are stand-ins.
+    const std::vector<std::string> order = {"CRenderer", "CLightManager",
                                             "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
@@ -230,8 +230,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetRenderer(), nullptr);
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
-    EXPECT_EQ(Matching("::Delete").front(), "CRenderer");
-    EXPECT_EQ(Matching("::Delete").back(), "CAnimGraphManager");
+    // The renderer is the first stand-in made, so the only one deleted.
+    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CRenderer"});
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();

@@ -1,5 +1,5 @@
 #include "engine/device/Buffers.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/EmitterDef.h"
 #include "engine/resources/EffectDefs.h"
 #include "tests/engine/models/ModelTestUtil.h"
 
@@ -135,27 +135,29 @@ TEST_F(EffectDefs, RaysReadEveryBeamWithItsMaterial)
     rays->Release(empty);
 }
 
-TEST_F(EffectDefs, ParticleSystemsBuildTheirEmitterTree)
+TEST_F(EffectDefs, ParticleSystemsKeepTheEmitterTreeTheirEmittersBlockBuilds)
 {
-    WritePack({{"ParticleSystems/One.ps", "*PARTICLE_SYSTEM { *EMITTERS { { *EMITTER_TYPE \"Billboard\" } } }"},
+    const char* const one = "{ *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD }";
+    WritePack({{"ParticleSystems/One.ps", std::string("*PARTICLE_SYSTEM { *EMITTERS { ") + one + " } }"},
                {"ParticleSystems/Two.ps",
-                "*PARTICLE_SYSTEM { *EMITTERS { { *EMITTER_TYPE \"Billboard\" } { *EMITTER_TYPE \"Trail\" } } }"},
-               {"ParticleSystems/NoSystem.ps", "*EMITTERS { { *EMITTER_TYPE \"Billboard\" } }"},
+                std::string("*PARTICLE_SYSTEM { *EMITTERS { ") + one + " { *EMITTER_TYPE PARTICLES *RENDERER TRAIL } } }"},
+               {"ParticleSystems/NoSystem.ps", std::string("*EMITTERS { ") + one + " }"},
                {"ParticleSystems/NoEmitters.ps", "*PARTICLE_SYSTEM { }"},
                {"ParticleSystems/Unbuilt.ps", "*PARTICLE_SYSTEM { *EMITTERS { { } } }"}});
-    const std::int32_t one = particles->Acquire("ParticleSystems/One.ps");
-    ASSERT_NE(one, -1);
-    const CEmitterDef* root = particles->GetResource(one)->GetRootEmitter();
+    const std::int32_t single = particles->Acquire("ParticleSystems/One.ps");
+    ASSERT_NE(single, -1);
+    const CBaseEmitter* root = particles->GetResource(single)->GetRootEmitter();
     ASSERT_NE(root, nullptr);
-    EXPECT_FALSE(root->IsGroup());
-    EXPECT_EQ(root->GetType(), "Billboard");
+    EXPECT_EQ(root->GetType(), EMITTER_TYPE_PARTICLES);
+    EXPECT_EQ(root->GetOwner(), particles->GetResource(single));
     const std::int32_t two = particles->Acquire("ParticleSystems/Two.ps");
     ASSERT_NE(two, -1);
-    EXPECT_TRUE(particles->GetResource(two)->GetRootEmitter()->IsGroup());
-    EXPECT_EQ(particles->GetResource(two)->GetRootEmitter()->GetChildren().size(), 2u);
+    const auto* group = dynamic_cast<const CEmittersGroup*>(particles->GetResource(two)->GetRootEmitter());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->members.size(), 2u);
     for (const char* bad : {"ParticleSystems/NoSystem.ps", "ParticleSystems/NoEmitters.ps", "ParticleSystems/Unbuilt.ps",
                             "ParticleSystems/Missing.ps"})
         EXPECT_EQ(particles->Acquire(bad), -1) << bad;
-    particles->Release(one);
+    particles->Release(single);
     particles->Release(two);
 }

@@ -29,7 +29,7 @@ const char* const kTwoMeshes = "node root -1 0 0 0\n"
                                "light 1 0 1 0.5 0 4 Textures/Glow.tga\n"
                                "light 0 1 1 1 1 9\n";
 
-const char* const kSparks = "*PARTICLE_SYSTEM { *EMITTERS { { *EMITTER_TYPE \"Billboard\" } } }";
+const char* const kSparks = "*PARTICLE_SYSTEM { *EMITTERS { { *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD } } }";
 
 void ExpectBox(const CBoundingBox& box, CVector3 low, CVector3 high)
 {
