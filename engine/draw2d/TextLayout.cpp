@@ -1,14 +1,14 @@
 #include "engine/draw2d/TextLayout.h"
 
+#include <algorithm>
+
 namespace Engine {
 
-STextTagSpan MatchTextTag(const char16_t* text)
+namespace {
+
+// The tag at the start of the length characters of text.
+STextTagSpan MatchTag(const char16_t* text, std::int64_t length)
 {
-    if (!text)
-        return {};
-    std::int64_t length = 0;
-    while (text[length])
-        ++length;
     constexpr std::int32_t opening = 2, closing = 2;
     if (length <= opening + closing || text[0] != kTagOpening[0] || text[1] != kTagOpening[1])
         return {};
@@ -22,14 +22,30 @@ STextTagSpan MatchTextTag(const char16_t* text)
     return {static_cast<std::int32_t>(end - opening), opening, closing};
 }
 
+std::int64_t Length(const char16_t* text)
+{
+    std::int64_t length = 0;
+    while (text[length])
+        ++length;
+    return length;
+}
+
+} // namespace
+
+STextTagSpan MatchTextTag(const char16_t* text)
+{
+    return text ? MatchTag(text, Length(text)) : STextTagSpan{};
+}
+
 void ParseTextTags(const char16_t* text, CTextTagSpanMap& tags)
 {
     if (!text)
         return;
-    for (std::int32_t i = 0; text[i]; ++i) {
-        const STextTagSpan span = MatchTextTag(text + i);
+    const std::int64_t length = std::min<std::int64_t>(Length(text), 0x7FFFFFFF);
+    for (std::int64_t i = 0; i < length; ++i) {
+        const STextTagSpan span = MatchTag(text + i, length - i);
         if (span.nameLength != 0)
-            tags[i] = span;
+            tags[static_cast<std::int32_t>(i)] = span;
     }
 }
 

@@ -218,9 +218,11 @@ TEST_F(TextLayoutTest, TagsBecomeOnePictureEach)
     const std::u16string gem = u"x<%GEM%>y";
     face.LayoutText(0, CVector2(0, 0), CVector2(1, 1), 0, gem.c_str(), -1, quads, Parse(gem));
     ASSERT_EQ(TagRecords(), 1u);
-    for (const SGlyphQuad& quad : quads)
-        if (!quad.glyph)
+    for (const SGlyphQuad& quad : quads) {
+        if (!quad.glyph) {
             EXPECT_FLOAT_EQ(quad.originX, 7.0f);
+        }
+    }
     EXPECT_NEAR(Find('y')->originX, 6.0f + 1.1f * 11.0f, 1e-4f);
 
     // A name the table lacks: a 1.5-pixel picture without texture that does not move the pen.
@@ -267,7 +269,8 @@ TEST_F(TextLayoutTest, TagsThatDoNotEndInsideTheTextAreIgnored)
         face.LayoutText(0, CVector2(0, 0), CVector2(1, 1), 0, c.text.c_str(), c.length, quads, c.tags);
         EXPECT_EQ(quads.size(), c.records);
         EXPECT_EQ(TagRecords(), c.tagRecords);
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_FLOAT_EQ(face.MeasureText(CVector2(1, 1), c.text.c_str(), c.length, c.tags).x, c.width);
+        }
     }
 }
