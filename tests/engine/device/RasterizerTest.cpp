@@ -186,9 +186,9 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
     // The texture, shader, font, model, definition, material-type and
-    // animation-graph managers, the line queue and the debug drawer are the
-    // real ones (they log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "CLightManager",
+    // animation-graph managers, the 2D command buffer, the line queue and the
+    // debug drawer are the real ones (they log nothing); the rest are stand-ins.
+    const std::vector<std::string> order = {"CRenderer", "CLightManager",
                                             "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
@@ -230,8 +230,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetRenderer(), nullptr);
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
-    EXPECT_EQ(Matching("::Delete").front(), "CRenderer");
-    EXPECT_EQ(Matching("::Delete").back(), "CPrimitives2D");
+    // The renderer is the first stand-in made, so the only one deleted.
+    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CRenderer"});
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
@@ -284,8 +284,7 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame",
-                                                         "CPrimitives2D::EndFrame"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame"}));
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -321,7 +320,7 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     GetStandinLog().clear();
     EXPECT_TRUE(Raster().Present());
     EXPECT_FALSE(Raster().IsDeviceLost()) << "a reset that works recovers at once";
-    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "Buffer", "Fence"};
+    const std::vector<std::string> order = {"CRenderer", "Buffer", "Fence"};
     EXPECT_EQ(Matching("::OnDeviceLost"), order);
     EXPECT_EQ(Matching("::OnDeviceReset"), order);
     EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), oldTarget);
