@@ -1,0 +1,817 @@
+// The deferred frame of a test room at 1280 x 720 on llvmpipe: 300 boxes on
+// a floor drawn into the G-buffer with the shipped G-buffer shaders, then
+// the down-samples, the light pre-pass buffer, SSAO at quality 2 with its
+// blur, ambient, apply-albedo and linear fog, through the engine's classes
+// (G-buffer, light pre-pass buffer, deferred layers, cached setters, state
+// objects). Beside it the same passes issued straight to the device layer:
+// the same shaders, targets, constants, vertices and draws, with the states
+// set by hand. Both wait for the card after each frame; prints how many
+// pixels of the two images differ (none beyond rounding) and the ratio.
+
+#include "core/files/FileSystem.h"
+#include "core/math/Matrix44.h"
+#include "engine/device/FrameBuffer.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/Shader.h"
+#include "engine/device/Texture.h"
+#include "engine/device/TextureFormat.h"
+#include "engine/device/VertexFormat.h"
+#include "engine/pipeline/filters/BlurFilters.h"
+#include "engine/pipeline/filters/SampleFilters.h"
+#include "engine/pipeline/layers/DeferredAmbient.h"
+#include "engine/pipeline/layers/DeferredApplyAlbedo.h"
+#include "engine/pipeline/layers/DeferredFog.h"
+#include "engine/pipeline/layers/DeferredSSAO.h"
+#include "engine/pipeline/layers/LightPrePassBuffer.h"
+#include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
+#include "engine/scene/nodes/Camera.h"
+#include "platform/MessageBox.h"
+#include "platform/gfx/GfxDevice.h"
+#include "tests/support/HeadlessWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace Gfx = Platform::Gfx;
+using namespace Engine;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+constexpr int kBoxes = 300;
+constexpr std::uint8_t kSceneStencil = 0x04;
+constexpr std::uint32_t kBoxFormat = VF_POSITION | VF_NORMAL | VF_TEXCOORD0;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Gfx::ISystem* MakeGlSystem() { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); }
+
+struct SBoxVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+// A unit cube around the origin, 36 vertices.
+std::vector<SBoxVertex> MakeCube()
+{
+    std::vector<SBoxVertex> vertices;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float side : {-1.0f, 1.0f}) {
+            float n[3] = {0, 0, 0};
+            n[axis] = side;
+            const int a = (axis + 1) % 3;
+            const int b = (axis + 2) % 3;
+            const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& c : corners) {
+                float p[3];
+                p[axis] = side * 0.5f;
+                p[a] = c[0] * 0.5f;
+                p[b] = c[1] * 0.5f * side;
+                vertices.push_back({p[0], p[1], p[2], n[0], n[1], n[2], c[0] * 0.5f + 0.5f, c[1] * 0.5f + 0.5f});
+            }
+        }
+    }
+    return vertices;
+}
+
+// The world matrix and colour of each box: a grid on the floor, the last
+// one a flat floor slab under them all.
+struct SBox {
+    CMatrix44 world;
+    float color[4];
+};
+
+std::vector<SBox> MakeRoom()
+{
+    std::vector<SBox> boxes;
+    for (int i = 0; i < kBoxes - 1; ++i) {
+        const float x = static_cast<float>(i % 23) * 1.6f - 17.6f;
+        const float z = static_cast<float>(i / 23) * 1.6f + 4.0f;
+        const float size = 0.5f + 0.4f * static_cast<float>((i * 7) % 5) / 4.0f;
+        SBox box;
+        box.world = CMatrix44(size, 0, 0, x, 0, size, 0, -1.5f + size * 0.5f, 0, 0, size, z, 0, 0, 0, 1);
+        box.color[0] = 0.4f + 0.1f * static_cast<float>(i % 5);
+        box.color[1] = 0.5f;
+        box.color[2] = 0.3f + 0.1f * static_cast<float>(i % 3);
+        box.color[3] = 1.0f;
+        boxes.push_back(box);
+    }
+    SBox floor;
+    floor.world = CMatrix44(60, 0, 0, 0, 0, 0.2f, 0, -1.6f, 0, 0, 60, 20, 0, 0, 0, 1);
+    floor.color[0] = floor.color[1] = floor.color[2] = 0.7f;
+    floor.color[3] = 1.0f;
+    boxes.push_back(floor);
+    return boxes;
+}
+
+// The rasterizer on GL with the build tree's pack, the renderer's targets
+// the frame uses, the G-buffer, the light pre-pass buffer and the layers.
+class CFrameSetup {
+public:
+    bool Start()
+    {
+        Platform::SetMessageBoxHeadless(true);
+        std::error_code error;
+        const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error || !CreateFileSystem(CFileSystem::kDataVersion))
+            return false;
+        fileSystem = true;
+        GetFileSystem()->SetDataRoot(binary.parent_path().parent_path().string());
+        if (!GetFileSystem()->Init(CFileSystem::kDataVersion) || GetFileSystem()->GetArchiveCount() == 0)
+            return false;
+        Gfx::SetSystemFactory(MakeGlSystem);
+        if (!CreateRasterizer())
+            return false;
+        SRasterizerSettings settings;
+        settings.window = &window;
+        settings.displayMode = ::SDisplayMode(kWidth, kHeight, 6);
+        rasterizer = GetRasterizer();
+        if (!rasterizer->Init(settings) || !rasterizer->BeginScene())
+            return false;
+        rasterizer->BeginFrame();
+        CTextureManager* textures = rasterizer->GetTextureManager();
+        const struct {
+            const char* name;
+            std::uint32_t shift;
+        } made[] = {{"FULL_RT", 0}, {"TEMP_RT_1", 0}, {"HALF_RT_1", 1}};
+        for (const auto& m : made) {
+            const std::int32_t handle = textures->CreateTexture(m.name, kWidth >> m.shift, kHeight >> m.shift,
+                                                                TEXFMT_A8R8G8B8, kTextureRenderTarget);
+            if (handle == -1)
+                return false;
+            textures->SetAddressMode(handle, 0, 0);
+            handles.push_back(handle);
+            frameBuffers.push_back(rasterizer->CreateFrameBuffer(handle, -1, -1, -1, -1));
+            if (!frameBuffers.back())
+                return false;
+        }
+        gbuffer = std::make_unique<CGBuffer>(rasterizer);
+        lights = std::make_unique<CLightPrePassBuffer>(rasterizer);
+        ssao = std::make_unique<CDeferredSSAO>(rasterizer);
+        ambient = std::make_unique<CDeferredAmbient>(rasterizer);
+        albedo = std::make_unique<CDeferredApplyAlbedo>(rasterizer);
+        fog = std::make_unique<CDeferredFog>(rasterizer);
+        if (!gbuffer->Init(handles[0], -1) || !lights->Init(2, -1) || !ssao->Init(2, kWidth, kHeight) ||
+            !ambient->Init(2, kWidth, kHeight) || !albedo->Init(2, kWidth, kHeight) || !fog->Init(3, kWidth, kHeight))
+            return false;
+        boxVertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/Deferred.vs", 0);
+        boxPixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/Deferred.ps", 0);
+        if (boxVertexShader == -1 || boxPixelShader == -1)
+            return false;
+        CEnvironmentManager* environment = rasterizer->GetEnvironmentManager();
+        environment->fogType = 1;
+        environment->fogParams[0] = 6.0f;
+        environment->fogParams[1] = 40.0f;
+        environment->fogParams[2] = 0.0f;
+        environment->fogParams[3] = 0.7f;
+        camera = std::make_unique<CCamera>(rasterizer);
+        camera->SetFieldOfView(0.9f);
+        camera->SetNearPlane(0.5f);
+        camera->SetFarPlane(60.0f);
+        camera->SetPosition(CVector3(0.0f, 3.0f, -4.0f));
+        camera->Update(1.0f / 30.0f);
+        camera->Update(1.0f / 30.0f);
+        cube = MakeCube();
+        room = MakeRoom();
+        return true;
+    }
+    ~CFrameSetup()
+    {
+        camera.reset();
+        fog.reset();
+        albedo.reset();
+        ambient.reset();
+        ssao.reset();
+        lights.reset();
+        gbuffer.reset();
+        if (rasterizer) {
+            rasterizer->UnbindAll();
+            if (boxVertexShader != -1)
+                rasterizer->GetVertexShaderManager()->Release(boxVertexShader);
+            if (boxPixelShader != -1)
+                rasterizer->GetPixelShaderManager()->Release(boxPixelShader);
+            for (CFrameBuffer* frameBuffer : frameBuffers)
+                if (frameBuffer)
+                    frameBuffer->Release();
+            for (std::int32_t handle : handles)
+                rasterizer->GetTextureManager()->Release(handle);
+        }
+        DestroyRasterizer();
+        Gfx::SetSystemFactory(nullptr);
+        if (fileSystem)
+            DestroyFileSystem();
+    }
+
+    CFrameBuffer* Full() const { return frameBuffers[0]; }
+    CFrameBuffer* Temp() const { return frameBuffers[1]; }
+    CFrameBuffer* Half() const { return frameBuffers[2]; }
+
+    // The frame as the renderer's deferred path runs it.
+    void Frame()
+    {
+        rasterizer->SetRenderTarget(Full());
+        rasterizer->Clear(CColor(0.1f, 0.1f, 0.15f, 1.0f), true, true, true);
+        gbuffer->ClearDeferred(*camera);
+        const bool stencilWas = rasterizer->GetStencilEnable();
+        const SStencilOps opsWere = rasterizer->GetStencilOps();
+        rasterizer->SetStencilEnable(true);
+        rasterizer->SetStencilOps(SStencilOps{0, 0, 2, 7});
+        rasterizer->SetStencilWriteMask(0x7C);
+        rasterizer->SetStencilRef(kSceneStencil);
+        rasterizer->SetDepthState(true, true, 3);
+        rasterizer->SetCullMode(0);
+        rasterizer->SetProjection(camera->GetProjectionMatrix(), 1, camera->GetNearPlane(), camera->GetFarPlane());
+        rasterizer->SetViewMatrix(camera->GetViewMatrix());
+        rasterizer->SetVertexShader(boxVertexShader);
+        rasterizer->SetPixelShader(boxPixelShader);
+        rasterizer->SetVertexDeclaration(rasterizer->GetVertexDeclaration(kBoxFormat, 0, false));
+        rasterizer->SetPSConstant(1, 0.2f, 0.3f, 0.0f, 0.0f);
+        rasterizer->SetPSConstant(3, 1.0f, 1.0f, 1.0f, 1.0f);
+        for (const SBox& box : room) {
+            rasterizer->SetWorldMatrix(box.world);
+            rasterizer->SetPSConstants(0, box.color, 1);
+            rasterizer->DrawUP(PRIM_TRIANGLE_LIST, cube.data(), static_cast<std::uint32_t>(cube.size()));
+        }
+        gbuffer->RestoreTarget();
+        rasterizer->SetStencilOps(opsWere);
+        rasterizer->SetStencilEnable(stencilWas);
+        gbuffer->DownSample();
+        lights->Bind();
+        ssao->Run(gbuffer.get(), lights.get(), camera.get(), nullptr, Temp(), Half());
+        ambient->SetOcclusionTexture(ssao->GetResultTexture());
+        ambient->Run(gbuffer.get(), lights.get(), camera.get(), lights->GetSingleFrameBuffer());
+        ambient->ReleaseOcclusionTexture();
+        lights->Unbind();
+        albedo->Run(gbuffer.get(), lights.get(), camera.get(), Full());
+        fog->Run(gbuffer.get(), lights.get(), camera.get(), Full());
+    }
+
+    TestSupport::CHeadlessWindow window;
+    CRasterizer* rasterizer = nullptr;
+    std::vector<std::int32_t> handles;
+    std::vector<CFrameBuffer*> frameBuffers;
+    std::unique_ptr<CGBuffer> gbuffer;
+    std::unique_ptr<CLightPrePassBuffer> lights;
+    std::unique_ptr<CDeferredSSAO> ssao;
+    std::unique_ptr<CDeferredAmbient> ambient;
+    std::unique_ptr<CDeferredApplyAlbedo> albedo;
+    std::unique_ptr<CDeferredFog> fog;
+    std::unique_ptr<CCamera> camera;
+    std::int32_t boxVertexShader = -1;
+    std::int32_t boxPixelShader = -1;
+    std::vector<SBoxVertex> cube;
+    std::vector<SBox> room;
+    bool fileSystem = false;
+};
+
+// The same frame on the device alone: every pass's targets, textures,
+// shaders, constants and quad gathered once, then issued in order.
+class CDeviceFrame {
+public:
+    bool Start(CFrameSetup& setup)
+    {
+        rasterizer = setup.rasterizer;
+        device = rasterizer->GetDevice();
+        CCamera& camera = *setup.camera;
+        const float fov = camera.GetFieldOfView();
+        const float aspect = camera.ComputeAspectRatio();
+        const float farPlane = camera.GetFarPlane();
+        const float nearPlane = camera.GetNearPlane();
+        CGBuffer& gbuffer = *setup.gbuffer;
+
+        const Gfx::SVertexElement screenElements[] = {
+            {0, 0, Gfx::EDeclType::Float3, Gfx::EDeclUsage::Position, 0},
+            {0, 12, Gfx::EDeclType::Color, Gfx::EDeclUsage::Color, 0},
+            {0, 16, Gfx::EDeclType::Float2, Gfx::EDeclUsage::TexCoord, 0}};
+        const Gfx::SVertexElement rayElements[] = {
+            {0, 0, Gfx::EDeclType::Float3, Gfx::EDeclUsage::Position, 0},
+            {0, 12, Gfx::EDeclType::Float2, Gfx::EDeclUsage::TexCoord, 0},
+            {0, 20, Gfx::EDeclType::Float2, Gfx::EDeclUsage::TexCoord, 1}};
+        const Gfx::SVertexElement boxElements[] = {
+            {0, 0, Gfx::EDeclType::Float3, Gfx::EDeclUsage::Position, 0},
+            {0, 12, Gfx::EDeclType::Float3, Gfx::EDeclUsage::Normal, 0},
+            {0, 24, Gfx::EDeclType::Float2, Gfx::EDeclUsage::TexCoord, 0}};
+        screenDeclaration = device->CreateVertexDeclaration(screenElements, 3);
+        rayDeclaration = device->CreateVertexDeclaration(rayElements, 3);
+        boxDeclaration = device->CreateVertexDeclaration(boxElements, 3);
+        depthSurface = rasterizer->GetDefaultDepthSurface();
+
+        // The pixel projections of both target sizes, as the quads upload them.
+        rasterizer->SetRenderTarget(setup.Full());
+        rasterizer->InvalidateScreenProjection();
+        const CMatrix44 fullProjection = rasterizer->GetScreenProjection();
+        rasterizer->SetRenderTarget(gbuffer.GetHalfDepthFrameBuffer());
+        rasterizer->InvalidateScreenProjection();
+        const CMatrix44 halfProjection = rasterizer->GetScreenProjection();
+        rasterizer->SetRenderTarget(nullptr);
+        rasterizer->InvalidateScreenProjection();
+
+        auto surface = [&](std::int32_t handle) {
+            const CTexture* t = rasterizer->GetTextureManager()->GetResource(handle);
+            return t ? t->GetColorSurface() : Gfx::SurfaceId::None;
+        };
+        auto vs = [&](std::int32_t handle) {
+            const CShader* s = rasterizer->GetVertexShaderManager()->GetResource(handle);
+            return s ? s->GetDeviceShader() : Gfx::ShaderId::None;
+        };
+        auto ps = [&](std::int32_t handle) {
+            const CShader* s = rasterizer->GetPixelShaderManager()->GetResource(handle);
+            return s ? s->GetDeviceShader() : Gfx::ShaderId::None;
+        };
+
+        // The G-buffer clear: four targets, the clear shaders, its constants.
+        gbufferSurfaces[0] = surface(gbuffer.GetAlbedo());
+        gbufferSurfaces[1] = surface(gbuffer.GetMaterialProps());
+        gbufferSurfaces[2] = surface(gbuffer.GetNormal());
+        gbufferSurfaces[3] = surface(gbuffer.GetDepth());
+        fullSurface = surface(setup.handles[0]);
+        clearVertexShader = vs(gbuffer.GetClearVertexShader());
+        clearPixelShader = ps(gbuffer.GetClearPixelShader());
+        const CMatrix44 reprojection = CGBuffer::ComputeDirectionReprojection(
+            camera.GetPreviousProjectionMatrix(), camera.GetPreviousViewMatrix(), camera.GetViewMatrix());
+        projection = camera.GetProjectionMatrix();
+        view = camera.GetViewMatrix();
+        clearProjection.assign(projection.m, projection.m + 16);
+        clearReprojection.assign(reprojection.m, reprojection.m + 16);
+        clearFar = farPlane;
+        MakeRayQuad(kWidth, kHeight, fov, aspect, farPlane, fullRayQuad);
+        MakeScreenQuad(kWidth, kHeight, fullQuad);
+        MakeScreenQuad(kWidth / 2, kHeight / 2, halfQuad);
+        std::copy(fullProjection.m, fullProjection.m + 16, fullMatrix);
+        std::copy(halfProjection.m, halfProjection.m + 16, halfMatrix);
+
+        boxVertexShader = vs(setup.boxVertexShader);
+        boxPixelShader = ps(setup.boxPixelShader);
+
+        // Down-samples.
+        CDownSampleDepthFilter depthFilter(rasterizer);
+        CDownSampleFilter normalFilter(rasterizer);
+        if (!depthFilter.Create() || !normalFilter.Create())
+            return false;
+        simpleVertexShader = vs(depthFilter.GetVertexShader());
+        downSampleDepthShader = ps(depthFilter.GetPixelShader());
+        downSampleShader = ps(normalFilter.GetPixelShader());
+        depthTexture = Sampled(gbuffer.GetDepth());
+        normalTexture = Sampled(gbuffer.GetNormal());
+        halfDepthSurface = surface(gbuffer.GetHalfDepth());
+        halfNormalSurface = surface(gbuffer.GetHalfNormal());
+        halfDepthTexture = Sampled(gbuffer.GetHalfDepth(), kFilterLinear);
+        albedoTexture = Sampled(gbuffer.GetAlbedo());
+
+        // The light pre-pass target, SSAO, its blur, ambient, albedo, fog.
+        lightSurface = surface(setup.lights->GetFirstTarget());
+        lightTexture = Sampled(setup.lights->GetFirstTarget());
+        ssaoSurface = surface(setup.ssao->GetTarget());
+        ssaoTexture = Sampled(setup.ssao->GetTarget(), kFilterLinear);
+        ssaoPointTexture = Sampled(setup.ssao->GetTarget(), kFilterPoint);
+        tempSurface = surface(setup.handles[1]);
+        tempTexture = Sampled(setup.handles[1]);
+        noiseTexture = Sampled(setup.ssao->GetNoiseTexture());
+        ssaoVertexShader = vs(setup.ssao->GetVertexShader());
+        ssaoPixelShader = ps(setup.ssao->GetPixelShader());
+        blurVertexShader = vs(setup.ssao->GetBlurFilter()->GetVertexShader());
+        blurPixelShader = ps(setup.ssao->GetBlurFilter()->GetPixelShader());
+        ambientVertexShader = vs(setup.ambient->GetVertexShader());
+        ambientPixelShader = ps(setup.ambient->GetPixelShader());
+        albedoVertexShader = vs(setup.albedo->GetVertexShader());
+        albedoPixelShader = ps(setup.albedo->GetPixelShader());
+        fogVertexShader = vs(setup.fog->GetVertexShader());
+        fogPixelShader = ps(setup.fog->GetFogShader(1));
+        CEnvironmentManager* environment = rasterizer->GetEnvironmentManager();
+        ambientCube = Sampled(environment->GetAmbientCubeMap());
+        const float t = std::tan(fov * 0.5f);
+        const float x = t * farPlane * aspect;
+        const float y = t * farPlane;
+        ssaoConstants = {nearPlane, farPlane, kWidth * 0.25f, kHeight * 0.25f, -x, 1.0f / (2.0f * x), -y,
+                         1.0f / (2.0f * y)};
+        const CColor& ambientColor = environment->GetAmbientColor();
+        const float intensity = environment->GetAmbientScale() * environment->GetSkyBoxMultiplier();
+        CMatrix44 worldOfCamera = camera.GetWorldMatrix();
+        const CMatrix44 sky = CDeferredAmbient::InverseRigid(environment->GetSkyRotation()) * worldOfCamera;
+        ambientConstants = {ambientColor.r * intensity, ambientColor.g * intensity, ambientColor.b * intensity,
+                            ambientColor.a * intensity};
+        ambientConstants.insert(ambientConstants.end(), sky.m, sky.m + 16);
+        float a[4];
+        float b[4];
+        environment->GetFogConstants(camera.GetViewMatrix(), a, b);
+        const CColor& fogColor = environment->GetFogColor();
+        fogConstants = {nearPlane, farPlane, 0, 0, fogColor.r, fogColor.g, fogColor.b, fogColor.a,
+                        a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3]};
+
+        for (const SBox& box : setup.room) {
+            SBoxConstants c;
+            const CMatrix44 viewWorld = view * box.world;
+            const CMatrix44 wvp = projection * viewWorld;
+            std::copy(wvp.m, wvp.m + 16, c.worldViewProjection);
+            std::copy(viewWorld.m, viewWorld.m + 16, c.worldView);
+            std::copy(box.world.m, box.world.m + 16, c.world);
+            std::copy(box.color, box.color + 4, c.color);
+            boxes.push_back(c);
+        }
+        cube = setup.cube;
+        depthRange[0] = nearPlane;
+        depthRange[1] = farPlane;
+        depthRange[2] = 1.0f / nearPlane;
+        depthRange[3] = 1.0f / farPlane;
+        return screenDeclaration != Gfx::DeclarationId::None && rayDeclaration != Gfx::DeclarationId::None &&
+               boxDeclaration != Gfx::DeclarationId::None && ssaoPixelShader != Gfx::ShaderId::None;
+    }
+    ~CDeviceFrame()
+    {
+        for (Gfx::DeclarationId declaration : {screenDeclaration, rayDeclaration, boxDeclaration})
+            if (device && declaration != Gfx::DeclarationId::None)
+                device->ReleaseVertexDeclaration(declaration);
+    }
+
+    void Run()
+    {
+        using RS = Gfx::ERenderState;
+        device->SetDepthStencilSurface(depthSurface);
+        device->SetRenderState(RS::FillMode, 0);
+        device->SetRenderState(RS::AlphaBlendEnable, 0);
+        Targets(fullSurface);
+        Viewport(kWidth, kHeight);
+        device->Clear(Gfx::kClearTarget | Gfx::kClearDepth | Gfx::kClearStencil, 0xFF1A1A26u, 1.0f, 0);
+
+        // G-buffer clear.
+        QuadStates();
+        device->SetRenderTarget(0, gbufferSurfaces[0]);
+        for (std::uint32_t i = 1; i < 4; ++i)
+            device->SetRenderTarget(i, gbufferSurfaces[i]);
+        device->SetVertexShader(clearVertexShader);
+        device->SetPixelShader(clearPixelShader);
+        device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, fullMatrix, 4);
+        device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 70, clearProjection.data(), 4);
+        device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 74, clearReprojection.data(), 4);
+        const float far4[4] = {clearFar, 0, 0, 0};
+        device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 78, far4, 1);
+        RayQuad();
+
+        // The boxes, marking the stencil.
+        device->SetRenderState(RS::ZEnable, 1);
+        device->SetRenderState(RS::ZWriteEnable, 1);
+        device->SetRenderState(RS::ZFunc, static_cast<std::uint32_t>(Gfx::ECompare::LessEqual));
+        device->SetRenderState(RS::StencilEnable, 1);
+        device->SetRenderState(RS::StencilPass, static_cast<std::uint32_t>(Gfx::EStencilOp::Replace));
+        device->SetRenderState(RS::StencilFunc, static_cast<std::uint32_t>(Gfx::ECompare::Always));
+        device->SetRenderState(RS::StencilWriteMask, 0x7C);
+        device->SetRenderState(RS::StencilRef, kSceneStencil);
+        device->SetVertexShader(boxVertexShader);
+        device->SetPixelShader(boxPixelShader);
+        device->SetVertexDeclaration(boxDeclaration);
+        device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 8, depthRange, 1);
+        const float params[4] = {0.2f, 0.3f, 0.0f, 0.0f};
+        const float white[4] = {1, 1, 1, 1};
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 1, params, 1);
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 3, white, 1);
+        for (const SBoxConstants& box : boxes) {
+            device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 48, box.world, 4);
+            device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, box.worldViewProjection, 4);
+            device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 4, box.worldView, 4);
+            device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, box.color, 1);
+            device->DrawPrimitiveUP(Gfx::EPrimitive::TriangleList, static_cast<std::uint32_t>(cube.size() / 3),
+                                    cube.data(), sizeof(SBoxVertex));
+        }
+        device->SetRenderState(RS::StencilPass, static_cast<std::uint32_t>(Gfx::EStencilOp::Keep));
+        device->SetRenderState(RS::StencilEnable, 0);
+
+        // Depth and normals to half size, point sampled.
+        QuadStates();
+        device->SetVertexShader(simpleVertexShader);
+        const float dx = 0.5f / kWidth;
+        const float dy = 0.5f / kHeight;
+        const float down[8] = {-dx, -dy, dx, -dy, -dx, dy, dx, dy};
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, down, 2);
+        Targets(halfDepthSurface);
+        Viewport(kWidth / 2, kHeight / 2);
+        device->SetPixelShader(downSampleDepthShader);
+        Bind(0, depthTexture);
+        ScreenQuad(halfQuad, halfMatrix);
+        Targets(halfNormalSurface);
+        device->SetPixelShader(downSampleShader);
+        Bind(0, normalTexture);
+        ScreenQuad(halfQuad, halfMatrix);
+
+        // The light target, cleared.
+        Targets(lightSurface);
+        Viewport(kWidth, kHeight);
+        device->Clear(Gfx::kClearTarget, 0, 1.0f, 0);
+
+        // SSAO at quality 2 under the stencil selection, then its blur.
+        Select(true);
+        Targets(ssaoSurface);
+        Bind(0, depthTexture);
+        Bind(1, halfDepthTexture);
+        Bind(2, normalTexture);
+        Bind(3, noiseTexture);
+        device->SetVertexShader(ssaoVertexShader);
+        device->SetPixelShader(ssaoPixelShader);
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, ssaoConstants.data(), 2);
+        device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, fullMatrix, 4);
+        RayQuad();
+        for (std::uint32_t stage = 1; stage < 4; ++stage)
+            device->SetTexture(stage, Gfx::TextureId::None);
+        device->SetVertexShader(blurVertexShader);
+        device->SetPixelShader(blurPixelShader);
+        const float h0[8] = {-1.0f / kWidth, 0, 1.0f / kWidth, 0, 2.0f / kWidth, 0, 0, 0};
+        const float v0[8] = {0, -1.0f / kHeight, 0, 1.0f / kHeight, 0, 2.0f / kHeight, 0, 0};
+        Targets(tempSurface);
+        Bind(0, ssaoPointTexture);
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, h0, 2);
+        ScreenQuad(fullQuad, fullMatrix);
+        Targets(ssaoSurface);
+        Bind(0, tempTexture);
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, v0, 2);
+        ScreenQuad(fullQuad, fullMatrix);
+
+        // Ambient into the light target.
+        Targets(lightSurface);
+        Bind(0, normalTexture);
+        Bind(1, ambientCube);
+        Bind(2, ssaoTexture);
+        device->SetVertexShader(ambientVertexShader);
+        device->SetPixelShader(ambientPixelShader);
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, ambientConstants.data(), 5);
+        ScreenQuad(fullQuad, fullMatrix);
+
+        // Albedo into FULL_RT.
+        Targets(fullSurface);
+        device->SetTexture(2, Gfx::TextureId::None);
+        Bind(0, albedoTexture);
+        Bind(1, lightTexture);
+        device->SetVertexShader(albedoVertexShader);
+        device->SetPixelShader(albedoPixelShader);
+        ScreenQuad(fullQuad, fullMatrix);
+
+        // Linear fog, blended.
+        device->SetRenderState(RS::AlphaBlendEnable, 1);
+        device->SetRenderState(RS::SrcBlend, static_cast<std::uint32_t>(Gfx::EBlend::SrcAlpha));
+        device->SetRenderState(RS::DestBlend, static_cast<std::uint32_t>(Gfx::EBlend::InvSrcAlpha));
+        device->SetTexture(1, Gfx::TextureId::None);
+        Bind(0, depthTexture);
+        device->SetVertexShader(fogVertexShader);
+        device->SetPixelShader(fogPixelShader);
+        device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, fogConstants.data(), 4);
+        RayQuad();
+        device->SetRenderState(RS::AlphaBlendEnable, 0);
+        Select(false);
+        for (std::uint32_t stage = 0; stage < 4; ++stage)
+            device->SetTexture(stage, Gfx::TextureId::None);
+    }
+
+private:
+    struct SScreenVertex {
+        float x, y, z;
+        std::uint32_t color;
+        float u, v;
+    };
+    struct SRayVertex {
+        float x, y, z, u0, v0, u1, v1;
+    };
+    // A texture with the sampler states the engine gives it.
+    struct SSampled {
+        Gfx::TextureId texture = Gfx::TextureId::None;
+        std::uint32_t min = 0;
+        std::uint32_t mag = 0;
+        std::uint32_t mip = 0;
+        std::uint32_t address[3] = {};
+    };
+    struct SBoxConstants {
+        float worldViewProjection[16];
+        float worldView[16];
+        float world[16];
+        float color[4];
+    };
+
+    static void MakeScreenQuad(std::uint32_t width, std::uint32_t height, SScreenVertex (&out)[6])
+    {
+        const float w = static_cast<float>(width);
+        const float h = static_cast<float>(height);
+        const std::uint32_t c = 0xFFFFFFFFu;
+        const SScreenVertex quad[6] = {{0, 0, 0, c, 0, 0}, {w, 0, 0, c, 1, 0}, {w, h, 0, c, 1, 1},
+                                       {0, 0, 0, c, 0, 0}, {w, h, 0, c, 1, 1}, {0, h, 0, c, 0, 1}};
+        std::copy(quad, quad + 6, out);
+    }
+    static void MakeRayQuad(std::uint32_t width, std::uint32_t height, float fov, float aspect, float distance,
+                            SRayVertex (&out)[6])
+    {
+        const float w = static_cast<float>(width);
+        const float h = static_cast<float>(height);
+        const float e = distance * std::tan(fov / 2.0f);
+        const float f = e * aspect;
+        const SRayVertex quad[6] = {{0, 0, 0, 0, 0, -f, e}, {w, 0, 0, 1, 0, f, e}, {w, h, 0, 1, 1, f, -e},
+                                    {0, 0, 0, 0, 0, -f, e}, {w, h, 0, 1, 1, f, -e}, {0, h, 0, 0, 1, -f, -e}};
+        std::copy(quad, quad + 6, out);
+    }
+    void Targets(Gfx::SurfaceId surface)
+    {
+        device->SetRenderTarget(0, surface);
+        for (std::uint32_t i = 1; i < 4; ++i)
+            device->SetRenderTarget(i, Gfx::SurfaceId::None);
+    }
+    void Viewport(std::uint32_t width, std::uint32_t height)
+    {
+        Gfx::SViewport viewport;
+        viewport.width = width;
+        viewport.height = height;
+        device->SetViewport(viewport);
+    }
+    void QuadStates()
+    {
+        device->SetRenderState(Gfx::ERenderState::ZEnable, 0);
+        device->SetRenderState(Gfx::ERenderState::ZWriteEnable, 0);
+        device->SetRenderState(Gfx::ERenderState::CullMode, static_cast<std::uint32_t>(Gfx::ECull::None));
+    }
+    void Select(bool on)
+    {
+        device->SetRenderState(Gfx::ERenderState::StencilEnable, on ? 1 : 0);
+        device->SetRenderState(Gfx::ERenderState::StencilFunc,
+                               static_cast<std::uint32_t>(on ? Gfx::ECompare::NotEqual : Gfx::ECompare::Always));
+        device->SetRenderState(Gfx::ERenderState::StencilMask, on ? 0x7C : 0xFF);
+        device->SetRenderState(Gfx::ERenderState::StencilRef, 0);
+    }
+    SSampled Sampled(std::int32_t handle, std::int32_t filterKind = -1)
+    {
+        SStateCacheTexture t;
+        SSampled out;
+        if (!rasterizer->GetTextureManager()->GetStateResources()->ResolveTexture(handle, t))
+            return out;
+        const std::uint32_t minKind = filterKind >= 0 ? static_cast<std::uint32_t>(filterKind) : t.minKind;
+        const std::uint32_t magKind = filterKind >= 0 ? static_cast<std::uint32_t>(filterKind) : t.magKind;
+        out.texture = t.texture;
+        out.min = static_cast<std::uint32_t>(ToDeviceFilter(minKind));
+        out.mag = static_cast<std::uint32_t>(ToDeviceFilter(magKind));
+        out.mip = static_cast<std::uint32_t>(ToDeviceMipFilter(minKind));
+        out.address[0] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressU));
+        out.address[1] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressV));
+        out.address[2] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressW));
+        return out;
+    }
+    void Bind(std::uint32_t stage, const SSampled& sampled)
+    {
+        device->SetSamplerState(stage, Gfx::ESamplerState::MinFilter, sampled.min);
+        device->SetSamplerState(stage, Gfx::ESamplerState::MagFilter, sampled.mag);
+        device->SetSamplerState(stage, Gfx::ESamplerState::MipFilter, sampled.mip);
+        device->SetSamplerState(stage, Gfx::ESamplerState::AddressU, sampled.address[0]);
+        device->SetSamplerState(stage, Gfx::ESamplerState::AddressV, sampled.address[1]);
+        device->SetSamplerState(stage, Gfx::ESamplerState::AddressW, sampled.address[2]);
+        device->SetTexture(stage, sampled.texture);
+    }
+    void ScreenQuad(const SScreenVertex (&quad)[6], const float (&matrix)[16])
+    {
+        device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, matrix, 4);
+        device->SetVertexDeclaration(screenDeclaration);
+        device->DrawPrimitiveUP(Gfx::EPrimitive::TriangleList, 2, quad, sizeof(SScreenVertex));
+    }
+    void RayQuad()
+    {
+        device->SetVertexDeclaration(rayDeclaration);
+        device->DrawPrimitiveUP(Gfx::EPrimitive::TriangleList, 2, fullRayQuad, sizeof(SRayVertex));
+    }
+
+    CRasterizer* rasterizer = nullptr;
+    Gfx::IDevice* device = nullptr;
+    Gfx::DeclarationId screenDeclaration = Gfx::DeclarationId::None;
+    Gfx::DeclarationId rayDeclaration = Gfx::DeclarationId::None;
+    Gfx::DeclarationId boxDeclaration = Gfx::DeclarationId::None;
+    Gfx::SurfaceId depthSurface = Gfx::SurfaceId::None;
+    Gfx::SurfaceId gbufferSurfaces[4] = {};
+    Gfx::SurfaceId fullSurface = Gfx::SurfaceId::None;
+    Gfx::SurfaceId halfDepthSurface = Gfx::SurfaceId::None;
+    Gfx::SurfaceId halfNormalSurface = Gfx::SurfaceId::None;
+    Gfx::SurfaceId lightSurface = Gfx::SurfaceId::None;
+    Gfx::SurfaceId ssaoSurface = Gfx::SurfaceId::None;
+    Gfx::SurfaceId tempSurface = Gfx::SurfaceId::None;
+    SSampled depthTexture;
+    SSampled normalTexture;
+    SSampled halfDepthTexture;
+    SSampled albedoTexture;
+    SSampled lightTexture;
+    SSampled ssaoTexture;
+    SSampled ssaoPointTexture;
+    SSampled tempTexture;
+    SSampled noiseTexture;
+    SSampled ambientCube;
+    Gfx::ShaderId clearVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId clearPixelShader = Gfx::ShaderId::None;
+    Gfx::ShaderId boxVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId boxPixelShader = Gfx::ShaderId::None;
+    Gfx::ShaderId simpleVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId downSampleDepthShader = Gfx::ShaderId::None;
+    Gfx::ShaderId downSampleShader = Gfx::ShaderId::None;
+    Gfx::ShaderId ssaoVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId ssaoPixelShader = Gfx::ShaderId::None;
+    Gfx::ShaderId blurVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId blurPixelShader = Gfx::ShaderId::None;
+    Gfx::ShaderId ambientVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId ambientPixelShader = Gfx::ShaderId::None;
+    Gfx::ShaderId albedoVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId albedoPixelShader = Gfx::ShaderId::None;
+    Gfx::ShaderId fogVertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId fogPixelShader = Gfx::ShaderId::None;
+    std::vector<float> clearProjection;
+    std::vector<float> clearReprojection;
+    float clearFar = 0.0f;
+    std::vector<float> ssaoConstants;
+    std::vector<float> ambientConstants;
+    std::vector<float> fogConstants;
+    CMatrix44 projection;
+    CMatrix44 view;
+    float fullMatrix[16] = {};
+    float halfMatrix[16] = {};
+    float depthRange[4] = {};
+    SScreenVertex fullQuad[6] = {};
+    SScreenVertex halfQuad[6] = {};
+    SRayVertex fullRayQuad[6] = {};
+    std::vector<SBoxConstants> boxes;
+    std::vector<SBoxVertex> cube;
+};
+
+void BM_DeferredFrameThroughEngineAndDevice(benchmark::State& state)
+{
+    CFrameSetup setup;
+    if (!setup.Start()) {
+        state.SkipWithError("no GL 3.3 context, pack or deferred shaders");
+        return;
+    }
+    CDeviceFrame bare;
+    if (!bare.Start(setup)) {
+        state.SkipWithError("device frame set-up failed");
+        return;
+    }
+    CRasterizer* rasterizer = setup.rasterizer;
+    // One of each first: shader links and allocations stay out of the timing.
+    setup.Frame();
+    rasterizer->ForceSync();
+    rasterizer->UnbindAll();
+    bare.Run();
+    rasterizer->ForceSync();
+    rasterizer->SetDefaultStates();
+    // Both frames must draw the same image, or the baseline measures other work.
+    {
+        auto read = [&] {
+            const CTexture* t = rasterizer->GetTextureManager()->GetResource(setup.handles[0]);
+            std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+            const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+            rasterizer->GetDevice()->ReadSurface(t->GetColorSurface(), rect, pixels.data(), kWidth * 4);
+            return pixels;
+        };
+        setup.Frame();
+        rasterizer->ForceSync();
+        const std::vector<std::uint32_t> engine = read();
+        rasterizer->UnbindAll();
+        bare.Run();
+        rasterizer->ForceSync();
+        const std::vector<std::uint32_t> device = read();
+        rasterizer->SetDefaultStates();
+        int worst = 0;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < engine.size(); ++i) {
+            int d = 0;
+            for (int s = 0; s < 32; s += 8)
+                d = std::max(d, std::abs(int((engine[i] >> s) & 255) - int((device[i] >> s) & 255)));
+            worst = std::max(worst, d);
+            differing += d > 2;
+        }
+        std::printf("frames differ at %zu pixels, worst %d\n", differing, worst);
+    }
+    double engineSeconds = 0.0;
+    double deviceSeconds = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        setup.Frame();
+        rasterizer->ForceSync();
+        const double engine = Seconds(start);
+        // The device frame leaves bindings the cache does not know.
+        rasterizer->UnbindAll();
+        start = std::chrono::steady_clock::now();
+        bare.Run();
+        rasterizer->ForceSync();
+        deviceSeconds += Seconds(start);
+        engineSeconds += engine;
+        state.SetIterationTime(engine);
+        rasterizer->SetDefaultStates();
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double ratio = deviceSeconds > 0.0 ? engineSeconds / deviceSeconds : 0.0;
+    state.counters["engine_ms"] = engineSeconds / n * 1000.0;
+    state.counters["device_ms"] = deviceSeconds / n * 1000.0;
+    state.counters["ratio"] = ratio;
+    std::printf("deferred frame %ux%u, %d boxes, SSAO 2, linear fog: engine %.3f ms, device %.3f ms, ratio %.3f\n",
+                kWidth, kHeight, kBoxes, engineSeconds / n * 1000.0, deviceSeconds / n * 1000.0, ratio);
+}
+BENCHMARK(BM_DeferredFrameThroughEngineAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
