@@ -300,8 +300,9 @@ TEST_F(MaterialConstantsTest, DepthOnlyDeferredAndPrimitiveTypesUploadNoConstant
         SCOPED_TRACE(type);
         Begin(type, MATERIAL_DISSOLVE | MATERIAL_SILHOUETTE);
         EXPECT_EQ(Recording().Count("SetShaderConstantF"), 0u);
-        if (type == MATERIAL_TYPE_ZFILL || type == MATERIAL_TYPE_DEFERRED)
+        if (type == MATERIAL_TYPE_ZFILL || type == MATERIAL_TYPE_DEFERRED) {
             EXPECT_EQ(rasterizer->GetTexture(0), dissolve);
+        }
         types->EndMaterial();
     }
 }
