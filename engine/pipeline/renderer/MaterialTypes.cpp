@@ -56,6 +56,7 @@ std::uint32_t FogType(CRasterizer& rasterizer)
 
 bool AdditiveFog(CRasterizer& rasterizer) { return Environment(rasterizer).IsAdditiveFog(); }
 
+// Texture names match without regard to case, as the manager's look-ups do.
 bool SameNameIgnoringCase(const std::string& a, const char* b)
 {
     std::size_t i = 0;
@@ -200,6 +201,7 @@ std::int32_t CNamedTarget::Resolve(CRasterizer& rasterizer)
     if (!textures) {
         handle = -1;
         texture = nullptr;
+        width = height = 0;
         return -1;
     }
     if (handle != -1) {
