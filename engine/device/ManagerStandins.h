@@ -60,12 +60,7 @@ class CDbgDraw;
 class CQuadTree;
 class CDrawableEngineNode;
 
-class CPrimitives2D : public CManagerStandin {
-public:
-    explicit CPrimitives2D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives2D") {}
-    bool Init() { return InitStandin(); }
-    void EndFrame() { Log("EndFrame"); }
-};
+class CPrimitives2D; // engine/draw2d/Primitives2D.h
 
 class CMaterialTypesManager; // engine/pipeline/renderer/MaterialTypesManager.h
 class CRenderer;             // engine/pipeline/renderer/Renderer.h

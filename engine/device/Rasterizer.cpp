@@ -6,7 +6,7 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
-#include "engine/draw2d/Draw2DStandins.h"
+#include "engine/draw2d/Primitives2D.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
@@ -170,13 +170,7 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     make(decalManager, [&](CDecalManager& m) { return m.Init(settings.graphics.decalLevel); });
     make(rayManager, [](CRayManager& m) { return m.Init(); });
     make(environmentManager, [](CEnvironmentManager& m) { return m.Init(); });
-    // The 2D command buffer is not built yet: the debug drawer's 2D shapes and
-    // text go to its stand-in, which the application's 2D pass flushes.
-    if (ok) {
-        draw2DStandin = new (std::nothrow) CDraw2DStandin(this, fontManager);
-        ok = draw2DStandin != nullptr;
-    }
-    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, draw2DStandin);
+    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, primitives2D);
     if (ok) {
         screenQuadDeclaration = GetVertexDeclaration(0x182, 0, false);
         fullScreenQuadDeclaration = GetVertexDeclaration(0x302, 0, false);
@@ -356,8 +350,6 @@ void CRasterizer::ReleaseDefaultSurfaces()
 void CRasterizer::DeleteManagers()
 {
     DeleteManager(dbgDraw);
-    delete draw2DStandin;
-    draw2DStandin = nullptr;
     DeleteManager(environmentManager);
     DeleteManager(rayManager);
     DeleteManager(decalManager);

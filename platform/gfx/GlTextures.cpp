@@ -90,8 +90,10 @@ bool CGlDevice::LockTexture(TextureId id, ECubeFace face, std::uint32_t level, s
         return false;
     texture->staging.assign(bytes, 0);
     const std::size_t slot = std::size_t(Raw(face)) * texture->desc.levels + level;
-    // Keep what the level holds unless the caller gives it up.
-    if (!(flags & kLockDiscard) && texture->written[slot] && !IsDepthFormat(texture->desc.format)) {
+    // Keep what the level holds unless the caller gives it up; a render
+    // target holds what was drawn into it, which no upload recorded.
+    const bool holdsContents = texture->written[slot] || (texture->desc.usage & kUsageRenderTarget);
+    if (!(flags & kLockDiscard) && holdsContents && !IsDepthFormat(texture->desc.format)) {
         const GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + Raw(face) : GL_TEXTURE_2D;
         gl.ActiveTexture(kScratchUnit);
         gl.BindTexture(texture->target, texture->name);

@@ -37,11 +37,9 @@ std::size_t HeapInUse()
 TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 {
     Engine::CEnvironmentManager environment(nullptr);
-    Engine::CPrimitives2D primitives(nullptr);
     const std::size_t before = HeapInUse();
     for (int frame = 0; frame < 100000; ++frame) {
         environment.Update(0.016f);
-        primitives.EndFrame();
     }
     const std::size_t after = HeapInUse();
     EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";

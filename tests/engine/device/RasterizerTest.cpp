@@ -187,9 +187,10 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
     // The texture, shader, font, model, definition, material-type and
-    // animation-graph managers, the renderer, the line queue and the debug
-    // drawer are the real ones (they log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {"CPrimitives2D", "CLightManager", "CEnvironmentManager"};
+    // animation-graph managers, the renderer, the 2D command buffer, the line
+    // queue and the debug drawer are the real ones (they log nothing); the
+    // rest are stand-ins.
+    const std::vector<std::string> order = {"CLightManager", "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
@@ -231,8 +232,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetRenderer(), nullptr);
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
-    EXPECT_EQ(Matching("::Delete").front(), "CLightManager");
-    EXPECT_EQ(Matching("::Delete").back(), "CPrimitives2D");
+    // The light manager is the first stand-in made, so the only one deleted.
+    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CLightManager"});
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
@@ -285,7 +286,7 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CLightManager::ResetFrame", "CPrimitives2D::EndFrame"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CLightManager::ResetFrame"}));
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -321,7 +322,7 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     GetStandinLog().clear();
     EXPECT_TRUE(Raster().Present());
     EXPECT_FALSE(Raster().IsDeviceLost()) << "a reset that works recovers at once";
-    const std::vector<std::string> order = {"CPrimitives2D", "Buffer", "Fence"};
+    const std::vector<std::string> order = {"Buffer", "Fence"};
     EXPECT_EQ(Matching("::OnDeviceLost"), order);
     EXPECT_EQ(Matching("::OnDeviceReset"), order);
     EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), oldTarget);

@@ -207,9 +207,8 @@ TEST_F(GBufferGlTest, DepthDownSampleKeepsTheNearestOfFour)
         }
 }
 
-// Disabled until the GL device reads drawn-into levels back on a lock: it
-// reads only levels it uploaded itself, and gives zeros for the clear here.
-TEST_F(GBufferGlTest, DISABLED_ARenderTargetLockReadsWhatWasDrawn)
+// A lock of a render target starts from what was drawn into it.
+TEST_F(GBufferGlTest, ARenderTargetLockReadsWhatWasDrawn)
 {
     gbuffer->ClearDeferred(*camera);
     gbuffer->RestoreTarget();

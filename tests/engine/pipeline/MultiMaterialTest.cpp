@@ -225,6 +225,7 @@ TEST_F(MultiMaterialTest, IndicesAndSlotRangesOutsideTheSetBindNothing)
 // Eight saved animation records: a material binds at most eight slots.
 TEST_F(MultiMaterialTest, AtMostEightSlotsAreBound)
 {
+    material->ReleaseData(); // the slots are the set's until then
     for (std::uint32_t i = 0; i < kTextureCount; ++i)
         slots[i] = Slot("Textures/T" + std::to_string(i) + ".tex", 1, 1, static_cast<float>(i));
     records[0].firstTextureSlot = 0;

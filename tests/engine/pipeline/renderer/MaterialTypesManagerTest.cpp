@@ -159,13 +159,15 @@ TEST_F(MaterialTypesManagerTest, FlagsChangeOnlyTheirStates)
         EXPECT_EQ(rasterizer->GetDepthWrite(), c.expectWrite);
         EXPECT_TRUE(rasterizer->GetDepthTest());
         EXPECT_EQ(rasterizer->GetAlphaTest(), c.expectAlpha);
-        if (c.expectAlpha)
+        if (c.expectAlpha) {
             EXPECT_EQ(rasterizer->GetAlphaRef(), 128);
+        }
         EXPECT_EQ(rasterizer->GetCullMode(), c.expectCull);
         EXPECT_EQ(rasterizer->GetBlendSource(), c.expectBlend);
         types->EndMaterial();
-        if (c.flags == 0 && c.depthFunction == 3)
+        if (c.flags == 0 && c.depthFunction == 3) {
             EXPECT_EQ(Recording().Count("SetRenderState"), 0u) << "flags 0 with depth code 3 change no state";
+        }
     }
 }
 
