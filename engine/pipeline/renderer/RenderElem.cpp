@@ -17,14 +17,6 @@ SRenderElem::SRenderElem(const SRenderElem& other)
     AddRefs();
 }
 
-SRenderElem::SRenderElem(SRenderElem&& other) noexcept
-    : Renderable(std::exchange(other.Renderable, nullptr)), Material(other.Material),
-      MaterialInstance(std::exchange(other.MaterialInstance, nullptr)), SubMaterial(other.SubMaterial),
-      InstanceKey(other.InstanceKey), MeshIndex(other.MeshIndex), PartIndex(other.PartIndex),
-      Priority(other.Priority), ViewDepth(other.ViewDepth), Properties(other.Properties)
-{
-}
-
 SRenderElem& SRenderElem::operator=(const SRenderElem& other)
 {
     if (this == &other)
@@ -47,26 +39,6 @@ SRenderElem& SRenderElem::operator=(const SRenderElem& other)
     Properties = other.Properties;
     return *this;
 }
-
-SRenderElem& SRenderElem::operator=(SRenderElem&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    ReleaseRefs();
-    Renderable = std::exchange(other.Renderable, nullptr);
-    Material = other.Material;
-    MaterialInstance = std::exchange(other.MaterialInstance, nullptr);
-    SubMaterial = other.SubMaterial;
-    InstanceKey = other.InstanceKey;
-    MeshIndex = other.MeshIndex;
-    PartIndex = other.PartIndex;
-    Priority = other.Priority;
-    ViewDepth = other.ViewDepth;
-    Properties = other.Properties;
-    return *this;
-}
-
-SRenderElem::~SRenderElem() { ReleaseRefs(); }
 
 void SRenderElem::SetRenderable(IRenderable* renderable)
 {

@@ -110,10 +110,42 @@ struct SRenderElem {
 
     SRenderElem() = default;
     SRenderElem(const SRenderElem& other);
-    SRenderElem(SRenderElem&& other) noexcept;
+    // Inline: the sort moves elements many times per frame.
+    SRenderElem(SRenderElem&& other) noexcept
+        : Renderable(other.Renderable), Material(other.Material), MaterialInstance(other.MaterialInstance),
+          SubMaterial(other.SubMaterial), InstanceKey(other.InstanceKey), MeshIndex(other.MeshIndex),
+          PartIndex(other.PartIndex), Priority(other.Priority), ViewDepth(other.ViewDepth),
+          Properties(other.Properties)
+    {
+        other.Renderable = nullptr;
+        other.MaterialInstance = nullptr;
+    }
     SRenderElem& operator=(const SRenderElem& other);
-    SRenderElem& operator=(SRenderElem&& other) noexcept;
-    virtual ~SRenderElem();
+    SRenderElem& operator=(SRenderElem&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        if (Renderable || MaterialInstance)
+            ReleaseRefs();
+        Renderable = other.Renderable;
+        Material = other.Material;
+        MaterialInstance = other.MaterialInstance;
+        SubMaterial = other.SubMaterial;
+        InstanceKey = other.InstanceKey;
+        MeshIndex = other.MeshIndex;
+        PartIndex = other.PartIndex;
+        Priority = other.Priority;
+        ViewDepth = other.ViewDepth;
+        Properties = other.Properties;
+        other.Renderable = nullptr;
+        other.MaterialInstance = nullptr;
+        return *this;
+    }
+    virtual ~SRenderElem()
+    {
+        if (Renderable || MaterialInstance)
+            ReleaseRefs();
+    }
 
     // Takes a reference to each given object.
     void SetRenderable(IRenderable* renderable);
