@@ -8,6 +8,7 @@
 #include "engine/device/TextureFormat.h"
 #include "engine/draw2d/Primitives2D.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
@@ -163,7 +164,7 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     }
     make(particleSystemManager, [](CParticleSystemManager& m) { return m.Init(); });
     make(materialTypesManager, [](CMaterialTypesManager& m) { return m.Init(); });
-    make(renderer, [&](CRenderer& m) { return m.Init(settings); });
+    make(renderer, [&](CRenderer& m) { return m.Init(settings.graphics); });
     make(lightManager,
          [&](CLightManager& m) { return m.Init(settings.graphics.lightLevel, settings.graphics.shadowLevel); });
     make(decalManager, [&](CDecalManager& m) { return m.Init(settings.graphics.decalLevel); });
@@ -464,7 +465,7 @@ void CRasterizer::EndFrameResets()
     if (modelManager)
         modelManager->EndFrame();
     if (renderer)
-        renderer->EndFrameReset();
+        renderer->ResetFrame();
     if (decalManager)
         decalManager->ResetFrame();
     if (lightManager)

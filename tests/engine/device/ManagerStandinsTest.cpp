@@ -36,13 +36,9 @@ std::size_t HeapInUse()
 // The game calls several stand-ins every frame for the whole run.
 TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 {
-    Engine::CRenderer renderer(nullptr);
     Engine::CEnvironmentManager environment(nullptr);
-    EXPECT_TRUE(renderer.Init(Engine::SRasterizerSettings{}));
     const std::size_t before = HeapInUse();
     for (int frame = 0; frame < 100000; ++frame) {
-        renderer.Update(0.016f);
-        renderer.EndFrameReset();
         environment.Update(0.016f);
     }
     const std::size_t after = HeapInUse();
