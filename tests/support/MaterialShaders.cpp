@@ -2,7 +2,9 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
+#include "tests/support/Files.h"
 
+#include <filesystem>
 #include <set>
 
 namespace TestSupport {
@@ -33,9 +35,32 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
                              "Shaders/ClearGBuffer.vs", "Shaders/ClearGBuffer.ps", "Shaders/ClearGBufferZ.ps",
                              "Shaders/ApplySilhouette.ps"})
         paths.insert(path);
+    // The deferred layers.
+    for (const char* path : {"Shaders/SSAO.vs", "Shaders/SSAO.ps", "Shaders/SSAOBlur.ps",
+                             "Shaders/DeferredCompose.vs", "Shaders/DeferredComposeAmbient.ps",
+                             "Shaders/DeferredApplyAlbedo.ps", "Shaders/DeferredComposeFog.ps"})
+        paths.insert(path);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& path : paths)
         files.emplace_back(path, "void main() {}\n");
+    // The SSAO layer's stand-in result, compiled by the content tools once.
+    static const std::string defaultSSAO = [] {
+        const std::filesystem::path folder = MakeScratchFolder("fjt-default-ssao");
+        if (folder.empty())
+            return std::string();
+        WriteFile(folder / "DefaultSSAO.texgen", "kind solid\nsize 1 1\ncolor 1 1 1 1\n");
+        const std::string tga = (folder / "DefaultSSAO.tga").string();
+        const std::string tex = (folder / "DefaultSSAO.tex").string();
+        std::string bytes;
+        if (RunTool("texgen", Quote((folder / "DefaultSSAO.texgen").string()) + " " + Quote(tga)) == 0 &&
+            RunTool("texc", "--clamp " + Quote(tga) + " " + Quote(tex)) == 0)
+            bytes = ReadFile(tex);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return bytes;
+    }();
+    if (!defaultSSAO.empty())
+        files.emplace_back("Textures/Engine/DefaultSSAO.tex", defaultSSAO);
     return files;
 }
 

@@ -15,7 +15,8 @@ bool MountBuiltContent();
 void UnmountBuiltContent();
 
 // One (path, text) per shader source a rasterizer start loads or checks (the
-// material types' and the renderer's), each an empty program.
+// material types', the renderer's and its deferred layers'), each an empty
+// program, and the SSAO layer's default texture compiled by the content tools.
 std::vector<std::pair<std::string, std::string>> MaterialShaderStubs();
 
 } // namespace TestSupport

@@ -1,9 +1,7 @@
 #pragma once
-// Stand-ins for the renderer's deferred layers and for the post filters that
-// are not built yet: each creates successfully, keeps its quality, and draws
-// nothing. Each goes when its own work lands.
+// Stand-ins for the post filters that are not built yet: each creates
+// successfully and draws nothing. Each goes when its own work lands.
 
-#include "engine/device/EngineManaged.h"
 #include "engine/pipeline/filters/Filter.h"
 
 #include <cstdint>
@@ -13,47 +11,6 @@ namespace Engine {
 class CCamera;
 class CFrameBuffer;
 class CGBuffer;
-class CLightPrePassBuffer;
-
-class CDeferredLayer : public IEngineManaged {
-public:
-    explicit CDeferredLayer(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
-    ~CDeferredLayer() override = default;
-    CDeferredLayer(const CDeferredLayer&) = delete;
-    CDeferredLayer& operator=(const CDeferredLayer&) = delete;
-
-    virtual bool Init(std::uint32_t level, std::uint32_t width, std::uint32_t height);
-    virtual bool SetQuality(std::uint32_t level);
-    std::uint32_t GetQuality() const { return quality; }
-    // Draws nothing yet.
-    virtual void Run(CGBuffer* gbuffer, CLightPrePassBuffer* lightBuffer, CCamera* camera, CFrameBuffer* destination,
-                     CFrameBuffer* spare1 = nullptr, CFrameBuffer* spare2 = nullptr);
-
-protected:
-    std::uint32_t quality = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-class CDeferredAmbient : public CDeferredLayer {
-public:
-    using CDeferredLayer::CDeferredLayer;
-};
-
-class CDeferredApplyAlbedo : public CDeferredLayer {
-public:
-    using CDeferredLayer::CDeferredLayer;
-};
-
-class CDeferredSSAO : public CDeferredLayer {
-public:
-    using CDeferredLayer::CDeferredLayer;
-};
-
-class CDeferredFog : public CDeferredLayer {
-public:
-    using CDeferredLayer::CDeferredLayer;
-};
 
 // A post filter that creates and draws nothing.
 class CFilterStandin : public CFilter {
