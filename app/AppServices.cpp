@@ -10,6 +10,7 @@
 #include "core/input/InputManager.h"
 #include "core/memory/MemoryManager.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
@@ -193,16 +194,19 @@ public:
     }
     void BuildRenderLists() override
     {
-        ::BuildRenderLists(GetRenderer());
+        if (Engine::CRenderer* renderer = GetRenderer())
+            renderer->BuildRenderLists();
     }
     void RenderFrame() override
     {
-        ::RenderFrame(GetRenderer());
+        if (Engine::CRenderer* renderer = GetRenderer())
+            renderer->RenderFrame();
     }
     void FlushPrimitives3D() override { debugPasses.FlushPrimitives3D(Rasterizer()); }
     void ApplyPostFilters() override
     {
-        ::ApplyPostFilters(GetRenderer());
+        if (Engine::CRenderer* renderer = GetRenderer())
+            renderer->ApplyPostFilters();
     }
     void RenderPrimitives2D() override { debugPasses.RenderPrimitives2D(Rasterizer()); }
     void EndFrame() override

@@ -21,18 +21,6 @@ void SubmitDecals(Engine::CDecalManager*)
 {
 }
 
-void BuildRenderLists(Engine::CRenderer*)
-{
-}
-
-void RenderFrame(Engine::CRenderer*)
-{
-}
-
-void ApplyPostFilters(Engine::CRenderer*)
-{
-}
-
 bool CAudioManager::Init(const SAudioSettings& audio)
 {
     masterVolume = audio.masterVolume;

@@ -5,8 +5,8 @@
 //   animation start and stop hooks, the audio manager, the GUI manager, the
 //   client-side component factory, the level-info manager, the player profile
 //   and the game-mode names, and the per-frame render calls into the managers
-//   the rasterizer owns (environment, particles, decals, renderer), whose
-//   own stand-ins do not draw yet.
+//   the rasterizer owns (environment, particles, decals), whose own
+//   stand-ins do not draw yet.
 
 #include "app/StartupSettings.h"
 
@@ -20,16 +20,12 @@ namespace Engine {
 class CDecalManager;
 class CEnvironmentManager;
 class CParticleSystemManager;
-class CRenderer;
 } // namespace Engine
 
 // Per-frame render steps of the managers the rasterizer owns.
 void UploadEnvironmentConstants(Engine::CEnvironmentManager* environment);
 void SubmitParticleSystems(Engine::CParticleSystemManager* particles);
 void SubmitDecals(Engine::CDecalManager* decals);
-void BuildRenderLists(Engine::CRenderer* renderer);
-void RenderFrame(Engine::CRenderer* renderer);
-void ApplyPostFilters(Engine::CRenderer* renderer);
 
 // Audio.
 class CAudioManager {

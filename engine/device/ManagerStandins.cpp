@@ -33,6 +33,12 @@ bool CManagerStandin::InitStandin()
     return !watcher || !watcher->RefusesInit(name);
 }
 
+void ReportStandinCall(const char* className, const char* operation)
+{
+    if (IStandinWatcher* watcher = currentWatcher.load())
+        watcher->OnStandinCall(className, operation);
+}
+
 void CManagerStandin::Log(const char* operation) const
 {
     if (IStandinWatcher* watcher = currentWatcher.load())

@@ -6,6 +6,7 @@
 // test hears each call and may refuse an initialisation. Each is replaced by
 // its own work later.
 
+#include "core/math/BoundingBox.h"
 #include "core/math/Transform.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix44.h"
@@ -28,6 +29,8 @@ public:
 
 // None by default: the game's stand-ins report to no one.
 void SetStandinWatcher(IStandinWatcher* watcher);
+// Tells the watcher, if any, of a call into a stand-in that is no manager of its own.
+void ReportStandinCall(const char* className, const char* operation);
 
 class CManagerStandin : public IEngineManaged {
 public:
@@ -59,6 +62,9 @@ class CPrimitives3D;
 class CDbgDraw;
 class CQuadTree;
 class CDrawableEngineNode;
+class CCamera;
+class CGBuffer;
+class CFrameBuffer;
 
 class CPrimitives2D; // engine/draw2d/Primitives2D.h
 
@@ -77,6 +83,11 @@ public:
     void ResetFrame() { Log("ResetFrame"); }
     // No lights yet: links nothing.
     void LinkNodeToLights(CDrawableEngineNode*) { Log("LinkNodeToLights"); }
+    // The deferred light pass: nothing to light with yet.
+    void RenderLights(CGBuffer*, std::int32_t, const CBoundingBox&, bool, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*)
+    {
+        Log("RenderLights");
+    }
 
     std::int32_t GetAttenuationTexture() const { return attenuationTexture; }
     float GetLightScale() const { return lightScale; }
@@ -120,6 +131,18 @@ public:
     bool Init();
     void Release();
     void Update(float) { Log("Update"); }
+    // The sky box and the sun billboard, then the sun (with its halo when
+    // asked); no sky or sun is drawn yet.
+    void Render(CCamera*) { Log("Render"); }
+    void RenderSun(bool halo) { Log(halo ? "RenderSunWithHalo" : "RenderSun"); }
+    void UpdateColorGrading() { Log("UpdateColorGrading"); }
+    std::int32_t GetColorGradingTexture() const { return colorGradingTexture; }
+    bool IsFogOfWarEnabled() const { return fogOfWarOn; }
+    std::int32_t GetFogOfWarTexture() const { return fogOfWarTexture; }
+    bool IsHeatDistortionEnabled() const { return heatDistortionOn; }
+    bool IsBloomEnabled() const { return bloomOn; }
+    bool IsASCIIEnabled() const { return asciiOn; }
+    bool IsRetroEnabled() const { return retroOn; }
 
     const CColor& GetAmbientColor() const { return ambientColor; }
     const CColor& GetAddPassAmbientColor() const { return addPassAmbientColor; }
@@ -171,6 +194,14 @@ public:
     std::int32_t ambientCubeMap = -1;
     // World transform of the camera applied last.
     CTransform cameraTransform;
+    // What the post filters read.
+    std::int32_t colorGradingTexture = -1;
+    bool fogOfWarOn = false;
+    std::int32_t fogOfWarTexture = -1;
+    bool heatDistortionOn = false;
+    bool bloomOn = false;
+    bool asciiOn = false;
+    bool retroOn = false;
 };
 
 class CFrameBuffer; // engine/device/FrameBuffer.h

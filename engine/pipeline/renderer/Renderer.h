@@ -134,6 +134,18 @@ public:
     // shadow-caster bounds marked empty.
     void ResetFrame();
 
+    // The frame (RendererFrame.cpp): lists 0 and 5, the sky and sun, the
+    // deferred or the forward path, fog, silhouettes; then the post filters
+    // from FULL_RT to the back buffer.
+    void RenderFrame();
+    void BeginDeferred();
+    void RenderDeferred();
+    void BeginForward();
+    void RenderForward();
+    void BeginSilhouettes();
+    void ApplySilhouettes();
+    void ApplyPostFilters();
+
     SRenderList& GetRenderList(std::uint32_t index) { return renderLists[index % RENDER_LIST_COUNT]; }
     const SRenderList& GetRenderList(std::uint32_t index) const { return renderLists[index % RENDER_LIST_COUNT]; }
     const CBoundingBox& GetShadowCasterBounds() const { return shadowCasterBounds; }
@@ -200,6 +212,9 @@ private:
     // Unbinds the texture from every stage and a frame buffer over it as the
     // target, so that the bindings hold no reference to it.
     void Unbind(std::int32_t texture, const CFrameBuffer* frameBuffer);
+    // The stencil switch and operations around the scene passes.
+    void SaveStencil();
+    void RestoreStencil();
 
     std::uint8_t ready = 0;
     SRenderList renderLists[RENDER_LIST_COUNT];
@@ -219,6 +234,9 @@ private:
     CInstancingBuffer* instancingBuffers[kInstancingBufferCount] = {};
     std::uint32_t currentInstancingBuffer = 0;
     std::uint32_t forwardPath = 0;
+    CFrameBuffer* silhouetteSaved = nullptr; // not owned
+    std::uint8_t savedStencilEnable = 0;
+    std::uint32_t savedStencilOps[4] = {0, 0, 0, 7};
 
     // Sort scratch, kept between frames.
     std::vector<SRenderElem> sortScratch;

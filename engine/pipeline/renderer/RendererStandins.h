@@ -1,6 +1,9 @@
 #pragma once
-// Stand-ins for the post filters that are not built yet: each creates
-// successfully and draws nothing. Each goes when its own work lands.
+// Stand-ins for the post filters that are not built yet (each passes its
+// source through to its destination unchanged, so that the image still
+// reaches the back buffer, and draws nothing in place) and for the decal passes of the decal
+// manager (reported to the stand-in watcher, drawing nothing). Each goes
+// when its own work lands.
 
 #include "engine/pipeline/filters/Filter.h"
 
@@ -9,27 +12,36 @@
 namespace Engine {
 
 class CCamera;
+class CDecalManager;
 class CFrameBuffer;
 class CGBuffer;
 
-// A post filter that creates and draws nothing.
+// The decal manager's passes: 0 into the G-buffer, 1 on the forward path.
+void RenderDecals(CDecalManager* decals, std::uint32_t pass, CGBuffer* gbuffer);
+void RenderWaterDecal(CDecalManager* decals, CGBuffer* gbuffer);
+
+// A post filter that copies its source into its destination.
 class CFilterStandin : public CFilter {
 public:
     using CFilter::CFilter;
-    bool Create() override { return true; }
-    void Apply(std::int32_t, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*, CGBuffer*,
-               CCamera*) override
-    {
-    }
+    bool Create() override;
+    void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*,
+               CFrameBuffer*, CGBuffer*, CCamera*) override;
 };
 
 class CHDRFilter : public CFilterStandin {
 public:
     using CFilterStandin::CFilterStandin;
+    void SetBloom(bool on) { bloom = on; }
+    bool GetBloom() const { return bloom; }
+
+private:
+    bool bloom = false;
 };
 class CFogOfWarFilter : public CFilterStandin {
 public:
     using CFilterStandin::CFilterStandin;
+    bool CanRunInPlace() const override { return true; }
 };
 class CDepthOfFieldFilter : public CFilterStandin {
 public:
@@ -42,6 +54,7 @@ public:
 class CSunRaysFilter : public CFilterStandin {
 public:
     using CFilterStandin::CFilterStandin;
+    bool CanRunInPlace() const override { return true; }
 };
 class CBloomFilter : public CFilterStandin {
 public:
@@ -58,6 +71,11 @@ public:
 class CColorGradingFilter : public CFilterStandin {
 public:
     using CFilterStandin::CFilterStandin;
+    void SetLUT(std::int32_t texture) { lut = texture; }
+    bool HasValidLUT() const { return lut != -1; }
+
+private:
+    std::int32_t lut = -1;
 };
 class CASCIIFilter : public CFilterStandin {
 public:
