@@ -20,18 +20,23 @@ class CGBuffer;
 void RenderDecals(CDecalManager* decals, std::uint32_t pass, CGBuffer* gbuffer);
 void RenderWaterDecal(CDecalManager* decals, CGBuffer* gbuffer);
 
-// A post filter that copies its source into its destination.
+// A post filter that copies its source into its destination, and tells the
+// stand-in watcher what it read and wrote ("Apply FULL_RT>TEMP_RT_1", the
+// back buffer as "back").
 class CFilterStandin : public CFilter {
 public:
-    using CFilter::CFilter;
+    CFilterStandin(CRasterizer* rasterizer, const char* name) : CFilter(rasterizer), name(name) {}
     bool Create() override;
     void Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*,
                CFrameBuffer*, CGBuffer*, CCamera*) override;
+
+private:
+    const char* name;
 };
 
 class CHDRFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CHDRFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CHDRFilter") {}
     void SetBloom(bool on) { bloom = on; }
     bool GetBloom() const { return bloom; }
 
@@ -40,37 +45,37 @@ private:
 };
 class CFogOfWarFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CFogOfWarFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CFogOfWarFilter") {}
     bool CanRunInPlace() const override { return true; }
 };
 class CDepthOfFieldFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CDepthOfFieldFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CDepthOfFieldFilter") {}
 };
 class CEdgeAAFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CEdgeAAFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CEdgeAAFilter") {}
 };
 class CSunRaysFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CSunRaysFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CSunRaysFilter") {}
     bool CanRunInPlace() const override { return true; }
 };
 class CBloomFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CBloomFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CBloomFilter") {}
 };
 class CMotionBlurFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CMotionBlurFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CMotionBlurFilter") {}
 };
 class CHeatDistortionFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CHeatDistortionFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CHeatDistortionFilter") {}
 };
 class CColorGradingFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CColorGradingFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CColorGradingFilter") {}
     void SetLUT(std::int32_t texture) { lut = texture; }
     bool HasValidLUT() const { return lut != -1; }
 
@@ -79,11 +84,11 @@ private:
 };
 class CASCIIFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CASCIIFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CASCIIFilter") {}
 };
 class CRetroFilter : public CFilterStandin {
 public:
-    using CFilterStandin::CFilterStandin;
+    explicit CRetroFilter(CRasterizer* rasterizer) : CFilterStandin(rasterizer, "CRetroFilter") {}
 };
 
 } // namespace Engine

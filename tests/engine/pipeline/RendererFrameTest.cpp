@@ -1,0 +1,300 @@
+// The renderer's frame on the recording device: the post filters' routing
+// as a table, both on its own and through the stand-in filters that report
+// what they read and wrote; the order of the deferred and the forward path
+// with fake renderables in every list; decal quality 0, an empty silhouette
+// list, and the stencil left as the frame found it.
+
+#include "engine/device/FrameBuffer.h"
+#include "engine/pipeline/layers/DeferredFog.h"
+#include "engine/pipeline/renderer/PostRoute.h"
+#include "engine/pipeline/renderer/Renderer.h"
+#include "engine/resources/EffectDefs.h"
+#include "engine/scene/nodes/Camera.h"
+#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/RenderListTestUtil.h"
+#include "tests/support/StandinLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+namespace Gfx = Platform::Gfx;
+
+namespace {
+
+constexpr std::uint32_t kWidth = 64;
+constexpr std::uint32_t kHeight = 32;
+
+using Runs = bool[POST_FILTER_COUNT];
+
+struct SRouteCase {
+    const char* name;
+    std::vector<std::uint32_t> on;
+    std::uint32_t lightQuality;
+    std::vector<SPostStep> steps;
+};
+
+const SRouteCase kRouteCases[] = {
+    {"nothing at light quality 1: one copy", {}, 1, {{POST_COPY, IMAGE_FULL, IMAGE_BACK_BUFFER}}},
+    {"nothing at light quality 2: HDR writes the back buffer", {POST_HDR}, 2,
+     {{POST_HDR, IMAGE_FULL, IMAGE_BACK_BUFFER}}},
+    {"only retro", {POST_RETRO}, 1, {{POST_RETRO, IMAGE_FULL, IMAGE_BACK_BUFFER}}},
+    {"only fog of war: in place, then the copy", {POST_FOG_OF_WAR}, 0,
+     {{POST_FOG_OF_WAR, IMAGE_FULL, IMAGE_FULL}, {POST_COPY, IMAGE_FULL, IMAGE_BACK_BUFFER}}},
+    {"edge AA then motion blur", {POST_EDGE_AA, POST_MOTION_BLUR}, 1,
+     {{POST_EDGE_AA, IMAGE_FULL, IMAGE_TEMP_1}, {POST_MOTION_BLUR, IMAGE_TEMP_1, IMAGE_BACK_BUFFER}}},
+    {"HDR then fog of war, which is not later", {POST_HDR, POST_FOG_OF_WAR}, 3,
+     {{POST_HDR, IMAGE_FULL, IMAGE_BACK_BUFFER}, {POST_FOG_OF_WAR, IMAGE_BACK_BUFFER, IMAGE_BACK_BUFFER}}},
+    {"ping-pong over four", {POST_HDR, POST_EDGE_AA, POST_DEPTH_OF_FIELD, POST_COLOR_GRADING}, 2,
+     {{POST_HDR, IMAGE_FULL, IMAGE_TEMP_1},
+      {POST_EDGE_AA, IMAGE_TEMP_1, IMAGE_TEMP_2},
+      {POST_DEPTH_OF_FIELD, IMAGE_TEMP_2, IMAGE_TEMP_1},
+      {POST_COLOR_GRADING, IMAGE_TEMP_1, IMAGE_BACK_BUFFER}}},
+    {"sun rays in place before a later filter", {POST_BLOOM, POST_SUN_RAYS, POST_ASCII}, 1,
+     {{POST_BLOOM, IMAGE_FULL, IMAGE_TEMP_1},
+      {POST_SUN_RAYS, IMAGE_TEMP_1, IMAGE_TEMP_1},
+      {POST_ASCII, IMAGE_TEMP_1, IMAGE_BACK_BUFFER}}},
+    {"sun rays last writes the back buffer", {POST_HEAT_DISTORTION, POST_SUN_RAYS}, 1,
+     {{POST_HEAT_DISTORTION, IMAGE_FULL, IMAGE_TEMP_1}, {POST_SUN_RAYS, IMAGE_TEMP_1, IMAGE_BACK_BUFFER}}},
+    {"fog of war between filters keeps the current image",
+     {POST_HDR, POST_FOG_OF_WAR, POST_EDGE_AA}, 2,
+     {{POST_HDR, IMAGE_FULL, IMAGE_TEMP_1},
+      {POST_FOG_OF_WAR, IMAGE_TEMP_1, IMAGE_TEMP_1},
+      {POST_EDGE_AA, IMAGE_TEMP_1, IMAGE_BACK_BUFFER}}},
+};
+
+TEST(PostRouteTest, SourcesAndDestinationsByTable)
+{
+    for (const SRouteCase& c : kRouteCases) {
+        SCOPED_TRACE(c.name);
+        Runs runs = {};
+        for (std::uint32_t filter : c.on)
+            runs[filter] = true;
+        EXPECT_EQ(ComputePostRoute(runs, c.lightQuality), c.steps);
+    }
+}
+
+class RendererFrameTest : public PipelineTest::CPipelineFixture {
+protected:
+    void SetUp() override
+    {
+        CPipelineFixture::SetUp();
+        keepRenderer = true;
+        ASSERT_TRUE(Start(kWidth, kHeight));
+        renderer = rasterizer->GetRenderer();
+        ASSERT_NE(renderer, nullptr);
+        SGraphicsSettings settings;
+        settings.lightLevel = 1;
+        settings.ssaoLevel = 2;
+        ASSERT_TRUE(renderer->Init(settings));
+        rasterizer->GetLightManager()->SetLightQuality(1);
+        renderer->SetRenderListMaterials(&materials);
+        camera = std::make_unique<CCamera>(rasterizer);
+        camera->SetFarPlane(50.0f);
+        camera->Update(1.0f / 30.0f);
+        camera->Apply();
+        TestSupport::GetStandinLog().clear();
+        for (std::uint32_t i = 0; i < RENDER_LIST_COUNT; ++i)
+            renderables.push_back(std::make_unique<RenderListTest::CFakeRenderable>(
+                ("list" + std::to_string(i)).c_str(), &TestSupport::GetStandinLog()));
+    }
+    void TearDown() override
+    {
+        renderer->ResetFrame();
+        renderer->SetRenderListMaterials(nullptr);
+        camera.reset();
+        renderables.clear();
+        TestSupport::StopStandinLog();
+        CPipelineFixture::TearDown();
+    }
+    void Fill(bool silhouettes)
+    {
+        for (std::uint32_t i = 0; i < RENDER_LIST_COUNT; ++i)
+            if (i != 6 || silhouettes)
+                renderer->AddRenderElem(i, RenderListTest::MakeElem(renderables[i].get(), 1));
+    }
+    // The log without the draw loop's begins and ends.
+    std::vector<std::string> Calls(const std::vector<std::string>& keep)
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : TestSupport::GetStandinLog()) {
+            if (call.find("BeginRender") != std::string::npos || call.find("EndRender") != std::string::npos)
+                continue;
+            for (const std::string& prefix : keep)
+                if (call.rfind(prefix, 0) == 0)
+                    out.push_back(call);
+        }
+        return out;
+    }
+    bool PixelShaderBound(std::int32_t handle)
+    {
+        const CShader* shader = rasterizer->GetPixelShaderManager()->GetResource(handle);
+        if (!shader)
+            return false;
+        const auto id = static_cast<std::uint64_t>(shader->GetDeviceShader());
+        for (const Gfx::SRecordedCall& call : Recording().GetCalls())
+            if (call.name == "SetPixelShader" && call.args.size() == 1 && call.args[0] == id)
+                return true;
+        return false;
+    }
+    void SetDecalQuality(std::uint32_t level) { rasterizer->GetDecalManager()->SetOption(level); }
+
+    CRenderer* renderer = nullptr;
+    std::unique_ptr<CCamera> camera;
+    std::vector<std::unique_ptr<RenderListTest::CFakeRenderable>> renderables;
+    RenderListTest::CallLog materialLog;
+    RenderListTest::CRecordingMaterials materials{&materialLog};
+};
+
+const std::vector<std::string> kFrameCalls = {"list", "CEnvironmentManager::Render", "CDecalManager::",
+                                              "CLightManager::RenderLights"};
+
+} // namespace
+
+TEST_F(RendererFrameTest, DeferredPathInOrder)
+{
+    SetDecalQuality(2);
+    rasterizer->GetEnvironmentManager()->fogType = 1;
+    Fill(true);
+    renderer->BuildRenderLists();
+    TestSupport::GetStandinLog().clear();
+    renderer->RenderFrame();
+    const std::vector<std::string> expected = {
+        "list0 Render 0.0", "CEnvironmentManager::Render", "CEnvironmentManager::RenderSun", "list1 Render 0.0",
+        "CDecalManager::RenderDecals0", "CDecalManager::RenderWaterDecal", "CLightManager::RenderLights",
+        "list3 Render 0.0", "list5 Render 0.0", "list6 Render 0.0"};
+    EXPECT_EQ(Calls(kFrameCalls), expected);
+    for (std::uint32_t layer : {LAYER_SSAO, LAYER_AMBIENT, LAYER_APPLY_ALBEDO})
+        EXPECT_TRUE(PixelShaderBound(renderer->GetLayer(layer)->GetPixelShader())) << layer;
+    EXPECT_TRUE(PixelShaderBound(static_cast<CDeferredFog*>(renderer->GetLayer(LAYER_FOG))->GetFogShader(1)));
+}
+
+TEST_F(RendererFrameTest, ForwardPathSkipsTheDeferredPasses)
+{
+    SetDecalQuality(2);
+    renderer->SetForwardPath(1);
+    renderer->SetSunRays(0);
+    rasterizer->GetEnvironmentManager()->fogType = 1;
+    Fill(true);
+    renderer->BuildRenderLists();
+    TestSupport::GetStandinLog().clear();
+    Recording().ClearCalls();
+    renderer->RenderFrame();
+    const std::vector<std::string> expected = {"list0 Render 0.0", "CEnvironmentManager::Render",
+                                               "CEnvironmentManager::RenderSunWithHalo", "list2 Render 0.0",
+                                               "list4 Render 0.0", "CDecalManager::RenderDecals1",
+                                               "list5 Render 0.0", "list6 Render 0.0"};
+    EXPECT_EQ(Calls(kFrameCalls), expected);
+    for (std::uint32_t layer : {LAYER_SSAO, LAYER_AMBIENT, LAYER_APPLY_ALBEDO, LAYER_FOG})
+        for (std::uint32_t quality = 0; quality < 4; ++quality)
+            EXPECT_FALSE(PixelShaderBound(renderer->GetLayer(layer)->GetPixelShader(quality))) << layer;
+    for (std::uint32_t type = 0; type < CDeferredFog::kFogTypeCount; ++type)
+        EXPECT_FALSE(PixelShaderBound(static_cast<CDeferredFog*>(renderer->GetLayer(LAYER_FOG))->GetFogShader(type)));
+}
+
+TEST_F(RendererFrameTest, DecalQualityZeroAndNoSilhouettesSkipTheirPasses)
+{
+    SetDecalQuality(0);
+    for (std::uint32_t forward : {0u, 1u}) {
+        SCOPED_TRACE(forward);
+        renderer->SetForwardPath(forward);
+        Fill(false);
+        renderer->BuildRenderLists();
+        TestSupport::GetStandinLog().clear();
+        Recording().ClearCalls();
+        renderer->RenderFrame();
+        EXPECT_TRUE(Calls({"CDecalManager::"}).empty());
+        EXPECT_TRUE(Calls({"list6"}).empty());
+        EXPECT_FALSE(PixelShaderBound(renderer->GetSilhouettePixelShader()));
+        renderer->ResetFrame();
+    }
+}
+
+TEST_F(RendererFrameTest, EveryPathLeavesTheStencilAsItFoundIt)
+{
+    SetDecalQuality(3);
+    for (std::uint32_t forward : {0u, 1u}) {
+        for (bool silhouettes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "forward " << forward << ", silhouettes " << silhouettes);
+            renderer->SetForwardPath(forward);
+            Fill(silhouettes);
+            renderer->BuildRenderLists();
+            rasterizer->SetStencilEnable(false);
+            rasterizer->SetStencilOps(SStencilOps{1, 4, 6, 3});
+            Recording().ClearCalls();
+            renderer->RenderFrame();
+            EXPECT_FALSE(rasterizer->GetStencilEnable());
+            EXPECT_EQ(rasterizer->GetStencilOps(), (SStencilOps{1, 4, 6, 3}));
+            EXPECT_EQ(rasterizer->GetRenderTarget(), renderer->GetTargetFrameBuffer(FRAME_FULL));
+            EXPECT_EQ(PixelShaderBound(renderer->GetSilhouettePixelShader()), silhouettes);
+            renderer->ResetFrame();
+        }
+    }
+}
+
+TEST_F(RendererFrameTest, PostFiltersRouteThroughTheirStandins)
+{
+    CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
+    const struct {
+        const char* name;
+        std::uint32_t lightQuality;
+        std::function<void()> setUp;
+        std::vector<std::string> calls;
+        std::size_t draws;
+    } cases[] = {
+        {"everything off at light quality 1", 1, [] {}, {}, 1},
+        {"HDR at light quality 2", 2, [] {}, {"CHDRFilter::Apply FULL_RT>back"}, 1},
+        {"fog of war, in place, then the copy", 1,
+         [&] {
+             renderer->SetFogOfWar(1);
+             environment.fogOfWarOn = true;
+             environment.fogOfWarTexture = renderer->GetTargetTexture(TARGET_OCT_2);
+         },
+         {"CFogOfWarFilter::Apply FULL_RT>FULL_RT"}, 1},
+        {"edge AA and colour grading", 1,
+         [&] {
+             renderer->SetEdgeAA(1);
+             renderer->SetColorGrading(1);
+             environment.colorGradingTexture = renderer->GetTargetTexture(TARGET_OCT_2);
+         },
+         {"CEdgeAAFilter::Apply FULL_RT>TEMP_RT_1", "CColorGradingFilter::Apply TEMP_RT_1>back"}, 2},
+        {"sun rays in place, then retro", 1,
+         [&] {
+             renderer->SetEdgeAA(1);
+             renderer->SetSunRays(1);
+             environment.sunOn = true;
+             environment.retroOn = true;
+         },
+         {"CEdgeAAFilter::Apply FULL_RT>TEMP_RT_1", "CSunRaysFilter::Apply TEMP_RT_1>TEMP_RT_1",
+          "CRetroFilter::Apply TEMP_RT_1>back"},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto off : {&CRenderer::SetBloom, &CRenderer::SetEdgeAA, &CRenderer::SetSunRays, &CRenderer::SetMotionBlur,
+                         &CRenderer::SetDOF, &CRenderer::SetHeatDistortion, &CRenderer::SetColorGrading,
+                         &CRenderer::SetFogOfWar})
+            (renderer->*off)(0);
+        environment.fogOfWarOn = false;
+        environment.fogOfWarTexture = -1;
+        environment.sunOn = false;
+        environment.retroOn = false;
+        environment.colorGradingTexture = -1;
+        rasterizer->GetLightManager()->SetLightQuality(c.lightQuality);
+        c.setUp();
+        renderer->BuildRenderLists();
+        TestSupport::GetStandinLog().clear();
+        const std::size_t before = Draws();
+        renderer->ApplyPostFilters();
+        EXPECT_EQ(Calls({"C"}).size(), c.calls.size() + 1); // and UpdateColorGrading
+        std::vector<std::string> applied = Calls({"CHDR", "CFog", "CEdge", "CColor", "CSun", "CRetro"});
+        EXPECT_EQ(applied, c.calls);
+        EXPECT_EQ(Draws() - before, c.draws);
+        EXPECT_EQ(rasterizer->GetRenderTarget(), renderer->GetBackBuffer());
+    }
+}
