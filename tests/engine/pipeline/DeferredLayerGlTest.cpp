@@ -14,6 +14,7 @@
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/TestRoom.h"
 #include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
@@ -30,66 +31,6 @@ constexpr std::uint32_t kHeight = 144;
 constexpr int kTolerance = 3;
 constexpr std::uint8_t kSceneStencil = 0x04;
 
-// The room in view space (x right, y up, z ahead), one ray per pixel
-// through the far-plane view ray; what no surface meets stays unmarked.
-// With _QUARTER only the bottom-right quarter of the screen is drawn, as a
-// flat wall.
-const char* const kScenePixelShader = R"(
-in vec2 v_uv;
-in vec2 v_viewRay;
-
-void Hit(float s, vec3 n, vec3 c, inout float best, inout vec3 normal, inout vec3 albedo)
-{
-    if (s > 0.0 && s < best) {
-        best = s;
-        normal = n;
-        albedo = c;
-    }
-}
-
-void Box(vec3 d, vec3 lo, vec3 hi, vec3 c, inout float best, inout vec3 normal, inout vec3 albedo)
-{
-    vec3 a = lo / d;
-    vec3 b = hi / d;
-    vec3 t0 = min(a, b);
-    vec3 t1 = max(a, b);
-    float enter = max(max(t0.x, t0.y), t0.z);
-    float leave = min(min(t1.x, t1.y), t1.z);
-    if (enter > 0.0 && enter < leave) {
-        vec3 n = enter == t0.x ? vec3(-sign(d.x), 0.0, 0.0)
-               : enter == t0.y ? vec3(0.0, -sign(d.y), 0.0) : vec3(0.0, 0.0, -sign(d.z));
-        Hit(enter, n, c, best, normal, albedo);
-    }
-}
-
-void main()
-{
-    float farDistance = pc[0].x;
-    vec3 d = vec3(v_viewRay, farDistance);
-    float best = 1.0;
-    vec3 normal = vec3(0.0, 0.0, -1.0);
-    vec3 albedo = vec3(0.0);
-#ifdef _QUARTER
-    if (v_uv.x < 0.5 || v_uv.y < 0.5)
-        discard;
-    Hit(12.0 / farDistance, vec3(0.0, 0.0, -1.0), vec3(0.6, 0.6, 0.8), best, normal, albedo);
-#else
-    if (d.y < 0.0)
-        Hit(-1.5 / d.y, vec3(0.0, 1.0, 0.0), vec3(0.7, 0.7, 0.65), best, normal, albedo);
-    float wall = 12.0 / farDistance;
-    if (d.y * wall < 2.5)
-        Hit(wall, vec3(0.0, 0.0, -1.0), vec3(0.55, 0.6, 0.8), best, normal, albedo);
-    Box(d, vec3(-2.5, -1.5, 7.0), vec3(-0.5, 0.3, 9.0), vec3(0.9, 0.5, 0.2), best, normal, albedo);
-    Box(d, vec3(1.0, -1.5, 10.6), vec3(2.6, -0.3, 11.9), vec3(0.3, 0.8, 0.4), best, normal, albedo);
-#endif
-    if (best >= 1.0)
-        discard;
-    GBUFFER_ALBEDO = vec4(albedo, 1.0);
-    GBUFFER_MATERIAL = vec4(0.0, 0.0, 0.5, 0.5);
-    GBUFFER_NORMAL = vec4(EncodeNormal(normal), 0.0, 0.0);
-    GBUFFER_DEPTH = vec4(best, 0.0, 0.0, 0.0);
-}
-)";
 
 class DeferredLayerGlTest : public PipelineTest::CPipelineFixture {
 protected:
@@ -98,8 +39,8 @@ protected:
         factory = PipelineTest::MakeGlSystem;
         CPipelineFixture::SetUp();
         ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        WritePack("Shaders/TestRoom.ps", kScenePixelShader);
-        WritePack("Shaders/TestQuarter.ps", std::string("#define _QUARTER\n") + kScenePixelShader);
+        WritePack("Shaders/TestRoom.ps", PipelineTest::kRoomPixelShader);
+        WritePack("Shaders/TestQuarter.ps", std::string("#define _QUARTER\n") + PipelineTest::kRoomPixelShader);
         full = Target("FULL_RT", kWidth, kHeight);
         fullFrame = FrameBuffer(full);
         temp = FrameBuffer(Target("TEMP_RT_1", kWidth, kHeight));

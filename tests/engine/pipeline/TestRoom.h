@@ -1,0 +1,81 @@
+#pragma once
+// A room for the deferred and forward render tests, ray-cast per pixel by a
+// pixel shader over the full-screen quad with far-plane view rays
+// ("Shaders/DeferredCompose.vs"): a floor, a back wall, two boxes and open
+// sky at the top.
+
+namespace PipelineTest {
+
+// The room in view space (x right, y up, z ahead), one ray per pixel
+// through the far-plane view ray; what no surface meets stays unmarked.
+// With _QUARTER only the bottom-right quarter of the screen is drawn, as a
+// flat wall; _FORWARD writes the colour lit by the ambient colour in c1
+// instead of the G-buffer; _SILHOUETTE draws the orange box only, in the
+// colour of c1. c0.x is the far distance.
+inline const char* const kRoomPixelShader = R"(
+in vec2 v_uv;
+in vec2 v_viewRay;
+
+void Hit(float s, vec3 n, vec3 c, inout float best, inout vec3 normal, inout vec3 albedo)
+{
+    if (s > 0.0 && s < best) {
+        best = s;
+        normal = n;
+        albedo = c;
+    }
+}
+
+void Box(vec3 d, vec3 lo, vec3 hi, vec3 c, inout float best, inout vec3 normal, inout vec3 albedo)
+{
+    vec3 a = lo / d;
+    vec3 b = hi / d;
+    vec3 t0 = min(a, b);
+    vec3 t1 = max(a, b);
+    float enter = max(max(t0.x, t0.y), t0.z);
+    float leave = min(min(t1.x, t1.y), t1.z);
+    if (enter > 0.0 && enter < leave) {
+        vec3 n = enter == t0.x ? vec3(-sign(d.x), 0.0, 0.0)
+               : enter == t0.y ? vec3(0.0, -sign(d.y), 0.0) : vec3(0.0, 0.0, -sign(d.z));
+        Hit(enter, n, c, best, normal, albedo);
+    }
+}
+
+void main()
+{
+    float farDistance = pc[0].x;
+    vec3 d = vec3(v_viewRay, farDistance);
+    float best = 1.0;
+    vec3 normal = vec3(0.0, 0.0, -1.0);
+    vec3 albedo = vec3(0.0);
+#if defined(_SILHOUETTE)
+    Box(d, vec3(-2.5, -1.5, 7.0), vec3(-0.5, 0.3, 9.0), vec3(0.9, 0.5, 0.2), best, normal, albedo);
+#elif defined(_QUARTER)
+    if (v_uv.x < 0.5 || v_uv.y < 0.5)
+        discard;
+    Hit(12.0 / farDistance, vec3(0.0, 0.0, -1.0), vec3(0.6, 0.6, 0.8), best, normal, albedo);
+#else
+    if (d.y < 0.0)
+        Hit(-1.5 / d.y, vec3(0.0, 1.0, 0.0), vec3(0.7, 0.7, 0.65), best, normal, albedo);
+    float wall = 12.0 / farDistance;
+    if (d.y * wall < 2.5)
+        Hit(wall, vec3(0.0, 0.0, -1.0), vec3(0.55, 0.6, 0.8), best, normal, albedo);
+    Box(d, vec3(-2.5, -1.5, 7.0), vec3(-0.5, 0.3, 9.0), vec3(0.9, 0.5, 0.2), best, normal, albedo);
+    Box(d, vec3(1.0, -1.5, 10.6), vec3(2.6, -0.3, 11.9), vec3(0.3, 0.8, 0.4), best, normal, albedo);
+#endif
+    if (best >= 1.0)
+        discard;
+#if defined(_SILHOUETTE)
+    o_COLOR0 = pc[1];
+#elif defined(_FORWARD)
+    float light = 0.55 + 0.45 * max(dot(normal, normalize(vec3(0.3, 0.8, -0.5))), 0.0);
+    o_COLOR0 = vec4(albedo * pc[1].rgb * light, 1.0);
+#else
+    GBUFFER_ALBEDO = vec4(albedo, 1.0);
+    GBUFFER_MATERIAL = vec4(0.0, 0.0, 0.5, 0.5);
+    GBUFFER_NORMAL = vec4(EncodeNormal(normal), 0.0, 0.0);
+    GBUFFER_DEPTH = vec4(best, 0.0, 0.0, 0.0);
+#endif
+}
+)";
+
+} // namespace PipelineTest
