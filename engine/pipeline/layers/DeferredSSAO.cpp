@@ -209,6 +209,12 @@ void CDeferredSSAO::Apply(CGBuffer* gbuffer, CLightPrePassBuffer*, CCamera* came
         rasterizer->SetStencilEnable(false);
 
     rasterizer->SetRenderTarget(frameBuffer);
+    // Under the stencil the unmarked pixels of the target and of the blur's
+    // spare keep whatever an earlier pass left there (the spare is a post
+    // filter target), and the blur reads them beside the marked ones: both
+    // start unoccluded.
+    if (selection)
+        rasterizer->Clear(CColor(1.0f, 1.0f, 1.0f, 1.0f), true, false, false);
     // Unbound first, so that each stage takes the texture's filter as set now.
     for (std::uint32_t stage = 0; stage < kStages; ++stage)
         rasterizer->SetTexture(stage, -1);
@@ -226,6 +232,10 @@ void CDeferredSSAO::Apply(CGBuffer* gbuffer, CLightPrePassBuffer*, CCamera* came
         rasterizer->SetTexture(stage, -1);
     }
     textures->SetFilter(target, kFilterPoint, kFilterPoint);
+    if (selection && blurSpare) {
+        rasterizer->SetRenderTarget(blurSpare);
+        rasterizer->Clear(CColor(1.0f, 1.0f, 1.0f, 1.0f), true, false, false);
+    }
     blur->Run(target, frameBuffer, blurSpare, nullptr, nullptr, nullptr, gbuffer, camera);
     textures->SetFilter(target, kFilterLinear, kFilterLinear);
     rasterizer->SetTexture(0, -1);

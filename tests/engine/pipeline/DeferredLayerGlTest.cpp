@@ -178,3 +178,38 @@ TEST_F(DeferredLayerGlTest, HalfSizeSSAOCoversTheWholeMarkedArea)
                 ++stale;
     EXPECT_EQ(stale, 0u);
 }
+
+TEST_F(DeferredLayerGlTest, SSAOAtTheEdgeOfTheSkyReadsNoStaleTexels)
+{
+    CDeferredSSAO ssao(rasterizer);
+    ASSERT_TRUE(ssao.Init(2, kWidth, kHeight));
+    DrawRoom("Shaders/TestRoom.ps");
+    gbuffer->DownSample();
+    // What earlier passes left in the target and in the blur's spare.
+    for (CFrameBuffer* frameBuffer : {ssao.GetFrameBuffer(), temp}) {
+        rasterizer->SetRenderTarget(frameBuffer);
+        rasterizer->Clear(CColor(0.0f, 0.0f, 0.0f, 1.0f), true, false, false);
+    }
+    rasterizer->SetRenderTarget(fullFrame);
+    ssao.Run(gbuffer.get(), lights.get(), camera.get(), nullptr, temp, half);
+    rasterizer->UnbindAll();
+
+    const std::vector<std::uint32_t> occlusion = ReadTarget(ssao.GetTarget());
+    const std::vector<std::uint32_t> depth = ReadTarget(gbuffer->GetDepth());
+    ASSERT_EQ(occlusion.size(), std::size_t(kWidth) * kHeight);
+    ASSERT_EQ(depth.size(), occlusion.size());
+    // Left of the boxes the wall meets the sky with nothing near to occlude it.
+    std::size_t checked = 0;
+    for (std::uint32_t x = 0; x < 48; ++x) {
+        std::uint32_t y = 0;
+        while (y < kHeight && PipelineTest::Channel(depth[y * kWidth + x], PipelineTest::kRed) >= 1.0f)
+            ++y;
+        ASSERT_LT(y + 1, kHeight);
+        for (std::uint32_t row : {y, y + 1}) {
+            EXPECT_GT(PipelineTest::Channel(occlusion[row * kWidth + x], PipelineTest::kRed), 0.9f)
+                << x << ", " << row;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
