@@ -104,31 +104,7 @@ private:
     std::unique_ptr<CQuadTree> quadTree;
 };
 
-class CLightManager : public CManagerStandin {
-public:
-    static constexpr const char* kAttenuationTexture = "Textures/Engine/AttenFunc.tex";
-
-    explicit CLightManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CLightManager") {}
-    ~CLightManager() override;
-    // Keeps the light quality and loads the attenuation texture; a texture
-    // that is missing leaves its handle at -1.
-    bool Init(std::uint32_t lightLevel, std::uint32_t shadowLevel);
-    void ResetFrame() { Log("ResetFrame"); }
-    // No lights yet: links nothing.
-    void LinkNodeToLights(CDrawableEngineNode*) { Log("LinkNodeToLights"); }
-
-    std::int32_t GetAttenuationTexture() const { return attenuationTexture; }
-    float GetLightScale() const { return lightScale; }
-    void SetLightScale(float value) { lightScale = value; }
-    std::uint32_t GetLightQuality() const { return lightQuality; }
-    void SetLightQuality(std::uint32_t level) { lightQuality = level; }
-    void SetShadowQuality(std::uint32_t level) { shadowQuality = level; }
-
-    std::int32_t attenuationTexture = -1;
-    float lightScale = 1.0f;
-    std::uint32_t lightQuality = 3;
-    std::uint32_t shadowQuality = 3;
-};
+class CLightManager; // engine/pipeline/lights/LightManager.h
 
 // What the material types read of the environment's custom light while
 // light nodes do not exist: the light's own values.

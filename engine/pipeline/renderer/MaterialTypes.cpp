@@ -3,6 +3,7 @@
 #include "core/math/Color.h"
 #include "core/math/Matrix44.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/resources/TextureManager.h"
 
 #include <new>

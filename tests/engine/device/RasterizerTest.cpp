@@ -4,6 +4,7 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
@@ -188,7 +189,8 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     // The texture, shader, font, model, definition, material-type and
     // animation-graph managers, the line queue and the debug drawer are the
     // real ones (they log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "CLightManager",
+    // The light manager's shadow map and light-pass steps are stand-ins too.
+    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "CShadowMap",
                                             "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
@@ -208,7 +210,8 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
     GetStandinLog().clear();
     Raster().Shutdown();
-    std::vector<std::string> reversed(order.rbegin(), order.rend());
+    const std::vector<std::string> reversed = {"CEnvironmentManager", "CLightPass", "CShadowMap", "CRenderer",
+                                               "CPrimitives2D"};
     EXPECT_EQ(Matching("::Delete"), reversed);
     EXPECT_EQ(Raster().GetTextureManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
@@ -284,8 +287,7 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame",
-                                                         "CPrimitives2D::EndFrame"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CPrimitives2D::EndFrame"}));
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -464,8 +466,8 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     // At start-up the levels come through the initialisations.
     EXPECT_EQ(Raster().GetRenderer()->ssaoQuality, 1u);
     EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 2u);
-    EXPECT_EQ(Raster().GetLightManager()->lightQuality, 0u);
-    EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 1u);
+    EXPECT_EQ(Raster().GetLightManager()->GetLightQuality(), 0u);
+    EXPECT_EQ(Raster().GetLightManager()->GetShadowQuality(), 1u);
     EXPECT_EQ(Raster().GetGraphicsSettings().decalLevel, 2u);
 
     SGraphicsSettings options;
@@ -480,8 +482,8 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     EXPECT_EQ(Raster().GetRenderer()->forwardPath, 1u);
     EXPECT_EQ(Raster().GetRenderer()->ssaoQuality, 5u);
     EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 4u);
-    EXPECT_EQ(Raster().GetLightManager()->lightQuality, 7u);
-    EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 0u);
+    EXPECT_EQ(Raster().GetLightManager()->GetLightQuality(), 7u);
+    EXPECT_EQ(Raster().GetLightManager()->GetShadowQuality(), 0u);
     EXPECT_EQ(std::count(std::begin(Raster().GetRenderer()->effects), std::end(Raster().GetRenderer()->effects), 0),
               7);
     EXPECT_EQ(Raster().GetGraphicsSettings().lightLevel, 7u);

@@ -1,6 +1,7 @@
 #include "DrawableEngineNodeTestUtil.h"
 
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/scene/nodes/Camera.h"
 #include "engine/scene/nodes/QuadTree.h"
 #include "platform/MessageBox.h"
@@ -52,11 +53,17 @@ protected:
         ASSERT_TRUE(Raster().Init(settings));
         Raster().SetViewport(Engine::SViewport{0, 0, 1280, 720, 0.0f, 1.0f, 0});
         ASSERT_NE(Tree(), nullptr);
+        // A shadow-casting directional light takes every node offered to it.
+        linkLight = Raster().GetLightManager()->CreateDirectionalLightNode(0, 0);
+        ASSERT_NE(linkLight, nullptr);
+        linkLight->SetCastShadows(true);
         TestSupport::GetStandinLog().clear();
     }
     void TearDown() override
     {
         TestSupport::StopStandinLog();
+        if (linkLight)
+            linkLight->Release();
         CCamera::ClearCurrentCamera();
         Engine::DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
@@ -65,10 +72,13 @@ protected:
 
     Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
     CQuadTree* Tree() { return Raster().GetRenderer()->GetQuadTree(); }
-    static int LightLinks()
+    // The nodes linked since the last call; the list lets them go, as the
+    // frame reset does, before the test's nodes leave the stack.
+    int LightLinks()
     {
-        const auto& log = TestSupport::GetStandinLog();
-        return static_cast<int>(std::count(log.begin(), log.end(), std::string("CLightManager::LinkNodeToLights")));
+        const int count = static_cast<int>(linkLight->GetShadowCasterCount());
+        linkLight->ClearShadowCasters();
+        return count;
     }
     // At the origin looking along +Z.
     void ApplyCamera()
@@ -79,6 +89,7 @@ protected:
 
     TestSupport::CHeadlessWindow window;
     CCamera camera{nullptr};
+    Engine::CLight* linkLight = nullptr;
 };
 
 TEST(DrawableEngineNodeParametersTest, DissolveIsClampedAndSetsItsTwoStates)
@@ -181,7 +192,8 @@ TEST_F(DrawableEngineNodeTest, DissolvedOrZeroScaledNodesStayOutButTheirChildren
         parent.AttachChild(&child, 0.0f, -1);
         parent.SetDissolve(c.dissolve, false);
         parent.SetScale(c.scale);
-        TestSupport::GetStandinLog().clear();
+        parent.lightMask = child.lightMask = ~0u;
+        linkLight->ClearShadowCasters();
         parent.Submit();
         const bool shown = c.dissolve == 0.0f && c.scale.x != 0.0f;
         EXPECT_EQ(parent.marked, shown ? 1 : 0) << c.name;
@@ -198,6 +210,7 @@ TEST_F(DrawableEngineNodeTest, OutsideTheTreeTheCameraFrustumDecidesAndLightsAre
     Place(ahead, {0.0f, 0.0f, 10.0f}, {1.0f, 1.0f, 1.0f});
     Place(behind, {0.0f, 0.0f, -20.0f}, {1.0f, 1.0f, 1.0f});
     Place(always, {0.0f, 0.0f, -20.0f}, {1.0f, 1.0f, 1.0f});
+    ahead.lightMask = behind.lightMask = always.lightMask = ~0u;
 
     // No camera: only the always-visible one is marked; all go to the lights.
     for (CBoxDrawable* d : {&ahead, &behind, &always})
@@ -208,7 +221,7 @@ TEST_F(DrawableEngineNodeTest, OutsideTheTreeTheCameraFrustumDecidesAndLightsAre
     EXPECT_EQ(LightLinks(), 3);
 
     ApplyCamera();
-    TestSupport::GetStandinLog().clear();
+    linkLight->ClearShadowCasters();
     for (CBoxDrawable* d : {&ahead, &behind, &always})
         d->Submit();
     EXPECT_EQ(ahead.marked, 1);

@@ -1,0 +1,61 @@
+#include "engine/pipeline/lights/LightStandins.h"
+
+#include "engine/device/FrameBuffer.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/Texture.h"
+#include "engine/device/TextureFormat.h"
+#include "engine/resources/TextureManager.h"
+
+namespace Engine {
+
+CShadowMapStandin::~CShadowMapStandin()
+{
+    Release();
+}
+
+bool CShadowMapStandin::Create(std::uint32_t width, std::uint32_t height)
+{
+    Release();
+    if (!InitStandin())
+        return false;
+    CTextureManager* textures = rasterizer ? rasterizer->GetTextureManager() : nullptr;
+    if (!textures)
+        return false;
+    texture = textures->CreateTexture("FULL_SHADOW_MAP", width, height, TEXFMT_A8R8G8B8, kTextureRenderTarget);
+    if (texture == -1)
+        return false;
+    frameBuffer = rasterizer->CreateFrameBuffer(texture, -1, -1, -1, -1);
+    return frameBuffer != nullptr;
+}
+
+void CShadowMapStandin::Release()
+{
+    if (frameBuffer) {
+        frameBuffer->Release();
+        frameBuffer = nullptr;
+    }
+    if (texture != -1) {
+        if (CTextureManager* textures = rasterizer ? rasterizer->GetTextureManager() : nullptr)
+            textures->Release(texture);
+        texture = -1;
+    }
+}
+
+namespace {
+class CRendererLightQualityStandin : public CManagerStandin {
+public:
+    explicit CRendererLightQualityStandin(CRasterizer* rasterizer)
+        : CManagerStandin(rasterizer, "CRendererLightQuality")
+    {
+    }
+    bool Rebuild() { return InitStandin(); }
+};
+} // namespace
+
+bool RebuildRendererLightQuality(CRasterizer* rasterizer, std::uint32_t)
+{
+    CRendererLightQualityStandin standin(rasterizer);
+    return standin.Rebuild();
+}
+
+} // namespace Engine

@@ -1,0 +1,88 @@
+#pragma once
+// Stand-ins for what the lights reach of the subsystems not built yet: the
+// render lists' renderable, the shadow map and its target, the shadow mask,
+// the light-pass and shadow-map shaders, the caster draw, the directional
+// cascades and the renderer's rebuild at a light-quality change. Each
+// succeeds (or draws nothing) and reports to the stand-in watcher of
+// engine/device/ManagerStandins.h, which may refuse the refusable ones.
+
+#include "core/math/Matrix44.h"
+#include "core/math/Vector3.h"
+#include "engine/device/ManagerStandins.h"
+
+#include <cstdint>
+
+namespace Engine {
+
+class CFrameBuffer;
+
+// The render lists' renderable, with what the light elements use of it.
+class IRenderable {
+public:
+    virtual ~IRenderable() = default;
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+};
+
+// The shared shadow target: a colour render target with a frame buffer over
+// it, so that the shadow renders have a target to bind. Create is refused
+// as "CShadowMap::Init".
+class CShadowMapStandin : public CManagerStandin {
+public:
+    explicit CShadowMapStandin(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CShadowMap") {}
+    ~CShadowMapStandin() override;
+    CShadowMapStandin(const CShadowMapStandin&) = delete;
+    CShadowMapStandin& operator=(const CShadowMapStandin&) = delete;
+
+    bool Create(std::uint32_t width, std::uint32_t height);
+    void Release();
+    std::int32_t GetTexture() const { return texture; }
+    CFrameBuffer* GetFrameBuffer() const { return frameBuffer; }
+
+private:
+    std::int32_t texture = -1;
+    CFrameBuffer* frameBuffer = nullptr;
+};
+
+// The shadow mask, the shadow-map shaders and the light shaders of the
+// manager's start-up; calls are logged as "CLightPass::...".
+class CLightPassStandin : public CManagerStandin {
+public:
+    explicit CLightPassStandin(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CLightPass") {}
+    bool InitShadowMask(std::uint32_t, std::uint32_t, std::uint32_t)
+    {
+        Log("InitShadowMask");
+        return true;
+    }
+    bool LoadShadowMapShaders()
+    {
+        Log("LoadShadowMapShaders");
+        return true;
+    }
+    bool LoadLightShaders()
+    {
+        Log("LoadLightShaders");
+        return true;
+    }
+    // Draws nothing yet.
+    void RenderShadowCasters(const CMatrix44&, const CMatrix44&, const CVector3&, float) const
+    {
+        Log("RenderShadowCasters");
+    }
+    // No cascades yet: no shadow map.
+    std::int32_t RenderShadowCascades(bool convex) const
+    {
+        Log(convex ? "RenderShadowCascadesConvex" : "RenderShadowCascades");
+        return -1;
+    }
+};
+
+// The renderer's rebuild of its light-quality layers; refused as
+// "CRendererLightQuality::Init".
+bool RebuildRendererLightQuality(CRasterizer* rasterizer, std::uint32_t level);
+
+// Until the light pass brings the attenuation texture, a missing one does
+// not stop the start-up.
+constexpr bool kAttenuationTextureRequired = false;
+
+} // namespace Engine
