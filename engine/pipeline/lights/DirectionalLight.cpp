@@ -99,7 +99,7 @@ void CDirectionalLight::SetShadowMatrices(std::uint32_t reg, const CMatrix44&, c
 
 std::int32_t CDirectionalLight::RenderShadowMap(CQuadTree*, CCamera&, const CBoundingBox&, std::uint32_t)
 {
-    if (!castsShadows || !lightManager || !lightManager->GetShadowFrameBuffer())
+    if (!castsShadows || !lightManager || !lightManager->HasShadowMap())
         return -1;
     return lightManager->GetDirectionalShadowMode() ? RenderShadowCascadesConvex() : RenderShadowCascades();
 }

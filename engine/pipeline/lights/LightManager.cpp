@@ -402,7 +402,7 @@ void CLightManager::ReleaseShadowMap()
     shadowMap.reset();
 }
 
-CFrameBuffer* CLightManager::GetShadowFrameBuffer() const
+CFrameBuffer* CLightManager::GetShadowFrameBuffer()
 {
     return shadowMap ? shadowMap->GetFrameBuffer() : nullptr;
 }

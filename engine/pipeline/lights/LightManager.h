@@ -95,7 +95,9 @@ public:
     std::int32_t RenderShadowCascades(bool convex) const;
 
     std::int32_t GetAttenuationTexture() const { return attenuationTexture; }
-    CFrameBuffer* GetShadowFrameBuffer() const;
+    // Null without a shadow map.
+    CFrameBuffer* GetShadowFrameBuffer();
+    bool HasShadowMap() const { return shadowMap != nullptr; }
     std::int32_t GetShadowMapTexture() const;
     std::uint32_t GetShadowDivisor() const { return shadowDivisor; }
     std::uint32_t GetDirectionalShadowSize() const { return directionalShadowSize; }

@@ -13,19 +13,26 @@ CShadowMapStandin::~CShadowMapStandin()
     Release();
 }
 
-bool CShadowMapStandin::Create(std::uint32_t width, std::uint32_t height)
+bool CShadowMapStandin::Create(std::uint32_t targetWidth, std::uint32_t targetHeight)
 {
     Release();
-    if (!InitStandin())
-        return false;
+    width = targetWidth;
+    height = targetHeight;
+    return InitStandin() && rasterizer && rasterizer->GetTextureManager();
+}
+
+CFrameBuffer* CShadowMapStandin::GetFrameBuffer()
+{
+    if (frameBuffer)
+        return frameBuffer;
     CTextureManager* textures = rasterizer ? rasterizer->GetTextureManager() : nullptr;
-    if (!textures)
-        return false;
-    texture = textures->CreateTexture("FULL_SHADOW_MAP", width, height, TEXFMT_A8R8G8B8, kTextureRenderTarget);
+    if (!textures || width == 0 || height == 0)
+        return nullptr;
     if (texture == -1)
-        return false;
-    frameBuffer = rasterizer->CreateFrameBuffer(texture, -1, -1, -1, -1);
-    return frameBuffer != nullptr;
+        texture = textures->CreateTexture("FULL_SHADOW_MAP", width, height, TEXFMT_A8R8G8B8, kTextureRenderTarget);
+    if (texture != -1)
+        frameBuffer = rasterizer->CreateFrameBuffer(texture, -1, -1, -1, -1);
+    return frameBuffer;
 }
 
 void CShadowMapStandin::Release()

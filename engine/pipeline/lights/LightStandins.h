@@ -26,7 +26,8 @@ public:
 
 // The shared shadow target: a colour render target with a frame buffer over
 // it, so that the shadow renders have a target to bind. Create is refused
-// as "CShadowMap::Init".
+// as "CShadowMap::Init"; the target itself is made at its first use, so that
+// a rasterizer that renders no shadow holds no texture for it.
 class CShadowMapStandin : public CManagerStandin {
 public:
     explicit CShadowMapStandin(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CShadowMap") {}
@@ -36,10 +37,13 @@ public:
 
     bool Create(std::uint32_t width, std::uint32_t height);
     void Release();
+    // Null when the target cannot be made.
+    CFrameBuffer* GetFrameBuffer();
     std::int32_t GetTexture() const { return texture; }
-    CFrameBuffer* GetFrameBuffer() const { return frameBuffer; }
 
 private:
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     std::int32_t texture = -1;
     CFrameBuffer* frameBuffer = nullptr;
 };
