@@ -9,6 +9,7 @@
 #include "engine/pipeline/lights/PointLight.h"
 #include "engine/pipeline/lights/SpotLight.h"
 #include "engine/scene/nodes/Camera.h"
+#include "engine/scene/nodes/QuadTree.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 #include "tests/engine/scene/DrawableEngineNodeTestUtil.h"
 #include "tests/support/StandinLog.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -35,6 +37,8 @@ protected:
         ASSERT_TRUE(Start(1280, 720));
         rasterizer->SetViewport(Engine::SViewport{0, 0, 1280, 720, 0.0f, 1.0f, 0});
         ASSERT_NE(Manager(), nullptr);
+        camera = std::make_unique<Engine::CCamera>(rasterizer);
+        PlaceCamera(*camera, {0.0f, 0.0f, 0.0f});
         TestSupport::GetStandinLog().clear();
     }
     void TearDown() override
@@ -44,11 +48,14 @@ protected:
             light->Release();
         lights.clear();
         Engine::CCamera::ClearCurrentCamera();
+        camera.reset();
         TestSupport::StopStandinLog();
         CPipelineFixture::TearDown();
     }
 
     CLightManager* Manager() { return rasterizer->GetLightManager(); }
+    Engine::CQuadTree* Tree() { return rasterizer->GetRenderer()->GetQuadTree(); }
+    Engine::CCamera& Camera() { return *camera; }
     // Released at the end of the test.
     template <class T = CLight> T* Make(std::int32_t type, std::int32_t quality = 0)
     {
@@ -94,6 +101,8 @@ protected:
     }
 
     std::vector<CLight*> lights;
+    // At the origin looking along +Z.
+    std::unique_ptr<Engine::CCamera> camera;
 };
 
 inline bool Same(const CColor& a, const CColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
