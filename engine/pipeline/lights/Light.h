@@ -84,8 +84,17 @@ public:
     std::int32_t GetProjectedTexture() const { return projectedTexture; }
     float GetProjectedStrength() const { return projectedStrength; }
     bool GetCastShadows() const { return castsShadows; }
-    const CTransform& GetLightVolumeTransform() const { return lightVolumeTransform; }
-    const CMatrix44& GetLightVolumeMatrix() const { return lightVolumeMatrix; }
+    // Brought up to date with the world transform.
+    const CTransform& GetLightVolumeTransform()
+    {
+        EnsureWorldTransform();
+        return lightVolumeTransform;
+    }
+    const CMatrix44& GetLightVolumeMatrix()
+    {
+        EnsureWorldTransform();
+        return lightVolumeMatrix;
+    }
     CLightManager* GetLightManager() const { return lightManager; }
     std::size_t GetShadowCasterCount() const { return casters.size(); }
     CDrawableEngineNode* GetShadowCaster(std::size_t index) const { return casters[index].node; }
