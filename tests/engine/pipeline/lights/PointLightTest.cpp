@@ -160,6 +160,11 @@ TEST_F(PointLightTest, TheProjectorNeedsATextureAndStrength)
     EXPECT_FLOAT_EQ(PS(14)[3], -5.0f) << "view space into the light's own space";
     EXPECT_FALSE(light->SetProjectedTexture(-1));
     EXPECT_EQ(light->GetProjectedTexture(), -1);
+
+    ASSERT_TRUE(light->LoadProjectedTexture("Textures/Lights/LanternCube.tex"));
+    ASSERT_NE(textures->GetResource(light->GetProjectedTexture()), nullptr);
+    EXPECT_TRUE(textures->GetResource(light->GetProjectedTexture())->IsCube());
+    EXPECT_FALSE(light->LoadProjectedTexture("Textures/Lights/Missing.tex"));
 }
 
 TEST_F(PointLightTest, TheShadowRenderDrawsSixFacesIntoA3x2Atlas)

@@ -134,9 +134,16 @@ TEST_F(SpotLightTest, TheProjectorLoadsA2DTexture)
     Device().ClearCalls();
     light->SetProjectorConstants(12, CMatrix44::IDENTITY, CMatrix44::IDENTITY);
     EXPECT_TRUE(WrittenRegisters().empty());
-    ASSERT_TRUE(light->SetProjectedTexture(Target("cookie", 16, 16)));
+    ASSERT_TRUE(light->LoadProjectedTexture("Textures/Lights/WindowCookie.tex"));
+    EXPECT_EQ(textures->GetTextureSize(light->GetProjectedTexture()), std::make_pair(64u, 64u));
     light->SetProjectorConstants(12, CMatrix44::IDENTITY, CMatrix44::IDENTITY);
     EXPECT_EQ(WrittenRegisters(), Range(12, 4));
+    // The cone's centre line lands on the texture's centre.
+    const auto u = PS(12), v = PS(13), w = PS(15);
+    const CVector3 p(0.0f, 0.0f, 0.5f);
+    auto dot = [&](const std::array<float, 4>& row) { return row[0] * p.x + row[1] * p.y + row[2] * p.z + row[3]; };
+    EXPECT_NEAR(dot(u) / dot(w), 0.5f, 0.02f);
+    EXPECT_NEAR(dot(v) / dot(w), 0.5f, 0.02f);
 }
 
 } // namespace
