@@ -139,8 +139,8 @@ bool CLightManager::Init(std::uint32_t lightLevel, std::uint32_t shadowLevel)
     if (!step(CreateShadowMap(shadowLevel)))
         return false;
     lightPass.reset(new (std::nothrow) CLightPassStandin(rasterizer));
-    if (!step(lightPass &&
-              lightPass->InitShadowMask(shadowLevel, rasterizer->GetBackBufferWidth(), rasterizer->GetBackBufferHeight())))
+    if (!step(lightPass && lightPass->InitShadowMask(shadowLevel, rasterizer->GetBackBufferWidth(),
+                                                     rasterizer->GetBackBufferHeight())))
         return false;
     if (!step(lightPass->LoadShadowMapShaders() && lightPass->LoadLightShaders()))
         return false;
@@ -178,8 +178,7 @@ void CLightManager::BuildSphereMesh(float* vertices, std::uint16_t* indices)
         for (std::uint32_t j = 0; j < kSegments; ++j) {
             const double phi = j * 2.0 * pi / 24.0;
             PutVertex(vertices, 1 + (i - 1) * kSegments + j, static_cast<float>(r * std::sin(phi) * std::sin(theta)),
-                      static_cast<float>(r * std::cos(phi) * std::sin(theta)),
-                      static_cast<float>(r * std::cos(theta)));
+                      static_cast<float>(r * std::cos(phi) * std::sin(theta)), static_cast<float>(r * std::cos(theta)));
         }
     }
     const std::uint32_t lastPole = kSphereVertexCount - 1;
@@ -216,8 +215,8 @@ void CLightManager::BuildConeMesh(float* vertices, std::uint16_t* indices)
     PutVertex(vertices, 0, 0.0f, 0.0f, 0.0f);
     for (std::uint32_t j = 0; j < kSegments; ++j) {
         const double phi = j * 2.0 * pi / 24.0;
-        PutVertex(vertices, j + 1, static_cast<float>(radius * std::sin(phi)), static_cast<float>(radius * std::cos(phi)),
-                  1.0f);
+        PutVertex(vertices, j + 1, static_cast<float>(radius * std::sin(phi)),
+                  static_cast<float>(radius * std::cos(phi)), 1.0f);
     }
     std::uint32_t n = 0;
     auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {

@@ -29,8 +29,7 @@ bool Finite(float value)
 
 } // namespace
 
-SScreenRect ComputeSphereScissorRect(CCamera& camera, const CSphere& sphere, std::uint32_t width,
-                                     std::uint32_t height)
+SScreenRect ComputeSphereScissorRect(CCamera& camera, const CSphere& sphere, std::uint32_t width, std::uint32_t height)
 {
     const SScreenRect whole{0, 0, height, width};
     camera.EnsureWorldTransform();
@@ -184,13 +183,12 @@ CMatrix44 CPointLight::MakeFaceView(std::uint32_t face, const CVector3& position
     return inverse * CMatrix44::MakeTranslation(-position);
 }
 
-std::int32_t CPointLight::RenderShadowMap(CQuadTree* quadTree, CCamera&, const CBoundingBox&,
-                                          std::uint32_t casterMask)
+std::int32_t CPointLight::RenderShadowMap(CQuadTree* quadTree, CCamera&, const CBoundingBox&, std::uint32_t casterMask)
 {
     if (!castsShadows || !lightManager || !rasterizer)
         return -1;
-    const std::uint32_t n =
-        std::max(1u, std::min(512u / std::max(1u, lightManager->GetShadowDivisor()), lightManager->GetPointFaceLimit()));
+    const std::uint32_t n = std::max(
+        1u, std::min(512u / std::max(1u, lightManager->GetShadowDivisor()), lightManager->GetPointFaceLimit()));
     faceSize = n;
     CFrameBuffer* target = lightManager->GetShadowFrameBuffer();
     if (!target)

@@ -127,8 +127,8 @@ std::int32_t CSpotLight::RenderShadowMap(CQuadTree* quadTree, CCamera&, const CB
     if (!castsShadows || !lightManager || !rasterizer)
         return -1;
     lightManager->ClearCasterLists();
-    const std::uint32_t n =
-        std::max(1u, std::min(1024u / std::max(1u, lightManager->GetShadowDivisor()), lightManager->GetSpotSizeLimit()));
+    const std::uint32_t n = std::max(
+        1u, std::min(1024u / std::max(1u, lightManager->GetShadowDivisor()), lightManager->GetSpotSizeLimit()));
     shadowSize = n;
     CFrameBuffer* target = lightManager->GetShadowFrameBuffer();
     if (!target)
@@ -150,8 +150,7 @@ std::int32_t CSpotLight::RenderShadowMap(CQuadTree* quadTree, CCamera&, const CB
         quadTree->QueryFrustum(frustum, false, true, casterMask & lightMask);
     SubmitShadowCasters();
     const CMatrix44& world = GetWorldMatrix();
-    lightManager->RenderShadowCasters(lightViewProjection, world, world.GetColumn3(1),
-                                      1.0f / static_cast<float>(n));
+    lightManager->RenderShadowCasters(lightViewProjection, world, world.GetColumn3(1), 1.0f / static_cast<float>(n));
 
     states.Restore();
     rasterizer->PopViewport();

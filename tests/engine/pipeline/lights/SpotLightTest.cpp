@@ -19,7 +19,8 @@ TEST_F(SpotLightTest, TheVolumeStretchesTheUnitConeToTheFallOff)
 {
     struct SCase {
         float fallOff, range, v;
-    } cases[] = {{kPi / 4, 1.0f, 1.0f}, {kPi / 4, 3.0f, 1.0f}, {kPi / 2, 1.0f, 2.41421356f}, {0.02f, 10.0f, 0.0241428f}};
+    } cases[] = {
+        {kPi / 4, 1.0f, 1.0f}, {kPi / 4, 3.0f, 1.0f}, {kPi / 2, 1.0f, 2.41421356f}, {0.02f, 10.0f, 0.0241428f}};
     for (const SCase& c : cases) {
         Engine::CSpotLight* light = Spot();
         light->SetFallOff(c.fallOff);
@@ -89,8 +90,11 @@ TEST_F(SpotLightTest, NodesOverlapWhenTheirBoxReachesIntoTheCone)
     struct SCase {
         CVector3 centre;
         bool overlaps;
-    } cases[] = {{{0.0f, 0.0f, 5.0f}, true},  {{0.0f, 0.0f, -3.0f}, false}, {{0.0f, 0.0f, 12.0f}, false},
-                 {{8.0f, 0.0f, 5.0f}, false}, {{2.5f, 0.0f, 5.0f}, true}};
+    } cases[] = {{{0.0f, 0.0f, 5.0f}, true},
+                 {{0.0f, 0.0f, -3.0f}, false},
+                 {{0.0f, 0.0f, 12.0f}, false},
+                 {{8.0f, 0.0f, 5.0f}, false},
+                 {{2.5f, 0.0f, 5.0f}, true}};
     for (const SCase& c : cases) {
         CBoxDrawable node(rasterizer, 0);
         Place(node, c.centre, {1.0f, 1.0f, 1.0f});
