@@ -7,6 +7,7 @@
 #include "engine/pipeline/lights/DirectionalLight.h"
 #include "engine/pipeline/lights/PointLight.h"
 #include "engine/pipeline/lights/SpotLight.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/EngineLightWrapper.h"
 
@@ -364,7 +365,8 @@ bool CLightManager::SetLightQuality(std::uint32_t level)
 {
     if (level == lightQuality && lightQualityBuilt)
         return true;
-    lightQualityBuilt = RebuildRendererLightQuality(rasterizer, level);
+    CRenderer* renderer = rasterizer ? rasterizer->GetRenderer() : nullptr;
+    lightQualityBuilt = renderer && renderer->SetLightQuality(level);
     if (lightQualityBuilt)
         lightQuality = level;
     return lightQualityBuilt;

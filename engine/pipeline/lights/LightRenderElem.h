@@ -5,7 +5,7 @@
 // (SDirectShadowElem). The element and the caster entry hold a counted
 // reference on what they name.
 
-#include "engine/pipeline/lights/LightStandins.h"
+#include "engine/pipeline/renderer/RenderElem.h"
 
 #include <cstdint>
 

@@ -48,21 +48,4 @@ void CShadowMapStandin::Release()
     }
 }
 
-namespace {
-class CRendererLightQualityStandin : public CManagerStandin {
-public:
-    explicit CRendererLightQualityStandin(CRasterizer* rasterizer)
-        : CManagerStandin(rasterizer, "CRendererLightQuality")
-    {
-    }
-    bool Rebuild() { return InitStandin(); }
-};
-} // namespace
-
-bool RebuildRendererLightQuality(CRasterizer* rasterizer, std::uint32_t)
-{
-    CRendererLightQualityStandin standin(rasterizer);
-    return standin.Rebuild();
-}
-
 } // namespace Engine

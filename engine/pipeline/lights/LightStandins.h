@@ -1,10 +1,9 @@
 #pragma once
 // Stand-ins for what the lights reach of the subsystems not built yet: the
-// render lists' renderable, the shadow map and its target, the shadow mask,
-// the light-pass and shadow-map shaders, the caster draw, the directional
-// cascades and the renderer's rebuild at a light-quality change. Each
-// succeeds (or draws nothing) and reports to the stand-in watcher of
-// engine/device/ManagerStandins.h, which may refuse the refusable ones.
+// shadow map and its target, the shadow mask, the light-pass and shadow-map
+// shaders, the caster draw and the directional cascades. Each succeeds (or
+// draws nothing) and reports to the stand-in watcher of
+// engine/device/ManagerStandins.h, which may refuse the shadow map.
 
 #include "core/math/Matrix44.h"
 #include "core/math/Vector3.h"
@@ -15,14 +14,6 @@
 namespace Engine {
 
 class CFrameBuffer;
-
-// The render lists' renderable, with what the light elements use of it.
-class IRenderable {
-public:
-    virtual ~IRenderable() = default;
-    virtual void AddRef() = 0;
-    virtual void Release() = 0;
-};
 
 // The shared shadow target: a colour render target with a frame buffer over
 // it, so that the shadow renders have a target to bind. Create is refused
@@ -80,10 +71,6 @@ public:
         return -1;
     }
 };
-
-// The renderer's rebuild of its light-quality layers; refused as
-// "CRendererLightQuality::Init".
-bool RebuildRendererLightQuality(CRasterizer* rasterizer, std::uint32_t level);
 
 // Until the light pass brings the attenuation texture, a missing one does
 // not stop the start-up.

@@ -36,16 +36,10 @@ std::size_t HeapInUse()
 // The game calls several stand-ins every frame for the whole run.
 TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 {
-    Engine::CRenderer renderer(nullptr);
     Engine::CEnvironmentManager environment(nullptr);
-    Engine::CPrimitives2D primitives(nullptr);
-    EXPECT_TRUE(renderer.Init(Engine::SRasterizerSettings{}));
     const std::size_t before = HeapInUse();
     for (int frame = 0; frame < 100000; ++frame) {
-        renderer.Update(0.016f);
-        renderer.EndFrameReset();
         environment.Update(0.016f);
-        primitives.EndFrame();
     }
     const std::size_t after = HeapInUse();
     EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";
@@ -53,17 +47,14 @@ TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 
 TEST(ManagerStandins, AWatcherHearsTheCallsAndCanRefuseAnInit)
 {
-    TestSupport::SetStandinInitFailure("CPrimitives2D");
-    Engine::CPrimitives2D primitives(nullptr);
+    TestSupport::SetStandinInitFailure("CEnvironmentManager");
     Engine::CEnvironmentManager environment(nullptr);
-    EXPECT_FALSE(primitives.Init());
-    EXPECT_TRUE(environment.Init());
+    EXPECT_FALSE(environment.Init());
     environment.Update(0.5f);
     EXPECT_EQ(TestSupport::GetStandinLog(),
-              (std::vector<std::string>{"CPrimitives2D::Init", "CEnvironmentManager::Init",
-                                        "CEnvironmentManager::Update"}));
+              (std::vector<std::string>{"CEnvironmentManager::Init", "CEnvironmentManager::Update"}));
     TestSupport::StopStandinLog();
-    EXPECT_TRUE(primitives.Init()) << "the switch goes with the watcher";
+    EXPECT_TRUE(environment.Init()) << "the switch goes with the watcher";
     environment.Update(0.5f);
     EXPECT_TRUE(TestSupport::GetStandinLog().empty()) << "nothing is heard once the watcher is gone";
     TestSupport::StopStandinLog();

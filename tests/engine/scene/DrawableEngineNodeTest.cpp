@@ -2,6 +2,7 @@
 
 #include "engine/device/Rasterizer.h"
 #include "engine/pipeline/lights/LightManager.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "engine/scene/nodes/QuadTree.h"
 #include "platform/MessageBox.h"

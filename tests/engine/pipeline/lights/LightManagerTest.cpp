@@ -213,21 +213,16 @@ TEST_F(LightManagerTest, AFailedShadowRebuildKeepsTheOldLevelAndIsTriedAgain)
 
 TEST_F(LightManagerTest, AFailedLightQualityRebuildKeepsTheOldLevelAndIsTriedAgain)
 {
-    CLightManager* manager = Manager();
-    EXPECT_TRUE(manager->SetLightQuality(3));
-    EXPECT_EQ(StandinCalls("CRendererLightQuality::Init"), 0u);
+    EXPECT_TRUE(Manager()->SetLightQuality(3)) << "the level in effect";
+    EXPECT_TRUE(Manager()->SetLightQuality(1));
+    EXPECT_EQ(Manager()->GetLightQuality(), 1u);
 
-    TestSupport::SetStandinInitFailure("CRendererLightQuality");
-    EXPECT_FALSE(manager->SetLightQuality(0));
-    EXPECT_EQ(manager->GetLightQuality(), 3u);
-    EXPECT_FALSE(manager->SetLightQuality(0));
-    EXPECT_EQ(StandinCalls("CRendererLightQuality::Init"), 2u) << "each call rebuilds again";
-
-    TestSupport::SetStandinInitFailure("");
-    EXPECT_TRUE(manager->SetLightQuality(0));
-    EXPECT_EQ(manager->GetLightQuality(), 0u);
-    EXPECT_TRUE(manager->SetLightQuality(0));
-    EXPECT_EQ(StandinCalls("CRendererLightQuality::Init"), 3u);
+    // Without a renderer no rebuild can succeed.
+    CLightManager alone(nullptr);
+    EXPECT_FALSE(alone.SetLightQuality(1));
+    EXPECT_EQ(alone.GetLightQuality(), 3u);
+    EXPECT_FALSE(alone.SetLightQuality(1)) << "the failed level is not taken as in effect";
+    EXPECT_FALSE(alone.SetLightQuality(3)) << "nor is the old one after a failed rebuild";
 }
 
 TEST_F(LightManagerTest, WrappersHoldTheirLightAndALightWithoutOneGoes)

@@ -4,6 +4,7 @@
 #include "tests/engine/pipeline/lights/LightTestUtil.h"
 
 #include "engine/pipeline/lights/LightRenderElem.h"
+#include "tests/engine/pipeline/RenderListTestUtil.h"
 
 #include <vector>
 
@@ -182,14 +183,6 @@ TEST_F(LightTest, LightTypeNamesAreExactAndDefaultToPoint)
         EXPECT_EQ(Engine::LightTypeFromName(c.name), c.type) << (c.name ? c.name : "null");
 }
 
-// Counts what the elements take and give back.
-class CCountedRenderable : public Engine::IRenderable {
-public:
-    void AddRef() override { ++references; }
-    void Release() override { --references; }
-    int references = 1;
-};
-
 TEST(LightRenderElemTest, ElementsOrderByFlagsThenModelMeshAndPart)
 {
     struct SCase {
@@ -213,25 +206,25 @@ TEST(LightRenderElemTest, ElementsOrderByFlagsThenModelMeshAndPart)
 
 TEST(LightRenderElemTest, CopiesCountTheirRenderable)
 {
-    CCountedRenderable first, second;
+    RenderListTest::CFakeRenderable first("first", nullptr), second("second", nullptr);
     {
         SLightRenderElem elem(&first, 1, 2, 3, 0x8, 0.5f);
-        EXPECT_EQ(first.references, 2);
+        EXPECT_EQ(first.references, 1);
         SLightRenderElem copy(elem);
-        EXPECT_EQ(first.references, 3);
+        EXPECT_EQ(first.references, 2);
         EXPECT_EQ(copy.part, 3u);
         EXPECT_EQ(copy.dissolveAmount, 0.5f);
         SLightRenderElem other(&second, 0, 0, 0, 0, 0.0f);
         other = elem;
-        EXPECT_EQ(second.references, 1) << "assignment lets the old renderable go";
-        EXPECT_EQ(first.references, 4);
+        EXPECT_EQ(second.references, 0) << "assignment lets the old renderable go";
+        EXPECT_EQ(first.references, 3);
         SLightRenderElem& self = other;
         other = self;
-        EXPECT_EQ(first.references, 4) << "self-assignment does nothing";
+        EXPECT_EQ(first.references, 3) << "self-assignment does nothing";
         std::vector<SLightRenderElem> queue(3, elem);
-        EXPECT_EQ(first.references, 7);
+        EXPECT_EQ(first.references, 6);
     }
-    EXPECT_EQ(first.references, 1);
+    EXPECT_EQ(first.references, 0);
     SLightRenderElem empty;
     SLightRenderElem copied(empty);
     EXPECT_EQ(copied.renderable, nullptr);

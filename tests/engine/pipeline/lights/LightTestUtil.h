@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         CPipelineFixture::SetUp();
+        // The light quality reaches the renderer, and the shadow renders its quad tree.
+        keepRenderer = true;
         ASSERT_TRUE(Start(1280, 720));
         rasterizer->SetViewport(Engine::SViewport{0, 0, 1280, 720, 0.0f, 1.0f, 0});
         ASSERT_NE(Manager(), nullptr);
