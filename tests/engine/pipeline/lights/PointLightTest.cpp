@@ -7,6 +7,7 @@
 #include "core/math/Vector4.h"
 #include "engine/device/Texture.h"
 
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -47,6 +48,10 @@ TEST_F(PointLightTest, TheRangeSizesBoxesSphereAndVolumeWhateverTheParentScale)
     EXPECT_FLOAT_EQ(light->GetRadius(), 4.0f);
     light->SetRadius(5.0f);
     EXPECT_FALSE(light->IsWorldValid());
+    for (float bad : {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        light->SetRadius(bad);
+        EXPECT_FLOAT_EQ(light->GetRadius(), 5.0f) << bad;
+    }
     parent.DetachAll();
 }
 
