@@ -6,6 +6,7 @@
 #include "anim/Anim.h"
 #include "anim/AnimInstance.h"
 #include "anim/AnimManager.h"
+#include "bench/support/RatioReporter.h"
 #include "core/files/MemoryFile.h"
 #include "core/math/MathUtils.h"
 #include "engine/resources/RecordIo.h"
@@ -14,7 +15,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -195,37 +195,15 @@ void BM_PrecomputedKeys(benchmark::State& state)
 BENCHMARK(BM_BlendBone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrecomputedKeys)->Unit(benchmark::kMicrosecond);
 
-// Keeps the bones per second of every run for the ratio.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rate[run.benchmark_name()] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double NanosecondsPerBone(const std::string& name) const
-    {
-        const auto at = rate.find(name);
-        return at == rate.end() || at->second <= 0 ? 0.0 : 1e9 / at->second;
-    }
-
-private:
-    std::map<std::string, double> rate;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    Bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sampled = reporter.NanosecondsPerBone("BM_BlendBone");
-    const double baseline = reporter.NanosecondsPerBone("BM_PrecomputedKeys");
+    const double sampled = reporter.TimePerItem("BM_BlendBone", 1e9);
+    const double baseline = reporter.TimePerItem("BM_PrecomputedKeys", 1e9);
     std::printf("per bone: BlendBone %.1f ns, precomputed keys %.1f ns, ratio %.3f\n", sampled, baseline,
                 baseline > 0 ? sampled / baseline : 0.0);
     return 0;

@@ -10,6 +10,7 @@
 #include "anim/AnimGraphInstance.h"
 #include "anim/AnimGraphManager.h"
 #include "anim/AnimManager.h"
+#include "bench/support/RatioReporter.h"
 #include "core/files/MemoryFile.h"
 #include "engine/resources/RecordIo.h"
 #include "tests/anim/AnimModelTestUtil.h"
@@ -263,37 +264,15 @@ void BM_PlainLoop(benchmark::State& state)
 BENCHMARK(BM_GraphFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
 
-// Keeps the bones per second of every run for the ratio.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rate[run.benchmark_name()] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double NanosecondsPerBone(const std::string& name) const
-    {
-        const auto at = rate.find(name);
-        return at == rate.end() || at->second <= 0 ? 0.0 : 1e9 / at->second;
-    }
-
-private:
-    std::map<std::string, double> rate;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    Bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double graph = reporter.NanosecondsPerBone("BM_GraphFrame");
-    const double plain = reporter.NanosecondsPerBone("BM_PlainLoop");
+    const double graph = reporter.TimePerItem("BM_GraphFrame", 1e9);
+    const double plain = reporter.TimePerItem("BM_PlainLoop", 1e9);
     std::printf("per bone: graph frame %.1f ns, plain loop %.1f ns, ratio %.3f\n", graph, plain,
                 plain > 0 ? graph / plain : 0.0);
     return 0;
