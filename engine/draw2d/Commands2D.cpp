@@ -98,14 +98,22 @@ void Fields(IO& io, C& command)
     io.U32(command.toColor);
 }
 
-template <class IO, RecordOf<S2DRectOutlineCommand> C>
-void Fields(IO& io, C& command)
+// The centre, size and turn that the outline, sprite and rectangle records
+// open with.
+template <class IO, class C>
+void PlacementFields(IO& io, C& command)
 {
     io.F32(command.centreX);
     io.F32(command.centreY);
     io.F32(command.width);
     io.F32(command.height);
     io.F32(command.rotation);
+}
+
+template <class IO, RecordOf<S2DRectOutlineCommand> C>
+void Fields(IO& io, C& command)
+{
+    PlacementFields(io, command);
     io.U32(command.color);
     io.U32(command.reserved0);
     io.U32(command.reserved1);
@@ -114,11 +122,7 @@ void Fields(IO& io, C& command)
 template <class IO, RecordOf<S2DSpriteCommand> C>
 void Fields(IO& io, C& command)
 {
-    io.F32(command.centreX);
-    io.F32(command.centreY);
-    io.F32(command.width);
-    io.F32(command.height);
-    io.F32(command.rotation);
+    PlacementFields(io, command);
     io.I32(command.texture);
     io.U32(command.color);
     io.F32(command.uvOffsetU);
@@ -152,11 +156,7 @@ void Fields(IO& io, C& command)
 template <class IO, RecordOf<S2DRectCommand> C>
 void Fields(IO& io, C& command)
 {
-    io.F32(command.centreX);
-    io.F32(command.centreY);
-    io.F32(command.width);
-    io.F32(command.height);
-    io.F32(command.rotation);
+    PlacementFields(io, command);
     io.U32(command.color);
     io.I32(command.sourceBlend);
     io.I32(command.destBlend);
