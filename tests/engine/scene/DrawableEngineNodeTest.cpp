@@ -1,14 +1,11 @@
 #include "DrawableEngineNodeTestUtil.h"
+#include "SceneTestUtil.h"
 
 #include "engine/device/Rasterizer.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "engine/scene/nodes/QuadTree.h"
-#include "platform/MessageBox.h"
-#include "platform/gfx/RecordingDevice.h"
-#include "tests/support/HeadlessWindow.h"
-#include "tests/support/MaterialShaders.h"
 #include "tests/support/StandinLog.h"
 
 #include <gtest/gtest.h>
@@ -28,31 +25,12 @@ using SceneTest::Place;
 
 namespace {
 
-namespace Gfx = Platform::Gfx;
-
-Gfx::ISystem* MakeRecordingSystem()
-{
-    auto* system = new Gfx::CRecordingSystem();
-    system->modes = {{1280, 720, 60, Gfx::EFormat::X8R8G8B8}};
-    return system;
-}
-
-// A rasterizer on the recording device, back buffer 1280 x 720, with the
-// renderer's quad tree.
-class DrawableEngineNodeTest : public ::testing::Test {
+// With the renderer's quad tree.
+class DrawableEngineNodeTest : public SceneTest::CRecordingRasterizerTest {
 protected:
     void SetUp() override
     {
-        Platform::SetMessageBoxHeadless(true);
-        Gfx::SetSystemFactory(MakeRecordingSystem);
-        // The material types find their sources in the built content.
-        ASSERT_TRUE(TestSupport::MountBuiltContent());
-        ASSERT_TRUE(Engine::CreateRasterizer());
-        Engine::SRasterizerSettings settings;
-        settings.window = &window;
-        settings.displayMode = SDisplayMode(1280, 720, 11);
-        ASSERT_TRUE(Raster().Init(settings));
-        Raster().SetViewport(Engine::SViewport{0, 0, 1280, 720, 0.0f, 1.0f, 0});
+        ASSERT_NO_FATAL_FAILURE(CRecordingRasterizerTest::SetUp());
         ASSERT_NE(Tree(), nullptr);
         // A shadow-casting directional light takes every node offered to it.
         linkLight = Raster().GetLightManager()->CreateDirectionalLightNode(0, 0);
@@ -65,13 +43,9 @@ protected:
         TestSupport::StopStandinLog();
         if (linkLight)
             linkLight->Release();
-        CCamera::ClearCurrentCamera();
-        Engine::DestroyRasterizer();
-        Gfx::SetSystemFactory(nullptr);
-        TestSupport::UnmountBuiltContent();
+        CRecordingRasterizerTest::TearDown();
     }
 
-    Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
     CQuadTree* Tree() { return Raster().GetRenderer()->GetQuadTree(); }
     // The nodes linked since the last call; the list lets them go, as the
     // frame reset does, before the test's nodes leave the stack.
@@ -88,7 +62,6 @@ protected:
         camera.Apply();
     }
 
-    TestSupport::CHeadlessWindow window;
     CCamera camera{nullptr};
     Engine::CLight* linkLight = nullptr;
 };
