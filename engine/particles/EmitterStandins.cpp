@@ -1,6 +1,9 @@
 #include "engine/particles/EmitterStandins.h"
 
+#include "core/math/Matrix44.h"
 #include "core/math/Vector3.h"
+#include "engine/particles/EmitterInst.h"
+#include "engine/scene/nodes/Camera.h"
 
 #include <new>
 
@@ -10,10 +13,10 @@ namespace {
 
 class CPlainInstanceFactory final : public IParticleInstanceFactory {
 public:
-    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst*,
+    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst* system,
                                             const CBaseEmitter* definition) override
     {
-        return new (std::nothrow) CBaseEmitterInst(definition);
+        return Engine::CreateEmitterInstance(system, definition);
     }
     CParticleSysInst* CreateInstance(CParticleSystemManager*, std::int32_t resource, std::uint32_t nodeFlags) override
     {
@@ -23,19 +26,27 @@ public:
 
 CPlainInstanceFactory g_plainFactory;
 IParticleInstanceFactory* g_factory = &g_plainFactory;
+ParticleRenderElemSink g_renderElemSink = nullptr;
 
 } // namespace
-
-IParticleRenderer* CreateParticleRendererStandin(EParticleRendererType type)
-{
-    if (type != PARTICLE_RENDERER_BILLBOARD && type != PARTICLE_RENDERER_TRAIL)
-        return nullptr;
-    return new (std::nothrow) IParticleRenderer(type);
-}
 
 IParticleInstanceFactory& GetParticleInstanceFactory() { return *g_factory; }
 
 void SetParticleInstanceFactory(IParticleInstanceFactory* factory) { g_factory = factory ? factory : &g_plainFactory; }
+
+void AddParticleRenderElem(CParticleEmitterInst& instance, float depth)
+{
+    if (g_renderElemSink)
+        g_renderElemSink(instance, depth);
+}
+
+void SetParticleRenderElemSink(ParticleRenderElemSink sink) { g_renderElemSink = sink; }
+
+float GetParticleViewDepth(CCamera& camera, const CVector3& point)
+{
+    const CMatrix44& view = camera.GetViewMatrix();
+    return view(2, 0) * point.x + view(2, 1) * point.y + view(2, 2) * point.z + view(2, 3);
+}
 
 void GetParticleWind(const CParticleSystemManager*, CVector3& direction, float& intensity)
 {
