@@ -493,6 +493,25 @@ IParticleRenderer* CParticleSystemManager::GetRendererByName(const char* name)
     return GetRenderer(RendererTypeFromName(name));
 }
 
+bool CParticleSystemManager::Init()
+{
+    if (!CEngineResourceManager::Init())
+        return false;
+    if (!GetRasterizer())
+        return true;
+    for (std::uint32_t type : {PARTICLE_RENDERER_BILLBOARD, PARTICLE_RENDERER_TRAIL}) {
+        IParticleRenderer* renderer = GetRenderer(type);
+        const bool ready = renderer && renderer->IsReady();
+        if (renderer)
+            renderer->Release();
+        if (!ready) {
+            ReleaseRenderers();
+            return false;
+        }
+    }
+    return true;
+}
+
 void CParticleSystemManager::ResetRenderer()
 {
     for (IParticleRenderer* renderer : {billboardRenderer, trailRenderer})

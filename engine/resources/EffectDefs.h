@@ -153,6 +153,9 @@ public:
         ReleaseRenderers();
     }
     CParticleSystem* CreateResource(int param) override;
+    // The resource table, then the two renderers with their rings when there
+    // is a device to make them on; false when either cannot be made.
+    bool Init() override;
 
     // The factories of the definitions (engine/particles/). Each gives a new
     // object owned by the caller, or null for an unlisted type or name, a
