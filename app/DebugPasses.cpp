@@ -3,7 +3,7 @@
 #include "engine/device/DbgDraw.h"
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
-#include "engine/draw2d/Draw2DStandins.h"
+#include "engine/draw2d/Primitives2D.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 
 namespace {
@@ -41,21 +41,11 @@ void CDebugPasses::RenderPrimitives2D(Engine::CRasterizer* rasterizer)
 {
     if (!rasterizer)
         return;
-    Engine::CDraw2DStandin* draw2D = rasterizer->GetDraw2DStandin();
     if (Engine::CDbgDraw* draw = rasterizer->GetDbgDraw())
         rasterizer->GetFrameStats().DrawStats(*draw);
-    if (!draw2D)
-        return;
-    const bool empty = draw2D->GetLines().empty() && draw2D->GetRects().empty() && draw2D->GetTexts().empty();
-    if (!empty && BeginDefault(*rasterizer, Engine::MATERIAL_TYPE_VCOLOR)) {
-        draw2D->FlushShapes();
-        End(*rasterizer);
-        if (BeginDefault(*rasterizer, Engine::MATERIAL_TYPE_VCOLOR_TEXTURE)) {
-            draw2D->FlushText();
-            End(*rasterizer);
-        }
-    }
-    draw2D->Clear();
+    // The commands stay queued until the scene's end discards them.
+    if (Engine::CPrimitives2D* primitives = rasterizer->GetPrimitives2D())
+        primitives->Render();
 }
 
 void CDebugPasses::Release(Engine::CRasterizer* rasterizer)

@@ -1,6 +1,6 @@
 // Material begin and end over 1,000 groups of typical flags on the GL
-// device, beside the same shaders, states, textures and constants set
-// straight on the rasterizer. Every variant the groups use is compiled
+// device, beside the same device work (shaders, states, textures and
+// constant uploads) done straight on the rasterizer. Every variant the groups use is compiled
 // before timing. Run from the build tree (it reads the built content).
 
 #include "core/files/FileSystem.h"
@@ -42,6 +42,34 @@ const SGroup kKinds[] = {
 };
 constexpr int kGroups = 1000;
 
+// The constant uploads of a type's Bind, register ranges in its order.
+struct SUpload {
+    bool vertex;
+    std::uint32_t reg, count;
+};
+const std::vector<SUpload> kNoUploads;
+const std::vector<SUpload> kDeferredAddUploads = {{true, 70, 4}, {false, 0, 4}, {false, 4, 1}, {false, 5, 1}};
+const std::vector<SUpload> kForwardUploads = {{true, 70, 4}, {true, 74, 1}, {true, 75, 1}, {true, 76, 1},
+                                              {false, 0, 4}, {false, 4, 1}, {false, 5, 1}};
+const std::vector<SUpload> kForwardSolidUploads = {{true, 70, 1},  {true, 71, 1},  {true, 72, 1},  {false, 0, 1},
+                                                   {false, 1, 4},  {false, 5, 1},  {false, 6, 1},  {false, 7, 1},
+                                                   {false, 8, 1},  {false, 9, 1},  {false, 10, 1}, {false, 11, 1}};
+
+// The sampler stages a type binds and its uploads.
+struct STypeWork {
+    std::uint32_t textureStages;
+    const std::vector<SUpload>* uploads;
+};
+STypeWork WorkOf(std::uint32_t type)
+{
+    switch (type) {
+    case MATERIAL_TYPE_DEFERRED_ADD: return {6, &kDeferredAddUploads};
+    case MATERIAL_TYPE_FORWARD: return {3, &kForwardUploads};
+    case MATERIAL_TYPE_FORWARD_SOLID: return {3, &kForwardSolidUploads};
+    default: return {1, &kNoUploads}; // Deferred and ZFill: the dissolve texture
+    }
+}
+
 struct SFixture {
     CWindow window;
     CRasterizer* rasterizer = nullptr;
@@ -50,6 +78,8 @@ struct SFixture {
     // What each group's begin binds, for the straight path.
     struct SDirect {
         std::int32_t vertexShader, pixelShader;
+        std::int32_t textures[8];
+        STypeWork work;
     };
     std::vector<SDirect> direct;
 
@@ -82,7 +112,10 @@ struct SFixture {
         rasterizer->SetDefaultStates();
         for (const SGroup& g : groups) {
             types->BeginMaterial(g.type, g.flags, g.mask, g.source, g.dest, g.depth, false);
-            direct.push_back({rasterizer->GetVertexShader(), rasterizer->GetPixelShader()});
+            SDirect d{rasterizer->GetVertexShader(), rasterizer->GetPixelShader(), {}, WorkOf(g.type)};
+            for (std::uint32_t stage = 0; stage < 8; ++stage)
+                d.textures[stage] = rasterizer->GetTexture(stage);
+            direct.push_back(d);
             types->EndMaterial();
         }
     }
@@ -120,8 +153,10 @@ void BM_BeginEndMaterial(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGroups);
 }
 
-// The same work by hand: the states of the flags saved, set and put back,
-// the shaders, the fixed textures and a typical handful of constants.
+// The same device work by hand: the states of the flags saved, set and put
+// back, the shaders and textures each group's begin bound, the z-fill's
+// colour masks and the same constant uploads (register ranges and counts as
+// the types make them; the values cost nothing on the device).
 void BM_StraightOnTheRasterizer(benchmark::State& state)
 {
     SFixture& f = Fixture();
@@ -130,16 +165,17 @@ void BM_StraightOnTheRasterizer(benchmark::State& state)
         return;
     }
     CRasterizer& r = *f.rasterizer;
-    const CEnvironmentManager* environment = r.GetEnvironmentManager();
-    const CMatrix44 sky;
+    static const CMatrix44 kValues;
     for (auto _ : state) {
         for (std::size_t i = 0; i < f.groups.size(); ++i) {
             const SGroup& g = f.groups[i];
+            const SFixture::SDirect& d = f.direct[i];
+            const bool depth = (g.flags & 0xC0) || g.depth != 3;
             const std::uint32_t source = r.GetBlendSource(), dest = r.GetBlendDest();
             const bool alpha = r.GetAlphaTest();
             const std::uint8_t reference = r.GetAlphaRef();
             const std::uint32_t cull = r.GetCullMode();
-            const bool write = r.GetDepthWrite();
+            const bool test = r.GetDepthTest(), write = r.GetDepthWrite();
             const std::uint32_t function = r.GetDepthFunction();
             if (g.flags & 0x20)
                 r.SetBlendFunc(g.source, g.dest);
@@ -147,20 +183,29 @@ void BM_StraightOnTheRasterizer(benchmark::State& state)
                 r.SetAlphaTest(true, 128);
             if (g.flags & 0x8)
                 r.SetCullMode(0);
-            if (g.flags & 0xC0)
+            if (depth)
                 r.SetDepthState(true, !(g.flags & 0x40), (g.flags & 0x80) ? 7 : g.depth);
-            r.SetVertexShader(f.direct[i].vertexShader);
-            r.SetPixelShader(f.direct[i].pixelShader);
-            r.SetTexture(0, environment->GetDissolveTexture());
-            if (g.type != MATERIAL_TYPE_DEFERRED && g.type != MATERIAL_TYPE_ZFILL) {
-                r.SetTexture(1, environment->GetEnvCubeMap());
-                r.SetTexture(2, environment->GetRimTexture());
-                r.SetPSConstantMatrix(0, sky);
-                r.SetPSConstant(4, 0.5f, 0.5f, 0.5f, 1.0f);
-                r.SetPSConstant(5, 1.0f, 0, 0, 0);
+            r.SetVertexShader(d.vertexShader);
+            r.SetPixelShader(d.pixelShader);
+            for (std::uint32_t stage = 0; stage < d.work.textureStages; ++stage)
+                r.SetTexture(stage, d.textures[stage]);
+            for (const SUpload& u : *d.work.uploads) {
+                if (u.vertex)
+                    r.SetVSConstants(u.reg, kValues.m, u.count);
+                else
+                    r.SetPSConstants(u.reg, kValues.m, u.count);
             }
-            if (g.flags & 0xC0)
-                r.SetDepthState(true, write, function);
+            std::uint32_t masks[4];
+            if (g.type == MATERIAL_TYPE_ZFILL)
+                for (std::uint32_t target = 0; target < 4; ++target) {
+                    masks[target] = r.GetColorWriteMask(target);
+                    r.SetColorWriteMask(target, 0);
+                }
+            if (g.type == MATERIAL_TYPE_ZFILL)
+                for (std::uint32_t target = 0; target < 4; ++target)
+                    r.SetColorWriteMask(target, masks[target]);
+            if (depth)
+                r.SetDepthState(test, write, function);
             if (g.flags & 0x8)
                 r.SetCullMode(cull);
             if (g.flags & 0x110)

@@ -2,6 +2,7 @@
 // One rasterizer with all its managers on the recording device, started once
 // for a whole fuzzing run: loaders of device resources need one.
 
+#include "core/files/FileSystem.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/Rasterizer.h"
 #include "platform/MessageBox.h"
@@ -16,6 +17,11 @@ inline Engine::CRasterizer* StartRecordingRasterizer()
 {
     static TestSupport::CHeadlessWindow window;
     Platform::SetMessageBoxHeadless(true);
+    // The material types check for their shader sources: the build's own content.
+    if (!GetFileSystem() && CreateFileSystem(CFileSystem::kDataVersion)) {
+        GetFileSystem()->SetDataRoot(FJT_BINARY_DIR);
+        GetFileSystem()->Init(CFileSystem::kDataVersion);
+    }
     Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
     Engine::SRasterizerSettings settings;
     settings.window = &window;

@@ -14,7 +14,7 @@
 #define REG_TEX_ANIM_FLAGS 23
 #define REG_WORLD 48
 #define REG_SECOND_WORLD 52
-#define REG_TEX_ANIM_ROWS 56
+#define REG_TEX_ANIM_ROWS 80
 #define REG_WIND 56
 #define REG_PREVIOUS_WIND 57
 
@@ -142,6 +142,6 @@ float DissolveEdge(float noise, float amount)
 }
 
 // Texture-coordinate animation of one slot: flags c(23 + slot), rows
-// c(56 + 3 slot); kind 7 takes its second input from the third coordinate.
+// c(80 + 3 slot); kind 7 takes its second input from the third coordinate.
 #define FJT_ANIMATE_UV(slot, uv, w) vec2(dot(vc[REG_TEX_ANIM_ROWS + 3 * (slot)], vec4((uv), (w), 1.0)), \
     dot(vc[REG_TEX_ANIM_ROWS + 3 * (slot) + 1], vec4((uv), (w), 1.0)))

@@ -8,7 +8,7 @@
 #include "core/math/Vector2.h"
 #include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerStateCache.h"
-#include "engine/draw2d/Draw2DStandins.h"
+#include "engine/draw2d/Primitives2D.h"
 #include "engine/resources/FontManager.h"
 
 #include <cmath>
@@ -19,13 +19,13 @@ namespace Engine {
 
 namespace {
 
-constexpr std::uint32_t kBlendSourceAlpha = 4;
-constexpr std::uint32_t kBlendInverseSourceAlpha = 5;
+constexpr std::int32_t kBlendSourceAlpha = 4;
+constexpr std::int32_t kBlendInverseSourceAlpha = 5;
 
 } // namespace
 
 CDbgDraw::CDbgDraw(CRasterizer* rasterizer, CRasterizerStateCache* cache, CPrimitives3D* primitives3D,
-                   CFontManager* fonts, CDraw2DStandin* draw2D)
+                   CFontManager* fonts, CPrimitives2D* draw2D)
     : IEngineManaged(rasterizer), cache(cache), primitives3D(primitives3D), fonts(fonts), draw2D(draw2D)
 {
 }
@@ -65,25 +65,25 @@ void CDbgDraw::DrawLine2DGradient(const CVector2& start, const CVector2& end, co
                                   const CColor& endColor)
 {
     if (draw2D)
-        draw2D->AddLine(start, end, startColor.ToARGB(), endColor.ToARGB());
+        draw2D->AddLine(start, end, startColor, endColor);
 }
 
 void CDbgDraw::DrawLine2D(const CVector2& start, const CVector2& end, const CColor& color)
 {
     if (draw2D)
-        draw2D->AddLine(start, end, color.ToARGB(), color.ToARGB());
+        draw2D->DrawLine(start, end, color);
 }
 
 void CDbgDraw::DrawRectOutline2D(const CVector2& corner0, const CVector2& corner1, const CColor& color)
 {
     if (draw2D)
-        draw2D->AddRectOutline(corner0, corner1, color.ToARGB());
+        draw2D->DrawRectOutline(corner0, corner1, color);
 }
 
 void CDbgDraw::DrawRect2D(const CVector2& corner0, const CVector2& corner1, const CColor& color)
 {
     if (draw2D)
-        draw2D->AddRect(corner0, corner1, color.ToARGB(), kBlendSourceAlpha, kBlendInverseSourceAlpha);
+        draw2D->DrawRect(corner0, corner1, color, kBlendSourceAlpha, kBlendInverseSourceAlpha);
 }
 
 void CDbgDraw::DrawText(const CVector2& position, float scale, const CColor& color, int flags, const char* format, ...)
@@ -97,16 +97,8 @@ void CDbgDraw::DrawText(const CVector2& position, float scale, const CColor& col
     va_end(values);
     if (written < 0)
         text[0] = '\0';
-    S2DTextCommand command;
-    command.font = fontHandle;
-    command.position = position;
-    command.scaleX = command.scaleY = scale;
-    command.color = color.ToARGB();
-    command.flags = flags;
-    command.secondColor = CColor(0.0f, 0.0f, 0.0f, 1.0f).ToARGB();
-    command.offset = CVector2(1.0f, 1.0f);
-    command.text = text;
-    draw2D->AddText(command);
+    draw2D->AddText(TEXT_ALIGN_TOP_LEFT, position, CVector2(scale, scale), 0.0f, text, fontHandle, color, flags != 0,
+                    CColor(0.0f, 0.0f, 0.0f, 1.0f), CVector2(1.0f, 1.0f), -1);
 }
 
 void CDbgDraw::DrawBoundingSphere(const CSphere& sphere, const CColor& color)

@@ -1,6 +1,7 @@
 #pragma once
 // The debug drawer: debug code everywhere calls IDbgDraw; 3D shapes go to
-// the line queue, 2D shapes and text to the 2D pass with the debug font.
+// the line queue, 2D shapes and text to the 2D command buffer with the debug
+// font; a non-zero text flag draws the text with a shadow.
 
 #include "core/DbgDraw.h"
 #include "engine/device/EngineManaged.h"
@@ -9,8 +10,8 @@
 
 namespace Engine {
 
-class CDraw2DStandin;
 class CFontManager;
+class CPrimitives2D;
 class CPrimitives3D;
 class CRasterizerStateCache;
 
@@ -20,7 +21,7 @@ public:
     static constexpr std::uint32_t kTextCapacity = 1024;
 
     CDbgDraw(CRasterizer* rasterizer, CRasterizerStateCache* cache, CPrimitives3D* primitives3D, CFontManager* fonts,
-             CDraw2DStandin* draw2D);
+             CPrimitives2D* draw2D);
     ~CDbgDraw() override;
     CDbgDraw(const CDbgDraw&) = delete;
     CDbgDraw& operator=(const CDbgDraw&) = delete;
@@ -58,7 +59,7 @@ private:
     CRasterizerStateCache* cache;
     CPrimitives3D* primitives3D;
     CFontManager* fonts;
-    CDraw2DStandin* draw2D;
+    CPrimitives2D* draw2D;
     bool fontReady = false;
     std::int32_t fontHandle = -1;
 };

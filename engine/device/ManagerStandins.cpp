@@ -3,7 +3,6 @@
 #include "core/math/Plane.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/resources/TextureManager.h"
-#include "engine/scene/nodes/QuadTree.h"
 
 #include <atomic>
 
@@ -38,29 +37,6 @@ void CManagerStandin::Log(const char* operation) const
 {
     if (IStandinWatcher* watcher = currentWatcher.load())
         watcher->OnStandinCall(name, operation);
-}
-
-CRenderer::CRenderer(CRasterizer* rasterizer)
-    : CManagerStandin(rasterizer, "CRenderer"), quadTree(new CQuadTree(rasterizer))
-{
-}
-
-CRenderer::~CRenderer() = default;
-
-bool CRenderer::Init(const SRasterizerSettings& settings)
-{
-    ssaoQuality = settings.graphics.ssaoLevel;
-    if (!InitStandin())
-        return false;
-    const CVector2 min{-100.0f, -100.0f};
-    const CVector2 max{100.0f, 100.0f};
-    return quadTree->Build(min, max, 0.0f, QuadTreeDepthForSize(min, max));
-}
-
-void CRenderer::Update(float)
-{
-    Log("Update");
-    quadTree->NewFrame();
 }
 
 namespace {

@@ -60,49 +60,10 @@ class CDbgDraw;
 class CQuadTree;
 class CDrawableEngineNode;
 
-class CPrimitives2D : public CManagerStandin {
-public:
-    explicit CPrimitives2D(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CPrimitives2D") {}
-    bool Init() { return InitStandin(); }
-    void EndFrame() { Log("EndFrame"); }
-};
+class CPrimitives2D; // engine/draw2d/Primitives2D.h
 
 class CMaterialTypesManager; // engine/pipeline/renderer/MaterialTypesManager.h
-
-class CRenderer : public CManagerStandin {
-public:
-    explicit CRenderer(CRasterizer* rasterizer);
-    ~CRenderer() override;
-    // The quad tree is real: built over (-100, -100) to (100, 100).
-    bool Init(const SRasterizerSettings& settings);
-    void Update(float);
-    CQuadTree* GetQuadTree() const { return quadTree.get(); }
-    void EndFrameReset() { Log("EndFrameReset"); }
-    void SetForwardPath(std::uint32_t forward) { forwardPath = forward; }
-    void SetBloom(std::uint8_t on) { effects[0] = on; }
-    void SetEdgeAA(std::uint8_t on) { effects[1] = on; }
-    void SetSunRays(std::uint8_t on) { effects[2] = on; }
-    void SetMotionBlur(std::uint8_t on) { effects[3] = on; }
-    void SetDOF(std::uint8_t on) { effects[4] = on; }
-    void SetSoftAlpha(std::uint8_t on) { effects[5] = on; }
-    void SetHeatDistortion(std::uint8_t on) { effects[6] = on; }
-    void SetSSAOQuality(std::uint32_t level) { ssaoQuality = level; }
-
-    // The switches the material types read: the fog layer's (set from the
-    // debug menu, on from the start) and soft alpha from the settings.
-    bool IsFogEnabled() const { return fog != 0; }
-    bool IsSoftAlphaEnabled() const { return effects[5] != 0; }
-
-    std::uint32_t forwardPath = 0;
-    // In the renderer's order: bloom, edge AA, sun rays, motion blur, depth of
-    // field, soft alpha, heat distortion.
-    std::uint8_t effects[7] = {};
-    std::uint32_t ssaoQuality = 3;
-    std::uint8_t fog = 1;
-
-private:
-    std::unique_ptr<CQuadTree> quadTree;
-};
+class CRenderer;             // engine/pipeline/renderer/Renderer.h
 
 class CLightManager : public CManagerStandin {
 public:

@@ -6,8 +6,9 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
-#include "engine/draw2d/Draw2DStandins.h"
+#include "engine/draw2d/Primitives2D.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
@@ -163,19 +164,13 @@ bool CRasterizer::Init(const SRasterizerSettings& settings)
     }
     make(particleSystemManager, [](CParticleSystemManager& m) { return m.Init(); });
     make(materialTypesManager, [](CMaterialTypesManager& m) { return m.Init(); });
-    make(renderer, [&](CRenderer& m) { return m.Init(settings); });
+    make(renderer, [&](CRenderer& m) { return m.Init(settings.graphics); });
     make(lightManager,
          [&](CLightManager& m) { return m.Init(settings.graphics.lightLevel, settings.graphics.shadowLevel); });
     make(decalManager, [&](CDecalManager& m) { return m.Init(settings.graphics.decalLevel); });
     make(rayManager, [](CRayManager& m) { return m.Init(); });
     make(environmentManager, [](CEnvironmentManager& m) { return m.Init(); });
-    // The 2D command buffer is not built yet: the debug drawer's 2D shapes and
-    // text go to its stand-in, which the application's 2D pass flushes.
-    if (ok) {
-        draw2DStandin = new (std::nothrow) CDraw2DStandin(this, fontManager);
-        ok = draw2DStandin != nullptr;
-    }
-    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, draw2DStandin);
+    make(dbgDraw, [](CDbgDraw& m) { return m.Init(); }, this, primitives3D, fontManager, primitives2D);
     if (ok) {
         screenQuadDeclaration = GetVertexDeclaration(0x182, 0, false);
         fullScreenQuadDeclaration = GetVertexDeclaration(0x302, 0, false);
@@ -355,8 +350,6 @@ void CRasterizer::ReleaseDefaultSurfaces()
 void CRasterizer::DeleteManagers()
 {
     DeleteManager(dbgDraw);
-    delete draw2DStandin;
-    draw2DStandin = nullptr;
     DeleteManager(environmentManager);
     DeleteManager(rayManager);
     DeleteManager(decalManager);
@@ -472,7 +465,7 @@ void CRasterizer::EndFrameResets()
     if (modelManager)
         modelManager->EndFrame();
     if (renderer)
-        renderer->EndFrameReset();
+        renderer->ResetFrame();
     if (decalManager)
         decalManager->ResetFrame();
     if (lightManager)

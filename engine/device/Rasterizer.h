@@ -21,7 +21,6 @@
 
 namespace Engine {
 
-class CDraw2DStandin;
 class CRasterizerContext;
 
 // The cached states, bindings, draws and transforms are the state cache's.
@@ -121,9 +120,6 @@ public:
     CPrimitives3D* GetPrimitives3D() const { return primitives3D; }
     CRenderer* GetRenderer() const { return renderer; }
     CDbgDraw* GetDbgDraw() const { return dbgDraw; }
-    // Where the debug drawer's 2D shapes and text go until the 2D command
-    // buffer exists; the application's 2D pass flushes it.
-    CDraw2DStandin* GetDraw2DStandin() const { return draw2DStandin; }
     CVertexShaderManager* GetVertexShaderManager() const { return vertexShaderManager; }
     CPixelShaderManager* GetPixelShaderManager() const { return pixelShaderManager; }
     CModelManager* GetModelManager() const { return modelManager; }
@@ -174,7 +170,6 @@ private:
     CPrimitives3D* primitives3D = nullptr;
     CRenderer* renderer = nullptr;
     CDbgDraw* dbgDraw = nullptr;
-    CDraw2DStandin* draw2DStandin = nullptr;
     CVertexShaderManager* vertexShaderManager = nullptr;
     CPixelShaderManager* pixelShaderManager = nullptr;
     CModelManager* modelManager = nullptr;

@@ -105,7 +105,10 @@ constexpr std::uint32_t kRegIntConstant = 22;
 constexpr std::uint32_t kRegTexAnimFlags = 23;    // one per stage, c23 to c30
 constexpr std::uint32_t kRegWorld = 48;
 constexpr std::uint32_t kRegSecondWorld = 52;
-constexpr std::uint32_t kRegTexAnimMatrices = 56; // three per stage, c56 to c79
+// Above every register the environment and the material types fill (the
+// wind at c56, c57 and c59; the material types and the G-buffer clear at c70
+// to c78).
+constexpr std::uint32_t kRegTexAnimMatrices = 80; // three per stage, c80 to c103
 constexpr std::uint32_t kMaxActiveClipPlanes = 4;
 constexpr std::uint32_t kInstanceStride = 68;
 

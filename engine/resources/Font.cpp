@@ -8,6 +8,7 @@
 #include "engine/resources/TextureManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Engine {
@@ -29,6 +30,43 @@ bool ReadU32(CStreamInMem& stream, std::uint32_t& value)
         return false;
     value = ReadLittleEndian32(bytes);
     return true;
+}
+
+constexpr float kPi = 3.14159274f;
+// Neither side of a drawn quad is thinner than this, so a space still has one.
+constexpr float kMinQuadSide = 1.5f;
+// A tag picture with a border has a tenth of its width free on each side.
+constexpr float kBorderScale = 1.1f;
+constexpr float kBorderOffset = 0.1f;
+// Three quarters of a tag picture lie above the baseline.
+constexpr float kTagAboveBaseline = 0.75f;
+
+template <typename TChar>
+std::int32_t ResolveLength(const TChar* text, std::int32_t length)
+{
+    if (!text)
+        return 0;
+    if (length >= 0)
+        return length;
+    std::int32_t count = 0;
+    while (text[count] && count < 0x7FFFFFFF)
+        ++count;
+    return count;
+}
+
+template <typename TChar>
+std::uint16_t CharCode(TChar character)
+{
+    if constexpr (sizeof(TChar) == 1)
+        return static_cast<unsigned char>(character);
+    else
+        return static_cast<std::uint16_t>(character);
+}
+
+std::pair<std::uint32_t, std::uint32_t> TagTextureSize(std::int32_t texture)
+{
+    CTextureManager* textures = texture != -1 ? GetTextureManager() : nullptr;
+    return textures ? textures->GetTextureSize(texture) : std::pair<std::uint32_t, std::uint32_t>(0, 0);
 }
 
 } // namespace
@@ -184,6 +222,142 @@ bool CFont::GetTagUseBorder(const char* name) const
 {
     const CFontManager* manager = GetFontManager();
     return manager ? manager->GetTagUseBorder(name) : true;
+}
+
+template <typename TChar>
+CVector2 CFont::Measure(const CVector2& scale, const TChar* text, std::int32_t length,
+                        const CTextTagSpanMap& tags) const
+{
+    length = ResolveLength(text, length);
+    float lineWidth = 0.0f, widest = 0.0f, height = lineHeight;
+    for (std::int32_t i = 0; i < length; ++i) {
+        const STextTagSpan* tag = FindUsableTag(tags, i, length);
+        if (tag) {
+            const TChar* name = text + i + tag->openingLength;
+            const float w = static_cast<float>(TagTextureSize(GetTagTexture(name, tag->nameLength)).first);
+            if (GetTagUseBorder(name, tag->nameLength))
+                lineWidth += kBorderScale * (w + kBorderOffset * w);
+            else
+                lineWidth += w;
+        }
+        // A tag's first character is measured as it stands; the skip below
+        // makes its last one the next measured.
+        const std::uint16_t code = CharCode(text[i]);
+        if (code == '\n') {
+            widest = std::max(widest, lineWidth);
+            height += lineHeight;
+            lineWidth = 0.0f;
+        } else if (const SFontGlyph* glyph = GetGlyph(code)) {
+            lineWidth += glyph->advance;
+        }
+        if (tag)
+            i += static_cast<std::int32_t>(std::max<std::int64_t>(tag->GetTotalLength() - 2, 0));
+    }
+    return CVector2(std::max(widest, lineWidth) * scale.x, height * scale.y);
+}
+
+CVector2 CFont::MeasureText(const CVector2& scale, const char16_t* text, std::int32_t length,
+                            const CTextTagSpanMap& tags) const
+{
+    return Measure(scale, text, length, tags);
+}
+
+CVector2 CFont::MeasureText(const CVector2& scale, const char* text, std::int32_t length,
+                            const CTextTagSpanMap& tags) const
+{
+    return Measure(scale, text, length, tags);
+}
+
+template <typename TChar>
+void CFont::Layout(std::int32_t align, const CVector2& position, const CVector2& scale, float rotation,
+                   const TChar* text, std::int32_t length, CGlyphQuadArray& quads, const CTextTagSpanMap& tags) const
+{
+    quads.clear();
+    length = ResolveLength(text, length);
+    if (length == 0)
+        return;
+    const CVector2 size = Measure(scale, text, length, tags);
+    const float phi = rotation * kPi / 180.0f;
+    const float s = std::sin(phi), c = std::cos(phi);
+    const CVector2 right(c, s), down(-s, c);
+    const float scaledLine = lineHeight * scale.y;
+
+    CVector2 start = position + down * scaledLine;
+    switch (align) {
+    case TEXT_ALIGN_TOP_RIGHT:
+        start -= right * size.x;
+        break;
+    case TEXT_ALIGN_BOTTOM_LEFT:
+        start -= down * size.y;
+        break;
+    case TEXT_ALIGN_BOTTOM_RIGHT:
+        start -= right * size.x + down * size.y;
+        break;
+    case TEXT_ALIGN_CENTRE:
+        start -= right * (size.x * 0.5f) + down * (size.y * 0.5f);
+        break;
+    default:
+        break;
+    }
+
+    // Records are appended as they come: nothing here depends on a count
+    // worked out beforehand.
+    CVector2 pen = start;
+    std::int32_t line = 0;
+    for (std::int32_t i = 0; i < length;) {
+        if (const STextTagSpan* tag = FindUsableTag(tags, i, length)) {
+            const TChar* name = text + i + tag->openingLength;
+            const std::int32_t texture = GetTagTexture(name, tag->nameLength);
+            const auto [textureWidth, textureHeight] = TagTextureSize(texture);
+            const float w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight);
+            const bool border = GetTagUseBorder(name, tag->nameLength);
+            const float k = border ? kBorderScale : 1.0f;
+            const float offsetX = border ? kBorderOffset * w : 0.0f;
+            const float width = std::max(w * scale.x, kMinQuadSide);
+            const float height = std::max(h * scale.y, kMinQuadSide);
+            const CVector2 origin = pen + right * (offsetX * scale.x) - down * (kTagAboveBaseline * h * scale.y);
+            const CVector2 across = right * width, downwards = down * height;
+            quads.push_back({origin.x, origin.y, across.x, across.y, downwards.x, downwards.y, texture, nullptr});
+            pen += right * ((offsetX + w) * scale.x * k);
+            i += static_cast<std::int32_t>(tag->GetTotalLength());
+            continue;
+        }
+        const std::uint16_t code = CharCode(text[i]);
+        ++i;
+        if (code == '\n') {
+            ++line;
+            pen = start + down * (static_cast<float>(line) * scaledLine);
+            continue;
+        }
+        // Without the character and without '#' there is nothing to draw.
+        const SFontGlyph* glyph = GetGlyph(code);
+        if (!glyph)
+            continue;
+        const float width = std::max(glyph->width * scale.x, kMinQuadSide);
+        const float height = std::max(glyph->height * scale.y, kMinQuadSide);
+        const CVector2 origin = pen + right * (glyph->offsetX * scale.x) - down * (glyph->offsetY * scale.y);
+        const CVector2 across = right * width, downwards = down * height;
+        quads.push_back(
+            {origin.x, origin.y, across.x, across.y, downwards.x, downwards.y, GetTexture(glyph->page), glyph});
+        pen += right * (glyph->advance * scale.x);
+    }
+    std::stable_sort(quads.begin(), quads.end(), [](const SGlyphQuad& a, const SGlyphQuad& b) {
+        return static_cast<std::uint32_t>(a.texture) < static_cast<std::uint32_t>(b.texture);
+    });
+}
+
+void CFont::LayoutText(std::int32_t align, const CVector2& position, const CVector2& scale, float rotation,
+                       const char16_t* text, std::int32_t length, CGlyphQuadArray& quads,
+                       const CTextTagSpanMap& tags) const
+{
+    Layout(align, position, scale, rotation, text, length, quads, tags);
+}
+
+void CFont::LayoutText(std::int32_t align, const CVector2& position, const CVector2& scale, float rotation,
+                       const char* text, std::int32_t length, CGlyphQuadArray& quads,
+                       const CTextTagSpanMap& tags) const
+{
+    Layout(align, position, scale, rotation, text, length, quads, tags);
 }
 
 } // namespace Engine

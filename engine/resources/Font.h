@@ -3,8 +3,10 @@
 // size, offsets and advance), the line height and the page textures, which
 // follow the font data in the same file as compiled textures.
 
+#include "core/math/Vector2.h"
 #include "core/memory/MemoryManager.h"
 #include "engine/device/ManagedEngineResource.h"
+#include "engine/draw2d/TextLayout.h"
 
 #include <cstdint>
 #include <map>
@@ -68,11 +70,31 @@ public:
     bool GetTagUseBorder(const std::u16string& name) const;
     bool GetTagUseBorder(const char* name) const;
 
+    // The size of the first length characters (a negative length: up to the
+    // terminator) at the scale; a tag adds its picture and the advances of
+    // its first and last characters.
+    CVector2 MeasureText(const CVector2& scale, const char16_t* text, std::int32_t length,
+                         const CTextTagSpanMap& tags) const;
+    CVector2 MeasureText(const CVector2& scale, const char* text, std::int32_t length,
+                         const CTextTagSpanMap& tags) const;
+    // Replaces quads with one record per drawn character and tag picture,
+    // stably sorted by texture handle (as unsigned numbers).
+    void LayoutText(std::int32_t align, const CVector2& position, const CVector2& scale, float rotation,
+                    const char16_t* text, std::int32_t length, CGlyphQuadArray& quads,
+                    const CTextTagSpanMap& tags) const;
+    void LayoutText(std::int32_t align, const CVector2& position, const CVector2& scale, float rotation,
+                    const char* text, std::int32_t length, CGlyphQuadArray& quads, const CTextTagSpanMap& tags) const;
+
     // The name a page texture is registered under: the font's name, '_' and the page.
     static std::string GetPageTextureName(const std::string& fontName, std::uint32_t page);
 
 private:
     CFontManager* GetFontManager() const;
+    template <typename TChar>
+    CVector2 Measure(const CVector2& scale, const TChar* text, std::int32_t length, const CTextTagSpanMap& tags) const;
+    template <typename TChar>
+    void Layout(std::int32_t align, const CVector2& position, const CVector2& scale, float rotation, const TChar* text,
+                std::int32_t length, CGlyphQuadArray& quads, const CTextTagSpanMap& tags) const;
 
     using GlyphMap = std::map<std::uint16_t, SFontGlyph, std::less<std::uint16_t>,
                               CContainerAllocator<std::pair<const std::uint16_t, SFontGlyph>>>;

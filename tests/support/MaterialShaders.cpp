@@ -26,6 +26,13 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
         paths.insert(CMaterialTypesManager::kVertexShaders[i]);
         paths.insert(CMaterialTypesManager::kPixelShaders[i]);
     }
+    // The renderer's start-up: the G-buffer's clears, the copy and blur
+    // filters and its own two shaders.
+    for (const char* path : {"Shaders/Simple.vs", "Shaders/Simple.ps", "Shaders/DownSample.ps",
+                             "Shaders/DownSampleDepth.ps", "Shaders/Blur.ps", "Shaders/SmallBlur.ps",
+                             "Shaders/ClearGBuffer.vs", "Shaders/ClearGBuffer.ps", "Shaders/ClearGBufferZ.ps",
+                             "Shaders/ApplySilhouette.ps"})
+        paths.insert(path);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& path : paths)
         files.emplace_back(path, "void main() {}\n");

@@ -14,7 +14,8 @@ namespace TestSupport {
 bool MountBuiltContent();
 void UnmountBuiltContent();
 
-// One (path, text) per material shader source, each an empty program.
+// One (path, text) per shader source a rasterizer start loads or checks (the
+// material types' and the renderer's), each an empty program.
 std::vector<std::pair<std::string, std::string>> MaterialShaderStubs();
 
 } // namespace TestSupport

@@ -127,7 +127,6 @@ std::vector<std::uint32_t> DefaultCodes()
 bool RenderGlyphs(FT_Face face, const std::vector<std::uint32_t>& codes, std::vector<SGlyphBitmap>& glyphs,
                   std::string& error)
 {
-    const float ascender = static_cast<float>(face->size->metrics.ascender) / 64.0f;
     for (std::uint32_t code : codes) {
         const FT_UInt index = FT_Get_Char_Index(face, code);
         if (index == 0 && code != ' ')
@@ -142,7 +141,8 @@ bool RenderGlyphs(FT_Face face, const std::vector<std::uint32_t>& codes, std::ve
         glyph.width = slot->bitmap.width;
         glyph.height = slot->bitmap.rows;
         glyph.offsetX = static_cast<float>(slot->bitmap_left);
-        glyph.offsetY = ascender - static_cast<float>(slot->bitmap_top);
+        // From the baseline up to the glyph's top, as the text layout places it.
+        glyph.offsetY = static_cast<float>(slot->bitmap_top);
         glyph.advance = static_cast<float>(slot->advance.x) / 64.0f;
         glyph.coverage.resize(std::size_t(glyph.width) * glyph.height);
         for (std::uint32_t row = 0; row < glyph.height; ++row) {

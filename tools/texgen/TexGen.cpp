@@ -5,11 +5,14 @@
 //   color0 r g b a / color1 r g b a   end colours (0..1)
 //   ramp:   function linear|smooth|rim|highlight|pow, power P
 //           the value of the function of x in [0, 1] across the width
-//   noise:  seed S, cells C, octaves O: value noise, grey, tiling
+//   noise:  seed S, cells C (1-1024), octaves O (1-8): value noise, grey, tiling
 //   radial: power P: colour0 at the centre to colour1 at the edge
 //   sky:    zenith, horizon, ground colours; six faces <out>_POS_X.tga ...
 //   cells:  grid N, seed S: an N x N atlas of cells of random grey
 //   lut:    a 2D table, red along x and green along y, blue the mean
+// Sizes, counts and seeds are whole numbers; powers go from 0.001 to 1000. An
+// unknown key, kind or function, or a value out of its range, fails the
+// recipe, and a failed run leaves no output behind.
 // usage: texgen <recipe> <output.tga>   (sky: <output> is the faces' base)
 
 #include "engine/device/Texture.h"
@@ -19,6 +22,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,6 +65,36 @@ struct SRecipe {
     }
 };
 
+// What a numeric key takes: a count of numbers and, per number, a range;
+// integral keys take whole numbers only.
+struct SKeyRule {
+    const char* key;
+    std::size_t minCount, maxCount;
+    bool integral;
+    float low, high;
+};
+constexpr float kAny = std::numeric_limits<float>::max();
+constexpr SKeyRule kKeyRules[] = {
+    {"size", 1, 2, true, 1, kMaxSize},     {"color", 3, 4, false, -kAny, kAny},  {"color0", 3, 4, false, -kAny, kAny},
+    {"color1", 3, 4, false, -kAny, kAny},  {"zenith", 3, 4, false, -kAny, kAny}, {"horizon", 3, 4, false, -kAny, kAny},
+    {"ground", 3, 4, false, -kAny, kAny},  {"power", 1, 1, false, 0.001f, 1000}, {"seed", 1, 1, true, 0, 16777216},
+    {"cells", 1, 1, true, 1, 1024},        {"octaves", 1, 1, true, 1, 8},        {"grid", 1, 1, true, 1, kMaxSize},
+};
+const char* const kKinds[] = {"ramp", "noise", "radial", "solid", "sky", "cells", "lut"};
+const char* const kFunctions[] = {"linear", "smooth", "rim", "highlight", "pow"};
+
+template <std::size_t N> bool OneOf(const std::string& word, const char* const (&names)[N])
+{
+    return std::find(std::begin(names), std::end(names), word) != std::end(names);
+}
+
+std::string Number(float value)
+{
+    std::ostringstream text;
+    text << std::setprecision(10) << value;
+    return text.str();
+}
+
 bool ParseRecipe(const std::string& path, SRecipe& recipe, std::string& error)
 {
     std::ifstream in(path);
@@ -68,6 +104,10 @@ bool ParseRecipe(const std::string& path, SRecipe& recipe, std::string& error)
     }
     std::string line;
     int number = 0;
+    auto fail = [&](const std::string& message) {
+        error = path + ":" + std::to_string(number) + ": " + message;
+        return false;
+    };
     while (std::getline(in, line)) {
         ++number;
         line = line.substr(0, line.find('#'));
@@ -76,34 +116,45 @@ bool ParseRecipe(const std::string& path, SRecipe& recipe, std::string& error)
         if (!(words >> key))
             continue;
         if (key == "kind" || key == "function") {
-            std::string value;
-            if (!(words >> value)) {
-                error = path + ":" + std::to_string(number) + ": " + key + " needs a value";
-                return false;
-            }
+            std::string value, extra;
+            if (!(words >> value))
+                return fail(key + " needs a value");
+            if (words >> extra)
+                return fail(key + " takes one word");
+            if (key == "kind" && !OneOf(value, kKinds))
+                return fail("unknown kind " + value);
+            if (key == "function" && !OneOf(value, kFunctions))
+                return fail("unknown function " + value);
             (key == "kind" ? recipe.kind : recipe.words[key]) = value;
             continue;
         }
+        const SKeyRule* rule = nullptr;
+        for (const SKeyRule& candidate : kKeyRules)
+            if (key == candidate.key)
+                rule = &candidate;
+        if (!rule)
+            return fail("unknown key " + key);
         std::vector<float> values;
         std::string word;
         while (words >> word) {
             char* end = nullptr;
             const float value = std::strtof(word.c_str(), &end);
-            if (end == word.c_str() || *end || !std::isfinite(value)) {
-                error = path + ":" + std::to_string(number) + ": not a number: " + word;
-                return false;
-            }
+            if (end == word.c_str() || *end || !std::isfinite(value))
+                return fail("not a number: " + word);
             values.push_back(value);
         }
-        if (values.empty()) {
-            error = path + ":" + std::to_string(number) + ": " + key + " needs values";
-            return false;
+        if (values.size() < rule->minCount || values.size() > rule->maxCount)
+            return fail(key + (rule->minCount == rule->maxCount
+                                   ? " takes " + std::to_string(rule->minCount)
+                                   : " takes " + std::to_string(rule->minCount) + " to " + std::to_string(rule->maxCount)) +
+                        (rule->maxCount == 1 ? " number" : " numbers"));
+        for (float value : values) {
+            if (rule->integral && value != std::floor(value))
+                return fail(key + " takes whole numbers");
+            if (value < rule->low || value > rule->high)
+                return fail(key + " goes from " + Number(rule->low) + " to " + Number(rule->high));
         }
         if (key == "size") {
-            if (values[0] < 1 || values[0] > kMaxSize || (values.size() > 1 && (values[1] < 1 || values[1] > kMaxSize))) {
-                error = path + ":" + std::to_string(number) + ": sizes go from 1 to 4096";
-                return false;
-            }
             recipe.width = static_cast<std::uint32_t>(values[0]);
             recipe.height = values.size() > 1 ? static_cast<std::uint32_t>(values[1]) : recipe.width;
         }
@@ -150,7 +201,13 @@ bool WriteTga(const std::string& path, const SImage& image)
         }
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    out.close();
+    if (out.fail()) {
+        // No half-written source for the content build to pick up.
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
 }
 
 float Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
@@ -203,8 +260,8 @@ int Generate(const SRecipe& r, const std::string& output)
                 image.At(x, y) = c;
         }
     } else if (r.kind == "noise") {
-        const std::uint32_t cells = std::clamp(static_cast<std::uint32_t>(r.Number("cells", 8)), 1u, 1024u);
-        const std::uint32_t octaves = std::clamp(static_cast<std::uint32_t>(r.Number("octaves", 3)), 1u, 8u);
+        const std::uint32_t cells = static_cast<std::uint32_t>(r.Number("cells", 8));
+        const std::uint32_t octaves = static_cast<std::uint32_t>(r.Number("octaves", 3));
         for (std::uint32_t y = 0; y < r.height; ++y)
             for (std::uint32_t x = 0; x < r.width; ++x) {
                 float value = 0, weight = 0, amplitude = 1;
@@ -252,8 +309,12 @@ int Generate(const SRecipe& r, const std::string& output)
                     faceImage.At(x, y) = h >= 0 ? Mix(horizon, zenith, std::sqrt(h)) : Mix(horizon, ground, std::min(-h * 4, 1.0f));
                 }
             const std::string path = output + Engine::kCubeFaceSuffixes[face] + ".tga";
-            if (!WriteTga(path, faceImage))
+            if (!WriteTga(path, faceImage)) {
+                // A cube of fewer than six faces is no cube.
+                for (std::uint32_t written = 0; written < face; ++written)
+                    std::remove((output + Engine::kCubeFaceSuffixes[written] + ".tga").c_str());
                 return Error("cannot write " + path);
+            }
         }
         return 0;
     } else {

@@ -3,17 +3,17 @@
 #include "core/math/Color.h"
 #include "core/math/Matrix44.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/device/Texture.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/TextureManager.h"
 
+#include <cstring>
 #include <new>
 
 namespace Engine {
 
 namespace {
 
-constexpr const char* kNormalTarget = "NORMAL_RT";
-constexpr const char* kMaterialPropsTarget = "MATERIAL_PROPS_RT";
-constexpr const char* kDepthTarget = "DEPTH_RT";
 constexpr std::uint32_t kScreenMatrixRegister = 70;
 
 std::uint32_t Bit(bool on, std::uint32_t bit) { return on ? 1u << bit : 0u; }
@@ -57,41 +57,22 @@ std::uint32_t FogType(CRasterizer& rasterizer)
 
 bool AdditiveFog(CRasterizer& rasterizer) { return Environment(rasterizer).IsAdditiveFog(); }
 
-std::int32_t NamedTexture(CRasterizer& rasterizer, const char* name)
+// Texture names match without regard to case, as the manager's look-ups do.
+bool SameNameIgnoringCase(const std::string& a, const char* b)
 {
-    CTextureManager* textures = rasterizer.GetTextureManager();
-    return textures ? textures->Find(name) : -1;
-}
-
-// Clip space to the texels of the named target; a target that does not
-// exist yet is taken at the back buffer's size.
-void SetScreenMatrix(CRasterizer& rasterizer, std::uint32_t reg, std::int32_t target)
-{
-    CTextureManager* textures = rasterizer.GetTextureManager();
-    auto [width, height] = textures ? textures->GetTextureSize(target) : std::make_pair(0u, 0u);
-    if (width == 0 || height == 0) {
-        width = rasterizer.GetWidth();
-        height = rasterizer.GetHeight();
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y)
+            return false;
     }
-    rasterizer.SetVSConstantMatrix(reg, CRasterizerStateCache::MakeScreenToTextureMatrix(
-                                            static_cast<float>(width ? width : 1), static_cast<float>(height ? height : 1)));
+    return i == a.size() && !b[i];
 }
 
-CMatrix44 CameraWorld(CRasterizer& rasterizer)
+const CMatrix44& SkyMatrix(CRasterizer& rasterizer, CSkyMatrixCache& cache)
 {
-    CMatrix44 world;
-    if (!rasterizer.GetViewMatrix().Inverse(world))
-        world = CMatrix44();
-    return world;
-}
-
-// View-space directions to the sky's: the inverse sky rotation times the camera's world matrix.
-CMatrix44 SkyMatrix(CRasterizer& rasterizer)
-{
-    CMatrix44 inverseSky;
-    if (!Environment(rasterizer).GetSkyRotation().Inverse(inverseSky))
-        inverseSky = CMatrix44();
-    return inverseSky * CameraWorld(rasterizer);
+    return cache.Get(rasterizer.GetViewMatrix(), Environment(rasterizer).GetSkyRotation());
 }
 
 void SetPS(CRasterizer& rasterizer, std::uint32_t reg, const CColor& c) { rasterizer.SetPSConstant(reg, c.r, c.g, c.b, c.a); }
@@ -119,13 +100,13 @@ void SetTimeConstant(CRasterizer& rasterizer)
 // c(base) ambient term; c(base+1..4) sky matrix; c(base+5) sun direction in
 // view space; c(base+6, 7) sun colours; c(base+8) custom light in view space
 // with its range; c(base+9, 10) its colours; c(base+11) lightning and rain.
-void SetForwardSolidPixelConstants(CRasterizer& rasterizer, std::uint32_t base)
+void SetForwardSolidPixelConstants(CRasterizer& rasterizer, std::uint32_t base, CSkyMatrixCache& sky)
 {
     const CEnvironmentManager& environment = Environment(rasterizer);
     const float lightScale = LightScale(rasterizer);
     const CMatrix44& view = rasterizer.GetViewMatrix();
     SetPS(rasterizer, base, Scaled(environment.GetAmbientColor(), AmbientFactor(rasterizer)));
-    rasterizer.SetPSConstantMatrix(base + 1, SkyMatrix(rasterizer));
+    rasterizer.SetPSConstantMatrix(base + 1, SkyMatrix(rasterizer, sky));
     CVector3 sun;
     view.TransformDirection(sun, environment.GetSunDirection());
     rasterizer.SetPSConstant(base + 5, sun.x, sun.y, sun.z, 1.0f);
@@ -170,10 +151,10 @@ void SetForwardSolidTexturesAndVertexConstants(CRasterizer& rasterizer)
 }
 
 // c0-c3 sky matrix, c4 the add-pass ambient term, c5 the ambient factor.
-void SetAddPassPixelConstants(CRasterizer& rasterizer)
+void SetAddPassPixelConstants(CRasterizer& rasterizer, CSkyMatrixCache& sky)
 {
     const float factor = AmbientFactor(rasterizer);
-    rasterizer.SetPSConstantMatrix(0, SkyMatrix(rasterizer));
+    rasterizer.SetPSConstantMatrix(0, SkyMatrix(rasterizer, sky));
     SetPS(rasterizer, 4, Scaled(Environment(rasterizer).GetAddPassAmbientColor(), factor));
     rasterizer.SetPSConstant(5, factor, 0, 0, 0);
 }
@@ -193,6 +174,80 @@ std::uint32_t AnimInstanceIndex(std::uint32_t flags)
 
 } // namespace
 
+// CSkyMatrixCache ----------------------------------------------------------------------
+
+const CMatrix44& CSkyMatrixCache::Get(const CMatrix44& currentView, const CMatrix44& currentSkyRotation)
+{
+    if (valid && std::memcmp(view.m, currentView.m, sizeof(view.m)) == 0 &&
+        std::memcmp(skyRotation.m, currentSkyRotation.m, sizeof(skyRotation.m)) == 0)
+        return sky;
+    view = currentView;
+    skyRotation = currentSkyRotation;
+    // View-space directions to the sky's.
+    CMatrix44 inverseSky, cameraWorld;
+    if (!skyRotation.Inverse(inverseSky))
+        inverseSky = CMatrix44();
+    if (!view.Inverse(cameraWorld))
+        cameraWorld = CMatrix44();
+    sky = inverseSky * cameraWorld;
+    valid = true;
+    return sky;
+}
+
+// CNamedTarget -------------------------------------------------------------------------
+
+std::int32_t CNamedTarget::Resolve(CRasterizer& rasterizer)
+{
+    CTextureManager* textures = rasterizer.GetTextureManager();
+    if (!textures) {
+        handle = -1;
+        texture = nullptr;
+        width = height = 0;
+        return -1;
+    }
+    if (handle != -1) {
+        const CTexture* held = textures->GetResource(handle);
+        if (held && held == texture && SameNameIgnoringCase(held->GetName(), name)) {
+            width = held->GetWidth();
+            height = held->GetHeight();
+            return handle;
+        }
+        // Gone, or its slot now holds another texture: find the name again now.
+        handle = -1;
+        texture = nullptr;
+        looked = false;
+    }
+    const std::uint32_t frame = rasterizer.GetFrameIndex();
+    if (looked && frame == lookedFrame)
+        return -1;
+    looked = true;
+    lookedFrame = frame;
+    const std::int32_t found = textures->Find(name);
+    texture = textures->GetResource(found);
+    handle = texture ? found : -1;
+    width = texture ? texture->GetWidth() : 0;
+    height = texture ? texture->GetHeight() : 0;
+    return handle;
+}
+
+const CMatrix44& CNamedTarget::GetScreenMatrix(CRasterizer& rasterizer)
+{
+    // A target that does not exist yet is taken at the back buffer's size.
+    std::uint32_t w = width, h = height;
+    if (handle == -1 || w == 0 || h == 0) {
+        w = rasterizer.GetWidth();
+        h = rasterizer.GetHeight();
+    }
+    w = w ? w : 1;
+    h = h ? h : 1;
+    if (w != matrixWidth || h != matrixHeight) {
+        screen = CRasterizerStateCache::MakeScreenToTextureMatrix(static_cast<float>(w), static_cast<float>(h));
+        matrixWidth = w;
+        matrixHeight = h;
+    }
+    return screen;
+}
+
 bool GetMaterialTypeVariants(std::uint32_t index, SMaterialVariantTables& tables)
 {
     tables.vertex.clear();
@@ -211,8 +266,8 @@ bool GetMaterialTypeVariants(std::uint32_t index, SMaterialVariantTables& tables
         return true;
     case 2: // Forward: index = fog type + 5 when instanced + 10 with tangent space
         for (std::uint32_t i = 0; i < 20; ++i)
-            tables.vertex.push_back(FogKey(i % 5) | ((i / 5) % 2 ? KEY_INSTANCING : 0) |
-                                    (i / 10 ? KEY_NEEDS_TANGENT_SPACE : 0));
+            tables.vertex.push_back(FogKey(i % 5) | ((i / 5) % 2 ? std::uint32_t(KEY_INSTANCING) : 0u) |
+                                    (i / 10 ? std::uint32_t(KEY_NEEDS_TANGENT_SPACE) : 0u));
         tables.pixel = MakeBitVariants({KEY_DIFFUSE_MAP, KEY_SOFT_ALPHA, KEY_SPECULAR_MAP, KEY_NORMAL_MAP,
                                         KEY_REFLECTION, KEY_RIM, KEY_ADDITIVE_FOG});
         return true;
@@ -287,15 +342,14 @@ void CMaterialTypeDeferredAdd::Bind(std::uint32_t flags, std::uint32_t mask, boo
     vertexVariants.Bind(AnimInstanceIndex(flags));
     pixelVariants.Bind(AddPassPixelIndex(flags, mask));
     const CEnvironmentManager& environment = Environment(*rasterizer);
-    const std::int32_t normals = NamedTexture(*rasterizer, kNormalTarget);
-    rasterizer->SetTexture(0, normals);
-    rasterizer->SetTexture(1, NamedTexture(*rasterizer, kMaterialPropsTarget));
+    rasterizer->SetTexture(0, normals.Resolve(*rasterizer));
+    rasterizer->SetTexture(1, materialProps.Resolve(*rasterizer));
     rasterizer->SetTexture(2, environment.GetEnvCubeMap());
     rasterizer->SetTexture(3, environment.GetRimTexture());
     rasterizer->SetTexture(4, environment.GetHighlightTexture());
     rasterizer->SetTexture(5, environment.GetDissolveTexture());
-    SetScreenMatrix(*rasterizer, kScreenMatrixRegister, normals);
-    SetAddPassPixelConstants(*rasterizer);
+    rasterizer->SetVSConstantMatrix(kScreenMatrixRegister, normals.GetScreenMatrix(*rasterizer));
+    SetAddPassPixelConstants(*rasterizer, sky);
 }
 
 // ForwardAdd ---------------------------------------------------------------------------
@@ -317,8 +371,9 @@ void CMaterialTypeForwardAdd::Bind(std::uint32_t flags, std::uint32_t mask, bool
     rasterizer->SetTexture(1, environment.GetRimTexture());
     rasterizer->SetTexture(2, environment.GetHighlightTexture());
     rasterizer->SetTexture(3, environment.GetDissolveTexture());
-    SetScreenMatrix(*rasterizer, kScreenMatrixRegister, NamedTexture(*rasterizer, kNormalTarget));
-    SetAddPassPixelConstants(*rasterizer);
+    normals.Resolve(*rasterizer);
+    rasterizer->SetVSConstantMatrix(kScreenMatrixRegister, normals.GetScreenMatrix(*rasterizer));
+    SetAddPassPixelConstants(*rasterizer, sky);
     SetWeatherConstant(*rasterizer, 6);
 }
 
@@ -343,13 +398,12 @@ void CMaterialTypeForward::Bind(std::uint32_t flags, std::uint32_t mask, bool ve
                        Bit(Has(mask, TEXTURE_NORMAL), 3) | Bit(Has(flags, MATERIAL_REFLECTION), 4) |
                        Bit(Has(flags, MATERIAL_RIM), 5) | Bit(AdditiveFog(*rasterizer), 6));
     const CEnvironmentManager& environment = Environment(*rasterizer);
-    const std::int32_t depth = NamedTexture(*rasterizer, kDepthTarget);
-    rasterizer->SetTexture(0, depth);
+    rasterizer->SetTexture(0, depth.Resolve(*rasterizer));
     rasterizer->SetTexture(1, environment.GetEnvCubeMap());
     rasterizer->SetTexture(2, environment.GetRimTexture());
-    SetScreenMatrix(*rasterizer, kScreenMatrixRegister, depth);
+    rasterizer->SetVSConstantMatrix(kScreenMatrixRegister, depth.GetScreenMatrix(*rasterizer));
     SetFogVertexConstants(*rasterizer, 74);
-    rasterizer->SetPSConstantMatrix(0, SkyMatrix(*rasterizer));
+    rasterizer->SetPSConstantMatrix(0, SkyMatrix(*rasterizer, sky));
     rasterizer->SetPSConstant(4, 2.0f * rasterizer->GetFar(), Has(flags, MATERIAL_SILHOUETTE) ? 0.0f : 1.0f, 0, 0);
     SetPS(*rasterizer, 5, environment.GetAddPassAmbientColor());
 }
@@ -390,7 +444,7 @@ void CMaterialTypeForwardSolid::Bind(std::uint32_t flags, std::uint32_t mask, bo
                        Bit(Has(mask, TEXTURE_DETAIL), 4) | Bit(Has(flags, MATERIAL_DISSOLVE), 5) |
                        Bit(AdditiveFog(*rasterizer), 6));
     SetForwardSolidTexturesAndVertexConstants(*rasterizer);
-    SetForwardSolidPixelConstants(*rasterizer, 0);
+    SetForwardSolidPixelConstants(*rasterizer, 0, sky);
 }
 
 // ZFill --------------------------------------------------------------------------------
@@ -470,7 +524,7 @@ void CMaterialTypeForwardSolidWater::Bind(std::uint32_t flags, std::uint32_t mas
     pixelVariants.Bind(Bit(Has(flags, MATERIAL_DISSOLVE), 0) | Bit(AdditiveFog(*rasterizer), 1));
     SetForwardSolidTexturesAndVertexConstants(*rasterizer);
     SetTimeConstant(*rasterizer);
-    SetForwardSolidPixelConstants(*rasterizer, 1);
+    SetForwardSolidPixelConstants(*rasterizer, 1, sky);
 }
 
 } // namespace Engine

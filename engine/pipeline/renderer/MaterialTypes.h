@@ -5,10 +5,53 @@
 // mask and the velocity output, then binds the type's fixed textures and
 // constants.
 
-#include "engine/pipeline/renderer/MaterialType.h"
+#include "core/math/Matrix44.h"
 #include "engine/pipeline/lights/PassStates.h"
+#include "engine/pipeline/renderer/MaterialType.h"
 
 namespace Engine {
+
+class CTexture;
+
+// The sky matrix (the inverse sky rotation times the camera's world matrix)
+// of the view and sky rotation it was last asked for: the two inverses run
+// only when either changes.
+class CSkyMatrixCache {
+public:
+    const CMatrix44& Get(const CMatrix44& view, const CMatrix44& skyRotation);
+
+private:
+    CMatrix44 view;
+    CMatrix44 skyRotation;
+    CMatrix44 sky;
+    bool valid = false;
+};
+
+// A render target the types read by name, with the screen matrix of its
+// size. The name is looked up again when the handle no longer holds the
+// texture found (released, or its slot given to another texture) and, while
+// no texture has the name, once per frame; in between, binds cost a check.
+class CNamedTarget {
+public:
+    explicit CNamedTarget(const char* name) : name(name) {}
+    // The target's handle; -1 while it does not exist.
+    std::int32_t Resolve(CRasterizer& rasterizer);
+    // MakeScreenToTextureMatrix for the target's size as of the last
+    // Resolve, or the back buffer's while the target does not exist.
+    const CMatrix44& GetScreenMatrix(CRasterizer& rasterizer);
+
+private:
+    const char* name;
+    std::int32_t handle = -1;
+    const CTexture* texture = nullptr;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool looked = false;
+    std::uint32_t lookedFrame = 0;
+    std::uint32_t matrixWidth = 0;
+    std::uint32_t matrixHeight = 0;
+    CMatrix44 screen;
+};
 
 struct SMaterialVariantTables {
     std::vector<std::uint32_t> vertex;
@@ -35,6 +78,11 @@ public:
     void Bind(std::uint32_t flags, std::uint32_t textureMask, bool velocityOutput) override;
     std::int32_t GetFirstTextureStage() const override { return 6; }
     std::int32_t GetFirstPixelConstant() const override { return 6; }
+
+private:
+    CNamedTarget normals{"NORMAL_RT"};
+    CNamedTarget materialProps{"MATERIAL_PROPS_RT"};
+    CSkyMatrixCache sky;
 };
 
 // Lit blended surfaces, also rays and particles.
@@ -45,6 +93,10 @@ public:
     void Bind(std::uint32_t flags, std::uint32_t textureMask, bool velocityOutput) override;
     std::int32_t GetFirstTextureStage() const override { return 3; }
     std::int32_t GetFirstPixelConstant() const override { return 6; }
+
+private:
+    CNamedTarget depth{"DEPTH_RT"};
+    CSkyMatrixCache sky;
 };
 
 // One shader per stage and nothing else: vertex-coloured and 2D primitives.
@@ -63,6 +115,9 @@ public:
     void Bind(std::uint32_t flags, std::uint32_t textureMask, bool velocityOutput) override;
     std::int32_t GetFirstTextureStage() const override { return 3; }
     std::int32_t GetFirstPixelConstant() const override { return 12; }
+
+private:
+    CSkyMatrixCache sky;
 };
 
 // The depth-only pre-pass: colour writes are masked on all four targets
@@ -105,6 +160,9 @@ public:
     void Bind(std::uint32_t flags, std::uint32_t textureMask, bool velocityOutput) override;
     std::int32_t GetFirstTextureStage() const override { return 3; }
     std::int32_t GetFirstPixelConstant() const override { return 13; }
+
+private:
+    CSkyMatrixCache sky;
 };
 
 // The additive second pass on the forward path.
@@ -115,6 +173,10 @@ public:
     void Bind(std::uint32_t flags, std::uint32_t textureMask, bool velocityOutput) override;
     std::int32_t GetFirstTextureStage() const override { return 4; }
     std::int32_t GetFirstPixelConstant() const override { return 7; }
+
+private:
+    CNamedTarget normals{"NORMAL_RT"};
+    CSkyMatrixCache sky;
 };
 
 } // namespace Engine

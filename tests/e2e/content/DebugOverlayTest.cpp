@@ -80,8 +80,8 @@ void DrawScene(IDbgDraw& draw)
     // A grey ground under the text lines and the frame rate, so that their
     // black shadows show.
     draw.DrawRect2D(CVector2(30, 34), CVector2(720, 108), CColor(0.45f, 0.45f, 0.45f, 1));
-    draw.DrawText(CVector2(40, 40), 1.0f, CColor(1, 1, 1, 1), 0, "Full Juvo Tavorak %d", 2026);
-    draw.DrawText(CVector2(40, 70), 2.0f, CColor(1, 0.8f, 0.2f, 1), 0, "Debug text, scale %.1f", 2.0);
+    draw.DrawText(CVector2(40, 40), 1.0f, CColor(1, 1, 1, 1), 1, "Full Juvo Tavorak %d", 2026);
+    draw.DrawText(CVector2(40, 70), 2.0f, CColor(1, 0.8f, 0.2f, 1), 1, "Debug text, scale %.1f", 2.0);
     draw.DrawRect2D(CVector2(40, 130), CVector2(240, 230), CColor(0.2f, 0.4f, 1, 0.5f));
     draw.DrawRectOutline2D(CVector2(30, 120), CVector2(250, 240), CColor(1, 1, 0, 1));
     draw.DrawLine2DGradient(CVector2(40, 260), CVector2(480, 300), CColor(1, 0, 0, 1), CColor(0, 0, 1, 1));

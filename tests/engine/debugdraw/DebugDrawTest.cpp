@@ -6,8 +6,8 @@
 #include "core/math/Transform.h"
 #include "engine/device/DbgDraw.h"
 #include "engine/device/Primitives3D.h"
-#include "engine/draw2d/Draw2DStandins.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/draw2d/Primitives2D.h"
 #include "tests/engine/fonts/FontTestUtil.h"
 #include "tests/engine/state/StateFixture.h"
 
@@ -161,10 +161,9 @@ TEST_F(Primitives3DTest, FlushDrawsEachLineAndPutsTheStatesBack)
     EXPECT_EQ(lines.GetLineCount(), 3u);
 }
 
-TEST_F(Primitives3DTest, TheDebugDrawerForwardsShapesAndFormatsText)
+TEST_F(Primitives3DTest, TheDebugDrawerForwardsShapes)
 {
-    CDraw2DStandin draw2D(&cache, nullptr);
-    CDbgDraw dbg(nullptr, &cache, &lines, nullptr, &draw2D);
+    CDbgDraw dbg(nullptr, &cache, &lines, nullptr, nullptr);
     EXPECT_TRUE(dbg.Init());
     EXPECT_FALSE(dbg.IsFontReady());
     IDbgDraw& draw = dbg;
@@ -174,29 +173,54 @@ TEST_F(Primitives3DTest, TheDebugDrawerForwardsShapesAndFormatsText)
     dbg.DrawBoxWithSpheres(CVector3(0, 0, 0), 0, 4, 1, kWhite);
     EXPECT_EQ(lines.GetLineCount(), 81u + 12u + 2 * 69u);
 
+    // Without a 2D command buffer the 2D calls do nothing.
     draw.DrawLine2D(CVector2(0, 0), CVector2(4, 4), CColor(0, 1, 0, 1));
-    draw.DrawRect2D(CVector2(1, 1), CVector2(3, 3), kWhite);
-    ASSERT_EQ(draw2D.GetLines().size(), 1u);
-    EXPECT_EQ(draw2D.GetLines()[0].endColor, 0xFF00FF00u);
-    ASSERT_EQ(draw2D.GetRects().size(), 1u);
-    EXPECT_EQ(draw2D.GetRects()[0].sourceBlend, 4u);
-    EXPECT_EQ(draw2D.GetRects()[0].destBlend, 5u);
-
     draw.DrawText(CVector2(2, 3), 1.5f, kWhite, 7, "fps %d", 60);
-    draw.DrawText(CVector2(0, 0), 1, kWhite, 0, "%s", std::string(2000, 'x').c_str());
-    ASSERT_EQ(draw2D.GetTexts().size(), 2u);
-    const S2DTextCommand& text = draw2D.GetTexts()[0];
-    EXPECT_EQ(text.text, "fps 60");
-    EXPECT_EQ(text.font, -1); // still queued without the font
-    EXPECT_FLOAT_EQ(text.scaleY, 1.5f);
-    EXPECT_EQ(text.flags, 7);
-    EXPECT_EQ(text.secondColor, 0xFF000000u);
-    EXPECT_FLOAT_EQ(text.offset.x, 1.0f);
-    EXPECT_EQ(draw2D.GetTexts()[1].text.size(), 1023u);
     EXPECT_EQ(draw.GetWidth(), static_cast<int>(cache.GetTargetWidth()));
 }
 
 class RasterizerLines : public FontTest::FontFixture {};
+
+TEST_F(RasterizerLines, TheDebugDrawersTwoDimensionalShapesAndTextGoToTheCommandBuffer)
+{
+    CPrimitives2D& buffer = *rasterizer->GetPrimitives2D();
+    ASSERT_TRUE(buffer.IsReady());
+    IDbgDraw& draw = *rasterizer->GetDbgDraw();
+    draw.DrawLine2D(CVector2(0, 0), CVector2(4, 4), CColor(0, 1, 0, 1));
+    draw.DrawRect2D(CVector2(1, 1), CVector2(3, 5), kWhite);
+    draw.DrawText(CVector2(2, 3), 1.5f, kWhite, 7, "fps %d", 60);
+    draw.DrawText(CVector2(0, 0), 1, kWhite, 0, "%s", std::string(2000, 'x').c_str());
+
+    const std::uint8_t* at = buffer.GetBufferStart();
+    ASSERT_EQ(Read2DHeader(at).type, COMMAND_2D_LINE);
+    S2DLineCommand line;
+    Read2DCommand(at + k2DHeaderBytes, line);
+    EXPECT_EQ(line.fromColor, 0xFF00FF00u);
+    EXPECT_EQ(line.toColor, 0xFF00FF00u);
+    at += k2DHeaderBytes + Read2DHeader(at).size;
+    ASSERT_EQ(Read2DHeader(at).type, COMMAND_2D_RECT);
+    S2DRectCommand rect;
+    Read2DCommand(at + k2DHeaderBytes, rect);
+    EXPECT_FLOAT_EQ(rect.centreY, 3.0f);
+    EXPECT_FLOAT_EQ(rect.height, 4.0f);
+    EXPECT_EQ(rect.sourceBlend, 4);
+    EXPECT_EQ(rect.destBlend, 5);
+    at += k2DHeaderBytes + Read2DHeader(at).size;
+    ASSERT_EQ(Read2DHeader(at).type, COMMAND_2D_TEXT);
+    S2DTextCommand text;
+    Read2DCommand(at + k2DHeaderBytes, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at + k2DHeaderBytes + k2DTextHeadBytes), 6), "fps 60");
+    EXPECT_EQ(text.length, 6);
+    EXPECT_EQ(text.font, -1); // still queued without the font
+    EXPECT_FLOAT_EQ(text.scaleY, 1.5f);
+    EXPECT_TRUE(text.shadow) << "a non-zero flag asks for the shadow";
+    EXPECT_EQ(text.shadowColor, 0xFF000000u);
+    EXPECT_FLOAT_EQ(text.shadowOffsetX, 1.0f);
+    at += k2DHeaderBytes + Read2DHeader(at).size;
+    Read2DCommand(at + k2DHeaderBytes, text);
+    EXPECT_EQ(text.length, 1023);
+    EXPECT_FALSE(text.shadow);
+}
 
 TEST_F(RasterizerLines, TheRasterizersQueueIsClearedAtTheEndOfEachFrame)
 {

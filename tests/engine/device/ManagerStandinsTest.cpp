@@ -36,16 +36,10 @@ std::size_t HeapInUse()
 // The game calls several stand-ins every frame for the whole run.
 TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 {
-    Engine::CRenderer renderer(nullptr);
     Engine::CEnvironmentManager environment(nullptr);
-    Engine::CPrimitives2D primitives(nullptr);
-    EXPECT_TRUE(renderer.Init(Engine::SRasterizerSettings{}));
     const std::size_t before = HeapInUse();
     for (int frame = 0; frame < 100000; ++frame) {
-        renderer.Update(0.016f);
-        renderer.EndFrameReset();
         environment.Update(0.016f);
-        primitives.EndFrame();
     }
     const std::size_t after = HeapInUse();
     EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";

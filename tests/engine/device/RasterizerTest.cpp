@@ -9,6 +9,7 @@
 #include "engine/resources/Model.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/StandinLog.h"
@@ -186,10 +187,10 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     settings.graphics.bloom = 0;
     ASSERT_TRUE(Raster().Init(settings));
     // The texture, shader, font, model, definition, material-type and
-    // animation-graph managers, the line queue and the debug drawer are the
-    // real ones (they log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "CLightManager",
-                                            "CEnvironmentManager"};
+    // animation-graph managers, the renderer, the 2D command buffer, the line
+    // queue and the debug drawer are the real ones (they log nothing); the
+    // rest are stand-ins.
+    const std::vector<std::string> order = {"CLightManager", "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
@@ -198,8 +199,9 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     EXPECT_TRUE(Raster().IsInitialised());
     EXPECT_EQ(Raster().GetWidth(), 1920u);
     EXPECT_EQ(Raster().GetBackBufferHeight(), 1080u);
-    EXPECT_EQ(Raster().GetRenderer()->forwardPath, 1u);
-    EXPECT_EQ(Raster().GetRenderer()->effects[0], 0u) << "bloom comes first";
+    EXPECT_EQ(Raster().GetRenderer()->GetForwardPath(), 1u);
+    EXPECT_FALSE(Raster().GetRenderer()->IsBloomEnabled());
+    EXPECT_TRUE(Raster().GetRenderer()->IsReady());
     EXPECT_NE(Raster().GetDbgDraw()->GetFontHandle(), -1) << "the built content carries the debug font";
     EXPECT_NE(Raster().GetFontManager(), nullptr);
     EXPECT_NE(Raster().GetModelManager(), nullptr);
@@ -220,7 +222,7 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
 TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
 {
-    SetStandinInitFailure("CRenderer");
+    SetStandinInitFailure("CLightManager");
     ASSERT_TRUE(CreateRasterizer());
     SRasterizerSettings settings;
     settings.window = &window;
@@ -230,8 +232,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetRenderer(), nullptr);
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
-    EXPECT_EQ(Matching("::Delete").front(), "CRenderer");
-    EXPECT_EQ(Matching("::Delete").back(), "CPrimitives2D");
+    // The light manager is the first stand-in made, so the only one deleted.
+    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CLightManager"});
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
@@ -284,8 +286,7 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CRenderer::EndFrameReset", "CLightManager::ResetFrame",
-                                                         "CPrimitives2D::EndFrame"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CLightManager::ResetFrame"}));
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -321,7 +322,7 @@ TEST_F(RasterizerTest, LossReleasesAndRestoresInOrderWithTheListedObjects)
     GetStandinLog().clear();
     EXPECT_TRUE(Raster().Present());
     EXPECT_FALSE(Raster().IsDeviceLost()) << "a reset that works recovers at once";
-    const std::vector<std::string> order = {"CPrimitives2D", "CRenderer", "Buffer", "Fence"};
+    const std::vector<std::string> order = {"Buffer", "Fence"};
     EXPECT_EQ(Matching("::OnDeviceLost"), order);
     EXPECT_EQ(Matching("::OnDeviceReset"), order);
     EXPECT_NE(textures.GetResource(target)->GetDeviceTexture(), oldTarget);
@@ -448,7 +449,7 @@ TEST_F(RasterizerTest, FrameCountersUpdatesAndEffectResets)
 
     Raster().Update(0.016f);
     Raster().ResetEffects();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update", "CRenderer::Update"}));
+    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update"}));
 }
 
 TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
@@ -462,7 +463,7 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     settings.graphics.shadowLevel = 1;
     ASSERT_TRUE(Raster().Init(settings));
     // At start-up the levels come through the initialisations.
-    EXPECT_EQ(Raster().GetRenderer()->ssaoQuality, 1u);
+    EXPECT_EQ(Raster().GetRenderer()->GetSSAOQuality(), 1u);
     EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 2u);
     EXPECT_EQ(Raster().GetLightManager()->lightQuality, 0u);
     EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 1u);
@@ -477,33 +478,39 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     options.motionBlur = options.edgeAA = options.bloom = options.depthOfField = 0;
     options.heatDistortion = options.sunRays = options.softAlpha = 0;
     Raster().ApplyGraphicsSettings(options);
-    EXPECT_EQ(Raster().GetRenderer()->forwardPath, 1u);
-    EXPECT_EQ(Raster().GetRenderer()->ssaoQuality, 5u);
+    EXPECT_EQ(Raster().GetRenderer()->GetForwardPath(), 1u);
+    EXPECT_EQ(Raster().GetRenderer()->GetSSAOQuality(), 5u);
     EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 4u);
     EXPECT_EQ(Raster().GetLightManager()->lightQuality, 7u);
     EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 0u);
-    EXPECT_EQ(std::count(std::begin(Raster().GetRenderer()->effects), std::end(Raster().GetRenderer()->effects), 0),
-              7);
+    for (std::uint32_t i = SWITCH_BLOOM; i <= SWITCH_HEAT_DISTORTION; ++i)
+        EXPECT_EQ(Raster().GetRenderer()->GetSwitch(i), 0u) << i;
     EXPECT_EQ(Raster().GetGraphicsSettings().lightLevel, 7u);
     EXPECT_EQ(Raster().GetGraphicsSettings().forwardPath, 1u);
 
-    // Each switch lands on its own renderer switch (renderer order: bloom,
-    // edge AA, sun rays, motion blur, depth of field, soft alpha, heat distortion).
+    // Each switch lands on its own renderer switch; fog and the debug-menu
+    // switches keep their start value.
     struct SSwitch {
         std::uint8_t SGraphicsSettings::*field;
-        int rendererIndex;
+        std::uint32_t rendererIndex;
     };
-    const SSwitch switches[] = {{&SGraphicsSettings::bloom, 0},        {&SGraphicsSettings::edgeAA, 1},
-                                {&SGraphicsSettings::sunRays, 2},      {&SGraphicsSettings::motionBlur, 3},
-                                {&SGraphicsSettings::depthOfField, 4}, {&SGraphicsSettings::softAlpha, 5},
-                                {&SGraphicsSettings::heatDistortion, 6}};
+    const SSwitch switches[] = {{&SGraphicsSettings::bloom, SWITCH_BLOOM},
+                                {&SGraphicsSettings::edgeAA, SWITCH_EDGE_AA},
+                                {&SGraphicsSettings::sunRays, SWITCH_SUN_RAYS},
+                                {&SGraphicsSettings::motionBlur, SWITCH_MOTION_BLUR},
+                                {&SGraphicsSettings::depthOfField, SWITCH_DEPTH_OF_FIELD},
+                                {&SGraphicsSettings::softAlpha, SWITCH_SOFT_ALPHA},
+                                {&SGraphicsSettings::heatDistortion, SWITCH_HEAT_DISTORTION}};
     for (const SSwitch& one : switches) {
         SGraphicsSettings only = options;
         only.*one.field = 1;
         Raster().ApplyGraphicsSettings(only);
-        for (int i = 0; i < 7; ++i)
-            EXPECT_EQ(Raster().GetRenderer()->effects[i], i == one.rendererIndex ? 1 : 0)
+        for (std::uint32_t i = SWITCH_BLOOM; i <= SWITCH_HEAT_DISTORTION; ++i)
+            EXPECT_EQ(Raster().GetRenderer()->GetSwitch(i), i == one.rendererIndex ? 1 : 0)
                 << "switch for renderer slot " << one.rendererIndex << ", slot " << i;
+        for (std::uint32_t i : {SWITCH_FOG, SWITCH_COLOR_GRADING, SWITCH_FOG_OF_WAR, SWITCH_INSTANCING,
+                                SWITCH_FORWARD_Z_FILL})
+            EXPECT_EQ(Raster().GetRenderer()->GetSwitch(i), 1u) << i;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 #include "platform/MessageBox.h"
@@ -66,6 +67,9 @@ protected:
             return false;
         rasterizer = Engine::GetRasterizer();
         textures = rasterizer->GetTextureManager();
+        // The pass under test is then the only holder of its named targets.
+        if (!keepRenderer)
+            rasterizer->GetRenderer()->Release();
         if (!textures || !rasterizer->BeginScene())
             return false;
         rasterizer->BeginFrame();
@@ -147,6 +151,8 @@ protected:
     std::size_t Draws() { return Recording().Count("DrawPrimitiveUP"); }
 
     Gfx::SystemFactory factory = MakeRecordingSystem;
+    // False: Start releases what the rasterizer's renderer made.
+    bool keepRenderer = false;
     std::filesystem::path scratch;
     int packs = 0;
     TestSupport::CHeadlessWindow window;

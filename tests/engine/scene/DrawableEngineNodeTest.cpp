@@ -1,6 +1,7 @@
 #include "DrawableEngineNodeTestUtil.h"
 
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "engine/scene/nodes/QuadTree.h"
 #include "platform/MessageBox.h"

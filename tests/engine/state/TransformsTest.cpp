@@ -147,17 +147,18 @@ TEST_F(TransformsTest, TexCoordAnimationsUseTheirOwnRegisters)
     cache.GetFrameStats().UpdateStats(4.0f);
     EXPECT_NEAR(cache.EvalAnimatedParam(scroll)(0, 3), 2.0f, 1e-6f);
     cache.SetTexCoordAnimation(7, scroll);
-    EXPECT_EQ(VertexUploads(), (Uploads{{30, 1}, {77, 3}}));
+    EXPECT_EQ(VertexUploads(), (Uploads{{30, 1}, {101, 3}}));
     cache.GetFrameStats().UpdateStats(1.0f);
     cache.SetTexCoordAnimation(7, scroll);
     EXPECT_EQ(VertexUploads().size(), 2u);
 
-    // No stage's registers reach another's or the world matrices at c48 to c55.
+    // No stage's registers reach another's, the world matrices at c48 to c55,
+    // the wind at c56 to c59 or the material and clear constants at c70 to c78.
     for (std::uint32_t stage = 0; stage < 8; ++stage) {
         const std::uint32_t flag = Engine::kRegTexAnimFlags + stage;
         const std::uint32_t first = Engine::kRegTexAnimMatrices + 3 * stage;
-        EXPECT_TRUE(flag < Engine::kRegTexAnimMatrices && flag > Engine::kRegIntConstant);
-        EXPECT_TRUE(first >= Engine::kRegSecondWorld + 4 && first + 3 <= Gfx::kVertexConstantCount);
+        EXPECT_TRUE(flag < Engine::kRegWorld && flag > Engine::kRegIntConstant);
+        EXPECT_TRUE(first > 78 && first + 3 <= Gfx::kVertexConstantCount);
     }
 
     Engine::STexCoordAnim spin;
@@ -175,7 +176,7 @@ TEST_F(TransformsTest, TexCoordAnimationsUseTheirOwnRegisters)
     fixed.p[1] = 1.0f;
     device.ClearCalls();
     cache.SetTexCoordAnimation(0, fixed);
-    EXPECT_EQ(VertexUploads(), (Uploads{{23, 1}, {56, 3}}));
+    EXPECT_EQ(VertexUploads(), (Uploads{{23, 1}, {80, 3}}));
     Engine::STexCoordAnim none;
     cache.SetTexCoordAnimation(0, none);
     EXPECT_EQ(VertexUploads().size(), 2u);

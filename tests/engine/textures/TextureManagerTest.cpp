@@ -1,6 +1,7 @@
 #include "core/files/File.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,8 @@ TEST_F(TextureManagerTest, InitMakesTheSameNoiseTextureEveryTime)
     ASSERT_EQ(level.size(), 64u);
     EXPECT_EQ(std::memcmp(level.data(), expected, 64), 0);
 
+    // Owners release before a shutdown: the renderer holds its targets.
+    rasterizer->GetRenderer()->Release();
     textures->Shutdown();
     EXPECT_EQ(textures->GetNoiseTexture(), -1);
     EXPECT_EQ(textures->Get(noise), nullptr);

@@ -4,6 +4,7 @@
 
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/pipeline/renderer/MaterialTypes.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -158,13 +159,15 @@ TEST_F(MaterialTypesManagerTest, FlagsChangeOnlyTheirStates)
         EXPECT_EQ(rasterizer->GetDepthWrite(), c.expectWrite);
         EXPECT_TRUE(rasterizer->GetDepthTest());
         EXPECT_EQ(rasterizer->GetAlphaTest(), c.expectAlpha);
-        if (c.expectAlpha)
+        if (c.expectAlpha) {
             EXPECT_EQ(rasterizer->GetAlphaRef(), 128);
+        }
         EXPECT_EQ(rasterizer->GetCullMode(), c.expectCull);
         EXPECT_EQ(rasterizer->GetBlendSource(), c.expectBlend);
         types->EndMaterial();
-        if (c.flags == 0 && c.depthFunction == 3)
+        if (c.flags == 0 && c.depthFunction == 3) {
             EXPECT_EQ(Recording().Count("SetRenderState"), 0u) << "flags 0 with depth code 3 change no state";
+        }
     }
 }
 
@@ -201,7 +204,7 @@ TEST_F(MaterialTypesManagerTest, FogSoftAlphaAndTangentsPickTheForwardVariants)
     CEnvironmentManager* environment = rasterizer->GetEnvironmentManager();
     environment->fogType = 2;
     environment->additiveFog = true;
-    rasterizer->GetRenderer()->effects[5] = 1;
+    rasterizer->GetRenderer()->SetSoftAlpha(1);
     types->BeginMaterial(MATERIAL_TYPE_FORWARD, 0x2000 | 0x4 | 0x400, 0x1, 1, 0, 3, false);
     EXPECT_EQ(BoundVertexMask(), KEY_EXP_FOG | KEY_INSTANCING | KEY_NEEDS_TANGENT_SPACE);
     EXPECT_EQ(BoundPixelMask(), KEY_DIFFUSE_MAP | KEY_SOFT_ALPHA | KEY_RIM | KEY_ADDITIVE_FOG);
@@ -211,15 +214,15 @@ TEST_F(MaterialTypesManagerTest, FogSoftAlphaAndTangentsPickTheForwardVariants)
     types->EndMaterial();
 
     // The renderer's fog switch off means no fog; soft alpha needs its switch.
-    rasterizer->GetRenderer()->fog = 0;
-    rasterizer->GetRenderer()->effects[5] = 0;
+    rasterizer->GetRenderer()->SetFog(0);
+    rasterizer->GetRenderer()->SetSoftAlpha(0);
     types->BeginMaterial(MATERIAL_TYPE_FORWARD, 0x400, 0, 1, 0, 3, false);
     EXPECT_EQ(BoundVertexMask(), 0u);
     EXPECT_EQ(BoundPixelMask(), KEY_ADDITIVE_FOG);
     types->EndMaterial();
 
     // A fog type beyond the table leaves the bound vertex shader in place.
-    rasterizer->GetRenderer()->fog = 1;
+    rasterizer->GetRenderer()->SetFog(1);
     environment->fogType = 5;
     const std::int32_t before = rasterizer->GetVertexShader();
     types->BeginMaterial(MATERIAL_TYPE_FORWARD_SOLID_WATER, 0, 0, 1, 0, 3, false);
