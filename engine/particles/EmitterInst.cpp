@@ -9,7 +9,10 @@
 #include "engine/particles/EmitterStandins.h"
 #include "engine/particles/EmittersEmitterInst.h"
 #include "engine/particles/ParticleModifier.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
+#include "engine/resources/MaterialRecord.h"
+#include "engine/resources/MultiMaterial.h"
 #include "engine/scene/nodes/Camera.h"
 
 #include <algorithm>
@@ -450,7 +453,7 @@ void CParticleEmitterInst::SortParticles()
     const std::uint32_t count = pool->GetCount();
     const bool byDepth = GetParticleDefinition().sort == PARTICLE_SORT_DEPTH;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const float key = byDepth ? GetParticleViewDepth(*camera, first[i].worldPosition) : -first[i].age;
+        const float key = byDepth ? GetViewDepth(*camera, first[i].worldPosition) : -first[i].age;
         sortArray[i] = SParticleSortEntry{key, i};
     }
     std::sort(sortArray.get(), sortArray.get() + count,
@@ -460,25 +463,76 @@ void CParticleEmitterInst::SortParticles()
 void CParticleEmitterInst::SubmitRenderElem()
 {
     CCamera* camera = GetActiveCamera();
-    if (!camera)
+    CRasterizer* rasterizer = GetEngineContext(definition);
+    CRenderer* renderer = rasterizer ? rasterizer->GetRenderer() : nullptr;
+    if (!camera || !renderer || !definition)
         return;
-    AddParticleRenderElem(*this, GetParticleViewDepth(*camera, current.position));
+    CMultiMaterial* material = GetParticleDefinition().GetMaterial();
+    const SMaterialRecord* entry = material ? material->GetMaterial(0) : nullptr;
+    if (!entry)
+        return;
+    SRenderElem elem;
+    elem.SetRenderable(&renderable);
+    elem.Material = material;
+    elem.Properties = SRenderElemProperties(static_cast<std::int32_t>(entry->materialType), entry->flags,
+                                            entry->textureMask, static_cast<std::int32_t>(entry->sourceBlend),
+                                            static_cast<std::int32_t>(entry->destBlend), 3);
+    elem.ViewDepth = GetViewDepth(*camera, current.position);
+    elem.Priority = entry->values[1];
+    renderer->AddRenderElem(SelectRenderList(renderer->IsDeferredDisabled(), *entry), elem);
 }
 
-void CParticleEmitterInst::Render(CRasterizerStateCache* cache)
+void CParticleEmitterInst::SetWorldConstants(CRasterizerStateCache* cache)
+{
+    if (!cache)
+        return;
+    cache->SetWorldMatrix(CMatrix44());
+    cache->SetVSConstant(21, tint.r, tint.g, tint.b, tint.a);
+}
+
+void CParticleEmitterInst::Render()
 {
     if (!definition || !pool)
         return;
-    if (cache) {
-        cache->SetWorldMatrix(CMatrix44());
-        cache->SetVSConstant(21, tint.r, tint.g, tint.b, tint.a);
-    }
     const CParticleEmitter& particles = GetParticleDefinition();
     if (!particles.renderer)
         return;
     const SParticle* first = pool->CollectAndGetFirst();
     particles.renderer->FillVertices(first, pool->GetCount(), GetRenderParams(particles), current, tint,
                                      particles.sort != PARTICLE_SORT_NONE ? sortArray.get() : nullptr);
+}
+
+void CParticleEmitterInst::CRenderable::BeginRender(std::uint32_t mesh, const CMatrix44& cameraWorld,
+                                                    bool velocityOutput, bool silhouette,
+                                                    std::int32_t firstFreePixelConstant)
+{
+    PrepareMesh(mesh, cameraWorld, velocityOutput, silhouette);
+    CRasterizer* rasterizer = GetEngineContext(owner.definition);
+    if (!rasterizer)
+        return;
+    const auto base = static_cast<std::uint32_t>(std::max(firstFreePixelConstant, 0));
+    for (std::uint32_t i = 0; i < 3; ++i)
+        rasterizer->SetPSConstant(base + i, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void CParticleEmitterInst::CRenderable::PrepareMesh(std::uint32_t, const CMatrix44&, bool, bool)
+{
+    owner.SetWorldConstants(GetEngineContext(owner.definition));
+}
+
+void CParticleEmitterInst::CRenderable::AddRef()
+{
+    if (owner.system)
+        owner.system->AddRef();
+    owner.AddRef();
+}
+
+void CParticleEmitterInst::CRenderable::Release()
+{
+    CParticleSysInst* system = owner.system;
+    owner.Release();
+    if (system)
+        system->Release();
 }
 
 void CParticleEmitterInst::DebugDraw(std::uint32_t flags)

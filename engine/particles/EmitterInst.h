@@ -16,6 +16,7 @@
 #include "engine/particles/ParticleNames.h"
 #include "engine/particles/ParticlePool.h"
 #include "engine/particles/ParticleRenderer.h"
+#include "engine/pipeline/renderer/RenderElem.h"
 
 #include <cstdint>
 #include <memory>
@@ -186,7 +187,7 @@ struct SParticleSortEntry {
 
 class CParticleEmitterInst : public CSingleEmitterInst {
 public:
-    using CSingleEmitterInst::CSingleEmitterInst;
+    explicit CParticleEmitterInst(CParticleSysInst* system) : CSingleEmitterInst(system), renderable(*this) {}
     ~CParticleEmitterInst() override { CParticleEmitterInst::Uninit(); }
 
     bool Init(const CBaseEmitter* definition) override;
@@ -203,15 +204,49 @@ public:
     void SortParticles();
     // Hands the renderer one element for this instance (needs a camera).
     void SubmitRenderElem();
-    // The draw of the element: identity world matrix, the tint in vertex
-    // constant 21, then the renderer writes and draws the particles.
-    void Render(CRasterizerStateCache* cache);
+    // The element's world constants: identity world matrix, the tint in
+    // vertex constant 21.
+    void SetWorldConstants(CRasterizerStateCache* cache);
+    // The renderer writes and draws the particles.
+    void Render();
 
     const CParticleEmitter& GetParticleDefinition() const;
     const SParticleSortEntry* GetSortArray() const { return sortArray.get(); }
+    // What the render lists hold of this instance. A member rather than a
+    // second base: its AddRef and Release count the placed system as well.
+    IRenderable& GetRenderable() { return renderable; }
 
 private:
+    class CRenderable final : public IRenderable {
+    public:
+        explicit CRenderable(CParticleEmitterInst& owner) : owner(owner) {}
+        void BeginRender(std::uint32_t mesh, const CMatrix44& cameraWorld, bool velocityOutput, bool silhouette,
+                         std::int32_t firstFreePixelConstant) override;
+        void Render(std::uint32_t, std::uint32_t) override { owner.Render(); }
+        void RenderPart(std::uint32_t, std::uint32_t) override { owner.Render(); }
+        void PrepareMesh(std::uint32_t, const CMatrix44&, bool, bool) override;
+        void AddRef() override;
+        void Release() override;
+        CBoundingBox GetBoundingBox() override { return {owner.boundsMin, owner.boundsMax}; }
+        CBoundingBox GetMeshBoundingBox(std::uint32_t) override { return GetBoundingBox(); }
+        bool IsActive() override { return owner.boundsValid; }
+        // Particle vertices are written in world space.
+        void GetInstanceTransform(std::uint32_t, const CMatrix44&, CMatrix44& world, CMatrix44& second,
+                                  bool) override
+        {
+            world = CMatrix44();
+            second = CMatrix44();
+        }
+        CColor GetInstanceColor(bool) override { return owner.tint; }
+        void RenderInstanced(std::uint32_t, std::uint32_t, bool, bool, CInstancingBuffer*) override {}
+        void RenderInstancedShadow(std::uint32_t, std::uint32_t, CInstancingBuffer*) override {}
+
+    private:
+        CParticleEmitterInst& owner;
+    };
+
     std::unique_ptr<SParticleSortEntry[]> sortArray;
+    CRenderable renderable;
 };
 
 // An instance of the type (1, 2 or 3) owned by the system, with one

@@ -1,9 +1,7 @@
 #include "engine/particles/EmitterStandins.h"
 
-#include "core/math/Matrix44.h"
 #include "core/math/Vector3.h"
 #include "engine/particles/EmitterInst.h"
-#include "engine/scene/nodes/Camera.h"
 
 #include <new>
 
@@ -26,27 +24,12 @@ public:
 
 CPlainInstanceFactory g_plainFactory;
 IParticleInstanceFactory* g_factory = &g_plainFactory;
-ParticleRenderElemSink g_renderElemSink = nullptr;
 
 } // namespace
 
 IParticleInstanceFactory& GetParticleInstanceFactory() { return *g_factory; }
 
 void SetParticleInstanceFactory(IParticleInstanceFactory* factory) { g_factory = factory ? factory : &g_plainFactory; }
-
-void AddParticleRenderElem(CParticleEmitterInst& instance, float depth)
-{
-    if (g_renderElemSink)
-        g_renderElemSink(instance, depth);
-}
-
-void SetParticleRenderElemSink(ParticleRenderElemSink sink) { g_renderElemSink = sink; }
-
-float GetParticleViewDepth(CCamera& camera, const CVector3& point)
-{
-    const CMatrix44& view = camera.GetViewMatrix();
-    return view(2, 0) * point.x + view(2, 1) * point.y + view(2, 2) * point.z + view(2, 3);
-}
 
 void GetParticleWind(const CParticleSystemManager*, CVector3& direction, float& intensity)
 {

@@ -5,8 +5,6 @@
 //   particle-system manager's factories that make them and the emitter
 //   instances (the emitter factory makes the real instances unless a test
 //   sets its own);
-// - the renderer's lists: a particle emitter's render element goes to a sink
-//   that does nothing unless one is set, and the view depth is computed here;
 // - the environment's wind, which the environment manager does not carry
 //   yet: no wind.
 
@@ -21,8 +19,6 @@ namespace Engine {
 
 class CBaseEmitter;
 class CBaseEmitterInst;
-class CCamera;
-class CParticleEmitterInst;
 class CParticleSystemManager;
 
 // A placed particle system: restarted when its pool hands it out, stepped and
@@ -65,14 +61,6 @@ protected:
 // unless one was set (null restores them).
 IParticleInstanceFactory& GetParticleInstanceFactory();
 void SetParticleInstanceFactory(IParticleInstanceFactory* factory);
-
-// The renderer's AddRenderElem for a particle emitter, with the element's
-// view depth; the sink (null for none) hears every element.
-using ParticleRenderElemSink = void (*)(CParticleEmitterInst& instance, float depth);
-void AddParticleRenderElem(CParticleEmitterInst& instance, float depth);
-void SetParticleRenderElemSink(ParticleRenderElemSink sink);
-// The depth of the point along the camera's viewing axis.
-float GetParticleViewDepth(CCamera& camera, const CVector3& point);
 
 // The environment's current wind direction and intensity.
 void GetParticleWind(const CParticleSystemManager* manager, CVector3& direction, float& intensity);

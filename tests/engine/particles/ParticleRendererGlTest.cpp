@@ -12,6 +12,8 @@
 #include "engine/particles/ParticleRenderer.h"
 #include "engine/pipeline/renderer/MaterialType.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
+#include "engine/pipeline/renderer/RenderList.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/scene/nodes/Camera.h"
 #include "platform/MessageBox.h"
@@ -88,7 +90,14 @@ protected:
         raster.BeginFrame();
         camera->Apply();
         raster.GetDevice()->Clear(Gfx::kClearTarget | Gfx::kClearDepth, 0xFF102040u, 1.0f, 0);
+        CRenderer& renderer = *raster.GetRenderer();
+        renderer.ResetFrame();
         emitter.Submit();
+        // One element, in the blended list, naming the emitter.
+        const SRenderList& blended = renderer.GetRenderList(RENDER_LIST_BLENDED);
+        EXPECT_EQ(blended.Elements.size(), 1u);
+        IRenderable* renderable = blended.Elements.empty() ? nullptr : blended.Elements[0].Renderable;
+        EXPECT_EQ(renderable, &emitter.GetRenderable());
         CMaterialTypesManager& types = *raster.GetMaterialTypesManager();
         const std::int32_t firstFree =
             types.BeginMaterial(MATERIAL_TYPE_FORWARD, MATERIAL_BLEND | MATERIAL_NO_DEPTH_WRITE, 0, BlendFactorFromName("SRC_ALPHA"),
@@ -98,8 +107,14 @@ protected:
         raster.SetVSConstant(74, 0.0f, 0.0f, 0.0f, 0.0f);
         raster.SetPSConstant(5, 0.5f, 0.5f, 0.5f, 1.0f);
         raster.SetPSConstant(6, 1.0f, 1.0f, 1.0f, 1.0f);
-        emitter.Render(&raster);
+        if (renderable) {
+            // As after the material's own four registers.
+            renderable->BeginRender(0, camera->GetWorldMatrix(), false, false, firstFree + 4);
+            renderable->Render(0, 0);
+            renderable->EndRender(0);
+        }
         types.EndMaterial();
+        renderer.ResetFrame();
         raster.EndFrame();
         raster.EndScene();
         EXPECT_TRUE(raster.Present());

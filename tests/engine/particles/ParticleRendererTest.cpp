@@ -372,9 +372,6 @@ TEST_F(ParticleRenderers, TrailsFadeInAndOutAndBreakAtAFlaggedParticle)
 
 namespace {
 
-std::vector<float> g_depths;
-void RecordDepth(CParticleEmitterInst&, float depth) { g_depths.push_back(depth); }
-
 class EmitterDrawing : public ParticleRenderers, public ParticleTest::CParticleFixture {};
 
 } // namespace
@@ -406,7 +403,7 @@ TEST_F(EmitterDrawing, SortsAreDescendingByDepthOrByNegatedAge)
     }
 }
 
-TEST_F(EmitterDrawing, AnEmitterHandsOneElementAtItsDepthAndDrawsThroughItsRenderer)
+TEST_F(EmitterDrawing, TheRenderableDrawsThroughTheRendererAndHoldsTheSystemToo)
 {
     auto definition = Emitters("{ *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *EMIT_RATE 10 }");
     ASSERT_NE(definition, nullptr);
@@ -420,25 +417,40 @@ TEST_F(EmitterDrawing, AnEmitterHandsOneElementAtItsDepthAndDrawsThroughItsRende
         ~SSwap() { slot = kept; }
     } swap{particles->renderer, particles->renderer};
     particles->renderer = &renderer;
-    auto* emitter = static_cast<CParticleEmitterInst*>(CreateEmitterInstance(nullptr, definition.get()));
+    auto* system = new CParticleSysInst(0, 0);
+    auto* emitter = static_cast<CParticleEmitterInst*>(CreateEmitterInstance(system, definition.get()));
     ASSERT_NE(emitter, nullptr);
     CTransform place;
     place.position = CVector3(0, 0, 5);
     emitter->Update(0.3f, place);
     ASSERT_EQ(emitter->GetParticleCount(), 3u);
-    g_depths.clear();
-    SetParticleRenderElemSink(&RecordDepth);
-    emitter->Submit();
-    SetParticleRenderElemSink(nullptr);
-    ASSERT_EQ(g_depths.size(), 1u);
-    EXPECT_NEAR(g_depths[0], 15.0f, 1e-4f) << "the emitter's depth from the camera";
+    emitter->Submit(); // no renderer to take the element: nothing but the count
     EXPECT_EQ(emitter->GetSubmittedCount(), 3u);
+
+    IRenderable& renderable = emitter->GetRenderable();
+    renderable.AddRef();
+    EXPECT_EQ(emitter->GetRefCount(), 2);
+    EXPECT_EQ(system->GetRefCount(), 2) << "a queued element keeps the system alive too";
+    renderable.Release();
+    EXPECT_EQ(emitter->GetRefCount(), 1);
+    EXPECT_EQ(system->GetRefCount(), 1);
+    EXPECT_TRUE(renderable.IsActive());
+    EXPECT_EQ(renderable.GetBoundingBox().min.z, emitter->GetBoundsMin().z);
+    CMatrix44 world, second;
+    world(0, 3) = second(1, 3) = 9.0f;
+    renderable.GetInstanceTransform(0, CMatrix44(), world, second, false);
+    EXPECT_EQ(world(0, 3), 0.0f) << "vertices are in world space";
+    EXPECT_EQ(second(1, 3), 0.0f);
+
     emitter->SetColor(CColor(1.0f, 1.0f, 1.0f, 0.5f));
+    EXPECT_EQ(renderable.GetInstanceColor(false).a, 0.5f);
     device.ClearCalls();
-    emitter->Render(&cache);
+    renderable.Render(0, 0);
     const std::vector<SParticleVertex> v = Drawn(renderer);
     ASSERT_EQ(v.size(), 18u);
     EXPECT_EQ(v[0].color, 0x7FFFFFFFu);
     EXPECT_NEAR(v[0].z, 5.0f, 1e-5f);
+    emitter->SetWorldConstants(&cache);
     emitter->Release();
+    system->Release();
 }
