@@ -6,6 +6,7 @@
 // particles beside std::sort of the same keys. Each benchmark times its
 // halves in alternation and reports each half's fastest round:
 // - step_ns, plain_step_ns: per live particle, one 1/30 s frame and its quads;
+// - update_only_ns, plain_update_only_ns: the frame without the quads;
 // - sort_ns, plain_sort_ns: per particle.
 
 #include "core/defs/DefNode.h"
@@ -165,12 +166,12 @@ void BM_EmitterStepBesidePlainArrays(benchmark::State& state)
     std::vector<Engine::SParticleVertex> vertices(6u * kParticles), plainVertices(6u * kParticles);
     const std::uint32_t tint = 0xFFFFFFFFu;
 
-    double stepSeconds = 1e30, plainSeconds = 1e30;
+    double stepSeconds = 1e30, plainSeconds = 1e30, updateSeconds = 1e30, plainUpdateSeconds = 1e30;
     std::uint32_t live = 0, plainLive = 0;
     int round = 0;
     for (auto _ : state) {
         auto runStep = [&] {
-            emitter->Update(kStep, CTransform::IDENTITY);
+            updateSeconds = std::min(updateSeconds, Seconds([&] { emitter->Update(kStep, CTransform::IDENTITY); }));
             Engine::CParticlePool* pool = emitter->GetParticlePool();
             const Engine::SParticle* first = pool->CollectAndGetFirst();
             live = pool->GetCount();
@@ -180,7 +181,7 @@ void BM_EmitterStepBesidePlainArrays(benchmark::State& state)
             benchmark::ClobberMemory();
         };
         auto runPlain = [&] {
-            plain.Step(kStep);
+            plainUpdateSeconds = std::min(plainUpdateSeconds, Seconds([&] { plain.Step(kStep); }));
             plain.Write(axes, plainVertices.data());
             plainLive = plain.count;
             benchmark::DoNotOptimize(plainVertices.data());
@@ -198,6 +199,8 @@ void BM_EmitterStepBesidePlainArrays(benchmark::State& state)
     state.counters["plain_live"] = plainLive;
     state.counters["step_ns"] = stepSeconds * 1e9 / std::max(live, 1u);
     state.counters["plain_step_ns"] = plainSeconds * 1e9 / std::max(plainLive, 1u);
+    state.counters["update_only_ns"] = updateSeconds * 1e9 / std::max(live, 1u);
+    state.counters["plain_update_only_ns"] = plainUpdateSeconds * 1e9 / std::max(plainLive, 1u);
     emitter->Release();
 }
 BENCHMARK(BM_EmitterStepBesidePlainArrays)->Unit(benchmark::kMillisecond);
