@@ -5,6 +5,7 @@
 // FJT_UPDATE_GOLDENS=1.
 
 #include "core/math/Random.h"
+#include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/particles/EmitterDef.h"
@@ -188,3 +189,25 @@ TEST_F(ParticleRendererGlTest, ATrailBehindAMovingEmitter)
     emitter->Release();
 }
 
+
+TEST_F(ParticleRendererGlTest, DebugDrawingQueuesTheEmittersShapes)
+{
+    auto definition = Emitters("{ *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *MAX_PARTICLES 8 *EMIT_RATE 20 }");
+    ASSERT_NE(definition, nullptr);
+    CParticleEmitterInst* emitter = Play(static_cast<CParticleEmitter&>(*definition), 4, 0.1f, 0.0f);
+    ASSERT_NE(emitter, nullptr);
+    ASSERT_EQ(emitter->GetParticleCount(), 8u);
+    CPrimitives3D& lines = *GetRasterizer()->GetPrimitives3D();
+    const auto queued = [&](std::uint32_t flags) {
+        lines.Clear();
+        emitter->DebugDraw(flags);
+        return lines.GetLineCount();
+    };
+    const std::uint32_t sphere = queued(kEmitterDebugSphere);
+    EXPECT_GT(sphere, 0u);
+    EXPECT_EQ(queued(kEmitterDebugBounds), 12u) << "a box";
+    EXPECT_EQ(queued(kEmitterDebugParticles), 8u * sphere) << "a sphere per particle";
+    EXPECT_EQ(queued(13), sphere + 12u) << "what the placed system asks for, without modifier shapes here";
+    lines.Clear();
+    emitter->Release();
+}
