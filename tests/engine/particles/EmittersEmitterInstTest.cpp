@@ -186,3 +186,19 @@ TEST_F(Carriers, PausingAGroupPausesEveryChildAndReactivationMarksTheirNextParti
     }
     group->Release();
 }
+
+TEST_F(Carriers, AStoppedCarrierEmitterEmitsNoMoreCarriers)
+{
+    auto definition = Emitters("{ *EMITTER_TYPE EMITTERS *MAX_PARTICLES 20 *EMIT_RATE 10 *LIFE 0.2 "
+                               "*INITIALIZERS { { *NAME RANDOM *PARAMS { *LIFE 100 } } } "
+                               "*EMITTER_ARQUETYPE { *EMITTERS { { *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD } } } }");
+    ASSERT_NE(definition, nullptr);
+    CEmittersEmitterInst* emitter = Make(definition.get());
+    ASSERT_NE(emitter, nullptr);
+    for (int i = 0; i < 10; ++i)
+        emitter->Update(0.1f, At(0.0f));
+    EXPECT_EQ(emitter->GetState(), EMITTER_STATE_STOPPED);
+    EXPECT_EQ(emitter->GetCarrierCount(), 2u) << "one a step while its life lasted";
+    EXPECT_EQ(emitter->GetChild(0)->GetState(), EMITTER_STATE_STOPPED) << "stopping reaches the children";
+    emitter->Release();
+}
