@@ -154,10 +154,12 @@ TEST_F(EmitterInsts, ChanceModeEmitsOneWithTheThresholdAsPercent)
             EXPECT_GT(expected, 60u);
             EXPECT_LT(expected, 140u);
         }
-        if (c.scale == 0.0f)
+        if (c.scale == 0.0f) {
             EXPECT_EQ(expected, 0u) << "never at 0";
-        if (c.rate == -200.0f)
+        }
+        if (c.rate == -200.0f) {
             EXPECT_EQ(expected, 2000u) << "certain from 100 up";
+        }
     }
 }
 

@@ -199,8 +199,9 @@ TEST(LightRenderElemTest, ElementsOrderByFlagsThenModelMeshAndPart)
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(c.a < c.b, c.less) << c.a.flags << " " << c.a.modelHandle;
-        if (c.less)
+        if (c.less) {
             EXPECT_FALSE(c.b < c.a);
+        }
     }
 }
 
