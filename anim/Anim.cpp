@@ -59,6 +59,33 @@ inline float FrameOf(const unsigned char* keys, std::uint32_t index)
     return static_cast<float>(ReadAnimKeyFrame(keys + std::size_t{index} * kAnimKeyBytes));
 }
 
+// The two keys around time in a channel of count keys from first, and the
+// blend between them.
+struct SKeyPair {
+    const unsigned char* key;
+    const unsigned char* next;
+    float factor;
+};
+SKeyPair FindKeyPair(const unsigned char* channels, std::uint32_t first, std::uint32_t count, std::uint32_t frameCount,
+                     float time)
+{
+    const unsigned char* keys = channels + std::size_t{first} * kAnimKeyBytes;
+    const SAnimKeySearch at = FindAnimKey(keys, frameCount, count, time);
+    return {keys + std::size_t{at.key} * kAnimKeyBytes, keys + std::size_t{at.next} * kAnimKeyBytes, at.factor};
+}
+
+// A position or scale channel at time; none where the channel has no keys.
+CVector3 SampleVectorChannel(const unsigned char* channels, std::uint32_t first, std::uint32_t count,
+                             std::uint32_t frameCount, float time, const CVector3& none)
+{
+    if (count == 0)
+        return none;
+    const SKeyPair pair = FindKeyPair(channels, first, count, frameCount, time);
+    CVector3 value = DecodeVectorKey(pair.key);
+    value.LerpInPlace(DecodeVectorKey(pair.next), pair.factor);
+    return value;
+}
+
 } // namespace
 
 SAnimKey ReadAnimKey(const unsigned char* key)
@@ -205,30 +232,17 @@ void CAnim::SampleBone(CTransform& out, std::uint32_t bone, float time) const
 
 void CAnim::SampleTrack(CTransform& out, const SAnimTrack& track, float time) const
 {
-    if (track.positionCount == 0) {
-        out.position = {0.0f, 0.0f, 0.0f};
-    } else {
-        const unsigned char* keys = positionKeys + std::size_t{track.positionFirst} * kAnimKeyBytes;
-        const SAnimKeySearch at = FindAnimKey(keys, frameCount, track.positionCount, time);
-        out.position = DecodeVectorKey(keys + std::size_t{at.key} * kAnimKeyBytes);
-        out.position.LerpInPlace(DecodeVectorKey(keys + std::size_t{at.next} * kAnimKeyBytes), at.factor);
-    }
+    out.position = SampleVectorChannel(positionKeys, track.positionFirst, track.positionCount, frameCount, time,
+                                       {0.0f, 0.0f, 0.0f});
     if (track.rotationCount == 0) {
         out.rotation = {0.0f, 0.0f, 0.0f, 1.0f};
     } else {
-        const unsigned char* keys = rotationKeys + std::size_t{track.rotationFirst} * kAnimKeyBytes;
-        const SAnimKeySearch at = FindAnimKey(keys, frameCount, track.rotationCount, time);
-        out.rotation = DecodeRotationKey(keys + std::size_t{at.key} * kAnimKeyBytes);
-        out.rotation.Slerp(DecodeRotationKey(keys + std::size_t{at.next} * kAnimKeyBytes), at.factor);
+        const SKeyPair pair = FindKeyPair(rotationKeys, track.rotationFirst, track.rotationCount, frameCount, time);
+        out.rotation = DecodeRotationKey(pair.key);
+        out.rotation.Slerp(DecodeRotationKey(pair.next), pair.factor);
     }
-    if (track.scaleCount == 0) {
-        out.scale = {1.0f, 1.0f, 1.0f};
-    } else {
-        const unsigned char* keys = scaleKeys + std::size_t{track.scaleFirst} * kAnimKeyBytes;
-        const SAnimKeySearch at = FindAnimKey(keys, frameCount, track.scaleCount, time);
-        out.scale = DecodeVectorKey(keys + std::size_t{at.key} * kAnimKeyBytes);
-        out.scale.LerpInPlace(DecodeVectorKey(keys + std::size_t{at.next} * kAnimKeyBytes), at.factor);
-    }
+    out.scale =
+        SampleVectorChannel(scaleKeys, track.scaleFirst, track.scaleCount, frameCount, time, {1.0f, 1.0f, 1.0f});
 }
 
 } // namespace Anim

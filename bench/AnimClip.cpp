@@ -6,15 +6,15 @@
 #include "anim/Anim.h"
 #include "anim/AnimInstance.h"
 #include "anim/AnimManager.h"
+#include "bench/support/ClipFile.h"
+#include "bench/support/RatioReporter.h"
 #include "core/files/MemoryFile.h"
 #include "core/math/MathUtils.h"
-#include "engine/resources/RecordIo.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,65 +25,10 @@ constexpr std::uint32_t kFrames = 121;
 constexpr std::uint32_t kKeysPerChannel = 16; // every 8 frames
 constexpr std::uint32_t kTimes = 1000;
 
-std::uint16_t Half(float value)
-{
-    // Small exact values only: sign, exponent and 10 bits of mantissa.
-    if (value == 0.0f)
-        return 0;
-    int exponent = 0;
-    const float mantissa = std::frexp(std::fabs(value), &exponent); // [0.5, 1)
-    const auto bits = static_cast<std::uint16_t>(std::lround((mantissa * 2.0f - 1.0f) * 1024.0f));
-    return static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | ((exponent - 1 + 15) << 10) | (bits & 0x3FF));
-}
-
-std::vector<unsigned char> MakeClipFile()
-{
-    std::vector<unsigned char> body;
-    Engine::CRecordWriter writer(body);
-    writer.U32(kFrames);
-    writer.F32(30.0f);
-    for (int i = 0; i < 10; ++i)
-        writer.F32(0.0f);
-    writer.Zero(24);
-    writer.U32(kBones);
-    for (std::uint32_t bone = 0; bone < kBones; ++bone)
-        for (int channel = 0; channel < 3; ++channel) {
-            writer.U32(bone * kKeysPerChannel);
-            writer.U32(kKeysPerChannel);
-        }
-    std::uint32_t state = 1;
-    auto next = [&state] {
-        state = state * 214013u + 2531011u;
-        return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
-    };
-    for (int channel = 0; channel < 3; ++channel) {
-        writer.U32(kBones * kKeysPerChannel);
-        for (std::uint32_t bone = 0; bone < kBones; ++bone)
-            for (std::uint32_t key = 0; key < kKeysPerChannel; ++key) {
-                writer.U16(static_cast<std::uint16_t>(key * 8));
-                const float scale = channel == 1 ? 0.5f : 2.0f;
-                for (int axis = 0; axis < 3; ++axis)
-                    writer.U16(Half((next() - 0.5f) * scale + (channel == 2 ? 1.0f : 0.0f)));
-            }
-    }
-    std::vector<unsigned char> file;
-    // GCC 12 reports the header's first insert into the empty vector as an
-    // overflow (a false positive of that release at -O2).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
-    Engine::AppendResource(file, kResourceAnim, body);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-    return file;
-}
-
 struct SFixture {
     SFixture()
     {
-        file = MakeClipFile();
+        file = Bench::MakeClipFile(kBones, kFrames, kKeysPerChannel, 1);
         clips.Init();
         auto* clip = clips.CreateResource(0);
         CMemoryFile memory(file.data(), static_cast<std::uint32_t>(file.size()));
@@ -195,37 +140,15 @@ void BM_PrecomputedKeys(benchmark::State& state)
 BENCHMARK(BM_BlendBone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrecomputedKeys)->Unit(benchmark::kMicrosecond);
 
-// Keeps the bones per second of every run for the ratio.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rate[run.benchmark_name()] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double NanosecondsPerBone(const std::string& name) const
-    {
-        const auto at = rate.find(name);
-        return at == rate.end() || at->second <= 0 ? 0.0 : 1e9 / at->second;
-    }
-
-private:
-    std::map<std::string, double> rate;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    Bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sampled = reporter.NanosecondsPerBone("BM_BlendBone");
-    const double baseline = reporter.NanosecondsPerBone("BM_PrecomputedKeys");
+    const double sampled = reporter.TimePerItem("BM_BlendBone", 1e9);
+    const double baseline = reporter.TimePerItem("BM_PrecomputedKeys", 1e9);
     std::printf("per bone: BlendBone %.1f ns, precomputed keys %.1f ns, ratio %.3f\n", sampled, baseline,
                 baseline > 0 ? sampled / baseline : 0.0);
     return 0;

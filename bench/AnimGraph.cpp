@@ -10,8 +10,9 @@
 #include "anim/AnimGraphInstance.h"
 #include "anim/AnimGraphManager.h"
 #include "anim/AnimManager.h"
+#include "bench/support/ClipFile.h"
+#include "bench/support/RatioReporter.h"
 #include "core/files/MemoryFile.h"
-#include "engine/resources/RecordIo.h"
 #include "tests/anim/AnimModelTestUtil.h"
 
 #include <benchmark/benchmark.h>
@@ -31,59 +32,6 @@ constexpr std::uint32_t kKeysPerChannel = 16; // every 8 frames
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kPi = 3.14159265358979323846f;
 const char* const kClipNames[] = {"F", "L", "R", "B", "Slow", "Fast", "Arms"};
-
-std::uint16_t Half(float value)
-{
-    // Small exact values only: sign, exponent and 10 bits of mantissa.
-    if (value == 0.0f)
-        return 0;
-    int exponent = 0;
-    const float mantissa = std::frexp(std::fabs(value), &exponent); // [0.5, 1)
-    const auto bits = static_cast<std::uint16_t>(std::lround((mantissa * 2.0f - 1.0f) * 1024.0f));
-    return static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | ((exponent - 1 + 15) << 10) | (bits & 0x3FF));
-}
-
-std::vector<unsigned char> MakeClipFile(std::uint32_t seed)
-{
-    std::vector<unsigned char> body;
-    Engine::CRecordWriter writer(body);
-    writer.U32(kFrames);
-    writer.F32(30.0f);
-    for (int i = 0; i < 10; ++i)
-        writer.F32(0.0f);
-    writer.Zero(24);
-    writer.U32(kBones);
-    for (std::uint32_t bone = 0; bone < kBones; ++bone)
-        for (int channel = 0; channel < 3; ++channel) {
-            writer.U32(bone * kKeysPerChannel);
-            writer.U32(kKeysPerChannel);
-        }
-    std::uint32_t state = seed;
-    auto next = [&state] {
-        state = state * 214013u + 2531011u;
-        return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
-    };
-    for (int channel = 0; channel < 3; ++channel) {
-        writer.U32(kBones * kKeysPerChannel);
-        for (std::uint32_t bone = 0; bone < kBones; ++bone)
-            for (std::uint32_t key = 0; key < kKeysPerChannel; ++key) {
-                writer.U16(static_cast<std::uint16_t>(key * 8));
-                const float scale = channel == 1 ? 0.5f : 2.0f;
-                for (int axis = 0; axis < 3; ++axis)
-                    writer.U16(Half((next() - 0.5f) * scale + (channel == 2 ? 1.0f : 0.0f)));
-            }
-    }
-    std::vector<unsigned char> file;
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
-    Engine::AppendResource(file, kResourceAnim, body);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-    return file;
-}
 
 // Clips by name from memory, so that the graph reads them like files.
 std::map<std::string, std::vector<unsigned char>>& ClipFiles()
@@ -146,7 +94,7 @@ struct SFixture {
     {
         std::uint32_t seed = 11;
         for (const char* name : kClipNames)
-            ClipFiles()["Anims/" + std::string(name) + ".anim"] = MakeClipFile(seed += 17);
+            ClipFiles()["Anims/" + std::string(name) + ".anim"] = Bench::MakeClipFile(kBones, kFrames, kKeysPerChannel, seed += 17);
         if (!graphs.Init())
             return;
         DefinitionBlock::CDefNodeRef root;
@@ -263,37 +211,15 @@ void BM_PlainLoop(benchmark::State& state)
 BENCHMARK(BM_GraphFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
 
-// Keeps the bones per second of every run for the ratio.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rate[run.benchmark_name()] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double NanosecondsPerBone(const std::string& name) const
-    {
-        const auto at = rate.find(name);
-        return at == rate.end() || at->second <= 0 ? 0.0 : 1e9 / at->second;
-    }
-
-private:
-    std::map<std::string, double> rate;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    Bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double graph = reporter.NanosecondsPerBone("BM_GraphFrame");
-    const double plain = reporter.NanosecondsPerBone("BM_PlainLoop");
+    const double graph = reporter.TimePerItem("BM_GraphFrame", 1e9);
+    const double plain = reporter.TimePerItem("BM_PlainLoop", 1e9);
     std::printf("per bone: graph frame %.1f ns, plain loop %.1f ns, ratio %.3f\n", graph, plain,
                 plain > 0 ? graph / plain : 0.0);
     return 0;

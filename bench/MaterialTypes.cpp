@@ -3,12 +3,11 @@
 // constant uploads) done straight on the rasterizer. Every variant the groups use is compiled
 // before timing. Run from the build tree (it reads the built content).
 
-#include "core/files/FileSystem.h"
+#include "bench/support/BenchRasterizer.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/pipeline/renderer/MaterialType.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
-#include "platform/MessageBox.h"
-#include "platform/gfx/GfxDevice.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,16 +16,7 @@
 
 namespace {
 
-namespace Gfx = Platform::Gfx;
 using namespace Engine;
-
-class CWindow final : public IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
 
 struct SGroup {
     std::uint32_t type, flags, mask, source, dest, depth;
@@ -71,7 +61,7 @@ STypeWork WorkOf(std::uint32_t type)
 }
 
 struct SFixture {
-    CWindow window;
+    TestSupport::CHeadlessWindow window;
     CRasterizer* rasterizer = nullptr;
     CMaterialTypesManager* types = nullptr;
     std::vector<SGroup> groups;
@@ -85,22 +75,9 @@ struct SFixture {
 
     SFixture()
     {
-        Platform::SetMessageBoxHeadless(true);
-        if (!CreateFileSystem(CFileSystem::kDataVersion))
+        rasterizer = Bench::StartRasterizer(window, 320, 240);
+        if (!rasterizer)
             return;
-        GetFileSystem()->SetDataRoot(".");
-        GetFileSystem()->Init(CFileSystem::kDataVersion);
-        Gfx::SetSystemFactory([] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); });
-        if (!CreateRasterizer())
-            return;
-        SRasterizerSettings settings;
-        settings.window = &window;
-        settings.displayMode = ::SDisplayMode(320, 240, 11);
-        if (!GetRasterizer()->Init(settings)) {
-            std::fprintf(stderr, "no rasterizer: run from the build tree, on a machine with EGL\n");
-            return;
-        }
-        rasterizer = GetRasterizer();
         types = rasterizer->GetMaterialTypesManager();
         std::uint32_t seed = 12345;
         for (int i = 0; i < kGroups; ++i) {
@@ -125,9 +102,7 @@ struct SFixture {
             rasterizer->EndScene();
             rasterizer->UnbindAll();
         }
-        DestroyRasterizer();
-        Gfx::SetSystemFactory(nullptr);
-        DestroyFileSystem();
+        Bench::StopRasterizer();
     }
 };
 

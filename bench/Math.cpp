@@ -4,20 +4,17 @@
 // processes) and ours_vs_glm, GLM's time over ours: >= 1 means ours is at
 // least as fast.
 
+#include "bench/support/AlternatingRounds.h"
 #include "core/math/Matrix44.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 CMatrix44 SampleMatrix(int seed)
 {
@@ -36,37 +33,7 @@ glm::mat4 ToGlm(const CMatrix44& m)
     return g;
 }
 
-template <typename Work> double Seconds(Work&& work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs both halves of a round, the first one first on every other round so
-// that neither always finds the caches warmed or cooled by the other.
-template <typename Ours, typename Glm> void Round(bool oursFirst, double& ours, double& glm, Ours&& runOurs, Glm&& runGlm)
-{
-    double oursRound, glmRound;
-    if (oursFirst) {
-        oursRound = Seconds(runOurs);
-        glmRound = Seconds(runGlm);
-    } else {
-        glmRound = Seconds(runGlm);
-        oursRound = Seconds(runOurs);
-    }
-    ours = std::min(ours, oursRound);
-    glm = std::min(glm, glmRound);
-}
-
-// ours and glm are the fastest round of each.
-void Report(benchmark::State& state, double ours, double glm, double itemsPerRound)
-{
-    state.counters["ours_Mitems_per_s"] = itemsPerRound / ours / 1e6;
-    state.counters["glm_Mitems_per_s"] = itemsPerRound / glm / 1e6;
-    state.counters["ours_vs_glm"] = glm / ours;
-    state.SetItemsProcessed(static_cast<std::int64_t>(2.0 * itemsPerRound * static_cast<double>(state.iterations())));
-}
+using Bench::Round;
 
 void BM_Matrix44Multiply(benchmark::State& state)
 {
@@ -98,7 +65,7 @@ void BM_Matrix44Multiply(benchmark::State& state)
             });
         oursFirst = !oursFirst;
     }
-    Report(state, ours, glm, kCount);
+    Bench::ReportRounds(state, "ours", ours, "glm", glm, "ours_vs_glm", kCount);
 }
 BENCHMARK(BM_Matrix44Multiply);
 
@@ -137,7 +104,7 @@ void BM_TransformMillionPoints(benchmark::State& state)
             });
         oursFirst = !oursFirst;
     }
-    Report(state, ours, glm, static_cast<double>(kCount));
+    Bench::ReportRounds(state, "ours", ours, "glm", glm, "ours_vs_glm", static_cast<double>(kCount));
 }
 BENCHMARK(BM_TransformMillionPoints)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // beside pread of the same bytes and one zlib inflate of the same stream, and
 // prints the two throughput ratios (packed / baseline).
 
+#include "bench/support/RatioReporter.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PackArchive.h"
 #include "core/files/PackedFile.h"
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,36 +182,12 @@ BENCHMARK(BM_PackedStored)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PackedZlib)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the throughput of every run for the ratios.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                throughput[run.benchmark_name()] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Ratio(const std::string& packed, const std::string& baseline) const
-    {
-        const auto a = throughput.find(packed);
-        const auto b = throughput.find(baseline);
-        return a == throughput.end() || b == throughput.end() || b->second <= 0 ? 0.0 : a->second / b->second;
-    }
-
-private:
-    std::map<std::string, double> throughput;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    Bench::CRatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("stored ratio (CPackedFile / pread): %.3f\n", reporter.Ratio("BM_PackedStored/real_time", "BM_PreadStored/real_time"));
     std::printf("zlib ratio (CPackedFile / inflate): %.3f\n", reporter.Ratio("BM_PackedZlib/real_time", "BM_InflateZlib/real_time"));

@@ -6,7 +6,7 @@
 // draw per texture. Both end by waiting for the card. Run from the build tree
 // (it reads the built content); prints the ratio.
 
-#include "core/files/FileSystem.h"
+#include "bench/support/BenchRasterizer.h"
 #include "core/math/Color.h"
 #include "engine/device/Buffers.h"
 #include "engine/device/Rasterizer.h"
@@ -14,8 +14,7 @@
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/TextureManager.h"
-#include "platform/MessageBox.h"
-#include "platform/gfx/GfxDevice.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +28,6 @@
 
 namespace {
 
-namespace Gfx = Platform::Gfx;
 using namespace Engine;
 
 constexpr int kSprites = 10000;
@@ -39,14 +37,6 @@ constexpr int kTextLength = 100;
 constexpr int kFills = 4;
 constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 480;
-
-class CWindow final : public IWindow {
-public:
-    bool SetMode(std::uint32_t, std::uint32_t, bool) override { return true; }
-    void UpdateCursorClip() override {}
-    void ReleaseCursor() override {}
-    void* GetHandle() const override { return nullptr; }
-};
 
 struct SVertex {
     float x, y, z;
@@ -60,7 +50,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 }
 
 struct SFixture {
-    CWindow window;
+    TestSupport::CHeadlessWindow window;
     CRasterizer* rasterizer = nullptr;
     CPrimitives2D* primitives = nullptr;
     std::int32_t textures[kTextureCount] = {-1, -1, -1, -1};
@@ -77,22 +67,13 @@ struct SFixture {
 
     SFixture()
     {
-        Platform::SetMessageBoxHeadless(true);
-        if (!CreateFileSystem(CFileSystem::kDataVersion))
+        CRasterizer* r = Bench::StartRasterizer(window, kWidth, kHeight);
+        if (!r)
             return;
-        GetFileSystem()->SetDataRoot(".");
-        GetFileSystem()->Init(CFileSystem::kDataVersion);
-        Gfx::SetSystemFactory([] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); });
-        if (!CreateRasterizer())
-            return;
-        SRasterizerSettings settings;
-        settings.window = &window;
-        settings.displayMode = ::SDisplayMode(kWidth, kHeight, 11);
-        if (!GetRasterizer()->Init(settings) || !GetRasterizer()->GetMaterialTypesManager()->IsReady()) {
+        if (!r->GetMaterialTypesManager()->IsReady()) {
             std::fprintf(stderr, "no rasterizer: run from the build tree, on a machine with EGL\n");
             return;
         }
-        CRasterizer* r = GetRasterizer();
         CTextureManager* manager = r->GetTextureManager();
         for (int i = 0; i < kTextureCount; ++i) {
             std::uint32_t texels[16];
@@ -124,8 +105,7 @@ struct SFixture {
             if (font != -1)
                 GetRasterizer()->GetFontManager()->Release(font);
         }
-        DestroyRasterizer();
-        DestroyFileSystem();
+        Bench::StopRasterizer();
     }
 
     static CVector2 SpriteCentre(int i)

@@ -4,6 +4,7 @@
 // mark the same drawables visible (checked); prints the time per frame of
 // each and their ratio.
 
+#include "bench/support/RatioReporter.h"
 #include "core/math/Frustum.h"
 #include "core/math/Matrix44.h"
 #include "core/math/Random.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,37 +147,15 @@ void BM_BruteForce(benchmark::State& state)
 BENCHMARK(BM_QuadTreeQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForce)->Unit(benchmark::kMicrosecond);
 
-// Keeps the frames per second of every run for the ratio.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rate[run.benchmark_name()] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double MicrosecondsPerFrame(const std::string& name) const
-    {
-        const auto at = rate.find(name);
-        return at == rate.end() || at->second <= 0 ? 0.0 : 1e6 / at->second;
-    }
-
-private:
-    std::map<std::string, double> rate;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    Bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tree = reporter.MicrosecondsPerFrame("BM_QuadTreeQuery");
-    const double loop = reporter.MicrosecondsPerFrame("BM_BruteForce");
+    const double tree = reporter.TimePerItem("BM_QuadTreeQuery", 1e6);
+    const double loop = reporter.TimePerItem("BM_BruteForce", 1e6);
     std::printf("per frame: quad tree %.1f us, brute force %.1f us, brute force / tree %.2f\n", tree, loop,
                 tree > 0 ? loop / tree : 0.0);
     return 0;

@@ -9,6 +9,7 @@
 // - Interpolate of 5,000 drawable wrappers with dirty transforms and colours,
 //   beside a lerp and slerp of the same values into arrays.
 
+#include "bench/support/AlternatingRounds.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix44.h"
 #include "core/math/Transform.h"
@@ -18,47 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Work> double Seconds(Work&& work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Both halves of a round, the first one first on every other round so that
-// neither always finds the caches warmed or cooled by the other.
-template <typename Nodes, typename Plain>
-void Round(bool nodesFirst, double& nodes, double& plain, Nodes&& runNodes, Plain&& runPlain)
-{
-    double nodesRound, plainRound;
-    if (nodesFirst) {
-        nodesRound = Seconds(runNodes);
-        plainRound = Seconds(runPlain);
-    } else {
-        plainRound = Seconds(runPlain);
-        nodesRound = Seconds(runNodes);
-    }
-    nodes = std::min(nodes, nodesRound);
-    plain = std::min(plain, plainRound);
-}
-
-void Report(benchmark::State& state, double nodes, double plain, double itemsPerRound)
-{
-    state.counters["nodes_Mitems_per_s"] = itemsPerRound / nodes / 1e6;
-    state.counters["plain_Mitems_per_s"] = itemsPerRound / plain / 1e6;
-    state.counters["plain_vs_nodes"] = plain / nodes;
-    state.SetItemsProcessed(static_cast<std::int64_t>(2.0 * itemsPerRound * static_cast<double>(state.iterations())));
-}
+using Bench::Round;
 
 CTransform SampleTransform(int seed)
 {
@@ -130,7 +97,7 @@ void BM_LazyTreeAfterMovingRoots(benchmark::State& state)
             });
         nodesFirst = !nodesFirst;
     }
-    Report(state, nodeSeconds, plainSeconds, kCount);
+    Bench::ReportRounds(state, "nodes", nodeSeconds, "plain", plainSeconds, "plain_vs_nodes", kCount);
 }
 BENCHMARK(BM_LazyTreeAfterMovingRoots);
 
@@ -211,7 +178,7 @@ void BM_WrapperInterpolate(benchmark::State& state)
             });
         nodesFirst = !nodesFirst;
     }
-    Report(state, nodeSeconds, plainSeconds, kCount);
+    Bench::ReportRounds(state, "nodes", nodeSeconds, "plain", plainSeconds, "plain_vs_nodes", kCount);
 }
 BENCHMARK(BM_WrapperInterpolate);
 

@@ -62,21 +62,6 @@ void ReleaseTexture(CRasterizer* rasterizer, std::int32_t& handle)
 
 } // namespace
 
-CLightManager::~CLightManager()
-{
-    ReleaseTexture(rasterizer, attenuationTexture);
-}
-
-bool CLightManager::Init(std::uint32_t lightLevel, std::uint32_t shadowLevel)
-{
-    ReleaseTexture(rasterizer, attenuationTexture);
-    lightQuality = lightLevel;
-    shadowQuality = shadowLevel;
-    if (CTextureManager* textures = TexturesOf(rasterizer))
-        attenuationTexture = textures->Load(kAttenuationTexture, 2);
-    return InitStandin();
-}
-
 CEnvironmentManager::~CEnvironmentManager()
 {
     Release();

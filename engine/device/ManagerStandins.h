@@ -6,7 +6,6 @@
 // test hears each call and may refuse an initialisation. Each is replaced by
 // its own work later.
 
-#include "core/math/BoundingBox.h"
 #include "core/math/Transform.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix44.h"
@@ -63,44 +62,13 @@ class CDbgDraw;
 class CQuadTree;
 class CDrawableEngineNode;
 class CCamera;
-class CGBuffer;
-class CFrameBuffer;
 
 class CPrimitives2D; // engine/draw2d/Primitives2D.h
 
 class CMaterialTypesManager; // engine/pipeline/renderer/MaterialTypesManager.h
 class CRenderer;             // engine/pipeline/renderer/Renderer.h
 
-class CLightManager : public CManagerStandin {
-public:
-    static constexpr const char* kAttenuationTexture = "Textures/Engine/AttenFunc.tex";
-
-    explicit CLightManager(CRasterizer* rasterizer) : CManagerStandin(rasterizer, "CLightManager") {}
-    ~CLightManager() override;
-    // Keeps the light quality and loads the attenuation texture; a texture
-    // that is missing leaves its handle at -1.
-    bool Init(std::uint32_t lightLevel, std::uint32_t shadowLevel);
-    void ResetFrame() { Log("ResetFrame"); }
-    // No lights yet: links nothing.
-    void LinkNodeToLights(CDrawableEngineNode*) { Log("LinkNodeToLights"); }
-    // The deferred light pass: nothing to light with yet.
-    void RenderLights(CGBuffer*, std::int32_t, const CBoundingBox&, bool, CFrameBuffer*, CFrameBuffer*, CFrameBuffer*)
-    {
-        Log("RenderLights");
-    }
-
-    std::int32_t GetAttenuationTexture() const { return attenuationTexture; }
-    float GetLightScale() const { return lightScale; }
-    void SetLightScale(float value) { lightScale = value; }
-    std::uint32_t GetLightQuality() const { return lightQuality; }
-    void SetLightQuality(std::uint32_t level) { lightQuality = level; }
-    void SetShadowQuality(std::uint32_t level) { shadowQuality = level; }
-
-    std::int32_t attenuationTexture = -1;
-    float lightScale = 1.0f;
-    std::uint32_t lightQuality = 3;
-    std::uint32_t shadowQuality = 3;
-};
+class CLightManager; // engine/pipeline/lights/LightManager.h
 
 // What the material types read of the environment's custom light while
 // light nodes do not exist: the light's own values.

@@ -7,6 +7,7 @@
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
 #include "engine/draw2d/Primitives2D.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"

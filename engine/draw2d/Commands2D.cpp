@@ -1,6 +1,8 @@
 #include "engine/draw2d/Commands2D.h"
 
+#include <concepts>
 #include <cstring>
+#include <type_traits>
 
 namespace Engine {
 
@@ -8,7 +10,9 @@ namespace {
 
 constexpr std::uint32_t kPayloadSizes[COMMAND_2D_TYPE_COUNT] = {24, 32, 60, k2DTextHeadBytes, 32, k2DTextHeadBytes, 28, 0};
 
-// A cursor over a payload; each call moves it past its field.
+// Cursors over a payload with one set of field calls: each record lists its
+// fields once, in Fields below, and the writer and the reader walk that list,
+// so the two orders cannot drift apart. Each call moves past its field.
 class CFieldWriter {
 public:
     explicit CFieldWriter(std::uint8_t* out) : out(out) {}
@@ -27,6 +31,9 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         U32(bits);
     }
+    // A flag byte and three zeros.
+    void Flag(bool value) { U32(value ? 1u : 0u); }
+    void Byte(std::uint32_t value) { U32(value & 0xFFu); }
 
 private:
     std::uint8_t* out;
@@ -35,25 +42,151 @@ private:
 class CFieldReader {
 public:
     explicit CFieldReader(const std::uint8_t* in) : in(in) {}
-    std::uint32_t U32()
+    void U32(std::uint32_t& value)
     {
-        const std::uint32_t value = std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 |
-                                    std::uint32_t(in[3]) << 24;
+        value = std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 |
+                std::uint32_t(in[3]) << 24;
         in += 4;
-        return value;
     }
-    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-    float F32()
+    void I32(std::int32_t& value)
     {
-        const std::uint32_t bits = U32();
-        float value;
+        std::uint32_t bits;
+        U32(bits);
+        value = static_cast<std::int32_t>(bits);
+    }
+    void F32(float& value)
+    {
+        std::uint32_t bits;
+        U32(bits);
         std::memcpy(&value, &bits, sizeof value);
-        return value;
+    }
+    void Flag(bool& value)
+    {
+        std::uint32_t bits;
+        U32(bits);
+        value = (bits & 0xFFu) != 0;
+    }
+    void Byte(std::uint32_t& value)
+    {
+        U32(value);
+        value &= 0xFFu;
     }
 
 private:
     const std::uint8_t* in;
 };
+
+// C is the record, const when writing.
+template <class C, class Record>
+concept RecordOf = std::same_as<std::remove_const_t<C>, Record>;
+
+template <class IO, RecordOf<S2DCommandHeader> C>
+void Fields(IO& io, C& header)
+{
+    io.U32(header.type);
+    io.U32(header.size);
+}
+
+template <class IO, RecordOf<S2DLineCommand> C>
+void Fields(IO& io, C& command)
+{
+    io.F32(command.fromX);
+    io.F32(command.fromY);
+    io.F32(command.toX);
+    io.F32(command.toY);
+    io.U32(command.fromColor);
+    io.U32(command.toColor);
+}
+
+// The centre, size and turn that the outline, sprite and rectangle records
+// open with.
+template <class IO, class C>
+void PlacementFields(IO& io, C& command)
+{
+    io.F32(command.centreX);
+    io.F32(command.centreY);
+    io.F32(command.width);
+    io.F32(command.height);
+    io.F32(command.rotation);
+}
+
+template <class IO, RecordOf<S2DRectOutlineCommand> C>
+void Fields(IO& io, C& command)
+{
+    PlacementFields(io, command);
+    io.U32(command.color);
+    io.U32(command.reserved0);
+    io.U32(command.reserved1);
+}
+
+template <class IO, RecordOf<S2DSpriteCommand> C>
+void Fields(IO& io, C& command)
+{
+    PlacementFields(io, command);
+    io.I32(command.texture);
+    io.U32(command.color);
+    io.F32(command.uvOffsetU);
+    io.F32(command.uvOffsetV);
+    io.F32(command.uvScaleU);
+    io.F32(command.uvScaleV);
+    io.F32(command.uvRotation);
+    io.I32(command.sourceBlend);
+    io.I32(command.destBlend);
+    io.U32(command.flags);
+}
+
+template <class IO, RecordOf<S2DTextCommand> C>
+void Fields(IO& io, C& command)
+{
+    io.I32(command.align);
+    io.F32(command.positionX);
+    io.F32(command.positionY);
+    io.F32(command.scaleX);
+    io.F32(command.scaleY);
+    io.F32(command.rotation);
+    io.I32(command.font);
+    io.U32(command.color);
+    io.F32(command.shadowOffsetX);
+    io.F32(command.shadowOffsetY);
+    io.U32(command.shadowColor);
+    io.Flag(command.shadow);
+    io.I32(command.length);
+}
+
+template <class IO, RecordOf<S2DRectCommand> C>
+void Fields(IO& io, C& command)
+{
+    PlacementFields(io, command);
+    io.U32(command.color);
+    io.I32(command.sourceBlend);
+    io.I32(command.destBlend);
+}
+
+template <class IO, RecordOf<SViewport> C>
+void Fields(IO& io, C& viewport)
+{
+    io.U32(viewport.x);
+    io.U32(viewport.y);
+    io.U32(viewport.width);
+    io.U32(viewport.height);
+    io.F32(viewport.minZ);
+    io.F32(viewport.maxZ);
+    io.Byte(viewport.reserved);
+}
+
+template <class Record>
+void WriteFields(std::uint8_t* out, const Record& record)
+{
+    CFieldWriter writer(out);
+    Fields(writer, record);
+}
+
+template <class Record>
+void ReadFields(const std::uint8_t* in, Record& record)
+{
+    CFieldReader reader(in);
+    Fields(reader, record);
+}
 
 } // namespace
 
@@ -70,194 +203,31 @@ std::uint64_t Get2DTextPayloadSize(std::int64_t length, std::uint32_t charBytes)
     return k2DTextHeadBytes + (bytes + 3) / 4 * 4;
 }
 
-void Write2DHeader(std::uint8_t* out, const S2DCommandHeader& header)
-{
-    CFieldWriter writer(out);
-    writer.U32(header.type);
-    writer.U32(header.size);
-}
+void Write2DHeader(std::uint8_t* out, const S2DCommandHeader& header) { WriteFields(out, header); }
 
 S2DCommandHeader Read2DHeader(const std::uint8_t* in)
 {
-    CFieldReader reader(in);
     S2DCommandHeader header;
-    header.type = reader.U32();
-    header.size = reader.U32();
+    ReadFields(in, header);
     return header;
 }
 
-void Write2DCommand(std::uint8_t* out, const S2DLineCommand& command)
-{
-    CFieldWriter writer(out);
-    writer.F32(command.fromX);
-    writer.F32(command.fromY);
-    writer.F32(command.toX);
-    writer.F32(command.toY);
-    writer.U32(command.fromColor);
-    writer.U32(command.toColor);
-}
+void Write2DCommand(std::uint8_t* out, const S2DLineCommand& command) { WriteFields(out, command); }
+void Read2DCommand(const std::uint8_t* in, S2DLineCommand& command) { ReadFields(in, command); }
 
-void Read2DCommand(const std::uint8_t* in, S2DLineCommand& command)
-{
-    CFieldReader reader(in);
-    command.fromX = reader.F32();
-    command.fromY = reader.F32();
-    command.toX = reader.F32();
-    command.toY = reader.F32();
-    command.fromColor = reader.U32();
-    command.toColor = reader.U32();
-}
+void Write2DCommand(std::uint8_t* out, const S2DRectOutlineCommand& command) { WriteFields(out, command); }
+void Read2DCommand(const std::uint8_t* in, S2DRectOutlineCommand& command) { ReadFields(in, command); }
 
-void Write2DCommand(std::uint8_t* out, const S2DRectOutlineCommand& command)
-{
-    CFieldWriter writer(out);
-    writer.F32(command.centreX);
-    writer.F32(command.centreY);
-    writer.F32(command.width);
-    writer.F32(command.height);
-    writer.F32(command.rotation);
-    writer.U32(command.color);
-    writer.U32(command.reserved0);
-    writer.U32(command.reserved1);
-}
+void Write2DCommand(std::uint8_t* out, const S2DSpriteCommand& command) { WriteFields(out, command); }
+void Read2DCommand(const std::uint8_t* in, S2DSpriteCommand& command) { ReadFields(in, command); }
 
-void Read2DCommand(const std::uint8_t* in, S2DRectOutlineCommand& command)
-{
-    CFieldReader reader(in);
-    command.centreX = reader.F32();
-    command.centreY = reader.F32();
-    command.width = reader.F32();
-    command.height = reader.F32();
-    command.rotation = reader.F32();
-    command.color = reader.U32();
-    command.reserved0 = reader.U32();
-    command.reserved1 = reader.U32();
-}
+void Write2DCommand(std::uint8_t* out, const S2DTextCommand& command) { WriteFields(out, command); }
+void Read2DCommand(const std::uint8_t* in, S2DTextCommand& command) { ReadFields(in, command); }
 
-void Write2DCommand(std::uint8_t* out, const S2DSpriteCommand& command)
-{
-    CFieldWriter writer(out);
-    writer.F32(command.centreX);
-    writer.F32(command.centreY);
-    writer.F32(command.width);
-    writer.F32(command.height);
-    writer.F32(command.rotation);
-    writer.I32(command.texture);
-    writer.U32(command.color);
-    writer.F32(command.uvOffsetU);
-    writer.F32(command.uvOffsetV);
-    writer.F32(command.uvScaleU);
-    writer.F32(command.uvScaleV);
-    writer.F32(command.uvRotation);
-    writer.I32(command.sourceBlend);
-    writer.I32(command.destBlend);
-    writer.U32(command.flags);
-}
+void Write2DCommand(std::uint8_t* out, const S2DRectCommand& command) { WriteFields(out, command); }
+void Read2DCommand(const std::uint8_t* in, S2DRectCommand& command) { ReadFields(in, command); }
 
-void Read2DCommand(const std::uint8_t* in, S2DSpriteCommand& command)
-{
-    CFieldReader reader(in);
-    command.centreX = reader.F32();
-    command.centreY = reader.F32();
-    command.width = reader.F32();
-    command.height = reader.F32();
-    command.rotation = reader.F32();
-    command.texture = reader.I32();
-    command.color = reader.U32();
-    command.uvOffsetU = reader.F32();
-    command.uvOffsetV = reader.F32();
-    command.uvScaleU = reader.F32();
-    command.uvScaleV = reader.F32();
-    command.uvRotation = reader.F32();
-    command.sourceBlend = reader.I32();
-    command.destBlend = reader.I32();
-    command.flags = reader.U32();
-}
-
-void Write2DCommand(std::uint8_t* out, const S2DTextCommand& command)
-{
-    CFieldWriter writer(out);
-    writer.I32(command.align);
-    writer.F32(command.positionX);
-    writer.F32(command.positionY);
-    writer.F32(command.scaleX);
-    writer.F32(command.scaleY);
-    writer.F32(command.rotation);
-    writer.I32(command.font);
-    writer.U32(command.color);
-    writer.F32(command.shadowOffsetX);
-    writer.F32(command.shadowOffsetY);
-    writer.U32(command.shadowColor);
-    writer.U32(command.shadow ? 1u : 0u); // the flag byte and three zeros
-    writer.I32(command.length);
-}
-
-void Read2DCommand(const std::uint8_t* in, S2DTextCommand& command)
-{
-    CFieldReader reader(in);
-    command.align = reader.I32();
-    command.positionX = reader.F32();
-    command.positionY = reader.F32();
-    command.scaleX = reader.F32();
-    command.scaleY = reader.F32();
-    command.rotation = reader.F32();
-    command.font = reader.I32();
-    command.color = reader.U32();
-    command.shadowOffsetX = reader.F32();
-    command.shadowOffsetY = reader.F32();
-    command.shadowColor = reader.U32();
-    command.shadow = (reader.U32() & 0xFFu) != 0;
-    command.length = reader.I32();
-}
-
-void Write2DCommand(std::uint8_t* out, const S2DRectCommand& command)
-{
-    CFieldWriter writer(out);
-    writer.F32(command.centreX);
-    writer.F32(command.centreY);
-    writer.F32(command.width);
-    writer.F32(command.height);
-    writer.F32(command.rotation);
-    writer.U32(command.color);
-    writer.I32(command.sourceBlend);
-    writer.I32(command.destBlend);
-}
-
-void Read2DCommand(const std::uint8_t* in, S2DRectCommand& command)
-{
-    CFieldReader reader(in);
-    command.centreX = reader.F32();
-    command.centreY = reader.F32();
-    command.width = reader.F32();
-    command.height = reader.F32();
-    command.rotation = reader.F32();
-    command.color = reader.U32();
-    command.sourceBlend = reader.I32();
-    command.destBlend = reader.I32();
-}
-
-void Write2DCommand(std::uint8_t* out, const SViewport& viewport)
-{
-    CFieldWriter writer(out);
-    writer.U32(viewport.x);
-    writer.U32(viewport.y);
-    writer.U32(viewport.width);
-    writer.U32(viewport.height);
-    writer.F32(viewport.minZ);
-    writer.F32(viewport.maxZ);
-    writer.U32(viewport.reserved & 0xFFu); // the flag byte and three zeros
-}
-
-void Read2DCommand(const std::uint8_t* in, SViewport& viewport)
-{
-    CFieldReader reader(in);
-    viewport.x = reader.U32();
-    viewport.y = reader.U32();
-    viewport.width = reader.U32();
-    viewport.height = reader.U32();
-    viewport.minZ = reader.F32();
-    viewport.maxZ = reader.F32();
-    viewport.reserved = reader.U32() & 0xFFu;
-}
+void Write2DCommand(std::uint8_t* out, const SViewport& viewport) { WriteFields(out, viewport); }
+void Read2DCommand(const std::uint8_t* in, SViewport& viewport) { ReadFields(in, viewport); }
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/particles/EmitterStandins.h"
+#include "engine/particles/ParticleRenderer.h"
 #include "engine/particles/ParticleModifier.h"
 #include "engine/resources/MultiMaterial.h"
 
@@ -481,7 +482,7 @@ IParticleRenderer* CParticleSystemManager::GetRenderer(std::uint32_t type)
     if (!slot)
         return nullptr;
     if (!*slot)
-        *slot = CreateParticleRendererStandin(static_cast<EParticleRendererType>(type));
+        *slot = CreateParticleRenderer(static_cast<EParticleRendererType>(type), GetRasterizer());
     if (*slot)
         (*slot)->AddRef();
     return *slot;
@@ -490,6 +491,32 @@ IParticleRenderer* CParticleSystemManager::GetRenderer(std::uint32_t type)
 IParticleRenderer* CParticleSystemManager::GetRendererByName(const char* name)
 {
     return GetRenderer(RendererTypeFromName(name));
+}
+
+bool CParticleSystemManager::Init()
+{
+    if (!CEngineResourceManager::Init())
+        return false;
+    if (!GetRasterizer())
+        return true;
+    for (std::uint32_t type : {PARTICLE_RENDERER_BILLBOARD, PARTICLE_RENDERER_TRAIL}) {
+        IParticleRenderer* renderer = GetRenderer(type);
+        const bool ready = renderer && renderer->IsReady();
+        if (renderer)
+            renderer->Release();
+        if (!ready) {
+            ReleaseRenderers();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CParticleSystemManager::ResetRenderer()
+{
+    for (IParticleRenderer* renderer : {billboardRenderer, trailRenderer})
+        if (renderer)
+            renderer->NextBuffer();
 }
 
 void CParticleSystemManager::ReleaseRenderers()

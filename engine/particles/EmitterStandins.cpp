@@ -1,6 +1,7 @@
 #include "engine/particles/EmitterStandins.h"
 
 #include "core/math/Vector3.h"
+#include "engine/particles/EmitterInst.h"
 
 #include <new>
 
@@ -10,10 +11,10 @@ namespace {
 
 class CPlainInstanceFactory final : public IParticleInstanceFactory {
 public:
-    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst*,
+    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst* system,
                                             const CBaseEmitter* definition) override
     {
-        return new (std::nothrow) CBaseEmitterInst(definition);
+        return Engine::CreateEmitterInstance(system, definition);
     }
     CParticleSysInst* CreateInstance(CParticleSystemManager*, std::int32_t resource, std::uint32_t nodeFlags) override
     {
@@ -25,13 +26,6 @@ CPlainInstanceFactory g_plainFactory;
 IParticleInstanceFactory* g_factory = &g_plainFactory;
 
 } // namespace
-
-IParticleRenderer* CreateParticleRendererStandin(EParticleRendererType type)
-{
-    if (type != PARTICLE_RENDERER_BILLBOARD && type != PARTICLE_RENDERER_TRAIL)
-        return nullptr;
-    return new (std::nothrow) IParticleRenderer(type);
-}
 
 IParticleInstanceFactory& GetParticleInstanceFactory() { return *g_factory; }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Stand-ins for the parts of the particle subsystem that are not built yet,
 // kept in one place so they go when their work lands:
-// - the particle renderers (billboard and trail): they keep their type and
-//   draw nothing;
-// - the emitter instances and placed particle systems that the pools hold,
-//   and the particle-system manager's factories that make them;
+// - the placed particle systems that the pools hold, and the
+//   particle-system manager's factories that make them and the emitter
+//   instances (the emitter factory makes the real instances unless a test
+//   sets its own);
 // - the environment's wind, which the environment manager does not carry
 //   yet: no wind.
 
@@ -18,33 +18,8 @@ class CVector3;
 namespace Engine {
 
 class CBaseEmitter;
+class CBaseEmitterInst;
 class CParticleSystemManager;
-
-class IParticleRenderer : public IRefCounted {
-public:
-    explicit IParticleRenderer(EParticleRendererType type) : type(type) {}
-    EParticleRendererType GetType() const { return type; }
-
-private:
-    EParticleRendererType type;
-};
-
-// One reference for the caller; null for a type other than BILLBOARD or TRAIL.
-IParticleRenderer* CreateParticleRendererStandin(EParticleRendererType type);
-
-// An emitter instance: reset when its pool hands it out again.
-class CBaseEmitterInst : public IRefCounted {
-public:
-    explicit CBaseEmitterInst(const CBaseEmitter* definition) : definition(definition) {}
-    virtual void Reset() { ++resetCount; }
-
-    const CBaseEmitter* GetDefinition() const { return definition; }
-    std::uint32_t GetResetCount() const { return resetCount; }
-
-private:
-    const CBaseEmitter* definition;
-    std::uint32_t resetCount = 0;
-};
 
 // A placed particle system: restarted when its pool hands it out, stepped and
 // submitted as a scene node.
@@ -82,8 +57,8 @@ protected:
     ~IParticleInstanceFactory() = default;
 };
 
-// The factory in use: the plain stand-in instances unless one was set (null
-// restores them).
+// The factory in use: real emitter instances and plain stand-in systems
+// unless one was set (null restores them).
 IParticleInstanceFactory& GetParticleInstanceFactory();
 void SetParticleInstanceFactory(IParticleInstanceFactory* factory);
 

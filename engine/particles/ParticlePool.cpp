@@ -1,6 +1,7 @@
 #include "engine/particles/ParticlePool.h"
 
 #include "core/memory/MemoryManager.h"
+#include "engine/particles/EmitterInst.h"
 #include "engine/particles/EmitterStandins.h"
 
 #include <cstring>
@@ -107,6 +108,8 @@ CBaseEmitterInst* CEmitterPool::Alloc()
         instance->Reset();
     return instance;
 }
+
+void CEmitterPool::Clear() { FreeEveryItem(*this); }
 
 CBaseEmitterInst* CEmitterPool::GetAt(std::uint32_t index)
 {

@@ -67,6 +67,11 @@ public:
     CBaseEmitterInst* Alloc();
     // Collects, then the instance of the item at the index (null outside).
     CBaseEmitterInst* GetAt(std::uint32_t index);
+    // The instance of the item at the index as it stands, without collecting
+    // (null outside the capacity).
+    CBaseEmitterInst* PeekAt(std::uint32_t index) const { return InstanceOf(index); }
+    // Every item free again; the instances stay in their items.
+    void Clear();
 
     std::uint32_t GetCount() const { return GetUsed(); }
     const CBaseEmitter* GetDefinition() const { return definition; }

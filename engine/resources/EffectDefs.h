@@ -20,6 +20,8 @@ class CDefNodeRef;
 namespace Engine {
 
 class CBaseEmitter;
+class CBaseEmitterInst;
+class CParticleSysInst;
 class CMultiMaterial;
 class IParticleModifier;
 class IParticleRenderer;
@@ -151,6 +153,9 @@ public:
         ReleaseRenderers();
     }
     CParticleSystem* CreateResource(int param) override;
+    // The resource table, then the two renderers with their rings when there
+    // is a device to make them on; false when either cannot be made.
+    bool Init() override;
 
     // The factories of the definitions (engine/particles/). Each gives a new
     // object owned by the caller, or null for an unlisted type or name, a
@@ -174,9 +179,14 @@ public:
     // null for any other type.
     IParticleRenderer* GetRenderer(std::uint32_t type);
     IParticleRenderer* GetRendererByName(const char* name);
+    // An emitter instance of the type (1, 2 or 3) for the placed system, and
+    // one initialised from a definition; one reference, or null.
+    CBaseEmitterInst* NewEmitterInstance(CParticleSysInst* system, std::uint32_t type);
+    CBaseEmitterInst* CreateEmitterInstance(CParticleSysInst* system, const CBaseEmitter* definition);
 
     void Update(float) {}
-    void ResetRenderer() {}
+    // At the end of a frame: both renderers move to their next ring.
+    void ResetRenderer();
     void DestroyAllInstances() {}
 
 private:

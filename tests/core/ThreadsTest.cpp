@@ -1,3 +1,5 @@
+#include "ThreadTestUtil.h"
+
 #include "core/Threads.h"
 
 #include <gtest/gtest.h>
@@ -71,17 +73,7 @@ TEST(Thread, SmallStackRequestsStillGetARealStack)
     EXPECT_EQ(flag.value.load(), 40);
 }
 
-struct SExitMark {
-    std::atomic<bool>* ended = nullptr;
-    ~SExitMark()
-    {
-        if (!ended)
-            return;
-        SleepMs(100); // a slow exit, so that returning early would show
-        ended->store(true, std::memory_order_release);
-    }
-};
-thread_local SExitMark t_exitMark;
+using CoreTest::t_exitMark;
 
 void MarkExit(void* argument)
 {

@@ -1,3 +1,5 @@
+#include "ThreadTestUtil.h"
+
 #include "core/RasterizerContext.h"
 #include "core/Threads.h"
 #include "core/WorkerPool.h"
@@ -196,17 +198,7 @@ TEST(WorkerPool, QueuePastTheSemaphoreMaximumRunsEveryJob)
     EXPECT_EQ(ranOnce, kJobs);
 }
 
-struct SExitMark {
-    std::atomic<bool>* ended = nullptr;
-    ~SExitMark()
-    {
-        if (!ended)
-            return;
-        SleepMs(100); // a slow exit, so that returning early would show
-        ended->store(true, std::memory_order_release);
-    }
-};
-thread_local SExitMark t_exitMark;
+using CoreTest::t_exitMark;
 
 class CMarkExitJob : public CWorkerThreadJob {
 public:

@@ -4,6 +4,7 @@
 #include "core/math/Matrix44.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/Texture.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/TextureManager.h"
 

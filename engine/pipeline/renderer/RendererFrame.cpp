@@ -10,6 +10,7 @@
 #include "engine/pipeline/layers/DeferredAmbient.h"
 #include "engine/pipeline/layers/DeferredSSAO.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/PostRoute.h"
 #include "engine/pipeline/renderer/Renderer.h"
@@ -156,9 +157,8 @@ void CRenderer::RenderDeferred()
     ambient->Run(gbuffer, lightPrePassBuffer, camera, lightPrePassBuffer->GetSingleFrameBuffer());
     ambient->ReleaseOcclusionTexture();
     lightPrePassBuffer->BeginLights();
-    if (CLightManager* lights = rasterizer->GetLightManager())
-        lights->RenderLights(gbuffer, occlusion, shadowCasterBounds, boundsEmpty == 0, frameBuffers[FRAME_TEMP_1],
-                             frameBuffers[FRAME_HALF_1], frameBuffers[FRAME_OCT_1]);
+    RenderLights(rasterizer->GetLightManager(), gbuffer, occlusion, shadowCasterBounds, boundsEmpty == 0,
+                 frameBuffers[FRAME_TEMP_1], frameBuffers[FRAME_HALF_1], frameBuffers[FRAME_OCT_1]);
     lightPrePassBuffer->EndLights();
     lightPrePassBuffer->Unbind();
     layers[LAYER_APPLY_ALBEDO]->Run(gbuffer, lightPrePassBuffer, camera, frameBuffers[FRAME_FULL]);

@@ -3,6 +3,7 @@
 #include "core/math/Frustum.h"
 #include "core/math/Vector4.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "engine/scene/nodes/QuadTree.h"

@@ -47,17 +47,14 @@ TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 
 TEST(ManagerStandins, AWatcherHearsTheCallsAndCanRefuseAnInit)
 {
-    TestSupport::SetStandinInitFailure("CLightManager");
-    Engine::CLightManager lights(nullptr);
+    TestSupport::SetStandinInitFailure("CEnvironmentManager");
     Engine::CEnvironmentManager environment(nullptr);
-    EXPECT_FALSE(lights.Init(1, 1));
-    EXPECT_TRUE(environment.Init());
+    EXPECT_FALSE(environment.Init());
     environment.Update(0.5f);
     EXPECT_EQ(TestSupport::GetStandinLog(),
-              (std::vector<std::string>{"CLightManager::Init", "CEnvironmentManager::Init",
-                                        "CEnvironmentManager::Update"}));
+              (std::vector<std::string>{"CEnvironmentManager::Init", "CEnvironmentManager::Update"}));
     TestSupport::StopStandinLog();
-    EXPECT_TRUE(lights.Init(1, 1)) << "the switch goes with the watcher";
+    EXPECT_TRUE(environment.Init()) << "the switch goes with the watcher";
     environment.Update(0.5f);
     EXPECT_TRUE(TestSupport::GetStandinLog().empty()) << "nothing is heard once the watcher is gone";
     TestSupport::StopStandinLog();

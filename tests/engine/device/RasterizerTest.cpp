@@ -4,6 +4,7 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/RasterizerContext.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
@@ -188,9 +189,10 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     ASSERT_TRUE(Raster().Init(settings));
     // The texture, shader, font, model, definition, material-type and
     // animation-graph managers, the renderer, the 2D command buffer, the line
-    // queue and the debug drawer are the real ones (they log nothing); the
-    // rest are stand-ins.
-    const std::vector<std::string> order = {"CLightManager", "CEnvironmentManager"};
+    // queue, the light manager and the debug drawer are the real ones (they
+    // log nothing); the rest are stand-ins, the light manager's shadow map
+    // among them.
+    const std::vector<std::string> order = {"CShadowMap", "CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
@@ -210,7 +212,8 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
     GetStandinLog().clear();
     Raster().Shutdown();
-    std::vector<std::string> reversed(order.rbegin(), order.rend());
+    // The light manager lets its light-pass stand-in go before its shadow map.
+    const std::vector<std::string> reversed = {"CEnvironmentManager", "CLightPass", "CShadowMap"};
     EXPECT_EQ(Matching("::Delete"), reversed);
     EXPECT_EQ(Raster().GetTextureManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
@@ -222,7 +225,7 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
 TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
 {
-    SetStandinInitFailure("CLightManager");
+    SetStandinInitFailure("CShadowMap");
     ASSERT_TRUE(CreateRasterizer());
     SRasterizerSettings settings;
     settings.window = &window;
@@ -232,8 +235,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetRenderer(), nullptr);
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
-    // The light manager is the first stand-in made, so the only one deleted.
-    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CLightManager"});
+    // The light manager's shadow map is the first stand-in made, so the only one deleted.
+    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CShadowMap"});
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
@@ -286,7 +289,7 @@ TEST_F(RasterizerTest, AFrameClearsSetsDefaultsResetsManagersAndPresents)
     EXPECT_EQ(Raster().GetDrawCallCount(), 0u);
 
     Raster().EndScene();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CLightManager::ResetFrame"}));
+    EXPECT_TRUE(GetStandinLog().empty());
     EXPECT_TRUE(Raster().Present());
     EXPECT_EQ(Device().Count("Present"), 1u);
     EXPECT_FALSE(Raster().IsDeviceLost());
@@ -465,8 +468,8 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     // At start-up the levels come through the initialisations.
     EXPECT_EQ(Raster().GetRenderer()->GetSSAOQuality(), 1u);
     EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 2u);
-    EXPECT_EQ(Raster().GetLightManager()->lightQuality, 0u);
-    EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 1u);
+    EXPECT_EQ(Raster().GetLightManager()->GetLightQuality(), 0u);
+    EXPECT_EQ(Raster().GetLightManager()->GetShadowQuality(), 1u);
     EXPECT_EQ(Raster().GetGraphicsSettings().decalLevel, 2u);
 
     SGraphicsSettings options;
@@ -481,8 +484,8 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     EXPECT_EQ(Raster().GetRenderer()->GetForwardPath(), 1u);
     EXPECT_EQ(Raster().GetRenderer()->GetSSAOQuality(), 5u);
     EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 4u);
-    EXPECT_EQ(Raster().GetLightManager()->lightQuality, 7u);
-    EXPECT_EQ(Raster().GetLightManager()->shadowQuality, 0u);
+    EXPECT_EQ(Raster().GetLightManager()->GetLightQuality(), 7u);
+    EXPECT_EQ(Raster().GetLightManager()->GetShadowQuality(), 0u);
     for (std::uint32_t i = SWITCH_BLOOM; i <= SWITCH_HEAT_DISTORTION; ++i)
         EXPECT_EQ(Raster().GetRenderer()->GetSwitch(i), 0u) << i;
     EXPECT_EQ(Raster().GetGraphicsSettings().lightLevel, 7u);

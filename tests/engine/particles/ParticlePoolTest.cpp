@@ -1,3 +1,4 @@
+#include "engine/particles/EmitterInst.h"
 #include "engine/particles/EmitterStandins.h"
 #include "engine/particles/ParticlePool.h"
 
@@ -9,15 +10,30 @@ using namespace Engine;
 
 namespace {
 
+// An emitter instance that counts its resets.
+class CResetCountingInst final : public CParticleEmitterInst {
+public:
+    using CParticleEmitterInst::CParticleEmitterInst;
+    void Reset() override
+    {
+        CParticleEmitterInst::Reset();
+        ++resetCount;
+    }
+    std::uint32_t GetResetCount() const { return resetCount; }
+
+private:
+    std::uint32_t resetCount = 0;
+};
+
 // Counts what it makes and fails from a given creation on.
 class CCountingFactory final : public IParticleInstanceFactory {
 public:
-    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst*, const CBaseEmitter* definition) override
+    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst* system, const CBaseEmitter*) override
     {
         if (made == failAt)
             return nullptr;
         ++made;
-        auto* instance = new CBaseEmitterInst(definition);
+        auto* instance = new CResetCountingInst(system);
         emitters.push_back(instance);
         instance->AddRef(); // the test's own, to watch the pool's go
         return instance;
@@ -34,7 +50,7 @@ public:
     }
     ~CCountingFactory()
     {
-        for (CBaseEmitterInst* instance : emitters)
+        for (CResetCountingInst* instance : emitters)
             instance->Release();
         for (CParticleSysInst* system : systems)
             system->Release();
@@ -42,7 +58,7 @@ public:
 
     std::uint32_t made = 0;
     std::uint32_t failAt = 0xFFFFFFFFu;
-    std::vector<CBaseEmitterInst*> emitters;
+    std::vector<CResetCountingInst*> emitters;
     std::vector<CParticleSysInst*> systems;
 };
 
@@ -130,17 +146,17 @@ TEST_F(ParticlePools, EmitterPoolInstancesStayWithOneItemAndAllGoOnRelease)
     CBaseEmitterInst* b = pool.Alloc();
     CBaseEmitterInst* c = pool.Alloc();
     EXPECT_EQ(pool.Alloc(), nullptr);
-    EXPECT_EQ(a->GetResetCount(), 1u);
+    EXPECT_EQ(static_cast<CResetCountingInst*>(a)->GetResetCount(), 1u);
     pool.CPool::FreeAt(0);
     // The hole takes the newest item's instance, and the freed one moves up.
     EXPECT_EQ(pool.GetAt(0), c);
     EXPECT_EQ(pool.GetAt(1), b);
     EXPECT_EQ(pool.GetCount(), 2u);
     EXPECT_EQ(pool.Alloc(), a);
-    EXPECT_EQ(a->GetResetCount(), 2u);
+    EXPECT_EQ(static_cast<CResetCountingInst*>(a)->GetResetCount(), 2u);
     pool.CPool::FreeAt(2);
     pool.Release(); // one item free, two in use: all three go
-    for (CBaseEmitterInst* instance : factory.emitters)
+    for (CResetCountingInst* instance : factory.emitters)
         EXPECT_EQ(instance->GetRefCount(), 1) << "only the test's reference is left";
 }
 
@@ -151,7 +167,7 @@ TEST_F(ParticlePools, PoolCreationFailsWholeAtTheFirstInstanceThatCannotBeMade)
     EXPECT_FALSE(emitters.Create(nullptr, nullptr, nullptr, 4));
     EXPECT_EQ(emitters.GetCapacity(), 0u);
     ASSERT_EQ(factory.emitters.size(), 2u);
-    for (CBaseEmitterInst* instance : factory.emitters)
+    for (CResetCountingInst* instance : factory.emitters)
         EXPECT_EQ(instance->GetRefCount(), 1);
     factory.made = 0;
     factory.failAt = 1;

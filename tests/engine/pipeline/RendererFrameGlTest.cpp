@@ -6,6 +6,7 @@
 // goldens once with FJT_UPDATE_GOLDENS=1.
 
 #include "engine/device/FrameBuffer.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"

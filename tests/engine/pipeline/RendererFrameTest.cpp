@@ -7,6 +7,7 @@
 #include "engine/device/FrameBuffer.h"
 #include "engine/pipeline/layers/DeferredFog.h"
 #include "engine/pipeline/renderer/PostRoute.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/scene/nodes/Camera.h"

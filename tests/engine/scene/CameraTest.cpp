@@ -2,10 +2,7 @@
 
 #include "engine/device/Rasterizer.h"
 #include "engine/scene/nodes/Camera.h"
-#include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
-#include "tests/support/HeadlessWindow.h"
-#include "tests/support/MaterialShaders.h"
 
 #include <cmath>
 #include <limits>
@@ -19,40 +16,16 @@ namespace {
 
 namespace Gfx = Platform::Gfx;
 
-Gfx::ISystem* MakeRecordingSystem()
-{
-    auto* system = new Gfx::CRecordingSystem();
-    system->modes = {{1280, 720, 60, Gfx::EFormat::X8R8G8B8}};
-    return system;
-}
-
-// A rasterizer on the recording device, back buffer 1280 x 720.
-class CameraTest : public ::testing::Test {
+// The rasterizer without bloom.
+class CameraTest : public SceneTest::CRecordingRasterizerTest {
 protected:
     void SetUp() override
     {
-        Platform::SetMessageBoxHeadless(true);
-        Gfx::SetSystemFactory(MakeRecordingSystem);
-        // The material types find their sources in the built content.
-        ASSERT_TRUE(TestSupport::MountBuiltContent());
-        ASSERT_TRUE(Engine::CreateRasterizer());
         Engine::SRasterizerSettings settings;
-        settings.window = &window;
-        settings.displayMode = SDisplayMode(1280, 720, 11);
         settings.graphics.bloom = 0;
-        ASSERT_TRUE(Raster().Init(settings));
-        SetViewport(1280, 720);
-    }
-    void TearDown() override
-    {
-        Engine::DestroyRasterizer();
-        Gfx::SetSystemFactory(nullptr);
-        CCamera::ClearCurrentCamera();
-        TestSupport::UnmountBuiltContent();
+        StartRasterizer(settings);
     }
 
-    Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
-    Gfx::CRecordingDevice& Device() { return *static_cast<Gfx::CRecordingDevice*>(Raster().GetDevice()); }
     void SetViewport(std::uint32_t width, std::uint32_t height)
     {
         Raster().SetViewport(Engine::SViewport{0, 0, width, height, 0.0f, 1.0f, 0});
@@ -67,8 +40,6 @@ protected:
         }
         return out;
     }
-
-    TestSupport::CHeadlessWindow window;
 };
 
 bool AllFinite(const CMatrix44& m)

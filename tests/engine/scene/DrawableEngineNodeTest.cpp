@@ -1,13 +1,11 @@
 #include "DrawableEngineNodeTestUtil.h"
+#include "SceneTestUtil.h"
 
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "engine/scene/nodes/QuadTree.h"
-#include "platform/MessageBox.h"
-#include "platform/gfx/RecordingDevice.h"
-#include "tests/support/HeadlessWindow.h"
-#include "tests/support/MaterialShaders.h"
 #include "tests/support/StandinLog.h"
 
 #include <gtest/gtest.h>
@@ -27,49 +25,35 @@ using SceneTest::Place;
 
 namespace {
 
-namespace Gfx = Platform::Gfx;
-
-Gfx::ISystem* MakeRecordingSystem()
-{
-    auto* system = new Gfx::CRecordingSystem();
-    system->modes = {{1280, 720, 60, Gfx::EFormat::X8R8G8B8}};
-    return system;
-}
-
-// A rasterizer on the recording device, back buffer 1280 x 720, with the
-// renderer's quad tree.
-class DrawableEngineNodeTest : public ::testing::Test {
+// With the renderer's quad tree.
+class DrawableEngineNodeTest : public SceneTest::CRecordingRasterizerTest {
 protected:
     void SetUp() override
     {
-        Platform::SetMessageBoxHeadless(true);
-        Gfx::SetSystemFactory(MakeRecordingSystem);
-        // The material types find their sources in the built content.
-        ASSERT_TRUE(TestSupport::MountBuiltContent());
-        ASSERT_TRUE(Engine::CreateRasterizer());
-        Engine::SRasterizerSettings settings;
-        settings.window = &window;
-        settings.displayMode = SDisplayMode(1280, 720, 11);
-        ASSERT_TRUE(Raster().Init(settings));
-        Raster().SetViewport(Engine::SViewport{0, 0, 1280, 720, 0.0f, 1.0f, 0});
+        ASSERT_NO_FATAL_FAILURE(CRecordingRasterizerTest::SetUp());
         ASSERT_NE(Tree(), nullptr);
+        // A shadow-casting directional light takes every node offered to it.
+        linkLight = Raster().GetLightManager()->CreateDirectionalLightNode(0, 0);
+        ASSERT_NE(linkLight, nullptr);
+        linkLight->SetCastShadows(true);
         TestSupport::GetStandinLog().clear();
     }
     void TearDown() override
     {
         TestSupport::StopStandinLog();
-        CCamera::ClearCurrentCamera();
-        Engine::DestroyRasterizer();
-        Gfx::SetSystemFactory(nullptr);
-        TestSupport::UnmountBuiltContent();
+        if (linkLight)
+            linkLight->Release();
+        CRecordingRasterizerTest::TearDown();
     }
 
-    Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
     CQuadTree* Tree() { return Raster().GetRenderer()->GetQuadTree(); }
-    static int LightLinks()
+    // The nodes linked since the last call; the list lets them go, as the
+    // frame reset does, before the test's nodes leave the stack.
+    int LightLinks()
     {
-        const auto& log = TestSupport::GetStandinLog();
-        return static_cast<int>(std::count(log.begin(), log.end(), std::string("CLightManager::LinkNodeToLights")));
+        const int count = static_cast<int>(linkLight->GetShadowCasterCount());
+        linkLight->ClearShadowCasters();
+        return count;
     }
     // At the origin looking along +Z.
     void ApplyCamera()
@@ -78,8 +62,8 @@ protected:
         camera.Apply();
     }
 
-    TestSupport::CHeadlessWindow window;
     CCamera camera{nullptr};
+    Engine::CLight* linkLight = nullptr;
 };
 
 TEST(DrawableEngineNodeParametersTest, DissolveIsClampedAndSetsItsTwoStates)
@@ -182,7 +166,8 @@ TEST_F(DrawableEngineNodeTest, DissolvedOrZeroScaledNodesStayOutButTheirChildren
         parent.AttachChild(&child, 0.0f, -1);
         parent.SetDissolve(c.dissolve, false);
         parent.SetScale(c.scale);
-        TestSupport::GetStandinLog().clear();
+        parent.lightMask = child.lightMask = ~0u;
+        linkLight->ClearShadowCasters();
         parent.Submit();
         const bool shown = c.dissolve == 0.0f && c.scale.x != 0.0f;
         EXPECT_EQ(parent.marked, shown ? 1 : 0) << c.name;
@@ -199,6 +184,7 @@ TEST_F(DrawableEngineNodeTest, OutsideTheTreeTheCameraFrustumDecidesAndLightsAre
     Place(ahead, {0.0f, 0.0f, 10.0f}, {1.0f, 1.0f, 1.0f});
     Place(behind, {0.0f, 0.0f, -20.0f}, {1.0f, 1.0f, 1.0f});
     Place(always, {0.0f, 0.0f, -20.0f}, {1.0f, 1.0f, 1.0f});
+    ahead.lightMask = behind.lightMask = always.lightMask = ~0u;
 
     // No camera: only the always-visible one is marked; all go to the lights.
     for (CBoxDrawable* d : {&ahead, &behind, &always})
@@ -209,7 +195,7 @@ TEST_F(DrawableEngineNodeTest, OutsideTheTreeTheCameraFrustumDecidesAndLightsAre
     EXPECT_EQ(LightLinks(), 3);
 
     ApplyCamera();
-    TestSupport::GetStandinLog().clear();
+    linkLight->ClearShadowCasters();
     for (CBoxDrawable* d : {&ahead, &behind, &always})
         d->Submit();
     EXPECT_EQ(ahead.marked, 1);

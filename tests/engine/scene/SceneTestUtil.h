@@ -1,10 +1,18 @@
 #pragma once
-// Comparisons and small nodes shared by the scene tests.
+// Comparisons, small nodes and the rasterizer fixture shared by the scene
+// tests.
 
+#include "engine/device/Rasterizer.h"
+#include "engine/scene/nodes/Camera.h"
 #include "engine/scene/nodes/EngineNode.h"
+#include "platform/MessageBox.h"
+#include "platform/gfx/RecordingDevice.h"
+#include "tests/support/HeadlessWindow.h"
+#include "tests/support/MaterialShaders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace SceneTest {
@@ -39,6 +47,48 @@ public:
             attach.Combine(attach, At(1.0f, 0.0f, 0.0f));
         return attach;
     }
+};
+
+inline Platform::Gfx::ISystem* MakeRecordingSystem()
+{
+    auto* system = new Platform::Gfx::CRecordingSystem();
+    system->modes = {{1280, 720, 60, Platform::Gfx::EFormat::X8R8G8B8}};
+    return system;
+}
+
+// A rasterizer on the recording device, back buffer and viewport 1280 x 720.
+// A fixture with other settings calls StartRasterizer from its own SetUp.
+class CRecordingRasterizerTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartRasterizer(Engine::SRasterizerSettings{}); }
+    // settings: all but the window and the display mode, which are set here.
+    void StartRasterizer(Engine::SRasterizerSettings settings)
+    {
+        Platform::SetMessageBoxHeadless(true);
+        Platform::Gfx::SetSystemFactory(MakeRecordingSystem);
+        // The material types find their sources in the built content.
+        ASSERT_TRUE(TestSupport::MountBuiltContent());
+        ASSERT_TRUE(Engine::CreateRasterizer());
+        settings.window = &window;
+        settings.displayMode = SDisplayMode(1280, 720, 11);
+        ASSERT_TRUE(Raster().Init(settings));
+        Raster().SetViewport(Engine::SViewport{0, 0, 1280, 720, 0.0f, 1.0f, 0});
+    }
+    void TearDown() override
+    {
+        Engine::CCamera::ClearCurrentCamera();
+        Engine::DestroyRasterizer();
+        Platform::Gfx::SetSystemFactory(nullptr);
+        TestSupport::UnmountBuiltContent();
+    }
+
+    Engine::CRasterizer& Raster() { return *Engine::GetRasterizer(); }
+    Platform::Gfx::CRecordingDevice& Device()
+    {
+        return *static_cast<Platform::Gfx::CRecordingDevice*>(Raster().GetDevice());
+    }
+
+    TestSupport::CHeadlessWindow window;
 };
 
 } // namespace SceneTest

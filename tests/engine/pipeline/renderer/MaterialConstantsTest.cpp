@@ -4,6 +4,7 @@
 // with the texture-coordinate animations and the environment's wind.
 
 #include "engine/device/Texture.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/MaterialTypes.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
@@ -75,13 +76,15 @@ protected:
         highlight = textures->CreateTexture("Test/Highlight", 4, 4, 6, kTextureDynamic);
         envCube = textures->CreateTexture("Test/EnvCube", 4, 4, 6, kTextureDynamic);
         ambientCube = textures->CreateTexture("Test/AmbientCube", 4, 4, 6, kTextureDynamic);
-        attenuation = textures->CreateTexture("Test/Atten", 4, 4, 6, kTextureDynamic);
+        // The light manager's start-up takes the texture under the attenuation name.
+        attenuation = textures->CreateTexture(Engine::CLightManager::kAttenuationTexture, 4, 4, 6, kTextureDynamic);
         environment->dissolveTexture = dissolve;
         environment->rimTexture = rim;
         environment->highlightTexture = highlight;
         environment->envCubeMap = envCube;
         environment->ambientCubeMap = ambientCube;
-        rasterizer->GetLightManager()->attenuationTexture = attenuation;
+        ASSERT_TRUE(rasterizer->GetLightManager()->Init(3, 3));
+        ASSERT_EQ(rasterizer->GetLightManager()->GetAttenuationTexture(), attenuation);
         normals = textures->CreateTexture("NORMAL_RT", 640, 360, 6, kTextureRenderTarget);
         props = textures->CreateTexture("MATERIAL_PROPS_RT", 640, 360, 6, kTextureRenderTarget);
         depth = textures->CreateTexture("DEPTH_RT", 320, 180, 6, kTextureRenderTarget);
@@ -97,7 +100,7 @@ protected:
             // The test's handles go back with the fixture's release of every texture.
             for (std::int32_t* handle : {&environment->dissolveTexture, &environment->rimTexture,
                                          &environment->highlightTexture, &environment->envCubeMap,
-                                         &environment->ambientCubeMap, &rasterizer->GetLightManager()->attenuationTexture})
+                                         &environment->ambientCubeMap})
                 *handle = -1;
             environment->customLight = nullptr;
         }
