@@ -1,9 +1,10 @@
-// The deferred frame of a test room at 1280 x 720 on llvmpipe: 300 boxes on
-// a floor drawn into the G-buffer with the shipped G-buffer shaders, then
-// the down-samples, the light pre-pass buffer, SSAO at quality 2 with its
-// blur, ambient, apply-albedo and linear fog, through the engine's classes
-// (G-buffer, light pre-pass buffer, deferred layers, cached setters, state
-// objects). Beside it the same passes issued straight to the device layer:
+// The deferred frame of a test room at 1280 x 720 on llvmpipe through the
+// renderer: 300 boxes on a floor, each a render element of list 1 drawn
+// with the shipped G-buffer shaders, sorted and grouped by BuildRenderLists,
+// then RenderFrame's deferred path (G-buffer, down-samples, light pre-pass
+// buffer, SSAO at quality 2 with its blur, ambient, the light pass's
+// stand-in, apply-albedo, linear fog). Beside it the same passes issued
+// straight to the device layer:
 // the same shaders, targets, constants, vertices and draws, with the states
 // set by hand. Both wait for the card after each frame; prints how many
 // pixels of the two images differ (none beyond rounding) and the ratio.
@@ -24,6 +25,8 @@
 #include "engine/pipeline/layers/DeferredSSAO.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
 #include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/pipeline/renderer/Renderer.h"
+#include "engine/resources/EffectDefs.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
@@ -137,35 +140,28 @@ public:
         SRasterizerSettings settings;
         settings.window = &window;
         settings.displayMode = ::SDisplayMode(kWidth, kHeight, 6);
+        settings.graphics.lightLevel = 2;
+        settings.graphics.ssaoLevel = 2;
+        settings.graphics.decalLevel = 0;
         rasterizer = GetRasterizer();
         if (!rasterizer->Init(settings) || !rasterizer->BeginScene())
             return false;
         rasterizer->BeginFrame();
-        CTextureManager* textures = rasterizer->GetTextureManager();
-        const struct {
-            const char* name;
-            std::uint32_t shift;
-        } made[] = {{"FULL_RT", 0}, {"TEMP_RT_1", 0}, {"HALF_RT_1", 1}};
-        for (const auto& m : made) {
-            const std::int32_t handle = textures->CreateTexture(m.name, kWidth >> m.shift, kHeight >> m.shift,
-                                                                TEXFMT_A8R8G8B8, kTextureRenderTarget);
-            if (handle == -1)
-                return false;
-            textures->SetAddressMode(handle, 0, 0);
-            handles.push_back(handle);
-            frameBuffers.push_back(rasterizer->CreateFrameBuffer(handle, -1, -1, -1, -1));
-            if (!frameBuffers.back())
-                return false;
-        }
-        gbuffer = std::make_unique<CGBuffer>(rasterizer);
-        lights = std::make_unique<CLightPrePassBuffer>(rasterizer);
-        ssao = std::make_unique<CDeferredSSAO>(rasterizer);
-        ambient = std::make_unique<CDeferredAmbient>(rasterizer);
-        albedo = std::make_unique<CDeferredApplyAlbedo>(rasterizer);
-        fog = std::make_unique<CDeferredFog>(rasterizer);
-        if (!gbuffer->Init(handles[0], -1) || !lights->Init(2, -1) || !ssao->Init(2, kWidth, kHeight) ||
-            !ambient->Init(2, kWidth, kHeight) || !albedo->Init(2, kWidth, kHeight) || !fog->Init(3, kWidth, kHeight))
+        renderer = rasterizer->GetRenderer();
+        if (!renderer || !renderer->IsReady())
             return false;
+        gbuffer = renderer->GetGBuffer();
+        lights = renderer->GetLightPrePassBuffer();
+        ssao = static_cast<CDeferredSSAO*>(renderer->GetLayer(LAYER_SSAO));
+        ambient = static_cast<CDeferredAmbient*>(renderer->GetLayer(LAYER_AMBIENT));
+        albedo = static_cast<CDeferredApplyAlbedo*>(renderer->GetLayer(LAYER_APPLY_ALBEDO));
+        fog = static_cast<CDeferredFog*>(renderer->GetLayer(LAYER_FOG));
+        handles = {renderer->GetTargetTexture(TARGET_FULL), renderer->GetTargetTexture(TARGET_TEMP_1),
+                   renderer->GetTargetTexture(TARGET_HALF_1)};
+        frameBuffers = {renderer->GetTargetFrameBuffer(FRAME_FULL), renderer->GetTargetFrameBuffer(FRAME_TEMP_1),
+                        renderer->GetTargetFrameBuffer(FRAME_HALF_1)};
+        rasterizer->GetDecalManager()->SetOption(0);
+        renderer->SetRenderListMaterials(&materials);
         boxVertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/Deferred.vs", 0);
         boxPixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/Deferred.ps", 0);
         if (boxVertexShader == -1 || boxPixelShader == -1)
@@ -183,30 +179,26 @@ public:
         camera->SetPosition(CVector3(0.0f, 3.0f, -4.0f));
         camera->Update(1.0f / 30.0f);
         camera->Update(1.0f / 30.0f);
+        camera->Apply();
         cube = MakeCube();
         room = MakeRoom();
+        renderable = std::make_unique<CBoxesRenderable>(this);
         return true;
     }
     ~CFrameSetup()
     {
+        if (renderer) {
+            renderer->ResetFrame();
+            renderer->SetRenderListMaterials(nullptr);
+        }
+        renderable.reset();
         camera.reset();
-        fog.reset();
-        albedo.reset();
-        ambient.reset();
-        ssao.reset();
-        lights.reset();
-        gbuffer.reset();
         if (rasterizer) {
             rasterizer->UnbindAll();
             if (boxVertexShader != -1)
                 rasterizer->GetVertexShaderManager()->Release(boxVertexShader);
             if (boxPixelShader != -1)
                 rasterizer->GetPixelShaderManager()->Release(boxPixelShader);
-            for (CFrameBuffer* frameBuffer : frameBuffers)
-                if (frameBuffer)
-                    frameBuffer->Release();
-            for (std::int32_t handle : handles)
-                rasterizer->GetTextureManager()->Release(handle);
         }
         DestroyRasterizer();
         Gfx::SetSystemFactory(nullptr);
@@ -218,57 +210,89 @@ public:
     CFrameBuffer* Temp() const { return frameBuffers[1]; }
     CFrameBuffer* Half() const { return frameBuffers[2]; }
 
-    // The frame as the renderer's deferred path runs it.
+    // The frame as the application's render step runs it, without post filters.
     void Frame()
     {
-        rasterizer->SetRenderTarget(Full());
-        rasterizer->Clear(CColor(0.1f, 0.1f, 0.15f, 1.0f), true, true, true);
-        gbuffer->ClearDeferred(*camera);
-        const bool stencilWas = rasterizer->GetStencilEnable();
-        const SStencilOps opsWere = rasterizer->GetStencilOps();
-        rasterizer->SetStencilEnable(true);
-        rasterizer->SetStencilOps(SStencilOps{0, 0, 2, 7});
-        rasterizer->SetStencilWriteMask(0x7C);
-        rasterizer->SetStencilRef(kSceneStencil);
-        rasterizer->SetDepthState(true, true, 3);
-        rasterizer->SetCullMode(0);
-        rasterizer->SetProjection(camera->GetProjectionMatrix(), 1, camera->GetNearPlane(), camera->GetFarPlane());
-        rasterizer->SetViewMatrix(camera->GetViewMatrix());
-        rasterizer->SetVertexShader(boxVertexShader);
-        rasterizer->SetPixelShader(boxPixelShader);
-        rasterizer->SetVertexDeclaration(rasterizer->GetVertexDeclaration(kBoxFormat, 0, false));
-        rasterizer->SetPSConstant(1, 0.2f, 0.3f, 0.0f, 0.0f);
-        rasterizer->SetPSConstant(3, 1.0f, 1.0f, 1.0f, 1.0f);
-        for (const SBox& box : room) {
-            rasterizer->SetWorldMatrix(box.world);
-            rasterizer->SetPSConstants(0, box.color, 1);
-            rasterizer->DrawUP(PRIM_TRIANGLE_LIST, cube.data(), static_cast<std::uint32_t>(cube.size()));
+        for (std::uint32_t i = 0; i < room.size(); ++i) {
+            SRenderElem elem;
+            elem.SetRenderable(renderable.get());
+            elem.Properties = SRenderElemProperties(1, 0, 0, 1, 0, 3);
+            elem.PartIndex = i;
+            elem.ViewDepth = room[i].world(2, 3);
+            renderer->AddRenderElem(1, elem);
         }
-        gbuffer->RestoreTarget();
-        rasterizer->SetStencilOps(opsWere);
-        rasterizer->SetStencilEnable(stencilWas);
-        gbuffer->DownSample();
-        lights->Bind();
-        ssao->Run(gbuffer.get(), lights.get(), camera.get(), nullptr, Temp(), Half());
-        ambient->SetOcclusionTexture(ssao->GetResultTexture());
-        ambient->Run(gbuffer.get(), lights.get(), camera.get(), lights->GetSingleFrameBuffer());
-        ambient->ReleaseOcclusionTexture();
-        lights->Unbind();
-        albedo->Run(gbuffer.get(), lights.get(), camera.get(), Full());
-        fog->Run(gbuffer.get(), lights.get(), camera.get(), Full());
+        rasterizer->SetRenderTarget(nullptr);
+        renderer->BuildRenderLists();
+        renderer->RenderFrame();
+        renderer->ResetFrame();
     }
+
+    // The boxes as one renderable, a part per box; the stencil reference is
+    // the scene's, as a model sets it when it begins.
+    class CBoxesRenderable : public IRenderable {
+    public:
+        explicit CBoxesRenderable(CFrameSetup* setup) : setup(setup) {}
+        void BeginRender(std::uint32_t, const CMatrix44&, bool, bool, std::int32_t) override
+        {
+            CRasterizer* r = setup->rasterizer;
+            CCamera& camera = *setup->camera;
+            r->SetProjection(camera.GetProjectionMatrix(), 1, camera.GetNearPlane(), camera.GetFarPlane());
+            r->SetViewMatrix(camera.GetViewMatrix());
+            r->SetStencilRef(kSceneStencil);
+            r->SetDepthState(true, true, 3);
+            r->SetCullMode(0);
+            r->SetVertexShader(setup->boxVertexShader);
+            r->SetPixelShader(setup->boxPixelShader);
+            r->SetVertexDeclaration(r->GetVertexDeclaration(kBoxFormat, 0, false));
+            r->SetPSConstant(1, 0.2f, 0.3f, 0.0f, 0.0f);
+            r->SetPSConstant(3, 1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        void Render(std::uint32_t, std::uint32_t part) override
+        {
+            CRasterizer* r = setup->rasterizer;
+            const SBox& box = setup->room[part];
+            r->SetWorldMatrix(box.world);
+            r->SetPSConstants(0, box.color, 1);
+            r->DrawUP(PRIM_TRIANGLE_LIST, setup->cube.data(), static_cast<std::uint32_t>(setup->cube.size()));
+        }
+        void RenderPart(std::uint32_t, std::uint32_t) override {}
+        void AddRef() override {}
+        void Release() override {}
+        CBoundingBox GetBoundingBox() override { return CBoundingBox(); }
+        CBoundingBox GetMeshBoundingBox(std::uint32_t) override { return CBoundingBox(); }
+        bool IsActive() override { return true; }
+        void GetInstanceTransform(std::uint32_t, const CMatrix44&, CMatrix44&, CMatrix44&, bool) override {}
+        CColor GetInstanceColor(bool) override { return CColor(1, 1, 1, 1); }
+        void RenderInstanced(std::uint32_t, std::uint32_t, bool, bool, CInstancingBuffer*) override {}
+        void RenderInstancedShadow(std::uint32_t, std::uint32_t, CInstancingBuffer*) override {}
+
+    private:
+        CFrameSetup* setup;
+    };
+
+    // The boxes bind their own shaders: no material types.
+    class CNoMaterials : public IRenderListMaterials {
+    public:
+        std::int32_t BeginMaterial(const SRenderElemProperties&, bool) override { return 4; }
+        void EndMaterial() override {}
+        std::int32_t ApplyMaterial(CMultiMaterial*, CMultiMaterialInstance*, std::int32_t) override { return 4; }
+        void RestoreMaterial(CMultiMaterial*) override {}
+    };
 
     TestSupport::CHeadlessWindow window;
     CRasterizer* rasterizer = nullptr;
+    CRenderer* renderer = nullptr;
     std::vector<std::int32_t> handles;
     std::vector<CFrameBuffer*> frameBuffers;
-    std::unique_ptr<CGBuffer> gbuffer;
-    std::unique_ptr<CLightPrePassBuffer> lights;
-    std::unique_ptr<CDeferredSSAO> ssao;
-    std::unique_ptr<CDeferredAmbient> ambient;
-    std::unique_ptr<CDeferredApplyAlbedo> albedo;
-    std::unique_ptr<CDeferredFog> fog;
+    CGBuffer* gbuffer = nullptr;
+    CLightPrePassBuffer* lights = nullptr;
+    CDeferredSSAO* ssao = nullptr;
+    CDeferredAmbient* ambient = nullptr;
+    CDeferredApplyAlbedo* albedo = nullptr;
+    CDeferredFog* fog = nullptr;
     std::unique_ptr<CCamera> camera;
+    std::unique_ptr<CBoxesRenderable> renderable;
+    CNoMaterials materials;
     std::int32_t boxVertexShader = -1;
     std::int32_t boxPixelShader = -1;
     std::vector<SBoxVertex> cube;
@@ -443,7 +467,7 @@ public:
         device->SetRenderState(RS::AlphaBlendEnable, 0);
         Targets(fullSurface);
         Viewport(kWidth, kHeight);
-        device->Clear(Gfx::kClearTarget | Gfx::kClearDepth | Gfx::kClearStencil, 0xFF1A1A26u, 1.0f, 0);
+        device->Clear(Gfx::kClearTarget | Gfx::kClearDepth | Gfx::kClearStencil, 0, 1.0f, 0);
 
         // G-buffer clear.
         QuadStates();
