@@ -80,10 +80,11 @@ void ExpectClosedMesh(void (*build)(float*, std::uint16_t*), float radius, bool 
     for (std::size_t v = 0; v < V; ++v) {
         const float* p = &vertices[v * 7];
         EXPECT_EQ(p[3] + p[4] + p[5] + p[6], 0.0f);
-        if (sphere)
+        if (sphere) {
             EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), radius, 1e-5f) << v;
-        else if (v > 0)
+        } else if (v > 0) {
             EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1]), radius, 1e-5f) << v;
+        }
     }
 }
 
@@ -139,8 +140,9 @@ TEST_F(LightManagerTest, LinkingFollowsTheCasterMaskOfTheShadowQuality)
         Manager()->LinkNodeToLights(&still);
         Manager()->LinkNodeToLights(&moving);
         EXPECT_EQ(directional->GetShadowCasterCount(), c.linked) << c.quality;
-        if (c.linked == 1)
+        if (c.linked == 1) {
             EXPECT_EQ(directional->GetShadowCaster(0), &moving);
+        }
         EXPECT_EQ(offLight->GetShadowCasterCount(), 0u);
         EXPECT_EQ(unshadowed->GetShadowCasterCount(), 0u);
         Manager()->ResetFrame();
