@@ -5,6 +5,8 @@
 // on EGL without a surface in the same process and wait for the card after
 // each blur; prints the ratio.
 
+#include "bench/support/BenchRasterizer.h"
+#include "bench/support/Timing.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
@@ -26,16 +28,13 @@
 
 namespace {
 
+using Bench::Seconds;
+
 namespace Gfx = Platform::Gfx;
 using Engine::CFrameBuffer;
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 Gfx::ISystem* MakeGlSystem() { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); }
 
@@ -46,13 +45,8 @@ public:
     bool Start()
     {
         Platform::SetMessageBoxHeadless(true);
-        std::error_code error;
-        const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error || !CreateFileSystem(CFileSystem::kDataVersion))
-            return false;
         fileSystem = true;
-        GetFileSystem()->SetDataRoot(binary.parent_path().parent_path().string());
-        if (!GetFileSystem()->Init(CFileSystem::kDataVersion) || GetFileSystem()->GetArchiveCount() == 0)
+        if (!Bench::MountBuiltContent())
             return false;
         Gfx::SetSystemFactory(MakeGlSystem);
         if (!Engine::CreateRasterizer())

@@ -9,6 +9,8 @@
 // set by hand. Both wait for the card after each frame; prints how many
 // pixels of the two images differ (none beyond rounding) and the ratio.
 
+#include "bench/support/BenchRasterizer.h"
+#include "bench/support/Timing.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Matrix44.h"
 #include "engine/device/FrameBuffer.h"
@@ -46,6 +48,8 @@
 
 namespace {
 
+using Bench::Seconds;
+
 namespace Gfx = Platform::Gfx;
 using namespace Engine;
 
@@ -54,11 +58,6 @@ constexpr std::uint32_t kHeight = 720;
 constexpr int kBoxes = 300;
 constexpr std::uint8_t kSceneStencil = 0x04;
 constexpr std::uint32_t kBoxFormat = VF_POSITION | VF_NORMAL | VF_TEXCOORD0;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 Gfx::ISystem* MakeGlSystem() { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); }
 
@@ -126,13 +125,8 @@ public:
     bool Start()
     {
         Platform::SetMessageBoxHeadless(true);
-        std::error_code error;
-        const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error || !CreateFileSystem(CFileSystem::kDataVersion))
-            return false;
         fileSystem = true;
-        GetFileSystem()->SetDataRoot(binary.parent_path().parent_path().string());
-        if (!GetFileSystem()->Init(CFileSystem::kDataVersion) || GetFileSystem()->GetArchiveCount() == 0)
+        if (!Bench::MountBuiltContent())
             return false;
         Gfx::SetSystemFactory(MakeGlSystem);
         if (!CreateRasterizer())

@@ -4,6 +4,7 @@
 // on EGL without a surface. The bare loop runs the very shader text the
 // layer builds, on its own context and thread. Prints both ratios.
 
+#include "bench/support/Timing.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/Buffers.h"
 #include "engine/device/RasterizerStateCache.h"
@@ -28,6 +29,8 @@
 
 namespace {
 
+using Bench::Seconds;
+
 namespace Gfx = Platform::Gfx;
 
 constexpr int kDraws = 50000;
@@ -51,11 +54,6 @@ void MakeMatrix(int i, float (&m)[16])
     m[0] = m[5] = m[10] = m[15] = 1.0f;
     m[3] = static_cast<float>(i % 17) * 0.1f - 0.8f;
     m[7] = static_cast<float>(i % 13) * 0.1f - 0.6f;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The baseline: plain GL on a context of its own, on a thread of its own.

@@ -9,6 +9,7 @@
 // - update_only_ns, plain_update_only_ns: the frame without the quads;
 // - sort_ns, plain_sort_ns: per particle.
 
+#include "bench/support/Timing.h"
 #include "core/defs/DefNode.h"
 #include "core/math/Matrix44.h"
 #include "core/math/Random.h"
@@ -30,18 +31,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
+using Bench::Seconds;
+
 constexpr std::uint32_t kParticles = 100000;
 constexpr float kStep = 1.0f / 30.0f;
 // Three seconds of emission fill the pool; a particle lives two.
 constexpr float kRate = 150000.0f;
-
-template <typename Work> double Seconds(Work&& work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 const std::string kEmitter = "*EMITTERS { { *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *MAX_PARTICLES 100000 "
                              "*EMIT_RATE 150000 *INITIALIZERS { { *NAME RANDOM *PARAMS { *LIFE 2 *START_VELOCITY_Y 2 "

@@ -6,6 +6,7 @@
 //   (UPDATE_POS, FADE_OFF, COLOR_RAMP, SIZE) over the records;
 // - plain_five_ns: the same maths in one pass over separate arrays.
 
+#include "bench/support/Timing.h"
 #include "core/defs/DefNode.h"
 #include "core/math/Color.h"
 #include "core/math/Transform.h"
@@ -23,16 +24,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
+using Bench::Seconds;
+
 constexpr std::uint32_t kParticles = 100000;
 constexpr float kStep = 1.0f / 30.0f;
-
-template <typename Work> double Seconds(Work&& work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::unique_ptr<Engine::IParticleModifier> Make(Engine::CParticleSystemManager& manager, const std::string& text)
 {

@@ -6,6 +6,7 @@
 // draw per texture. Both end by waiting for the card. Run from the build tree
 // (it reads the built content); prints the ratio.
 
+#include "bench/support/Timing.h"
 #include "bench/support/BenchRasterizer.h"
 #include "core/math/Color.h"
 #include "engine/device/Buffers.h"
@@ -28,6 +29,8 @@
 
 namespace {
 
+using Bench::Seconds;
+
 using namespace Engine;
 
 constexpr int kSprites = 10000;
@@ -43,11 +46,6 @@ struct SVertex {
     std::uint32_t color;
     float u, v;
 };
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct SFixture {
     TestSupport::CHeadlessWindow window;

@@ -1,6 +1,6 @@
 #pragma once
-// The rasterizer on surfaceless GL over the content in the working folder, for
-// benchmarks run from the build tree.
+// The rasterizer on surfaceless GL over the build tree's content (found beside
+// the benchmark's bin/ folder).
 
 #include "core/files/FileSystem.h"
 #include "engine/device/DisplaySettings.h"
@@ -10,8 +10,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace Bench {
+
+// Creates the global file system over the build tree's DataCommon; false when
+// it cannot or finds no pack. DestroyFileSystem undoes it.
+inline bool MountBuiltContent()
+{
+    std::error_code error;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !CreateFileSystem(CFileSystem::kDataVersion))
+        return false;
+    GetFileSystem()->SetDataRoot(binary.parent_path().parent_path().string());
+    return GetFileSystem()->Init(CFileSystem::kDataVersion) && GetFileSystem()->GetArchiveCount() > 0;
+}
 
 // The started rasterizer; null, with a note on stderr where the device did
 // not start. StopRasterizer takes down what it made, also after a failure.
@@ -19,10 +33,8 @@ inline Engine::CRasterizer* StartRasterizer(Engine::IWindow& window, std::uint32
 {
     namespace Gfx = Platform::Gfx;
     Platform::SetMessageBoxHeadless(true);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!MountBuiltContent())
         return nullptr;
-    GetFileSystem()->SetDataRoot(".");
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
     Gfx::SetSystemFactory([] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); });
     if (!Engine::CreateRasterizer())
         return nullptr;
