@@ -1,0 +1,61 @@
+#include "game/world/Handle.h"
+
+#include <new>
+
+namespace {
+
+IAllocator* g_handleAllocator = nullptr;
+
+// The global allocator as the rest of the program sees it.
+class CDefaultHandleAllocator final : public IAllocator {
+public:
+    void* Alloc(std::uint32_t size, std::int32_t category) override
+    {
+        if (CMemoryManager* manager = GetMemoryManager())
+            return manager->Alloc(size, category);
+        return AlignedMalloc(size);
+    }
+    void* Realloc(void* block, std::uint32_t size, std::int32_t category) override
+    {
+        if (CMemoryManager* manager = GetMemoryManager())
+            return manager->Realloc(block, size, category);
+        return AlignedRealloc(block, size);
+    }
+    // The manager also takes heap blocks, and ::operator delete finds either.
+    void Free(void* block) override { ::operator delete(block); }
+};
+
+CDefaultHandleAllocator g_defaultHandleAllocator;
+
+} // namespace
+
+IAllocator& GetHandleAllocator()
+{
+    return g_handleAllocator ? *g_handleAllocator : g_defaultHandleAllocator;
+}
+
+void SetHandleAllocator(IAllocator* allocator)
+{
+    g_handleAllocator = allocator;
+}
+
+CHandleData* CHandleData::Create(void* object, std::int32_t category)
+{
+    IAllocator& allocator = GetHandleAllocator();
+    void* block = allocator.Alloc(sizeof(CHandleData), category);
+    if (!block)
+        return nullptr;
+    return new (block) CHandleData(object, &allocator);
+}
+
+std::int32_t CHandleData::Release()
+{
+    // Records live on one thread (the server's or the main one), so the count
+    // cannot change between the test and the release.
+    if (GetRefCount() > 1)
+        return IRefCounted::Release();
+    IAllocator* from = allocator;
+    this->~CHandleData();
+    from->Free(this);
+    return 0;
+}
