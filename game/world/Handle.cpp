@@ -48,14 +48,9 @@ CHandleData* CHandleData::Create(void* object, std::int32_t category)
     return new (block) CHandleData(object, &allocator);
 }
 
-std::int32_t CHandleData::Release()
+void CHandleData::Destroy()
 {
-    // Records live on one thread (the server's or the main one), so the count
-    // cannot change between the test and the release.
-    if (GetRefCount() > 1)
-        return IRefCounted::Release();
     IAllocator* from = allocator;
     this->~CHandleData();
     from->Free(this);
-    return 0;
 }

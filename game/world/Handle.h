@@ -14,13 +14,25 @@
 IAllocator& GetHandleAllocator();
 void SetHandleAllocator(IAllocator* allocator);
 
+// The record keeps a plain count of its own in place of the base's atomic one:
+// records never leave their thread (the server's or the main one), and handles
+// are copied everywhere, so a copy must cost one plain increment.
 class CHandleData final : public IRefCounted {
 public:
     // Null when no block can be had. The count starts at 1, the object's own.
     static CHandleData* Create(void* object, std::int32_t category);
 
+    std::int32_t AddRef() override { return ++count; }
     // The last release hands the block back to its allocator.
-    std::int32_t Release() override;
+    std::int32_t Release() override
+    {
+        if (--count != 0)
+            return count;
+        Destroy();
+        return 0;
+    }
+    // The record's own count (the base's stays at 1, unused).
+    std::int32_t GetRefCount() const { return count; }
 
     void* GetObject() const { return object; }
     void SetObject(void* newObject) { object = newObject; }
@@ -29,7 +41,10 @@ public:
 private:
     CHandleData(void* object, IAllocator* allocator) : object(object), allocator(allocator) {}
     ~CHandleData() override = default;
+    void Destroy();
 
+    // First, so that it fills the base's tail: the record stays 32 bytes.
+    std::int32_t count = 1;
     void* object;
     IAllocator* allocator;
 };
