@@ -2,6 +2,9 @@
 
 #include <new>
 
+// Every record is an item of the memory manager's smallest pool.
+static_assert(sizeof(CHandleData) <= CMemoryManager::kPoolItemSizes[0]);
+
 namespace {
 
 IAllocator* g_handleAllocator = nullptr;
