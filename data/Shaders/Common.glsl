@@ -60,6 +60,9 @@
 //   DEPTH_RT           view z / far distance, 1 where nothing was drawn
 //   DOWNSAMPLED_DEPTH_RT the nearest of each 2 x 2 block of DEPTH_RT, so
 //                      thin foreground survives at half size (DownSampleDepth.ps)
+// FULL_SHADOW_MAP is a depth texture (D24X8), sampled with depth comparison
+// on: declare it sampler2DShadow; linear filtering gives the 2 x 2
+// comparison of Direct3D 9's hardware shadow maps.
 #define GBUFFER_ALBEDO o_COLOR0
 #define GBUFFER_MATERIAL o_COLOR1
 #define GBUFFER_NORMAL o_COLOR2

@@ -302,6 +302,9 @@ private:
     std::uint32_t samplerStates[kMaxTextureStages][static_cast<int>(ESamplerState::Count)] = {};
     TextureId stageTextures[kMaxTextureStages] = {};
     GLenum stageTargets[kMaxTextureStages] = {};
+    // Depth textures are sampled with comparison, as Direct3D 9's hardware
+    // shadow maps are; the stage's sampler follows what is bound.
+    bool stageCompares[kMaxTextureStages] = {};
     SurfaceId renderTargets[kMaxRenderTargets] = {};
     SurfaceId depthStencil = SurfaceId::None;
     bool framebufferDirty = true;

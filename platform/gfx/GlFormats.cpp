@@ -202,4 +202,9 @@ std::uint32_t GetDeclTypeBytes(EDeclType type)
     }
 }
 
+float DepthBiasUnits(float bias)
+{
+    return bias * 16777216.0f;
+}
+
 } // namespace Platform::Gfx

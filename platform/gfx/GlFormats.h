@@ -42,5 +42,8 @@ struct SGlAttributeType {
 SGlAttributeType ToGlAttribute(EDeclType type);
 // Bytes one element of the type reads from its vertex.
 std::uint32_t GetDeclTypeBytes(EDeclType type);
+// The glPolygonOffset units of a depth bias given in depth (0..1): GL counts
+// steps of 2^-24, the resolution of the 24-bit depth buffers.
+float DepthBiasUnits(float bias);
 
 } // namespace Platform::Gfx

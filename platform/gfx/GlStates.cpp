@@ -171,8 +171,7 @@ void CGlDevice::ApplyDepthBias()
     const bool on = bias != 0.0f || slope != 0.0f;
     on ? gl.Enable(GL_POLYGON_OFFSET_FILL) : gl.Disable(GL_POLYGON_OFFSET_FILL);
     on ? gl.Enable(GL_POLYGON_OFFSET_LINE) : gl.Disable(GL_POLYGON_OFFSET_LINE);
-    // The bias is in depth units; GL counts steps of a 24-bit buffer.
-    gl.PolygonOffset(slope, bias * 16777215.0f);
+    gl.PolygonOffset(slope, DepthBiasUnits(bias));
 }
 
 void CGlDevice::ApplySampler(std::uint32_t stage)
@@ -227,9 +226,16 @@ void CGlDevice::SetTexture(std::uint32_t stage, TextureId id)
         return;
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
+    bool compare = false;
     if (const SGlTexture* texture = textures.Find(Raw(id))) {
         name = texture->name;
         target = texture->target;
+        compare = IsDepthFormat(texture->desc.format);
+    }
+    if (compare != stageCompares[stage]) {
+        gl.SamplerParameteri(samplers[stage], GL_TEXTURE_COMPARE_MODE, compare ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+        gl.SamplerParameteri(samplers[stage], GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        stageCompares[stage] = compare;
     }
     gl.ActiveTexture(GL_TEXTURE0 + stage);
     if (stageTargets[stage] != 0 && stageTargets[stage] != target)

@@ -376,6 +376,8 @@ TextureId CRecordingDevice::CreateTexture(const STextureDesc& requested)
         return TextureId::None;
     if (GetLevelBytes(desc.format, 1, 1) == 0 || desc.format == EFormat::NullTarget)
         return TextureId::None;
+    if (refusedTextureFormat != EFormat::Unknown && desc.format == refusedTextureFormat)
+        return TextureId::None;
     if (IsCompressedFormat(desc.format) && !caps.compressedTextures)
         return TextureId::None;
     if ((desc.usage & kUsageDepthStencil) && !IsDepthFormat(desc.format))

@@ -52,6 +52,8 @@ public:
     void SetQueryPolls(int notReadyCount) { queryNotReadyPolls = notReadyCount; }
     // Loader contexts made from now on fail to become current.
     void SetFailLoaderContexts(bool fail) { failLoaderContexts = fail; }
+    // Textures of the format are refused from now on (Unknown: none).
+    void SetRefusedTextureFormat(EFormat format) { refusedTextureFormat = format; }
 
     bool GetCaps(SCaps& caps) override;
     const char* GetRendererName() override { return "recording"; }
@@ -162,6 +164,7 @@ private:
     bool lost = false;
     bool failBeginScene = false;
     bool failLoaderContexts = false;
+    EFormat refusedTextureFormat = EFormat::Unknown;
     float floatConstants[2][kVertexConstantCount * 4] = {};
     std::int32_t intConstants[2][kIntConstantCount * 4] = {};
     bool boolConstants[2][kBoolConstantCount] = {};

@@ -40,27 +40,34 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
                              "Shaders/DeferredCompose.vs", "Shaders/DeferredComposeAmbient.ps",
                              "Shaders/DeferredApplyAlbedo.ps", "Shaders/DeferredComposeFog.ps"})
         paths.insert(path);
+    // The light manager's: light pass, shadow maps and shadow mask.
+    for (const char* path : {"Shaders/DeferredComposeLight.ps", "Shaders/ShadowMap.vs", "Shaders/ShadowMap.ps",
+                             "Shaders/DeferredShadow.ps", "Shaders/ExpandShadowEdge.ps", "Shaders/BlurShadowMask.ps"})
+        paths.insert(path);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& path : paths)
         files.emplace_back(path, "void main() {}\n");
-    // The SSAO layer's stand-in result, compiled by the content tools once.
-    static const std::string defaultSSAO = [] {
+    // The SSAO layer's stand-in result and the lights' falloff ramp,
+    // compiled by the content tools once.
+    static const std::string whiteTexture = [] {
         const std::filesystem::path folder = MakeScratchFolder("fjt-default-ssao");
         if (folder.empty())
             return std::string();
-        WriteFile(folder / "DefaultSSAO.texgen", "kind solid\nsize 1 1\ncolor 1 1 1 1\n");
-        const std::string tga = (folder / "DefaultSSAO.tga").string();
-        const std::string tex = (folder / "DefaultSSAO.tex").string();
+        WriteFile(folder / "White.texgen", "kind solid\nsize 1 1\ncolor 1 1 1 1\n");
+        const std::string tga = (folder / "White.tga").string();
+        const std::string tex = (folder / "White.tex").string();
         std::string bytes;
-        if (RunTool("texgen", Quote((folder / "DefaultSSAO.texgen").string()) + " " + Quote(tga)) == 0 &&
+        if (RunTool("texgen", Quote((folder / "White.texgen").string()) + " " + Quote(tga)) == 0 &&
             RunTool("texc", "--clamp " + Quote(tga) + " " + Quote(tex)) == 0)
             bytes = ReadFile(tex);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         return bytes;
     }();
-    if (!defaultSSAO.empty())
-        files.emplace_back("Textures/Engine/DefaultSSAO.tex", defaultSSAO);
+    if (!whiteTexture.empty()) {
+        files.emplace_back("Textures/Engine/DefaultSSAO.tex", whiteTexture);
+        files.emplace_back("Textures/Engine/AttenFunc.tex", whiteTexture);
+    }
     return files;
 }
 

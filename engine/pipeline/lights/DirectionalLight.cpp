@@ -97,21 +97,14 @@ void CDirectionalLight::SetShadowMatrices(std::uint32_t reg, const CMatrix44&, c
     rasterizer->SetPSConstantMatrix(reg, lightViewRotation * cameraWorld);
 }
 
-std::int32_t CDirectionalLight::RenderShadowMap(CQuadTree*, CCamera&, const CBoundingBox&, std::uint32_t)
+std::int32_t CDirectionalLight::RenderShadowMap(CQuadTree* quadTree, CCamera& camera, const CBoundingBox& casterBounds,
+                                                std::uint32_t casterMask)
 {
-    if (!castsShadows || !lightManager || !lightManager->HasShadowMap())
+    if (!castsShadows || !lightManager)
         return -1;
-    return lightManager->GetDirectionalShadowMode() ? RenderShadowCascadesConvex() : RenderShadowCascades();
-}
-
-std::int32_t CDirectionalLight::RenderShadowCascadesConvex()
-{
-    return lightManager ? lightManager->RenderShadowCascades(true) : -1;
-}
-
-std::int32_t CDirectionalLight::RenderShadowCascades()
-{
-    return lightManager ? lightManager->RenderShadowCascades(false) : -1;
+    return lightManager->GetDirectionalShadowMode()
+               ? RenderShadowCascadesConvex(quadTree, camera, casterBounds, casterMask)
+               : RenderShadowCascades(quadTree, camera, casterBounds, casterMask);
 }
 
 bool CDirectionalLight::SetProjectedTexture(std::int32_t handle)

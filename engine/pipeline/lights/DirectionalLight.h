@@ -8,6 +8,26 @@
 
 namespace Engine {
 
+// Far view distance of cascade i of n: near x (far / near) ^ ((i / n) ^ p),
+// p = 0.4 at low shadow quality and 0.5 otherwise.
+float CascadeSplitDistance(std::uint32_t i, std::uint32_t n, float nearValue, float farValue, bool low);
+
+// A cascade's light-space box: grown to the slice diameter in x and y,
+// snapped to whole texels, and the same box without the growth margins.
+struct SCascadeBox {
+    CBoundingBox box;
+    CBoundingBox inner;
+    float padX = 0.0f;
+    float padY = 0.0f;
+};
+// sliceCorners: the slice's eight corners in light space; farCornersMaxZ the
+// largest light z of the view's far corners.
+SCascadeBox FitCascadeBox(const CVector3 sliceCorners[8], float farCornersMaxZ, float zmin, bool low,
+                          float sliceRadius, std::uint32_t cellSize);
+// The scale, offset and atlas rows of a cascade's box in the 2 x 2 atlas.
+void CascadeRows(const CBoundingBox& box, float su, float sv, std::uint32_t cascade, float scale[4], float offset[4],
+                 float atlas[4]);
+
 class CDirectionalLight : public CLight {
 public:
     CDirectionalLight(CRasterizer* rasterizer, std::uint32_t flags, CLightManager* manager,
@@ -32,9 +52,12 @@ public:
     bool SetProjectedTexture(std::int32_t handle) override;
     bool LoadProjectedTexture(const char* name) override;
 
-    // The two caster-culling routines of the cascade render.
-    std::int32_t RenderShadowCascadesConvex();
-    std::int32_t RenderShadowCascades();
+    // The two caster-culling routines of the cascade render: through the
+    // swept convex caster volume, or the visible bounds grown towards the light.
+    std::int32_t RenderShadowCascadesConvex(CQuadTree* quadTree, CCamera& camera, const CBoundingBox& casterBounds,
+                                            std::uint32_t casterMask);
+    std::int32_t RenderShadowCascades(CQuadTree* quadTree, CCamera& camera, const CBoundingBox& casterBounds,
+                                      std::uint32_t casterMask);
 
     // The world +Z axis.
     CVector3 GetLightDirection();
@@ -53,6 +76,9 @@ public:
     float cascadeAtlas[3][4] = {};
 
 private:
+    std::int32_t RenderCascades(CQuadTree* quadTree, CCamera& camera, const CBoundingBox& casterBounds,
+                                std::uint32_t casterMask, bool convex);
+
     CVector2 projectedScale{1.0f, 1.0f};
     CVector2 projectedOffset{0.0f, 0.0f};
     bool worldProjection = false;

@@ -22,7 +22,6 @@ namespace Engine {
 namespace {
 
 constexpr std::uint32_t kCasterMasks[4] = {0u, 6u, 0xFFFFFFFFu, 0xFFFFFFFFu};
-constexpr std::uint32_t kShadowDivisors[4] = {3u, 2u, 2u, 1u};
 constexpr std::uint32_t kSegments = 24;
 
 std::uint32_t LevelIndex(std::uint32_t level)
@@ -79,7 +78,10 @@ private:
     CCriticalSection* section;
 };
 
-CLightManager::CLightManager(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
+CLightManager::CLightManager(CRasterizer* rasterizer) : IEngineManaged(rasterizer)
+{
+    std::fill(&lightPixelShaders[0][0][0], &lightPixelShaders[0][0][0] + 48, -1);
+}
 
 CLightManager::~CLightManager()
 {
@@ -96,7 +98,10 @@ void CLightManager::Release()
 {
     for (CInstancingBuffer*& buffer : instancingBuffers)
         ReleaseObject(buffer);
-    lightPass.reset();
+    ReleaseShadowMapShaders();
+    ReleaseLightShaders();
+    delete shadowMask;
+    shadowMask = nullptr;
     ReleaseShadowMap();
     if (attenuationTexture != -1) {
         if (CTextureManager* textures = rasterizer ? rasterizer->GetTextureManager() : nullptr)
@@ -135,15 +140,17 @@ bool CLightManager::Init(std::uint32_t lightLevel, std::uint32_t shadowLevel)
         return false;
     if (CTextureManager* textures = rasterizer->GetTextureManager())
         attenuationTexture = textures->Load(kAttenuationTexture, 2);
-    if (!step(attenuationTexture != -1 || !kAttenuationTextureRequired))
+    if (!step(attenuationTexture != -1))
         return false;
     if (!step(CreateShadowMap(shadowLevel)))
         return false;
-    lightPass.reset(new (std::nothrow) CLightPassStandin(rasterizer));
-    if (!step(lightPass && lightPass->InitShadowMask(shadowLevel, rasterizer->GetBackBufferWidth(),
-                                                     rasterizer->GetBackBufferHeight())))
+    shadowMask = new (std::nothrow) CShadowMask(rasterizer);
+    if (!step(shadowMask && shadowMask->Init(shadowLevel, rasterizer->GetBackBufferWidth(),
+                                             rasterizer->GetBackBufferHeight())))
         return false;
-    if (!step(lightPass->LoadShadowMapShaders() && lightPass->LoadLightShaders()))
+    if (!step(LoadShadowMapShaders()))
+        return false;
+    if (!step(LoadLightShaders()))
         return false;
     for (CInstancingBuffer*& buffer : instancingBuffers)
         if (!step((buffer = rasterizer->CreateInstancingBuffer(kInstancesPerBuffer)) != nullptr))
@@ -378,57 +385,12 @@ bool CLightManager::SetShadowQuality(std::uint32_t level)
         return true;
     ReleaseShadowMap();
     shadowQualityBuilt = CreateShadowMap(level);
-    if (shadowQualityBuilt)
+    if (shadowQualityBuilt) {
         shadowQuality = level;
+        if (shadowMask)
+            shadowMask->SetQuality(level);
+    }
     return shadowQualityBuilt;
-}
-
-bool CLightManager::CreateShadowMap(std::uint32_t quality)
-{
-    ReleaseShadowMap();
-    shadowDivisor = kShadowDivisors[LevelIndex(quality)];
-    directionalShadowSize = 1024 / shadowDivisor;
-    spotSizeLimit = pointFaceLimit = 512 / shadowDivisor;
-    const std::uint32_t width = std::max({2 * directionalShadowSize, 512 / shadowDivisor, 3 * 512 / shadowDivisor});
-    const std::uint32_t height = std::max({2 * directionalShadowSize, 512 / shadowDivisor, 2 * 512 / shadowDivisor});
-    shadowMap.reset(new (std::nothrow) CShadowMapStandin(rasterizer));
-    if (shadowMap && shadowMap->Create(width, height))
-        return true;
-    shadowMap.reset();
-    return false;
-}
-
-void CLightManager::ReleaseShadowMap()
-{
-    shadowMap.reset();
-}
-
-CFrameBuffer* CLightManager::GetShadowFrameBuffer()
-{
-    return shadowMap ? shadowMap->GetFrameBuffer() : nullptr;
-}
-
-std::int32_t CLightManager::GetShadowMapTexture() const
-{
-    return shadowMap ? shadowMap->GetTexture() : -1;
-}
-
-void CLightManager::ClearCasterLists()
-{
-    casterElements.clear();
-    casterGroups.clear();
-}
-
-void CLightManager::RenderShadowCasters(const CMatrix44& viewProjection, const CMatrix44& cameraMatrix,
-                                        const CVector3& upAxis, float texelSize)
-{
-    if (lightPass)
-        lightPass->RenderShadowCasters(viewProjection, cameraMatrix, upAxis, texelSize);
-}
-
-std::int32_t CLightManager::RenderShadowCascades(bool convex) const
-{
-    return lightPass ? lightPass->RenderShadowCascades(convex) : -1;
 }
 
 } // namespace Engine

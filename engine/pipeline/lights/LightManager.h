@@ -11,7 +11,7 @@
 #include "engine/device/EngineManaged.h"
 #include "engine/pipeline/lights/Light.h"
 #include "engine/pipeline/lights/LightRenderElem.h"
-#include "engine/pipeline/lights/LightStandins.h"
+#include "engine/pipeline/lights/ShadowMask.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +22,7 @@ class CCriticalSection;
 namespace Engine {
 
 class CEnginePointLightWrapper;
+class CGBuffer;
 class CEngineSpotLightWrapper;
 class CEngineDirectionalLightWrapper;
 class CFrameBuffer;
@@ -41,6 +42,16 @@ public:
     static constexpr std::uint32_t kConeIndexCount = 138;
     static constexpr std::uint32_t kInstancingBufferCount = 3;
     static constexpr std::uint32_t kInstancesPerBuffer = 16384;
+    static constexpr const char* kShadowMapName = "FULL_SHADOW_MAP";
+    static constexpr const char* kLightVertexShader = "Shaders/DeferredCompose.vs";
+    static constexpr const char* kLightPixelShader = "Shaders/DeferredComposeLight.ps";
+    static constexpr const char* kShadowMapVertexShader = "Shaders/ShadowMap.vs";
+    static constexpr const char* kShadowMapPixelShader = "Shaders/ShadowMap.ps";
+    // Runs of at least this many equal instanceable casters are instanced.
+    static constexpr std::int32_t kMinInstancedCasters = 16;
+    // The light-pass variant bits.
+    static constexpr std::uint32_t kVariantProjection = 1;
+    static constexpr std::uint32_t kVariantShadow = 2;
 
     explicit CLightManager(CRasterizer* rasterizer);
     ~CLightManager() override;
@@ -88,17 +99,46 @@ public:
     bool CreateShadowMap(std::uint32_t quality);
     void ReleaseShadowMap();
     void ClearCasterLists();
+    // Draws the queued casters into the bound shadow target with the view and
+    // projection already set; only the camera matrix and texel size are used.
     void RenderShadowCasters(const CMatrix44& viewProjection, const CMatrix44& cameraMatrix, const CVector3& upAxis,
                              float texelSize);
-    // The directional light's cascade routines: with the convex caster
-    // volume, or the plain one.
-    std::int32_t RenderShadowCascades(bool convex) const;
+    void DrawCastersInstanced(CInstancingBuffer* buffer, std::int32_t first, std::int32_t count,
+                              const CMatrix44& cameraMatrix);
+    void AddShadowCasterElem(const SLightRenderElem& element) { casterElements.push_back(element); }
+
+    // The light-pass shaders: the vertex shader and 4 x 3 x 4 pixel variants.
+    bool LoadLightShaders();
+    void ReleaseLightShaders();
+    bool LoadShadowMapShaders();
+    void ReleaseShadowMapShaders();
+    // The deferred light pass over the visible lights, into the bound light
+    // targets, with the G-buffer's depth-stencil bound.
+    void RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, const CBoundingBox& casterBounds,
+                      bool shadowsEnabled, CFrameBuffer* scratch1, CFrameBuffer* scratch2, CFrameBuffer* scratch3);
+    // Draws the type's volume mesh (stencil only by the caller's states); nothing without one.
+    void DrawLightVolume(std::uint32_t type, const CMatrix44& world);
+
+    std::int32_t GetLightVertexShader() const { return lightVertexShader; }
+    std::int32_t GetLightPixelShader(std::uint32_t quality, std::uint32_t type, std::uint32_t variant) const
+    {
+        return quality < 4 && type < 3 && variant < 4 ? lightPixelShaders[quality][type][variant] : -1;
+    }
+    std::int32_t GetShadowMapVertexShader(std::uint32_t variant) const
+    {
+        return variant < 8 ? shadowMapVertexShaders[variant] : -1;
+    }
+    std::int32_t GetShadowMapPixelShader(std::uint32_t variant) const
+    {
+        return variant < 2 ? shadowMapPixelShaders[variant] : -1;
+    }
+    CShadowMask* GetShadowMask() const { return shadowMask; }
 
     std::int32_t GetAttenuationTexture() const { return attenuationTexture; }
     // Null without a shadow map.
-    CFrameBuffer* GetShadowFrameBuffer();
-    bool HasShadowMap() const { return shadowMap != nullptr; }
-    std::int32_t GetShadowMapTexture() const;
+    CFrameBuffer* GetShadowFrameBuffer() const { return shadowFrameBuffer; }
+    bool HasShadowMap() const { return shadowFrameBuffer != nullptr; }
+    std::int32_t GetShadowMapTexture() const { return shadowFrameBuffer ? shadowMap : -1; }
     std::uint32_t GetShadowDivisor() const { return shadowDivisor; }
     std::uint32_t GetDirectionalShadowSize() const { return directionalShadowSize; }
     std::uint32_t GetSpotSizeLimit() const { return spotSizeLimit; }
@@ -140,8 +180,13 @@ private:
     CVertexBuffer* volumeVertices[3] = {};
     CIndexBuffer* volumeIndices[3] = {};
     std::int32_t attenuationTexture = -1;
-    std::unique_ptr<CShadowMapStandin> shadowMap;
-    std::unique_ptr<CLightPassStandin> lightPass;
+    std::int32_t shadowMapVertexShaders[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t shadowMapPixelShaders[2] = {-1, -1};
+    std::int32_t shadowMap = -1;
+    CFrameBuffer* shadowFrameBuffer = nullptr;
+    std::int32_t lightVertexShader = -1;
+    std::int32_t lightPixelShaders[4][3][4];
+    CShadowMask* shadowMask = nullptr;
     std::vector<SLightRenderElem, CContainerAllocator<SLightRenderElem>> casterElements;
     std::vector<SLightRenderElemGroup, CContainerAllocator<SLightRenderElemGroup>> casterGroups;
     std::uint32_t shadowQuality = 3;

@@ -1,5 +1,7 @@
 #include "engine/pipeline/lights/PassStates.h"
 
+#include "engine/device/FrameBuffer.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -142,6 +144,21 @@ void CTwoSidedStencilState::Restore()
 CState* CTwoSidedStencilState::Clone(CRasterizerStateCache* target) const
 {
     return new (std::nothrow) CTwoSidedStencilState(target, front, back);
+}
+
+CBoundTargetScope::CBoundTargetScope(CRasterizerStateCache* cache, CFrameBuffer* target)
+    : cache(cache), saved(cache->GetRenderTarget())
+{
+    if (saved)
+        saved->AddRef();
+    cache->SetRenderTarget(target);
+}
+
+CBoundTargetScope::~CBoundTargetScope()
+{
+    cache->SetRenderTarget(saved);
+    if (saved)
+        saved->Release();
 }
 
 } // namespace Engine

@@ -101,4 +101,20 @@ private:
     SStencilOps savedBack;
 };
 
+class CFrameBuffer;
+
+// Binds a frame buffer for a scope and binds the one bound before it again
+// at its end.
+class CBoundTargetScope {
+public:
+    CBoundTargetScope(CRasterizerStateCache* cache, CFrameBuffer* target);
+    ~CBoundTargetScope();
+    CBoundTargetScope(const CBoundTargetScope&) = delete;
+    CBoundTargetScope& operator=(const CBoundTargetScope&) = delete;
+
+private:
+    CRasterizerStateCache* cache;
+    CFrameBuffer* saved;
+};
+
 } // namespace Engine

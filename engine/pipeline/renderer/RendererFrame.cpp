@@ -157,8 +157,9 @@ void CRenderer::RenderDeferred()
     ambient->Run(gbuffer, lightPrePassBuffer, camera, lightPrePassBuffer->GetSingleFrameBuffer());
     ambient->ReleaseOcclusionTexture();
     lightPrePassBuffer->BeginLights();
-    RenderLights(rasterizer->GetLightManager(), gbuffer, occlusion, shadowCasterBounds, boundsEmpty == 0,
-                 frameBuffers[FRAME_TEMP_1], frameBuffers[FRAME_HALF_1], frameBuffers[FRAME_OCT_1]);
+    if (CLightManager* lights = rasterizer->GetLightManager())
+        lights->RenderLights(gbuffer, occlusion, shadowCasterBounds, boundsEmpty == 0, frameBuffers[FRAME_TEMP_1],
+                             frameBuffers[FRAME_HALF_1], frameBuffers[FRAME_OCT_1]);
     lightPrePassBuffer->EndLights();
     lightPrePassBuffer->Unbind();
     layers[LAYER_APPLY_ALBEDO]->Run(gbuffer, lightPrePassBuffer, camera, frameBuffers[FRAME_FULL]);

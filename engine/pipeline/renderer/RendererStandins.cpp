@@ -9,12 +9,6 @@
 
 namespace Engine {
 
-void RenderLights(CLightManager*, CGBuffer*, std::int32_t, const CBoundingBox&, bool, CFrameBuffer*, CFrameBuffer*,
-                  CFrameBuffer*)
-{
-    ReportStandinCall("CLightManager", "RenderLights");
-}
-
 void RenderDecals(CDecalManager*, std::uint32_t pass, CGBuffer*)
 {
     ReportStandinCall("CDecalManager", pass == 0 ? "RenderDecals0" : "RenderDecals1");

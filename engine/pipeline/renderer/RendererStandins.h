@@ -1,10 +1,9 @@
 #pragma once
 // Stand-ins for the post filters that are not built yet (each passes its
 // source through to its destination unchanged, so that the image still
-// reaches the back buffer, and draws nothing in place) and for the decal passes of the decal
-// manager and the light manager's light pass (reported to the stand-in
-// watcher, drawing nothing). Each goes
-// when its own work lands.
+// reaches the back buffer, and draws nothing in place) and for the decal
+// passes of the decal manager (reported to the stand-in watcher, drawing
+// nothing). Each goes when its own work lands.
 
 #include "core/math/BoundingBox.h"
 #include "engine/pipeline/filters/Filter.h"
@@ -17,12 +16,6 @@ class CCamera;
 class CDecalManager;
 class CFrameBuffer;
 class CGBuffer;
-
-class CLightManager;
-
-// The light manager's deferred light pass, which has nothing to draw with yet.
-void RenderLights(CLightManager* lights, CGBuffer* gbuffer, std::int32_t occlusion, const CBoundingBox& casterBounds,
-                  bool haveCasterBounds, CFrameBuffer* temp, CFrameBuffer* half, CFrameBuffer* oct);
 
 // The decal manager's passes: 0 into the G-buffer, 1 on the forward path.
 void RenderDecals(CDecalManager* decals, std::uint32_t pass, CGBuffer* gbuffer);

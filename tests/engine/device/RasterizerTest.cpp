@@ -190,9 +190,8 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     // The texture, shader, font, model, definition, material-type and
     // animation-graph managers, the renderer, the 2D command buffer, the line
     // queue, the light manager and the debug drawer are the real ones (they
-    // log nothing); the rest are stand-ins, the light manager's shadow map
-    // among them.
-    const std::vector<std::string> order = {"CShadowMap", "CEnvironmentManager"};
+    // log nothing); the rest are stand-ins.
+    const std::vector<std::string> order = {"CEnvironmentManager"};
     EXPECT_EQ(Matching("::Init"), order);
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
@@ -212,8 +211,7 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
     GetStandinLog().clear();
     Raster().Shutdown();
-    // The light manager lets its light-pass stand-in go before its shadow map.
-    const std::vector<std::string> reversed = {"CEnvironmentManager", "CLightPass", "CShadowMap"};
+    const std::vector<std::string> reversed = {"CEnvironmentManager"};
     EXPECT_EQ(Matching("::Delete"), reversed);
     EXPECT_EQ(Raster().GetTextureManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
@@ -225,7 +223,7 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
 TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
 {
-    SetStandinInitFailure("CShadowMap");
+    SetStandinInitFailure("CEnvironmentManager");
     ASSERT_TRUE(CreateRasterizer());
     SRasterizerSettings settings;
     settings.window = &window;
@@ -235,8 +233,8 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetRenderer(), nullptr);
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
-    // The light manager's shadow map is the first stand-in made, so the only one deleted.
-    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CShadowMap"});
+    // The environment is the only stand-in made, the last manager started.
+    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CEnvironmentManager"});
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();

@@ -152,8 +152,7 @@ protected:
     RenderListTest::CRecordingMaterials materials{&materialLog};
 };
 
-const std::vector<std::string> kFrameCalls = {"list", "CEnvironmentManager::Render", "CDecalManager::",
-                                              "CLightManager::RenderLights"};
+const std::vector<std::string> kFrameCalls = {"list", "CEnvironmentManager::Render", "CDecalManager::"};
 
 } // namespace
 
@@ -167,8 +166,7 @@ TEST_F(RendererFrameTest, DeferredPathInOrder)
     renderer->RenderFrame();
     const std::vector<std::string> expected = {
         "list0 Render 0.0", "CEnvironmentManager::Render", "CEnvironmentManager::RenderSun", "list1 Render 0.0",
-        "CDecalManager::RenderDecals0", "CDecalManager::RenderWaterDecal", "CLightManager::RenderLights",
-        "list3 Render 0.0", "list5 Render 0.0", "list6 Render 0.0"};
+        "CDecalManager::RenderDecals0", "CDecalManager::RenderWaterDecal", "list3 Render 0.0", "list5 Render 0.0", "list6 Render 0.0"};
     EXPECT_EQ(Calls(kFrameCalls), expected);
     for (std::uint32_t layer : {LAYER_SSAO, LAYER_AMBIENT, LAYER_APPLY_ALBEDO})
         EXPECT_TRUE(PixelShaderBound(renderer->GetLayer(layer)->GetPixelShader())) << layer;

@@ -1,6 +1,7 @@
 #include "core/files/File.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
 
@@ -77,8 +78,10 @@ TEST_F(TextureManagerTest, InitMakesTheSameNoiseTextureEveryTime)
     ASSERT_EQ(level.size(), 64u);
     EXPECT_EQ(std::memcmp(level.data(), expected, 64), 0);
 
-    // Owners release before a shutdown: the renderer holds its targets.
+    // Owners release before a shutdown: the renderer holds its targets, the
+    // light manager its shadow map, mask and falloff ramp.
     rasterizer->GetRenderer()->Release();
+    rasterizer->GetLightManager()->Release();
     textures->Shutdown();
     EXPECT_EQ(textures->GetNoiseTexture(), -1);
     EXPECT_EQ(textures->Get(noise), nullptr);

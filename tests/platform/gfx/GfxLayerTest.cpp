@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GlFormats.h"
 #include "platform/gfx/RecordingDevice.h"
 
 #include <gtest/gtest.h>
@@ -181,3 +182,16 @@ TEST(GfxLayerTest, OffscreenDisplayOffersTheDesktopAndTwoCommonModes)
 }
 
 } // namespace
+
+TEST(GlDepthBiasTest, ABiasInDepthUnitsBecomesStepsOfTheTwentyFourBitBuffer)
+{
+    struct SCase {
+        float bias;
+        float units;
+    };
+    // Whole steps come out exact: one step of 2^-24 is one unit.
+    for (const SCase& c : {SCase{0.0f, 0.0f}, SCase{1.0f / 16777216.0f, 1.0f}, SCase{3.0f / 16777216.0f, 3.0f},
+                           SCase{-1.0f / 16777216.0f, -1.0f}})
+        EXPECT_EQ(Platform::Gfx::DepthBiasUnits(c.bias), c.units) << c.bias;
+    EXPECT_FLOAT_EQ(Platform::Gfx::DepthBiasUnits(0.001f), 16777.216f);
+}

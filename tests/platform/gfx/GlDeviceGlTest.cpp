@@ -286,9 +286,12 @@ TEST_F(GlDeviceTest, ADepthTextureServesAsColourTargetAndDepthOfADepthOnlyPass)
     ASSERT_NE(depth, TextureId::None);
     const SurfaceId surface = device->GetTextureSurface(depth, ECubeFace::PositiveX, 0);
     const ShaderId vs = Compile(EShaderStage::Vertex, kVertexShader);
-    const ShaderId showDepth = Compile(EShaderStage::Pixel, "in vec2 v_uv;\n"
-                                                            "uniform sampler2D s0;\n"
-                                                            "void main() { o_COLOR0 = vec4(texture(s0, v_uv).rrr, 1.0); }\n");
+    // Sampled with comparison: half of two references on either side of 0.5.
+    const ShaderId showDepth =
+        Compile(EShaderStage::Pixel, "in vec2 v_uv;\n"
+                                     "uniform sampler2DShadow s0;\n"
+                                     "void main() { float d = 0.5 * texture(s0, vec3(v_uv, 0.4))\n"
+                                     "    + 0.5 * texture(s0, vec3(v_uv, 0.6)); o_COLOR0 = vec4(d, d, d, 1.0); }\n");
     device->SetVertexShader(vs);
     device->SetPixelShader(ShaderId::None);
     device->SetVertexDeclaration(declaration);

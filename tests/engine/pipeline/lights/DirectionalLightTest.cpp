@@ -98,14 +98,22 @@ TEST_F(DirectionalLightTest, TheWorldProjectionIgnoresTheLightsTurn)
 TEST_F(DirectionalLightTest, TheShadowRenderTakesTheRoutineOfTheSwitch)
 {
     Engine::CDirectionalLight* light = Directional();
-    EXPECT_EQ(light->RenderShadowMap(Tree(), Camera(), CBoundingBox(), ~0u), -1);
-    EXPECT_TRUE(TestSupport::GetStandinLog().empty()) << "a light without shadows renders nothing";
+    // Reaching into all three slices of the camera's view.
+    const CBoundingBox visible(CVector3(-1.0f, -1.0f, 4.0f), CVector3(1.0f, 1.0f, 0.9f * Camera().GetFarPlane()));
+    Engine::CFrameBuffer* before = rasterizer->GetRenderTarget();
+    Device().ClearCalls();
+    EXPECT_EQ(light->RenderShadowMap(Tree(), Camera(), visible, ~0u), -1);
+    EXPECT_TRUE(Device().GetCalls().empty()) << "a light without shadows touches nothing";
     light->SetCastShadows(true);
-    EXPECT_EQ(light->RenderShadowMap(Tree(), Camera(), CBoundingBox(), ~0u), -1) << "no cascades yet";
-    EXPECT_EQ(StandinCalls("CLightPass::RenderShadowCascadesConvex"), 1u);
+    // Nothing known to cast: the convex routine only clears the target.
+    EXPECT_EQ(light->RenderShadowMap(Tree(), Camera(), visible, ~0u), Manager()->GetShadowMapTexture());
+    EXPECT_EQ(CasterDraws(), 0u);
+    EXPECT_EQ(Device().Count("Clear"), 1u);
     Manager()->SetDirectionalShadowMode(false);
-    light->RenderShadowMap(Tree(), Camera(), CBoundingBox(), ~0u);
-    EXPECT_EQ(StandinCalls("CLightPass::RenderShadowCascades"), 1u);
+    Device().ClearCalls();
+    EXPECT_EQ(light->RenderShadowMap(Tree(), Camera(), visible, ~0u), Manager()->GetShadowMapTexture());
+    EXPECT_EQ(CasterDraws(), 3u) << "the plain routine fits and draws every cascade";
+    EXPECT_EQ(rasterizer->GetRenderTarget(), before);
 }
 
 } // namespace

@@ -46,12 +46,15 @@ TEST_F(LightManagerTest, InitBuildsTheVolumesBuffersAndShadowMapOfTheLevels)
 
 TEST_F(LightManagerTest, ARefusedShadowMapFailsTheInitialisation)
 {
+    // The rasterizer's own manager would lend its map by name.
+    Manager()->ReleaseShadowMap();
     CLightManager manager(rasterizer);
-    TestSupport::SetStandinInitFailure("CShadowMap");
+    Device().SetRefusedTextureFormat(Gfx::EFormat::D24X8);
     EXPECT_FALSE(manager.Init(3, 2));
     EXPECT_FALSE(manager.IsInitialised());
-    EXPECT_EQ(StandinCalls("CLightPass::LoadLightShaders"), 0u) << "the steps stop at the failure";
-    TestSupport::SetStandinInitFailure("");
+    EXPECT_EQ(manager.GetShadowMask(), nullptr) << "the steps stop at the failure";
+    EXPECT_EQ(manager.GetLightVertexShader(), -1);
+    Device().SetRefusedTextureFormat(Gfx::EFormat::Unknown);
     EXPECT_TRUE(manager.Init(3, 2));
     EXPECT_EQ(manager.GetShadowDivisor(), 2u);
 }
@@ -194,17 +197,18 @@ TEST_F(LightManagerTest, TheFrameResetEmptiesTheFrameAndTurnsTheInstancingBuffer
 TEST_F(LightManagerTest, AFailedShadowRebuildKeepsTheOldLevelAndIsTriedAgain)
 {
     CLightManager* manager = Manager();
+    const std::int32_t map = manager->GetShadowMapTexture();
     EXPECT_TRUE(manager->SetShadowQuality(3));
-    EXPECT_EQ(StandinCalls("CShadowMap::Init"), 0u) << "the level in effect rebuilds nothing";
+    EXPECT_EQ(manager->GetShadowMapTexture(), map) << "the level in effect rebuilds nothing";
 
-    TestSupport::SetStandinInitFailure("CShadowMap");
+    Device().SetRefusedTextureFormat(Gfx::EFormat::D24X8);
     EXPECT_FALSE(manager->SetShadowQuality(1));
     EXPECT_EQ(manager->GetShadowQuality(), 3u);
     EXPECT_FALSE(manager->HasShadowMap());
     EXPECT_FALSE(manager->SetShadowQuality(1)) << "the failed level is not taken as in effect";
     EXPECT_FALSE(manager->SetShadowQuality(3)) << "nor is the old one, whose map is gone";
 
-    TestSupport::SetStandinInitFailure("");
+    Device().SetRefusedTextureFormat(Gfx::EFormat::Unknown);
     EXPECT_TRUE(manager->SetShadowQuality(1));
     EXPECT_EQ(manager->GetShadowQuality(), 1u);
     EXPECT_TRUE(manager->HasShadowMap());

@@ -96,6 +96,16 @@ protected:
                     written.insert(static_cast<std::uint32_t>(call.args[1] + i));
         return written;
     }
+    // Caster draws since the calls were cleared: each sets the shadow depth bias.
+    std::size_t CasterDraws()
+    {
+        std::size_t count = 0;
+        for (const auto& call : Device().GetCalls())
+            if (call.name == "SetRenderState" && call.args[0] == static_cast<std::uint64_t>(Gfx::ERenderState::DepthBias) &&
+                Gfx::BitsToFloat(static_cast<std::uint32_t>(call.args[1])) == 0.001f)
+                ++count;
+        return count;
+    }
     std::size_t StandinCalls(const std::string& entry)
     {
         const auto& log = TestSupport::GetStandinLog();

@@ -212,7 +212,7 @@ TEST_F(PointLightTest, TheShadowRenderDrawsSixFacesIntoA3x2Atlas)
     ASSERT_GE(viewports.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(viewports[i], expected[i]) << i;
-    EXPECT_EQ(StandinCalls("CLightPass::RenderShadowCasters"), 6u);
+    EXPECT_EQ(CasterDraws(), 6u);
     EXPECT_EQ(caster.shadowSubmits, 6) << "the linked caster is submitted for every face";
     EXPECT_EQ(rasterizer->GetViewportStackDepth(), depth);
     EXPECT_EQ(rasterizer->GetRenderTarget(), before);

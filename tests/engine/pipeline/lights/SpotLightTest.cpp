@@ -117,7 +117,7 @@ TEST_F(SpotLightTest, TheShadowMapIsOneCornerOfTheSharedTarget)
         corner = corner || (call.name == "SetViewport" && call.args[0] == 0 && call.args[1] == 0 &&
                             call.args[2] == 256 && call.args[3] == 256);
     EXPECT_TRUE(corner);
-    EXPECT_EQ(StandinCalls("CLightPass::RenderShadowCasters"), 1u);
+    EXPECT_EQ(CasterDraws(), 1u);
 
     Device().ClearCalls();
     light->SetShadowConstants(2, CMatrix44::IDENTITY, CMatrix44::IDENTITY, 1024, 512);
