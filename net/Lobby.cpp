@@ -138,20 +138,16 @@ bool CLobby::QueueAnswer(void (ILobbyUser::*answer)(CLobby*))
     return true;
 }
 
-bool CLobby::Create(std::uint32_t maxMembers, const std::string& lobbyName, bool privateLobby, std::int32_t mode)
+bool CLobby::Create(std::uint32_t /*maxMembers*/, const std::string& /*name*/, bool /*privateLobby*/,
+                    std::int32_t /*gameMode*/)
 {
-    (void)maxMembers;
-    (void)lobbyName;
-    (void)privateLobby;
-    (void)mode;
     Leave();
     // No lobby service here: answered as Steam answers a refused creation.
     return QueueAnswer(&ILobbyUser::OnLobbyCreateFailed);
 }
 
-bool CLobby::Join(const SLobbyConnectInfo& entry)
+bool CLobby::Join(const SLobbyConnectInfo& /*entry*/)
 {
-    (void)entry;
     Leave();
     return QueueAnswer(&ILobbyUser::OnLobbyJoinFailed);
 }

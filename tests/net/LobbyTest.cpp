@@ -189,8 +189,9 @@ TEST_F(LobbyStandin, ARequestMadeInsideAnAnswerIsAnsweredAtTheFollowingUpdate)
 {
     int refreshes = 0;
     recorder.onLobbyList = [&refreshes](CLobbyBrowser* browser) {
-        if (++refreshes < 3)
+        if (++refreshes < 3) {
             EXPECT_TRUE(browser->Refresh(0)); // the menu's "refresh" after a failure
+        }
     };
     lobbyBrowser.Refresh(0);
     for (int update = 1; update <= 4; ++update) {
