@@ -1,5 +1,7 @@
 #include "net/StartRequests.h"
 
+#include "net/LobbyConnectInfo.h"
+
 namespace {
 SStartRequests requests;
 }
@@ -12,4 +14,10 @@ SStartRequests& GetStartRequests()
 void ResetStartRequests()
 {
     requests = SStartRequests{};
+}
+
+void SetPendingLobbyJoin(const SLobbyConnectInfo& info)
+{
+    requests.lobbyJoin.pending = info.lobby.IsValid();
+    requests.lobbyJoin.lobby = info.lobby;
 }

@@ -26,5 +26,9 @@ struct SStartRequests {
     std::int32_t requestedLevel = -1;
 };
 
+struct SLobbyConnectInfo;
+
 SStartRequests& GetStartRequests();
+// An invitation accepted while the game runs: the menu joins that lobby next.
+void SetPendingLobbyJoin(const SLobbyConnectInfo& info);
 void ResetStartRequests();

@@ -3,6 +3,8 @@
 #include "platform/steam/SteamApi.h"
 
 #include <atomic>
+#include <cstddef>
+#include <utility>
 
 namespace {
 CSteamPlatform* steamPlatform = nullptr;
@@ -27,6 +29,46 @@ void CSteamPlatform::Update(float)
 {
     if (running)
         Platform::Steam::RunCallbacks();
+    if (queued.empty() || !delivering.empty())
+        return; // nothing to do, or an update from inside a delivered call
+    delivering.swap(queued);
+    for (std::size_t i = 0; i < delivering.size(); ++i) {
+        if (!delivering[i].owner)
+            continue;
+        // Moved out first: the call may cancel its own owner's calls.
+        std::function<void()> call = std::move(delivering[i].call);
+        delivering[i].owner = nullptr;
+        call();
+    }
+    delivering.clear();
+}
+
+void CSteamPlatform::QueueCall(const void* owner, std::function<void()> call)
+{
+    if (owner && call)
+        queued.push_back({owner, std::move(call)});
+}
+
+void CSteamPlatform::CancelCalls(const void* owner)
+{
+    if (!owner)
+        return;
+    std::erase_if(queued, [owner](const SQueuedCall& entry) { return entry.owner == owner; });
+    for (SQueuedCall& entry : delivering)
+        if (entry.owner == owner) {
+            entry.owner = nullptr;
+            entry.call = nullptr;
+        }
+}
+
+int CSteamPlatform::GetQueuedCallCount(const void* owner) const
+{
+    int count = 0;
+    for (const SQueuedCall& entry : queued)
+        count += entry.owner == owner ? 1 : 0;
+    for (const SQueuedCall& entry : delivering)
+        count += entry.owner == owner ? 1 : 0;
+    return count;
 }
 
 std::string CSteamPlatform::GetPersonaName() const
