@@ -714,6 +714,12 @@ void* MemoryDetail::AllocateForContainer(std::size_t bytes, std::size_t alignmen
     return block;
 }
 
+void MemoryDetail::ReleaseFromContainer(void* block)
+{
+    FreeDefault(block);
+}
+
+#if FJT_GLOBAL_NEW
 // Global new and delete, every form. Sized and aligned deletes free the same way:
 // every heap block, whatever its alignment, goes back through free().
 void* operator new(std::size_t size)
@@ -818,3 +824,4 @@ void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noe
 {
     FreeDefault(block);
 }
+#endif
