@@ -714,7 +714,7 @@ void* MemoryDetail::AllocateForContainer(std::size_t bytes, std::size_t alignmen
     return block;
 }
 
-void MemoryDetail::ReleaseFromContainer(void* block)
+void MemoryDetail::ReleaseDefault(void* block)
 {
     FreeDefault(block);
 }

@@ -163,7 +163,8 @@ void* MemAllocZeroed(std::size_t count, std::size_t size);
 
 namespace MemoryDetail {
 void* AllocateForContainer(std::size_t bytes, std::size_t alignment);
-void ReleaseFromContainer(void* block);
+// What global delete does: the manager, a retired pool, or the heap.
+void ReleaseDefault(void* block);
 }
 
 // The allocator of the standard containers: category 17 through the manager,
@@ -188,7 +189,7 @@ public:
     T* allocate(std::size_t count) { return Allocate(count); }
     // Straight to the manager, not through operator delete: that need not
     // route here (FJT_GLOBAL_NEW off).
-    void deallocate(T* block, std::size_t) noexcept { MemoryDetail::ReleaseFromContainer(block); }
+    void deallocate(T* block, std::size_t) noexcept { MemoryDetail::ReleaseDefault(block); }
 
     template <class U>
     bool operator==(const CContainerAllocator<U>&) const noexcept
