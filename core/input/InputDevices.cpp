@@ -234,6 +234,9 @@ void StopPadPollThread()
         presence.wakeUp.notify_all();
         presence.wakeUp.wait(lock, [] { return !presence.running.load(); });
     }
+    // It has left its loop: wait for its exit too, so that no watcher of an
+    // earlier start outlives this one unjoined.
+    presence.thread->Join();
     CThread::Destroy(presence.thread);
     presence.thread = nullptr;
 }

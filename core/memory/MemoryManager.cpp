@@ -219,6 +219,7 @@ void FreeDefault(void* block)
         ReleaseToHeap(block);
 }
 
+#if FJT_GLOBAL_NEW
 void* NewOrDie(std::size_t size)
 {
     void* block = AllocDefault(size, MEMCAT_DEFAULT);
@@ -239,6 +240,7 @@ void* NewAlignedOrNull(std::size_t size, std::align_val_t alignment)
         return AllocDefault(size, MEMCAT_DEFAULT);
     return HeapAllocAligned(size, align);
 }
+#endif
 
 } // namespace
 
