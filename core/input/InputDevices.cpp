@@ -36,9 +36,14 @@ CPlatformInputDevices platformDevices;
 std::atomic<IInputDevices*> currentDevices{nullptr};
 
 // The watcher's state. The thread writes the present flags and, at its end,
-// running; the main thread reads the flags and asks it to quit.
+// running; the main thread reads the flags and asks it to quit. Each pad's
+// word is its present flag (bit 0) and, above it, a count of the reads that
+// failed: a probe that was under way when a read failed must not undo it.
+constexpr std::uint32_t kPresentBit = 1u;
+constexpr std::uint32_t kOneLoss = 2u;
+
 struct SPadPresence {
-    std::atomic<bool> present[kMaxGamepads] = {};
+    std::atomic<std::uint32_t> pads[kMaxGamepads] = {};
     std::atomic<bool> running{false};
     std::atomic<bool> quit{false};
     std::atomic<std::uint32_t> passes{0};
@@ -59,8 +64,12 @@ void PadPollThread(void*)
 {
     while (!presence.quit.load()) {
         IInputDevices& devices = GetInputDevices();
-        for (int i = 0; i < kMaxGamepads; ++i)
-            presence.present[i].store(devices.ProbePad(i));
+        for (int i = 0; i < kMaxGamepads; ++i) {
+            std::uint32_t seen = presence.pads[i].load();
+            const std::uint32_t attached = devices.ProbePad(i) ? kPresentBit : 0u;
+            // Fails if a read failed meanwhile: that pad stays lost until the next pass.
+            presence.pads[i].compare_exchange_strong(seen, (seen & ~kPresentBit) | attached);
+        }
         presence.passes.fetch_add(1);
 
         // The wait ends early only to quit or for a requested pass, so the
@@ -140,7 +149,7 @@ void PollPad(SPadState& pad, int index)
         return;
     pad.previousConnected = pad.connected;
     if (!pad.connected) {
-        pad.connected = presence.present[index].load();
+        pad.connected = (presence.pads[index].load() & kPresentBit) != 0;
         return;
     }
     Platform::SGamepadState state;
@@ -148,7 +157,9 @@ void PollPad(SPadState& pad, int index)
         pad.connected = false;
         // The watcher's flag may still say present for up to one interval;
         // taking it over again would report the pad back and lost again.
-        presence.present[index].store(false);
+        std::uint32_t word = presence.pads[index].load();
+        while (!presence.pads[index].compare_exchange_weak(word, (word & ~kPresentBit) + kOneLoss)) {
+        }
         return;
     }
     StickToCompass(state.thumbLX / 32767.0f, state.thumbLY / 32767.0f, pad.leftAngle, pad.leftMagnitude);
@@ -195,8 +206,8 @@ void PollKeyboard(CInputManager& manager, CKeySet& keys)
 bool StartPadPollThread()
 {
     StopPadPollThread();
-    for (std::atomic<bool>& flag : presence.present)
-        flag.store(false);
+    for (std::atomic<std::uint32_t>& word : presence.pads)
+        word.store(0);
     presence.thread = new CThread();
     presence.running.store(true);
     presence.quit.store(false);
@@ -223,13 +234,16 @@ void StopPadPollThread()
         presence.wakeUp.notify_all();
         presence.wakeUp.wait(lock, [] { return !presence.running.load(); });
     }
+    // It has left its loop: wait for its exit too, so that no watcher of an
+    // earlier start outlives this one unjoined.
+    presence.thread->Join();
     CThread::Destroy(presence.thread);
     presence.thread = nullptr;
 }
 
 bool IsPadPresent(int index)
 {
-    return ValidPad(index) && presence.present[index].load();
+    return ValidPad(index) && (presence.pads[index].load() & kPresentBit) != 0;
 }
 
 std::uint32_t GetPadPollPassCount()

@@ -2,13 +2,15 @@
 
 namespace {
 
-CRandom g_globalRandom;
+// One per thread: the main thread, the server thread and the loaders all draw
+// from "the" generator, and a shared state would be a data race between them.
+thread_local CRandom t_globalRandom;
 
 } // namespace
 
 CRandom& GetGlobalRandom()
 {
-    return g_globalRandom;
+    return t_globalRandom;
 }
 
 float RandomRange(CRandom& generator, float min, float max)

@@ -36,7 +36,7 @@ private:
 };
 static_assert(sizeof(CRandom) == 4);
 
-// The program-wide generator; its state starts at 0.
+// The program-wide generator, one per thread; each thread's state starts at 0.
 CRandom& GetGlobalRandom();
 
 // min + (max - min) * n * (1 / 32767) with n = generator.Next(): n = 0 gives

@@ -219,6 +219,7 @@ void FreeDefault(void* block)
         ReleaseToHeap(block);
 }
 
+#if FJT_GLOBAL_NEW
 void* NewOrDie(std::size_t size)
 {
     void* block = AllocDefault(size, MEMCAT_DEFAULT);
@@ -239,6 +240,7 @@ void* NewAlignedOrNull(std::size_t size, std::align_val_t alignment)
         return AllocDefault(size, MEMCAT_DEFAULT);
     return HeapAllocAligned(size, align);
 }
+#endif
 
 } // namespace
 
@@ -714,6 +716,12 @@ void* MemoryDetail::AllocateForContainer(std::size_t bytes, std::size_t alignmen
     return block;
 }
 
+void MemoryDetail::ReleaseDefault(void* block)
+{
+    FreeDefault(block);
+}
+
+#if FJT_GLOBAL_NEW
 // Global new and delete, every form. Sized and aligned deletes free the same way:
 // every heap block, whatever its alignment, goes back through free().
 void* operator new(std::size_t size)
@@ -818,3 +826,4 @@ void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noe
 {
     FreeDefault(block);
 }
+#endif

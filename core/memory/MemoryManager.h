@@ -3,7 +3,8 @@
 // fixed-size pools reserved once at start-up; everything else, and whatever
 // finds its pools full, comes from the 16-byte aligned heap. Global new and
 // delete route here while the manager exists and fall back to the aligned heap
-// before and after.
+// before and after; a build with FJT_GLOBAL_NEW 0 (ThreadSanitizer's, whose
+// runtime owns them) leaves them to the runtime.
 
 #include "core/Threads.h"
 #include "core/memory/Pool.h"
@@ -162,10 +163,12 @@ void* MemAllocZeroed(std::size_t count, std::size_t size);
 
 namespace MemoryDetail {
 void* AllocateForContainer(std::size_t bytes, std::size_t alignment);
+// What global delete does: the manager, a retired pool, or the heap.
+void ReleaseDefault(void* block);
 }
 
 // The allocator of the standard containers: category 17 through the manager,
-// the aligned heap while there is none. Release goes through operator delete.
+// the aligned heap while there is none.
 template <class T>
 class CContainerAllocator {
 public:
@@ -184,13 +187,9 @@ public:
         return static_cast<T*>(MemoryDetail::AllocateForContainer(count * sizeof(T), alignof(T)));
     }
     T* allocate(std::size_t count) { return Allocate(count); }
-    void deallocate(T* block, std::size_t) noexcept
-    {
-        if constexpr (alignof(T) > 16)
-            ::operator delete(static_cast<void*>(block), std::align_val_t(alignof(T)));
-        else
-            ::operator delete(static_cast<void*>(block));
-    }
+    // Straight to the manager, not through operator delete: that need not
+    // route here (FJT_GLOBAL_NEW off).
+    void deallocate(T* block, std::size_t) noexcept { MemoryDetail::ReleaseDefault(block); }
 
     template <class U>
     bool operator==(const CContainerAllocator<U>&) const noexcept

@@ -1,76 +1,18 @@
 #include "core/files/FileSystem.h"
 #include "core/files/PackArchive.h"
 #include "core/files/PackedFile.h"
-#include "platform/MessageBox.h"
-#include "tests/core/files/FilesTestUtil.h"
+#include "tests/core/files/PackArchiveFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace FilesTest;
 
 namespace {
-
-using FileHandle = std::unique_ptr<IFile>;
-
-class PackArchiveTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Platform::SetMessageBoxHeadless(true);
-        ASSERT_FALSE(scratch.Root().empty());
-        fileSystem.SetDataRoot(scratch.Path("data"));
-    }
-
-    // Builds <data>/<folder>/<name> from the files given (path, bytes).
-    void Pack(const std::string& folder, const std::string& name,
-              const std::vector<std::pair<std::string, Bytes>>& files, const std::string& options = "")
-    {
-        const std::string source = "src-" + folder + name + "/";
-        for (const auto& [path, bytes] : files)
-            scratch.Write(source + path, bytes);
-        std::filesystem::create_directories(scratch.Path("data/" + folder));
-        BuildArchive(scratch.Path("data/" + folder + name), scratch.Path(source), options);
-    }
-
-    void Mount()
-    {
-        ASSERT_TRUE(fileSystem.Init(CFileSystem::kDataVersion));
-        fileSystem.SetBasePath(scratch.Path("save"));
-    }
-
-    Bytes ReadWhole(const char* path)
-    {
-        FileHandle file(fileSystem.OpenPacked(path));
-        if (!file)
-            return Bytes{0xEE};
-        Bytes bytes(file->GetSize());
-        EXPECT_EQ(file->Read(bytes.data(), file->GetSize()), file->GetSize()) << path;
-        return bytes;
-    }
-
-    // Opens an archive file directly, with stderr captured.
-    bool OpenDirect(const Bytes& bytes, std::string* log = nullptr)
-    {
-        scratch.Write("direct.pak", bytes);
-        CPackArchive archive(&fileSystem);
-        ::testing::internal::CaptureStderr();
-        const bool opened = archive.Open(scratch.Path("direct.pak").c_str(), CFileSystem::kDataVersion);
-        const std::string captured = ::testing::internal::GetCapturedStderr();
-        if (log)
-            *log = captured;
-        return opened;
-    }
-
-    CScratch scratch;
-    CFileSystem fileSystem;
-};
 
 TEST_F(PackArchiveTest, StoredAndZlibEntriesReadBackWhole)
 {
@@ -224,33 +166,6 @@ TEST_F(PackArchiveTest, OpenFilesStayReadableAcrossShutdown)
             EXPECT_EQ(readRest(*again, Bytes()), text);
         }
     }
-}
-
-TEST_F(PackArchiveTest, ThreadsReadTheSameArchiveAtOnce)
-{
-    const Bytes text = TextBytes(300000);
-    const Bytes random = PatternBytes(300000, 5);
-    Pack("DataCommon/", "a.pak", {{"z.txt", text}, {"r.bin", random}});
-    Mount();
-    std::atomic<int> mismatches{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 5; ++round) {
-                const bool zlib = (t + round) % 2 == 0;
-                std::uint32_t size = 0;
-                auto* block = static_cast<unsigned char*>(
-                    fileSystem.LoadFile(zlib ? "z.txt" : "r.bin", 0, &size, false));
-                const Bytes& expected = zlib ? text : random;
-                if (!block || Bytes(block, block + size) != expected)
-                    ++mismatches;
-                FreeFileBuffer(block);
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(PackArchiveTest, MountOrderLetsLaterArchivesOverride)

@@ -23,7 +23,17 @@ class CFakeInputDevices : public IInputDevices {
 public:
     bool Open() override { return true; }
     void Close() override {}
-    bool ProbePad(int index) override { return present[index].load(); }
+    // A probe of heldPad answers what it saw on entry, but only once released.
+    bool ProbePad(int index) override
+    {
+        const bool attached = present[index].load();
+        if (index == heldPad.load()) {
+            probing.store(true);
+            for (int i = 0; i < 5000 && !probeReleased.load(); ++i)
+                SleepMs(1);
+        }
+        return attached;
+    }
     bool ReadPad(int index, Platform::SGamepadState& state) override
     {
         if (!readable[index])
@@ -52,6 +62,9 @@ public:
     }
 
     std::atomic<bool> present[kMaxGamepads] = {};
+    std::atomic<int> heldPad{-1};
+    std::atomic<bool> probing{false};
+    std::atomic<bool> probeReleased{false};
     bool readable[kMaxGamepads] = {};
     Platform::SGamepadState pads[kMaxGamepads];
     std::uint8_t keys[256] = {};

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -143,41 +141,6 @@ TEST_F(MemoryManagerTest, UsageCountersKeepThePeak)
     manager.Free(block);
 }
 
-TEST_F(MemoryManagerTest, ThreadsShareThePools)
-{
-    constexpr int kThreads = 4;
-    std::atomic<bool> failed{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([this, t, &failed] {
-            std::vector<std::pair<std::uint8_t*, std::uint32_t>> held;
-            std::uint32_t seed = 12345u + static_cast<std::uint32_t>(t);
-            for (int step = 0; step < 20000; ++step) {
-                seed = seed * 1103515245u + 12345u;
-                if (held.size() < 64 && (seed >> 16) % 3 != 0) {
-                    const std::uint32_t size = 1 + (seed >> 8) % 600;
-                    auto* block = static_cast<std::uint8_t*>(manager.Alloc(size, (seed & 1) ? MEMCAT_DEFAULT : MEMCAT_CONTAINERS));
-                    std::memset(block, t + 1, size);
-                    held.emplace_back(block, size);
-                } else if (!held.empty()) {
-                    auto [block, size] = held.back();
-                    held.pop_back();
-                    if (block[0] != t + 1 || block[size - 1] != t + 1)
-                        failed = true; // somebody else was handed the same block
-                    manager.Free(block);
-                }
-            }
-            for (auto [block, size] : held)
-                manager.Free(block);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_FALSE(failed);
-    for (int i = 0; i < CMemoryManager::kPoolCount; ++i)
-        EXPECT_EQ(manager.GetPool(i)->GetUsed(), 0u);
-}
-
 TEST(MemoryManagerGlobal, NewAndDeleteRouteThroughTheManagerWhileItExists)
 {
     ASSERT_FALSE(IsMemoryManagerReady());
@@ -221,64 +184,6 @@ TEST(MemoryManagerGlobal, NewAndDeleteRouteThroughTheManagerWhileItExists)
     EXPECT_TRUE(overflowRefused);
     EXPECT_EQ(earlyContainer.back(), 1);
     EXPECT_EQ(earlyContainer[99], 7);
-}
-
-} // namespace
-
-namespace {
-
-std::uint64_t ItemsInUse(const CMemoryManager& manager)
-{
-    std::uint64_t total = 0;
-    for (int i = 0; i < CMemoryManager::kPoolCount; ++i)
-        total += manager.GetPool(i)->GetUsed();
-    return total;
-}
-
-// The global manager keeps a few free items per thread; a thread that ends
-// gives them back, and blocks freed on another thread than their allocator's
-// still come home.
-TEST(MemoryManagerGlobal, ThreadCachesReturnEverythingWhenThreadsEnd)
-{
-    ASSERT_TRUE(CreateMemoryManager());
-    CMemoryManager* manager = GetMemoryManager();
-    std::vector<std::thread> threads;
-    threads.reserve(4);
-    std::vector<std::vector<int>*> handOver(4, nullptr);
-    manager->ReturnThreadCache();
-    const std::uint64_t before = ItemsInUse(*manager);
-    std::atomic<bool> corrupted{false};
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([t, &handOver, &corrupted] {
-            std::vector<std::vector<int>*> mine;
-            for (int round = 0; round < 3000; ++round) {
-                mine.push_back(new std::vector<int>(static_cast<std::size_t>(1 + (round * 7 + t) % 100), t));
-                if (mine.size() > 40) {
-                    for (std::vector<int>* v : mine) {
-                        if (v->front() != t || v->back() != t)
-                            corrupted = true;
-                        delete v;
-                    }
-                    mine.clear();
-                }
-            }
-            handOver[static_cast<std::size_t>(t)] = mine.back(); // freed by the main thread below
-            mine.pop_back();
-            for (std::vector<int>* v : mine)
-                delete v;
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (std::vector<int>* v : handOver)
-        delete v;
-    manager->ReturnThreadCache();
-    const std::uint64_t after = ItemsInUse(*manager);
-    threads.clear();
-    threads.shrink_to_fit();
-    DestroyMemoryManager();
-    EXPECT_FALSE(corrupted);
-    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -1,60 +1,13 @@
 #include "engine/resources/NullResourceManager.h"
 #include "engine/resources/ResourceManager.h"
+#include "tests/engine/resources/ResourceManagerFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace {
-
-int destroyed = 0;
-int loads = 0;
-
-// Loads unless its name says "missing"; is not ready when it says "unready".
-class CTestResource : public IManagedResource {
-public:
-    explicit CTestResource(int param) : IManagedResource(param) {}
-    ~CTestResource() override { ++destroyed; }
-    bool IsReady() const override { return GetName().find("unready") == std::string::npos; }
-    std::int32_t GetKind() const override { return 7; }
-    bool Parse() override { return true; }
-    // No file behind it: the name decides.
-    bool LoadFromPath(const char* path) override
-    {
-        SetName(path);
-        ++loads;
-        return GetName().find("missing") == std::string::npos;
-    }
-};
-
-class CTestManager : public CResourceManager<CTestResource, 7> {
-public:
-    CTestResource* CreateResource(int param) override { return failCreate ? nullptr : new CTestResource(param); }
-    bool failCreate = false;
-};
-
-class ResourceManager : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        destroyed = 0;
-        loads = 0;
-        ASSERT_TRUE(manager.Init());
-    }
-    void TearDown() override
-    {
-        // Release what the test still holds, so nothing leaks past Shutdown.
-        for (std::size_t i = 0; i < manager.GetTableSize(); ++i)
-            while (manager.GetSlotResource(i))
-                manager.Release(static_cast<int>(i));
-    }
-    CTestManager manager;
-};
-
-} // namespace
+using namespace ResourcesTest;
 
 TEST_F(ResourceManager, SameNameSharesOneHandle)
 {
@@ -171,32 +124,6 @@ TEST_F(ResourceManager, ShutdownForgetsWithoutDeleting)
     for (CTestResource* resource : held)
         resource->Release(); // the owners' part after a shutdown
     EXPECT_EQ(destroyed, 2);
-}
-
-TEST_F(ResourceManager, LockedWhileBackgroundLoading)
-{
-    BeginBackgroundLoading();
-    ASSERT_TRUE(IsResourceLockingNeeded());
-    std::atomic<bool> failed{false};
-    auto work = [&](int id) {
-        for (int i = 0; i < 200; ++i) {
-            const std::string name = "shared" + std::to_string(i % 7);
-            const int handle = manager.Acquire(name.c_str(), id % 2);
-            if (handle < 0 || !manager.Get(handle) || manager.Release(handle) < 0)
-                failed = true;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int id = 0; id < 4; ++id)
-        threads.emplace_back(work, id);
-    for (std::thread& thread : threads)
-        thread.join();
-    EndBackgroundLoading();
-    EXPECT_FALSE(IsResourceLockingNeeded());
-    EXPECT_FALSE(failed);
-    for (std::size_t i = 0; i < manager.GetTableSize(); ++i)
-        EXPECT_EQ(manager.GetSlotResource(i), nullptr);
-    EXPECT_EQ(destroyed, loads);
 }
 
 TEST(NullResourceManager, FixedAnswers)

@@ -3,62 +3,20 @@
 #include "engine/device/TextureFormat.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
+#include "tests/engine/textures/TextureManagerTestFixture.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <future>
 #include <string>
-#include <thread>
 
 using namespace Engine;
 using namespace Platform::Gfx;
 using TexturesTest::AsText;
 using TexturesTest::Bytes;
 
-namespace {
-
-class TextureManagerTest : public TexturesTest::TextureManagerFixture {
-protected:
-    // The bytes of one level as the device holds them.
-    Bytes ReadLevel(std::int32_t handle, std::uint32_t face = 0, std::uint32_t level = 0)
-    {
-        CTexture* texture = Texture(handle);
-        SLockedRect locked;
-        if (!texture || !device->LockTexture(texture->GetDeviceTexture(), static_cast<ECubeFace>(face), level,
-                                             kLockReadOnly, locked))
-            return {};
-        const auto* bytes = static_cast<const unsigned char*>(locked.bits);
-        const std::uint32_t levelWidth = std::max(1u, texture->GetWidth() >> level);
-        const std::uint32_t levelHeight = std::max(1u, texture->GetHeight() >> level);
-        Bytes result;
-        for (std::uint32_t row = 0; row < levelHeight; ++row)
-            result.insert(result.end(), bytes + std::size_t(row) * locked.pitch,
-                          bytes + std::size_t(row) * locked.pitch + levelWidth * GetTextureFormatBits(texture->GetFormat()) / 8);
-        device->UnlockTexture(texture->GetDeviceTexture(), static_cast<ECubeFace>(face), level);
-        return result;
-    }
-    std::uint32_t DeviceLevels(std::int32_t handle)
-    {
-        STextureDesc desc;
-        CTexture* texture = Texture(handle);
-        return texture && device->GetTextureDesc(texture->GetDeviceTexture(), desc) ? desc.levels : 0;
-    }
-    std::string Tex(const Bytes& tga, const std::string& options = "")
-    {
-        return AsText(TexturesTest::CompileTexture(scratch, tga, options));
-    }
-    void WriteCube(const std::string& base, std::uint32_t size, std::vector<std::pair<std::string, std::string>> extra = {})
-    {
-        for (std::uint32_t face = 0; face < kCubeFaceCount; ++face)
-            extra.emplace_back(base + kCubeFaceSuffixes[face] + ".tga",
-                               AsText(TexturesTest::MakeSolidTga(size, size, 0xFF000000u | (face * 0x10101))));
-        WritePack(extra);
-    }
-};
-
-} // namespace
+using TexturesTest::TextureManagerTest;
 
 TEST_F(TextureManagerTest, InitMakesTheSameNoiseTextureEveryTime)
 {
@@ -248,49 +206,6 @@ TEST_F(TextureManagerTest, ALockStartsFromWhatTheTextureHolds)
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(bits[7], 0x5A);
     textures->UnlockTexture(target);
-}
-
-TEST_F(TextureManagerTest, ALockOutlivesADeviceLossAndItsBytesLandAfterTheReset)
-{
-    ASSERT_TRUE(Start(false));
-    // Unlocked while the device object is gone, or once it is back.
-    for (const bool unlockWhileLost : {true, false}) {
-        const std::string name = unlockWhileLost ? "Video A" : "Video B";
-        const std::int32_t video = textures->CreateTexture(name.c_str(), 4, 2, 6, kTextureDynamic);
-        const std::int32_t idle = textures->CreateTexture((name + " idle").c_str(), 4, 2, 6, kTextureDynamic);
-        ASSERT_NE(video, -1);
-        ASSERT_NE(idle, -1);
-        ASSERT_EQ(Texture(video)->GetPool(), 0u);
-        std::uint32_t pitch = 0;
-        auto* bits = static_cast<unsigned char*>(textures->LockTexture(video, pitch));
-        ASSERT_NE(bits, nullptr);
-
-        // A decoder thread writes the frame while the main thread loses the device.
-        std::promise<void> lost;
-        std::thread decoder([&bits, released = lost.get_future()]() mutable {
-            released.wait();
-            for (std::uint32_t i = 0; i < 32; ++i)
-                bits[i] = static_cast<unsigned char>(0x40 + i);
-        });
-        rasterizer->ReleaseDeviceObjects();
-        EXPECT_EQ(Texture(video)->GetDeviceTexture(), TextureId::None);
-        lost.set_value();
-        decoder.join();
-        EXPECT_EQ(textures->LockTexture(idle, pitch), nullptr) << "no lock without a device object";
-
-        if (unlockWhileLost)
-            textures->UnlockTexture(video);
-        rasterizer->RestoreDeviceObjects();
-        if (!unlockWhileLost)
-            textures->UnlockTexture(video);
-        EXPECT_FALSE(static_cast<CTexture2D*>(Texture(video))->IsLocked());
-        const Bytes level = ReadLevel(video);
-        ASSERT_EQ(level.size(), 32u) << name;
-        EXPECT_EQ(level[0], 0x40) << name;
-        EXPECT_EQ(level[31], 0x40 + 31) << name;
-        EXPECT_NE(textures->LockTexture(idle, pitch), nullptr);
-        textures->UnlockTexture(idle);
-    }
 }
 
 TEST_F(TextureManagerTest, StreamsReadTexturesBackToBack)
