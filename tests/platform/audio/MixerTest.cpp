@@ -1,4 +1,5 @@
 #include "platform/audio/Mixer.h"
+#include "platform/audio/Positional.h"
 #include "tests/platform/audio/MixerTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -515,6 +516,81 @@ TEST(Mixer, NonFiniteLevelsAreSilenced)
     EXPECT_EQ(out.right[0], 0.0f);
     voice->SetVolume(1.0f);
     EXPECT_EQ(Render(mixer, 1).right[0], 0.5f);
+}
+
+// A sound effect placed by the calculator and a music stream that is ended
+// and restarted, driven as the audio manager drives its voices.
+TEST(Mixer, ScriptedVoiceSequenceRendersTheExpectedSamples)
+{
+    CMixer mixer;
+    mixer.SetMasterVolume(0.5f);
+
+    // The effect: acquired silent at ratio 1, submitted from frame 1 as one
+    // end-of-stream buffer and started, then placed to the right at half its radius.
+    CSourceVoice* effect = mixer.CreateSourceVoice({1, 16, 48000});
+    ASSERT_NE(effect, nullptr);
+    effect->SetVolume(0.0f);
+    effect->SetFrequencyRatio(1.0f);
+    const auto effectBytes = Pcm16({4000, 8000, 12000, 16000});
+    SSourceBuffer shot = Whole(effectBytes, true);
+    shot.playBegin = 1;
+    shot.playLength = 3;
+    ASSERT_TRUE(effect->SubmitSourceBuffer(shot));
+    effect->Start();
+    SPositionalEmitter emitter;
+    emitter.position[0] = 10.0f;
+    emitter.radius = 20.0f;
+    const SPositionalResult placed = CalculatePositional(emitter);
+    ASSERT_TRUE(effect->SetOutputMatrix(1, 2, placed.coefficients));
+    const float frequency = 2.0f * std::sin(3.14159265f / 6.0f * placed.lowPassDirect);
+    effect->SetLowPass(frequency, 1.0f);
+    effect->SetFrequencyRatio(1.0f * placed.dopplerFactor);
+    effect->SetVolume(1.0f);
+
+    // The music: two stream buffers queued, then started at half volume.
+    CSourceVoice* music = mixer.CreateSourceVoice({2, 16, 48000});
+    ASSERT_NE(music, nullptr);
+    const auto first = Pcm16({1000, -1000, 2000, -2000});
+    const auto second = Pcm16({3000, -3000, 4000, -4000});
+    ASSERT_TRUE(music->SubmitSourceBuffer(Whole(first)));
+    ASSERT_TRUE(music->SubmitSourceBuffer(Whole(second)));
+    music->SetVolume(0.5f);
+    music->Start();
+
+    const SStereo played = Render(mixer, 3);
+    const double a = 1.0 - std::exp(-2.0 * std::asin(frequency / 2.0));
+    const float rightGain = 0.5f; // half the radius on the linear curve, panned hard right
+    double y = 0.0;
+    const int effectFrames[] = {8000, 12000, 16000};
+    const int musicFrames[] = {1000, 2000, 3000};
+    for (int i = 0; i < 3; ++i) {
+        y += a * (S16(effectFrames[i]) - y);
+        EXPECT_NEAR(played.left[i], 0.5 * (0.5 * S16(musicFrames[i])), 1e-6) << i;
+        EXPECT_NEAR(played.right[i], 0.5 * (0.5 * S16(-musicFrames[i]) + rightGain * y), 1e-6) << i;
+    }
+    EXPECT_EQ(effect->GetState().buffersQueued, 0u);
+    EXPECT_EQ(effect->GetState().samplesPlayed, 0u); // its end-of-stream buffer completed
+    EXPECT_EQ(music->GetState().buffersQueued, 1u);
+    EXPECT_EQ(music->GetState().samplesPlayed, 3u);
+
+    // The stream ends (and its clock restarts), then a new buffer comes.
+    music->Stop();
+    music->FlushSourceBuffers();
+    SSourceBuffer marker;
+    marker.endOfStream = true;
+    ASSERT_TRUE(music->SubmitSourceBuffer(marker));
+    music->Start();
+    EXPECT_EQ(music->GetState().samplesPlayed, 0u);
+    const SStereo silent = Render(mixer, 2);
+    EXPECT_EQ(silent.left, (std::vector<float>{0, 0}));
+    EXPECT_EQ(silent.right, (std::vector<float>{0, 0}));
+    ASSERT_TRUE(music->SubmitSourceBuffer(Whole(second)));
+    const SStereo resumed = Render(mixer, 2);
+    EXPECT_EQ(resumed.left, (std::vector<float>{0.25f * S16(3000), 0.25f * S16(4000)}));
+    EXPECT_EQ(resumed.right, (std::vector<float>{0.25f * S16(-3000), 0.25f * S16(-4000)}));
+    EXPECT_EQ(music->GetState().samplesPlayed, 2u);
+    mixer.DestroyVoice(effect);
+    mixer.DestroyVoice(music);
 }
 
 } // namespace
