@@ -26,6 +26,8 @@ bool CAudioOutput::Open(EOutputChoice choice)
         return true;
     if (choice == EOutputChoice::Automatic)
         std::fprintf(stderr, "No audio device opened (%s); sound is mixed to a null output.\n", SDL_GetError());
+    else
+        std::fprintf(stderr, "Sound is mixed to a null output.\n");
     return StartNull();
 }
 

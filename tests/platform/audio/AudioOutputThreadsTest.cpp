@@ -103,7 +103,7 @@ TEST(AudioOutputThreads, NullOutputByChoiceMixesTenMillisecondBlocks)
     CAudioOutput output(mixer);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(output.Open(EOutputChoice::NullOnly));
-    EXPECT_TRUE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sound is mixed to a null output.\n");
     EXPECT_EQ(output.GetBackEnd(), EOutputBackEnd::Null);
     ExpectMixing(mixer, output);
     EXPECT_EQ(output.GetFramesRendered() % CAudioOutput::kNullBlockFrames, 0u);
