@@ -1,5 +1,8 @@
 #include "app/Standins.h"
 
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/Mixer.h"
+
 #include <cstring>
 
 namespace {
@@ -21,12 +24,22 @@ void SubmitDecals(Engine::CDecalManager*)
 {
 }
 
+CAudioManager::~CAudioManager()
+{
+    delete output; // closes the output before the mixer it pulls from goes
+    delete mixer;
+}
+
 bool CAudioManager::Init(const SAudioSettings& audio)
 {
     masterVolume = audio.masterVolume;
     musicVolume = audio.musicVolume;
     effectsVolume = audio.effectsVolume;
-    return true;
+    if (!mixer)
+        mixer = new Platform::Audio::CMixer();
+    if (!output)
+        output = new Platform::Audio::CAudioOutput(*mixer);
+    return output->Open();
 }
 
 void CAudioManager::Update(float)

@@ -27,9 +27,18 @@ void UploadEnvironmentConstants(Engine::CEnvironmentManager* environment);
 void SubmitParticleSystems(Engine::CParticleSystemManager* particles);
 void SubmitDecals(Engine::CDecalManager* decals);
 
-// Audio.
+// Audio: the platform's mixer opened on its output (SDL, else the null
+// back end); no voices yet.
+namespace Platform::Audio {
+class CAudioOutput;
+class CMixer;
+} // namespace Platform::Audio
 class CAudioManager {
 public:
+    CAudioManager() = default;
+    ~CAudioManager();
+    CAudioManager(const CAudioManager&) = delete;
+    CAudioManager& operator=(const CAudioManager&) = delete;
     bool Init(const SAudioSettings& audio);
     void Update(float dt);
     float GetMasterVolume() const { return masterVolume; }
@@ -41,8 +50,11 @@ public:
     void SetDrawDebug(bool on) { drawDebug = on; }
     bool GetDrawDebug() const { return drawDebug; }
     void CycleAttenuationCurve() { attenuationCurve = (attenuationCurve + 1) % 3; }
+    Platform::Audio::CAudioOutput* GetOutput() const { return output; }
 
 private:
+    Platform::Audio::CMixer* mixer = nullptr;
+    Platform::Audio::CAudioOutput* output = nullptr;
     float masterVolume = 1.0f;
     float effectsVolume = 1.0f;
     float musicVolume = 1.0f;
