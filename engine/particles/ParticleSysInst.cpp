@@ -175,8 +175,11 @@ void CParticleSysInst::ReleaseRoot()
 
 void CParticleSysInst::ForgetManager()
 {
-    // The definitions die with the manager's resources: so must the tree.
+    // The tree reads the definitions; the table that held the resource is
+    // gone, so its reference goes back to the resource itself.
     ReleaseRoot();
+    if (hasResource && resource)
+        resource->Release();
     manager = nullptr;
     resourceHandle = -1;
     resource = nullptr;
