@@ -69,37 +69,52 @@ TEST_F(ParticleManager, ByNameTheSystemHoldsTheOnlyReferenceBeyondTheRegistratio
 
 TEST_F(ParticleManager, AReleasedWrapperStopsAtOnceDriftsAndGoesWithItsLastParticle)
 {
-    // Particles of 0.3 s; the on-death burst must not start for a released effect.
+    // Particles of 0.3 s and an on-death burst, which starts when an effect
+    // stops emitting by itself, but not for one handed back.
     const std::int32_t handle =
         Register("ParticleSystems/Burst.ps",
                  "{ *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *EMIT_RATE 50 "
                  "*INITIALIZERS { { *NAME RANDOM *PARAMS { *LIFE 0.3 } } } "
-                 "*ON_DEATH { *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *EMIT_RATE 100 *LIFE 1 } }");
+                 "*ON_DEATH_EMITTER { *EMITTERS { { *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *EMIT_RATE 100 "
+                 "*LIFE 1 } } } }");
     ASSERT_NE(handle, -1);
-    CEngineParticleWrapper* wrapper = manager.CreateParticleWrapper(handle, 0);
-    ASSERT_NE(wrapper, nullptr);
-    CParticleSysInst* system = wrapper->GetNode();
-    wrapper->SetPositionImmediate(At(1.0f));
-    wrapper->Interpolate(0.2f, 1.0f);
-    ASSERT_GT(system->GetParticleCount(), 0u);
-    system->AddRef(); // the test's, to watch it
-    manager.ReleaseParticleWrapper(wrapper, At(0.0f, 2.0f, 0.0f));
-    EXPECT_EQ(manager.GetFreeRunningCount(), 1u);
-    EXPECT_EQ(Refs(system), 2);
-    EXPECT_EQ(system->GetState(), EMITTER_STATE_STOPPED);
-    EXPECT_FALSE(system->IsEmitting());
-    const std::uint32_t count = system->GetParticleCount();
-    manager.Update(0.1f);
-    EXPECT_LE(system->GetParticleCount(), count) << "no new particles";
-    EXPECT_NEAR(system->GetLocalPosition().y, 0.2f, 1e-5f) << "drifts with the velocity";
-    EXPECT_NEAR(system->GetLocalPosition().x, 1.0f, 1e-5f);
-    auto* single = static_cast<CSingleEmitterInst*>(system->GetRoot());
-    EXPECT_FALSE(single->IsOnDeathRunning());
-    RunOut(2.0f);
-    EXPECT_EQ(manager.GetFreeRunningCount(), 0u);
-    EXPECT_FALSE(single->IsOnDeathRunning());
-    EXPECT_EQ(Refs(system), 1) << "the list let go";
-    system->Release();
+    struct SCase {
+        const char* name;
+        bool released;
+    };
+    for (const SCase c : {SCase{"stopped in the wrapper", false}, SCase{"released", true}}) {
+        CEngineParticleWrapper* wrapper = manager.CreateParticleWrapper(handle, 0);
+        ASSERT_NE(wrapper, nullptr);
+        CParticleSysInst* system = wrapper->GetNode();
+        auto* single = static_cast<CSingleEmitterInst*>(system->GetRoot());
+        ASSERT_NE(single->GetOnDeathInstance(), nullptr) << c.name;
+        wrapper->SetPositionImmediate(At(1.0f));
+        wrapper->Interpolate(0.2f, 1.0f);
+        ASSERT_GT(system->GetParticleCount(), 0u);
+        if (!c.released) {
+            wrapper->StopEmitting();
+            wrapper->Interpolate(0.1f, 1.0f);
+            EXPECT_TRUE(single->IsOnDeathRunning()) << c.name;
+            delete wrapper;
+            continue;
+        }
+        system->AddRef(); // the test's, to watch it
+        manager.ReleaseParticleWrapper(wrapper, At(0.0f, 2.0f, 0.0f));
+        EXPECT_EQ(manager.GetFreeRunningCount(), 1u);
+        EXPECT_EQ(Refs(system), 2);
+        EXPECT_EQ(system->GetState(), EMITTER_STATE_STOPPED);
+        EXPECT_FALSE(system->IsEmitting());
+        const std::uint32_t count = system->GetParticleCount();
+        manager.Update(0.1f);
+        EXPECT_LE(system->GetParticleCount(), count) << "no new particles";
+        EXPECT_NEAR(system->GetLocalPosition().y, 0.2f, 1e-5f) << "drifts with the velocity";
+        EXPECT_NEAR(system->GetLocalPosition().x, 1.0f, 1e-5f);
+        RunOut(2.0f);
+        EXPECT_EQ(manager.GetFreeRunningCount(), 0u);
+        EXPECT_FALSE(single->IsOnDeathRunning()) << c.name;
+        EXPECT_EQ(Refs(system), 1) << "the list let go";
+        system->Release();
+    }
     EXPECT_EQ(manager.GetInstanceCount(), 0u);
 }
 
