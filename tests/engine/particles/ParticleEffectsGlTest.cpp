@@ -36,6 +36,7 @@ struct SEffect {
     const char* file;
     bool spawned;
     int frames;
+    std::size_t elements; // blended render elements in the frame: one per drawing emitter instance
 };
 
 void PrintTo(const SEffect& effect, std::ostream* out) { *out << effect.golden; }
@@ -113,16 +114,16 @@ TEST_P(ParticleEffectsGlTest, PlaysFromTheBuiltPackThroughTheManagerInTheFrame)
 {
     const SEffect& effect = GetParam();
     GetGlobalRandom().SetSeed(4242);
-    const std::uint32_t flags = CDrawableEngineNode::kAlwaysVisible;
     CParticleSysInst* system = nullptr;
     if (effect.spawned) {
-        ASSERT_TRUE(manager->SpawnParticleSystemByName(effect.file, flags, CVector3(0.0f, 0.5f, 0.0f),
+        // Filed in the renderer's quad tree, whose query finds it in the frame.
+        ASSERT_TRUE(manager->SpawnParticleSystemByName(effect.file, 0, CVector3(0.0f, 0.5f, 0.0f),
                                                        CVector3(1.0f, 1.0f, 1.0f), CQuaternion(),
                                                        CColor(1.0f, 1.0f, 1.0f, 1.0f), -1.0f));
         ASSERT_EQ(manager->GetFreeRunningCount(), 1u);
         system = manager->GetFreeRunning(0);
     } else {
-        wrapper = manager->CreateParticleWrapperByName(effect.file, flags);
+        wrapper = manager->CreateParticleWrapperByName(effect.file, CDrawableEngineNode::kAlwaysVisible);
         ASSERT_NE(wrapper, nullptr) << effect.file;
         wrapper->SetPositionImmediate(CVector3(0.0f, 0.0f, 0.0f));
         system = wrapper->GetNode();
@@ -147,7 +148,7 @@ TEST_P(ParticleEffectsGlTest, PlaysFromTheBuiltPackThroughTheManagerInTheFrame)
         wrapper->Submit();
     manager->SubmitAll();
     renderer->BuildRenderLists();
-    EXPECT_FALSE(renderer->GetRenderList(RENDER_LIST_BLENDED).Elements.empty());
+    EXPECT_EQ(renderer->GetRenderList(RENDER_LIST_BLENDED).Elements.size(), effect.elements);
     renderer->RenderFrame();
     renderer->ApplyPostFilters();
     renderer->ResetFrame();
@@ -161,9 +162,9 @@ TEST_P(ParticleEffectsGlTest, PlaysFromTheBuiltPackThroughTheManagerInTheFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoEffects, ParticleEffectsGlTest,
-                         ::testing::Values(SEffect{"EffectTorchFlame", "ParticleSystems/TorchFlame.ps", false, 45},
-                                           SEffect{"EffectDriftingSmoke", "ParticleSystems/DriftingSmoke.ps", false, 90},
-                                           SEffect{"EffectTrailSparks", "ParticleSystems/TrailSparks.ps", false, 30},
+                         ::testing::Values(SEffect{"EffectTorchFlame", "ParticleSystems/TorchFlame.ps", false, 45, 1},
+                                           SEffect{"EffectDriftingSmoke", "ParticleSystems/DriftingSmoke.ps", false, 90, 1},
+                                           SEffect{"EffectTrailSparks", "ParticleSystems/TrailSparks.ps", false, 30, 8},
                                            // Its dots are gone by now: what is left is the on-death puff.
-                                           SEffect{"EffectPuffBurst", "ParticleSystems/PuffBurst.ps", true, 24}),
+                                           SEffect{"EffectPuffBurst", "ParticleSystems/PuffBurst.ps", true, 24, 2}),
                          [](const ::testing::TestParamInfo<SEffect>& info) { return std::string(info.param.golden); });
