@@ -196,8 +196,9 @@ TEST_F(PlacedSystems, InitBindsOnlyABuiltTreeAndKeepsNoReferenceWhenItFails)
         EXPECT_EQ(system.HasResource(), c.bound) << c.name;
         EXPECT_EQ(system.GetRoot() != nullptr, c.bound) << c.name;
         EXPECT_EQ(system.GetResourceHandle(), c.bound ? c.handle : -1) << c.name;
-        if (before)
+        if (before) {
             EXPECT_EQ(manager.GetResource(c.handle)->GetRefCount(), before + (c.bound ? 1 : 0)) << c.name;
+        }
         CParticleSysInst* made = manager.CreateInstance(c.handle, 0);
         EXPECT_EQ(made != nullptr, c.bound) << c.name;
         if (made)
