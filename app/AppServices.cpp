@@ -180,7 +180,8 @@ public:
     void SubmitParticles() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
-            SubmitParticleSystems(rasterizer->GetParticleSystemManager());
+            if (Engine::CParticleSystemManager* particles = rasterizer->GetParticleSystemManager())
+                particles->SubmitAll();
     }
     void SubmitDecals() override
     {

@@ -16,10 +16,6 @@ void UploadEnvironmentConstants(Engine::CEnvironmentManager*)
 {
 }
 
-void SubmitParticleSystems(Engine::CParticleSystemManager*)
-{
-}
-
 void SubmitDecals(Engine::CDecalManager*)
 {
 }

@@ -5,7 +5,7 @@
 //   animation start and stop hooks, the audio manager, the GUI manager, the
 //   client-side component factory, the level-info manager, the player profile
 //   and the game-mode names, and the per-frame render calls into the managers
-//   the rasterizer owns (environment, particles, decals), whose own
+//   the rasterizer owns (environment, decals), whose own
 //   stand-ins do not draw yet.
 
 #include "app/StartupSettings.h"
@@ -19,12 +19,10 @@ class IResourceManager;
 namespace Engine {
 class CDecalManager;
 class CEnvironmentManager;
-class CParticleSystemManager;
 } // namespace Engine
 
 // Per-frame render steps of the managers the rasterizer owns.
 void UploadEnvironmentConstants(Engine::CEnvironmentManager* environment);
-void SubmitParticleSystems(Engine::CParticleSystemManager* particles);
 void SubmitDecals(Engine::CDecalManager* decals);
 
 // Audio: the platform's mixer opened on its output (SDL, else the null

@@ -422,7 +422,7 @@ void CRasterizer::Update(float frameSeconds)
 void CRasterizer::ResetEffects()
 {
     if (particleSystemManager)
-        particleSystemManager->DestroyAllInstances();
+        particleSystemManager->DestroyAll();
     if (decalManager)
         decalManager->RemoveAll();
 }
@@ -462,7 +462,7 @@ void CRasterizer::EndFrameResets()
     if (rayManager)
         rayManager->EndFrame();
     if (particleSystemManager)
-        particleSystemManager->ResetRenderer();
+        particleSystemManager->ResetRenderers();
     if (modelManager)
         modelManager->EndFrame();
     if (renderer)

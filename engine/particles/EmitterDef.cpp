@@ -2,7 +2,8 @@
 
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/ParticleInstanceFactory.h"
+#include "engine/particles/ParticleSysInst.h"
 #include "engine/particles/ParticleRenderer.h"
 #include "engine/particles/ParticleModifier.h"
 #include "engine/resources/MultiMaterial.h"
@@ -491,47 +492,6 @@ IParticleRenderer* CParticleSystemManager::GetRenderer(std::uint32_t type)
 IParticleRenderer* CParticleSystemManager::GetRendererByName(const char* name)
 {
     return GetRenderer(RendererTypeFromName(name));
-}
-
-bool CParticleSystemManager::Init()
-{
-    if (!CEngineResourceManager::Init())
-        return false;
-    if (!GetRasterizer())
-        return true;
-    for (std::uint32_t type : {PARTICLE_RENDERER_BILLBOARD, PARTICLE_RENDERER_TRAIL}) {
-        IParticleRenderer* renderer = GetRenderer(type);
-        const bool ready = renderer && renderer->IsReady();
-        if (renderer)
-            renderer->Release();
-        if (!ready) {
-            ReleaseRenderers();
-            return false;
-        }
-    }
-    return true;
-}
-
-void CParticleSystemManager::ResetRenderer()
-{
-    for (IParticleRenderer* renderer : {billboardRenderer, trailRenderer})
-        if (renderer)
-            renderer->NextBuffer();
-}
-
-void CParticleSystemManager::ReleaseRenderers()
-{
-    for (IParticleRenderer** slot : {&billboardRenderer, &trailRenderer}) {
-        if (*slot)
-            (*slot)->Release();
-        *slot = nullptr;
-    }
-}
-
-CParticleSystemManager* GetParticleSystemManager()
-{
-    CRasterizer* rasterizer = GetRasterizer();
-    return rasterizer ? rasterizer->GetParticleSystemManager() : nullptr;
 }
 
 } // namespace Engine

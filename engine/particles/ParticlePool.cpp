@@ -2,7 +2,8 @@
 
 #include "core/memory/MemoryManager.h"
 #include "engine/particles/EmitterInst.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/ParticleInstanceFactory.h"
+#include "engine/particles/ParticleSysInst.h"
 
 #include <cstring>
 

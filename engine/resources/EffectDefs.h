@@ -5,6 +5,8 @@
 // whether the load succeeded or not.
 
 #include "core/math/Color.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector3.h"
 #include "engine/device/ManagedEngineResource.h"
 #include "engine/resources/EngineResourceManager.h"
 #include "engine/resources/MaterialRecord.h"
@@ -141,21 +143,28 @@ private:
     std::vector<CSingleRay*> singleRays;
 };
 
-// The definition managers. The live particle systems, decals and beams made
-// from the definitions belong to the particle and scene subsystems; until
-// they exist, the per-frame operations the rasterizer calls do nothing.
+// The definition managers. The live decals and beams made from the
+// definitions belong to the scene subsystem; until it exists, their
+// per-frame operations the rasterizer calls do nothing.
+class CEngineParticleWrapper;
+class CParticleSysPool;
+
+// Owns everything particle-related: the definitions by name, the placed
+// systems made from them and the wrappers game code holds, the effects
+// nobody holds any more (stepped and drawn here until their last particle
+// has died) and the two renderers.
 class CParticleSystemManager : public CEngineResourceManager<CParticleSystem, kResourceParticleSystem> {
 public:
     explicit CParticleSystemManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
-    ~CParticleSystemManager() override
-    {
-        CParticleSystemManager::Shutdown();
-        ReleaseRenderers();
-    }
+    ~CParticleSystemManager() override;
     CParticleSystem* CreateResource(int param) override;
-    // The resource table, then the two renderers with their rings when there
-    // is a device to make them on; false when either cannot be made.
+    // Unloads first; the resource table, then the two renderers with their
+    // rings when there is a device to make them on; false when either cannot
+    // be made.
     bool Init() override;
+    // The free-running effects, the renderers, then the resource table.
+    void Unload();
+    void Shutdown() override { Unload(); }
 
     // The factories of the definitions (engine/particles/). Each gives a new
     // object owned by the caller, or null for an unlisted type or name, a
@@ -183,17 +192,74 @@ public:
     // one initialised from a definition; one reference, or null.
     CBaseEmitterInst* NewEmitterInstance(CParticleSysInst* system, std::uint32_t type);
     CBaseEmitterInst* CreateEmitterInstance(CParticleSysInst* system, const CBaseEmitter* definition);
+    // The resource of a handle, or null.
+    CParticleSystem* GetParticleSystem(std::int32_t handle) { return GetResource(handle); }
 
-    void Update(float) {}
+    // A placed system of the resource with one reference for the caller,
+    // listed here; null for -1 or when its tree cannot be built.
+    CParticleSysInst* CreateInstance(std::int32_t resource, std::uint32_t nodeFlags);
+    // By file name, loaded when it is not yet; the system holds its own
+    // reference on the resource.
+    CParticleSysInst* CreateInstanceByName(const char* name, std::uint32_t nodeFlags);
+    // A wrapper holding the only reference on a new system, or null.
+    CEngineParticleWrapper* CreateParticleWrapper(std::int32_t resource, std::uint32_t nodeFlags);
+    CEngineParticleWrapper* CreateParticleWrapperByName(const char* name, std::uint32_t nodeFlags);
+    // A fire-and-forget effect, placed, tinted, filed in the quad tree and
+    // run here to its end; a life of 0 or more replaces the definitions'.
+    bool SpawnParticleSystem(std::int32_t resource, std::uint32_t nodeFlags, const CVector3& position,
+                             const CVector3& scale, const CQuaternion& rotation, const CColor& color, float life);
+    bool SpawnParticleSystemByName(const char* name, std::uint32_t nodeFlags, const CVector3& position,
+                                   const CVector3& scale, const CQuaternion& rotation, const CColor& color,
+                                   float life);
+    // Takes over the caller's reference: the effect stops emitting at once
+    // (STOPPED first, so no on-death emitter starts), drifts with the
+    // velocity and goes with its last particle.
+    void ReleaseInstance(CParticleSysInst* system, const CVector3& velocity);
+    // The same for the wrapper's system; the wrapper is deleted.
+    void ReleaseParticleWrapper(CEngineParticleWrapper* wrapper, const CVector3& velocity);
+    // Steps the free-running effects and lets go of those no longer alive.
+    void Update(float dt);
+    void SubmitAll();
+    // Lets go of every free-running effect; wrapped ones play on.
+    void DestroyAll();
     // At the end of a frame: both renderers move to their next ring.
-    void ResetRenderer();
-    void DestroyAllInstances() {}
+    void ResetRenderers();
+    // From the system's destructor: the last system takes its place.
+    void RemoveInstance(CParticleSysInst* system);
+    // Every definition read again, every system's tree rebuilt in the state
+    // it had.
+    void ReloadAll();
+    bool IsDebugDrawOn() const { return debugDraw; }
+    void SetDebugDraw(bool on) { debugDraw = on; }
+    // A pool of count pre-built systems, or null when one cannot be made.
+    CParticleSysPool* CreateSystemPool(std::int32_t resource, std::uint32_t nodeFlags, std::uint32_t count);
+    CParticleSysPool* CreateSystemPoolByName(const char* name, std::uint32_t nodeFlags, std::uint32_t count);
+
+    std::size_t GetInstanceCount() const { return instances.size(); }
+    CParticleSysInst* GetInstance(std::size_t index) const
+    {
+        return index < instances.size() ? instances[index] : nullptr;
+    }
+    std::size_t GetFreeRunningCount() const { return freeRunning.size(); }
+    CParticleSysInst* GetFreeRunning(std::size_t index) const
+    {
+        return index < freeRunning.size() ? freeRunning[index].system : nullptr;
+    }
 
 private:
+    struct SFreeRunning {
+        CParticleSysInst* system; // one reference
+        CVector3 position;
+        CVector3 velocity;
+    };
+
     void ReleaseRenderers();
 
     IParticleRenderer* billboardRenderer = nullptr;
     IParticleRenderer* trailRenderer = nullptr;
+    std::vector<CParticleSysInst*> instances;
+    std::vector<SFreeRunning> freeRunning;
+    bool debugDraw = false;
 };
 
 // The engine's particle-system manager (the rasterizer's), or null.

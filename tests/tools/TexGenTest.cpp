@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -164,6 +165,25 @@ TEST_F(TexGenTest, RadialGoesFromTheCentreColourToTheEdgeColour)
     EXPECT_EQ(image.At(2, 0).r, image.At(0, 2).r);
 }
 
+TEST_F(TexGenTest, AnAtlasHasOneBlobPerCellEachOfItsOwnSize)
+{
+    const SImage image = Make("kind radial\nsize 32 16\natlas 4 2\nseed 3\ncolor0 1 1 1 1\ncolor1 0 0 0 0\n");
+    ASSERT_EQ(image.width, 32u);
+    std::vector<std::uint32_t> lit;
+    for (std::uint32_t cell = 0; cell < 8; ++cell) {
+        const std::uint32_t x0 = (cell % 4) * 8, y0 = (cell / 4) * 8;
+        EXPECT_EQ(image.At(x0, y0).a, 0) << "corners stay clear: " << cell;
+        EXPECT_GT(image.At(x0 + 4, y0 + 5).a, 128) << "a bright core: " << cell;
+        std::uint32_t count = 0;
+        for (std::uint32_t y = y0; y < y0 + 8; ++y)
+            for (std::uint32_t x = x0; x < x0 + 8; ++x)
+                count += image.At(x, y).a > 0;
+        lit.push_back(count);
+    }
+    EXPECT_NE(*std::min_element(lit.begin(), lit.end()), *std::max_element(lit.begin(), lit.end()))
+        << "the frames differ";
+}
+
 TEST_F(TexGenTest, SolidFillsWithItsColour)
 {
     const SImage image = Make("kind solid\nsize 3 2\ncolor 0.2 0.4 0.6 0.8\n");
@@ -258,6 +278,8 @@ TEST_F(TexGenTest, BadRecipesFailWithAMessageAndWriteNothing)
         {"kind noise\nsize 4 4\ncells -3\n", "cells goes from 1 to 1024"},
         {"kind noise\nsize 4 4\ncells 1e30\n", "cells goes from 1 to 1024"},
         {"kind noise\nsize 4 4\noctaves 9\n", "octaves goes from 1 to 8"},
+        {"kind radial\nsize 4 4\natlas 4\n", "atlas takes 2 numbers"},
+        {"kind radial\nsize 4 4\natlas 0 2\n", "atlas goes from 1 to 64"},
         {"kind cells\nsize 4 4\ngrid 0\n", "grid goes from 1 to 4096"},
         {"kind ramp\nsize 4 4\npower 0\n", "power goes from"},
         {"kind solid\nsize 4 4\ncolor 1 0\n", "color takes 3 to 4 numbers"},

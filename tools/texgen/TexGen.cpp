@@ -6,7 +6,9 @@
 //   ramp:   function linear|smooth|rim|highlight|pow, power P
 //           the value of the function of x in [0, 1] across the width
 //   noise:  seed S, cells C (1-1024), octaves O (1-8): value noise, grey, tiling
-//   radial: power P: colour0 at the centre to colour1 at the edge
+//   radial: power P: colour0 at the centre to colour1 at the edge; with
+//           atlas C R, one blob per cell of C columns and R rows, each of
+//           its own size (seed S), taller than wide: frames of a flame
 //   sky:    zenith, horizon, ground colours; six faces <out>_POS_X.tga ...
 //   cells:  grid N, seed S: an N x N atlas of cells of random grey
 //   lut:    a 2D table, red along x and green along y, blue the mean
@@ -79,6 +81,7 @@ constexpr SKeyRule kKeyRules[] = {
     {"color1", 3, 4, false, -kAny, kAny},  {"zenith", 3, 4, false, -kAny, kAny}, {"horizon", 3, 4, false, -kAny, kAny},
     {"ground", 3, 4, false, -kAny, kAny},  {"power", 1, 1, false, 0.001f, 1000}, {"seed", 1, 1, true, 0, 16777216},
     {"cells", 1, 1, true, 1, 1024},        {"octaves", 1, 1, true, 1, 8},        {"grid", 1, 1, true, 1, kMaxSize},
+    {"atlas", 2, 2, true, 1, 64},
 };
 const char* const kKinds[] = {"ramp", "noise", "radial", "solid", "sky", "cells", "lut"};
 const char* const kFunctions[] = {"linear", "smooth", "rim", "highlight", "pow"};
@@ -274,11 +277,26 @@ int Generate(const SRecipe& r, const std::string& output)
             }
     } else if (r.kind == "radial") {
         const float power = r.Number("power", 1.0f);
-        for (std::uint32_t y = 0; y < r.height; ++y)
-            for (std::uint32_t x = 0; x < r.width; ++x) {
-                const float dx = (x + 0.5f) / r.width * 2 - 1, dy = (y + 0.5f) / r.height * 2 - 1;
-                image.At(x, y) = Mix(c0, c1, std::pow(std::min(std::sqrt(dx * dx + dy * dy), 1.0f), power));
-            }
+        const auto atlas = r.numbers.find("atlas");
+        if (atlas == r.numbers.end()) {
+            for (std::uint32_t y = 0; y < r.height; ++y)
+                for (std::uint32_t x = 0; x < r.width; ++x) {
+                    const float dx = (x + 0.5f) / r.width * 2 - 1, dy = (y + 0.5f) / r.height * 2 - 1;
+                    image.At(x, y) = Mix(c0, c1, std::pow(std::min(std::sqrt(dx * dx + dy * dy), 1.0f), power));
+                }
+        } else {
+            const std::uint32_t columns = static_cast<std::uint32_t>(atlas->second[0]);
+            const std::uint32_t rows = static_cast<std::uint32_t>(atlas->second[1]);
+            for (std::uint32_t y = 0; y < r.height; ++y)
+                for (std::uint32_t x = 0; x < r.width; ++x) {
+                    const std::uint32_t cx = x * columns / r.width, cy = y * rows / r.height;
+                    // Cell-local coordinates in [-1, 1], the blob's base below its middle.
+                    const float u = (x + 0.5f) * columns / r.width - cx, v = (y + 0.5f) * rows / r.height - cy;
+                    const float radius = 0.6f + 0.4f * Hash(cx, cy, seed);
+                    const float dx = (u * 2 - 1) / (radius * 0.7f), dy = (v * 2 - 1.2f) / radius;
+                    image.At(x, y) = Mix(c0, c1, std::pow(std::min(std::sqrt(dx * dx + dy * dy), 1.0f), power));
+                }
+        }
     } else if (r.kind == "solid") {
         std::fill(image.pixels.begin(), image.pixels.end(), r.Color("color", c1));
     } else if (r.kind == "cells") {

@@ -1,5 +1,6 @@
 #include "engine/particles/EmitterDef.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/ParticleInstanceFactory.h"
+#include "engine/particles/ParticleSysInst.h"
 #include "engine/particles/ParticleRenderer.h"
 #include "engine/particles/ParticleInitializers.h"
 #include "engine/particles/ParticleModifiers.h"

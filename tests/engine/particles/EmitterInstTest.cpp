@@ -2,7 +2,8 @@
 
 #include "core/math/Random.h"
 #include "engine/particles/EmitterDef.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/ParticleInstanceFactory.h"
+#include "engine/particles/ParticleSysInst.h"
 #include "engine/particles/EmittersEmitterInst.h"
 #include "tests/engine/particles/ParticleTestUtil.h"
 

@@ -104,7 +104,7 @@ protected:
         renderer->RenderFrame();
         renderer->ApplyPostFilters();
         renderer->ResetFrame();
-        manager->ResetRenderer();
+        manager->ResetRenderers();
     }
     TestSupport::SImage ReadBack()
     {

@@ -1,6 +1,9 @@
 #include "engine/particles/EmitterInst.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/ParticleInstanceFactory.h"
+#include "engine/particles/ParticleSysInst.h"
 #include "engine/particles/ParticlePool.h"
+
+#include "tests/engine/particles/ParticleTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,44 +31,80 @@ private:
 // Counts what it makes and fails from a given creation on.
 class CCountingFactory final : public IParticleInstanceFactory {
 public:
-    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst* system, const CBaseEmitter*) override
+    CBaseEmitterInst* CreateEmitterInstance(CParticleSystemManager*, CParticleSysInst* system,
+                                            const CBaseEmitter* definition) override
     {
         if (made == failAt)
             return nullptr;
         ++made;
         auto* instance = new CResetCountingInst(system);
+        if (definition && !instance->Init(definition)) {
+            instance->Release();
+            return nullptr;
+        }
         emitters.push_back(instance);
         instance->AddRef(); // the test's own, to watch the pool's go
         return instance;
     }
+    // Real systems of the fixture's resource, whatever the pool asks for;
+    // the resources asked for are noted. Counted apart from the emitters,
+    // since each system's root is one of them.
     CParticleSysInst* CreateInstance(CParticleSystemManager*, std::int32_t resource, std::uint32_t flags) override
     {
-        if (made == failAt)
+        if (systemsMade == systemFailAt)
             return nullptr;
-        ++made;
-        auto* system = new CParticleSysInst(resource, flags);
+        ++systemsMade;
+        asked.push_back(resource);
+        CParticleSysInst* system = manager->CreateInstance(handle, flags);
+        if (!system)
+            return nullptr;
         systems.push_back(system);
         system->AddRef();
         return system;
     }
-    ~CCountingFactory()
+    ~CCountingFactory() { Clear(); }
+    void Clear()
     {
-        for (CResetCountingInst* instance : emitters)
-            instance->Release();
+        // The systems first: each holds its root.
         for (CParticleSysInst* system : systems)
             system->Release();
+        for (CResetCountingInst* instance : emitters)
+            instance->Release();
+        systems.clear();
+        emitters.clear();
     }
 
     std::uint32_t made = 0;
     std::uint32_t failAt = 0xFFFFFFFFu;
+    std::uint32_t systemsMade = 0;
+    std::uint32_t systemFailAt = 0xFFFFFFFFu;
+    CParticleSystemManager* manager = nullptr;
+    std::int32_t handle = -1;
+    std::vector<std::int32_t> asked;
     std::vector<CResetCountingInst*> emitters;
     std::vector<CParticleSysInst*> systems;
 };
 
 class ParticlePools : public ::testing::Test {
 protected:
-    void SetUp() override { SetParticleInstanceFactory(&factory); }
-    void TearDown() override { SetParticleInstanceFactory(nullptr); }
+    void SetUp() override
+    {
+        SetParticleInstanceFactory(&factory);
+        auto* resource = particles.manager.CreateResource(0);
+        ASSERT_NE(resource, nullptr);
+        resource->SetName("ParticleSystems/Pooled.ps");
+        ASSERT_TRUE(resource->LoadDefinition(ParticleTest::Parse(
+            "*PARTICLE_SYSTEM { *EMITTERS { { *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *EMIT_RATE 10 } } }")));
+        factory.manager = &particles.manager;
+        factory.handle = particles.manager.AddResource(resource);
+    }
+    void TearDown() override
+    {
+        factory.Clear();
+        SetParticleInstanceFactory(nullptr);
+        particles.manager.Release(factory.handle);
+    }
+    ParticleTest::CParticleFixture particles;
     CCountingFactory factory;
 };
 
@@ -170,7 +209,8 @@ TEST_F(ParticlePools, PoolCreationFailsWholeAtTheFirstInstanceThatCannotBeMade)
     for (CResetCountingInst* instance : factory.emitters)
         EXPECT_EQ(instance->GetRefCount(), 1);
     factory.made = 0;
-    factory.failAt = 1;
+    factory.failAt = 0xFFFFFFFFu;
+    factory.systemFailAt = 1;
     CParticleSysPool systems;
     EXPECT_FALSE(systems.Create(nullptr, 7, 0, 3));
     ASSERT_EQ(factory.systems.size(), 1u);
@@ -180,14 +220,19 @@ TEST_F(ParticlePools, PoolCreationFailsWholeAtTheFirstInstanceThatCannotBeMade)
 TEST_F(ParticlePools, SystemPoolRestartsWhatItHandsOutAndKeepsEachSystemsIndex)
 {
     CParticleSysPool pool;
-    ASSERT_TRUE(pool.Create(nullptr, 7, 0x10, 3));
+    // Always visible: a submission without a camera stamps the frame.
+    constexpr std::uint32_t kPoolFlags = CDrawableEngineNode::kAlwaysVisible | 0x10;
+    ASSERT_TRUE(pool.Create(nullptr, 7, kPoolFlags, 3));
     std::int32_t index = -1;
     CParticleSysInst* first = pool.Acquire(&index);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(first->GetResource(), 7);
-    EXPECT_EQ(first->GetNodeFlags(), 0x10u);
-    EXPECT_EQ(first->GetRestartCount(), 1u);
+    EXPECT_EQ(factory.asked, (std::vector<std::int32_t>{7, 7, 7}));
+    EXPECT_EQ(first->GetDrawableFlags(), kPoolFlags);
+    const auto resets = [](CParticleSysInst* system) {
+        return static_cast<CResetCountingInst*>(system->GetRoot())->GetResetCount();
+    };
+    EXPECT_EQ(resets(first), 1u) << "restarted when handed out";
     pool.Acquire(&index);
     CParticleSysInst* third = pool.Acquire(&index);
     EXPECT_EQ(index, 2);
@@ -197,9 +242,10 @@ TEST_F(ParticlePools, SystemPoolRestartsWhatItHandsOutAndKeepsEachSystemsIndex)
     EXPECT_EQ(pool.GetIndexAt(0), 2);
     pool.UpdateAll(0.5f);
     pool.SubmitAll();
-    EXPECT_EQ(third->GetUpdatedSeconds(), 0.5f);
-    EXPECT_EQ(third->GetSubmitCount(), 1u);
-    EXPECT_EQ(first->GetSubmitCount(), 0u) << "a free system is not submitted";
+    EXPECT_EQ(third->GetElapsed(), 0.5f);
+    EXPECT_EQ(first->GetElapsed(), 0.0f);
+    EXPECT_NE(third->GetFrameStamp(), 0xFFFFFFFFu);
+    EXPECT_EQ(first->GetFrameStamp(), 0xFFFFFFFFu) << "a free system is not submitted";
     pool.Clear();
     EXPECT_EQ(pool.GetCount(), 0u);
     EXPECT_NE(pool.Acquire(), nullptr) << "the systems stay in their items";

@@ -122,7 +122,7 @@ protected:
         std::vector<std::uint32_t> pixels(kSize * kSize);
         EXPECT_TRUE(raster.GetDevice()->ReadSurface(raster.GetDefaultColorSurface(), Gfx::SRect{0, 0, kSize, kSize},
                                                     pixels.data(), kSize * 4));
-        GetRasterizer()->GetParticleSystemManager()->ResetRenderer();
+        GetRasterizer()->GetParticleSystemManager()->ResetRenderers();
         return pixels;
     }
 

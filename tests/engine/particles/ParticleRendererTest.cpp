@@ -5,7 +5,8 @@
 #include "engine/device/StateCacheStandins.h"
 #include "engine/particles/EmitterDef.h"
 #include "engine/particles/EmitterInst.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/particles/ParticleInstanceFactory.h"
+#include "engine/particles/ParticleSysInst.h"
 #include "engine/scene/nodes/Camera.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/engine/particles/ParticleTestUtil.h"
@@ -417,7 +418,7 @@ TEST_F(EmitterDrawing, TheRenderableDrawsThroughTheRendererAndHoldsTheSystemToo)
         ~SSwap() { slot = kept; }
     } swap{particles->renderer, particles->renderer};
     particles->renderer = &renderer;
-    auto* system = new CParticleSysInst(0, 0);
+    auto* system = new CParticleSysInst(nullptr, 0, nullptr);
     auto* emitter = static_cast<CParticleEmitterInst*>(CreateEmitterInstance(system, definition.get()));
     ASSERT_NE(emitter, nullptr);
     CTransform place;
