@@ -27,14 +27,14 @@ bool ComputeFogOfWarRect(const CVector2& minimum, const CVector2& maximum, const
     auto usable = [](float v) { return std::isfinite(v) && std::fabs(v) > 1e-6f; };
     if (!usable(width) || !usable(depth) || !usable(fraction.x) || !usable(fraction.y))
         return false;
-    const float s0 = width / fraction.x;
-    const float s1 = depth / fraction.y;
-    if (!usable(s0) || !usable(s1))
+    const float spanX = width / fraction.x;
+    const float spanZ = depth / fraction.y;
+    if (!usable(spanX) || !usable(spanZ))
         return false;
-    s[0] = s0;
-    s[1] = s1;
-    r[0] = -minimum.x - s0;
-    r[1] = -minimum.y - s1;
+    s[0] = 1.0f;
+    s[1] = 1.0f;
+    r[0] = -minimum.x - spanX;
+    r[1] = -minimum.y - spanZ;
     r[2] = -minimum.x;
     r[3] = -minimum.y;
     return true;

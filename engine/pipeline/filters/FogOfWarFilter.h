@@ -11,12 +11,13 @@ namespace Engine {
 
 // The projection's rectangle r0 to r3 and cell sizes s0, s1 from the grid's
 // world minimum and maximum corners (x and z) and the fraction of the
-// texture it covers: the view from above maps world (x, z) to (-x, -z), so
-// with s = (max - min) / fraction (the world size of the whole texture) and
-// r = (-min.x - s0, -min.z - s1, -min.x, -min.z) in world units, left r0 / s0
-// ... top r3 / s1 put the minimum corner on texture coordinate 0 and the
-// maximum corner on the fraction (u along world x, v along world z). False,
-// with nothing written, for an empty grid or fraction.
+// texture it covers. The view from above maps world (x, z) to (-x, -z), and
+// the whole texture spans e = (max - min) / fraction in the world; with
+// cells of one world unit (s = (1, 1)) the rectangle is that span seen from
+// above, r = (-min.x - e.x, -min.z - e.z, -min.x, -min.z), which puts the
+// minimum corner on texture coordinate 0 and the maximum corner on the
+// fraction (u along world x, v along world z). False, with nothing written,
+// for an empty grid or fraction.
 bool ComputeFogOfWarRect(const CVector2& minimum, const CVector2& maximum, const CVector2& fraction, float r[4],
                          float s[2]);
 // From view space (through the camera's world matrix) to fog-of-war texture
