@@ -40,6 +40,15 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
                              "Shaders/DeferredCompose.vs", "Shaders/DeferredComposeAmbient.ps",
                              "Shaders/DeferredApplyAlbedo.ps", "Shaders/DeferredComposeFog.ps"})
         paths.insert(path);
+    // The post filters.
+    for (const char* path :
+         {"Shaders/Contrast.ps", "Shaders/ContrastHDR.ps", "Shaders/ToneMapping.ps", "Shaders/SampleAvgLumInit.ps",
+          "Shaders/SampleAvgLumIt.ps", "Shaders/SampleAvgLumFinal.ps", "Shaders/AdaptedLuminance.ps",
+          "Shaders/Bloom.ps", "Shaders/EdgeAA.ps", "Shaders/SunRays.ps", "Shaders/ApplySunRays.ps",
+          "Shaders/MotionBlur.ps", "Shaders/DOF.ps", "Shaders/ColorGrading.ps", "Shaders/Lerp.ps",
+          "Shaders/FogOfWar.ps", "Shaders/HeatDistortion.vs", "Shaders/HeatDistortion.ps", "Shaders/Ascii.ps",
+          "Shaders/Retro.ps"})
+        paths.insert(path);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& path : paths)
         files.emplace_back(path, "void main() {}\n");
@@ -59,8 +68,12 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
         std::filesystem::remove_all(folder, ignored);
         return bytes;
     }();
+    // The SSAO layer's stand-in result and the post filters' textures, each
+    // a white texel here.
     if (!defaultSSAO.empty())
-        files.emplace_back("Textures/Engine/DefaultSSAO.tex", defaultSSAO);
+        for (const char* path : {"Textures/Engine/DefaultSSAO.tex", "Textures/Engine/Heat.tex",
+                                 "Textures/Engine/Ascii.tex", "Textures/Engine/Retro.tex"})
+            files.emplace_back(path, defaultSSAO);
     return files;
 }
 
