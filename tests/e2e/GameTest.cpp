@@ -84,8 +84,9 @@ protected:
         fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "Shaders", source / "Shaders", fs::copy_options::recursive);
         // And the SSAO layer its default texture, as the content build compiled it.
         fs::create_directories(source / "Textures" / "Engine");
-        fs::copy_file(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / "Engine" / "DefaultSSAO.tex",
-                      source / "Textures" / "Engine" / "DefaultSSAO.tex");
+        for (const char* name : {"DefaultSSAO.tex", "Heat.tex", "Ascii.tex", "Retro.tex"})
+            fs::copy_file(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / "Engine" / name,
+                          source / "Textures" / "Engine" / name);
         const fs::path data = root / "data";
         fs::create_directories(data / "DataCommon");
         int status = 0;
