@@ -9,6 +9,7 @@
 #include "core/math/Transform.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix44.h"
+#include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
@@ -103,6 +104,8 @@ public:
     // asked); no sky or sun is drawn yet.
     void Render(CCamera*) { Log("Render"); }
     void RenderSun(bool halo) { Log(halo ? "RenderSunWithHalo" : "RenderSun"); }
+    // The sun's halo into the sun-rays filter's target; nothing is drawn yet.
+    void RenderSunHalo() { Log("RenderSunHalo"); }
     void UpdateColorGrading() { Log("UpdateColorGrading"); }
     std::int32_t GetColorGradingTexture() const { return colorGradingTexture; }
     bool IsFogOfWarEnabled() const { return fogOfWarOn; }
@@ -111,6 +114,15 @@ public:
     bool IsBloomEnabled() const { return bloomOn; }
     bool IsASCIIEnabled() const { return asciiOn; }
     bool IsRetroEnabled() const { return retroOn; }
+    const CColor& GetBloomColor() const { return bloomColor; }
+    float GetBloomThreshold() const { return bloomThreshold; }
+    // The sun light's tint times its intensity.
+    CColor GetSunColor() const
+    {
+        return CColor(sunColor.r * sunIntensity, sunColor.g * sunIntensity, sunColor.b * sunIntensity,
+                      sunColor.a * sunIntensity);
+    }
+    float GetLightShaftsIntensity() const { return lightShaftsIntensity; }
 
     const CColor& GetAmbientColor() const { return ambientColor; }
     const CColor& GetAddPassAmbientColor() const { return addPassAmbientColor; }
@@ -170,6 +182,20 @@ public:
     bool bloomOn = false;
     bool asciiOn = false;
     bool retroOn = false;
+    CColor bloomColor{1, 1, 1, 1};
+    float bloomThreshold = 0.9f;
+    CColor sunColor{1, 1, 1, 1};
+    float sunIntensity = 1.0f;
+    float lightShaftsIntensity = 0.3f;
+    // Intensity, start, end, start amount, end amount.
+    float heatParams[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    // Per second, u and v.
+    float heatScroll[2] = {0.0f, -0.05f};
+    // The fog-of-war grid over world x and z: minimum corner, maximum
+    // corner, and the fraction of the texture it covers.
+    CVector2 fogOfWarMin{1.0f, 1.0f};
+    CVector2 fogOfWarMax{0.0f, 0.0f};
+    CVector2 fogOfWarFraction{1.0f, 1.0f};
 };
 
 class CFrameBuffer; // engine/device/FrameBuffer.h

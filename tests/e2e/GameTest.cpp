@@ -84,7 +84,7 @@ protected:
         fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "Shaders", source / "Shaders", fs::copy_options::recursive);
         // And the SSAO layer and the lights their textures, as the content build compiled them.
         fs::create_directories(source / "Textures" / "Engine");
-        for (const char* name : {"DefaultSSAO.tex", "AttenFunc.tex"})
+        for (const char* name : {"DefaultSSAO.tex", "AttenFunc.tex", "Heat.tex", "Ascii.tex", "Retro.tex"})
             fs::copy_file(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / "Engine" / name,
                           source / "Textures" / "Engine" / name);
         const fs::path data = root / "data";

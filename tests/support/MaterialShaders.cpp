@@ -44,11 +44,19 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
     for (const char* path : {"Shaders/DeferredComposeLight.ps", "Shaders/ShadowMap.vs", "Shaders/ShadowMap.ps",
                              "Shaders/DeferredShadow.ps", "Shaders/ExpandShadowEdge.ps", "Shaders/BlurShadowMask.ps"})
         paths.insert(path);
+    // The post filters.
+    for (const char* path :
+         {"Shaders/Contrast.ps", "Shaders/ContrastHDR.ps", "Shaders/ToneMapping.ps", "Shaders/SampleAvgLumInit.ps",
+          "Shaders/SampleAvgLumIt.ps", "Shaders/SampleAvgLumFinal.ps", "Shaders/AdaptedLuminance.ps",
+          "Shaders/Bloom.ps", "Shaders/EdgeAA.ps", "Shaders/SunRays.ps", "Shaders/ApplySunRays.ps",
+          "Shaders/MotionBlur.ps", "Shaders/DOF.ps", "Shaders/ColorGrading.ps", "Shaders/Lerp.ps",
+          "Shaders/FogOfWar.ps", "Shaders/HeatDistortion.vs", "Shaders/HeatDistortion.ps", "Shaders/Ascii.ps",
+          "Shaders/Retro.ps"})
+        paths.insert(path);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& path : paths)
         files.emplace_back(path, "void main() {}\n");
-    // The SSAO layer's stand-in result and the lights' falloff ramp,
-    // compiled by the content tools once.
+    // One white texel, compiled by the content tools once.
     static const std::string whiteTexture = [] {
         const std::filesystem::path folder = MakeScratchFolder("fjt-default-ssao");
         if (folder.empty())
@@ -64,10 +72,12 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
         std::filesystem::remove_all(folder, ignored);
         return bytes;
     }();
-    if (!whiteTexture.empty()) {
-        files.emplace_back("Textures/Engine/DefaultSSAO.tex", whiteTexture);
-        files.emplace_back("Textures/Engine/AttenFunc.tex", whiteTexture);
-    }
+    // The SSAO layer's stand-in result, the lights' falloff and the post
+    // filters' textures, each a white texel here.
+    if (!whiteTexture.empty())
+        for (const char* path : {"Textures/Engine/DefaultSSAO.tex", "Textures/Engine/AttenFunc.tex",
+                                 "Textures/Engine/Heat.tex", "Textures/Engine/Ascii.tex", "Textures/Engine/Retro.tex"})
+            files.emplace_back(path, whiteTexture);
     return files;
 }
 

@@ -1,17 +1,23 @@
 // texgen: writes TGA sources (32-bit, uncompressed) from short text
 // recipes. A recipe is one "key values..." per line; "#" starts a comment.
-//   kind ramp|noise|radial|solid|sky|cells|lut
+//   kind ramp|noise|radial|solid|sky|cells|lut|glyphs|dither|grading
 //   size W H            (sky: the face size, W only)
 //   color0 r g b a / color1 r g b a   end colours (0..1)
 //   ramp:   function linear|smooth|rim|highlight|pow, power P
 //           the value of the function of x in [0, 1] across the width
-//   noise:  seed S, cells C (1-1024), octaves O (1-8): value noise, grey, tiling
+//   noise:  seed S, cells C (1-1024), octaves O (1-8): value noise, grey, tiling;
+//           channels 2: red and green independent noises (blue 0, alpha 1)
 //   radial: power P: colour0 at the centre to colour1 at the edge; with
 //           atlas C R, one blob per cell of C columns and R rows, each of
 //           its own size (seed S), taller than wide: frames of a flame
 //   sky:    zenith, horizon, ground colours; six faces <out>_POS_X.tga ...
 //   cells:  grid N, seed S: an N x N atlas of cells of random grey
 //   lut:    a 2D table, red along x and green along y, blue the mean
+//   glyphs: a strip of 8 x 8 character-like cells of rising coverage,
+//           white ink on black; the width picks how many (8 per cell, up to 8)
+//   dither: the 4 x 4 ordered-dither thresholds (i + 0.5) / 16, grey, tiled
+//   grading: the neutral colour-grading table, 16 slices of 16 x 16 side by
+//           side: texel (16 b + r, g) holds (r, g, b) / 15 (size 256 16)
 // Sizes, counts and seeds are whole numbers; powers go from 0.001 to 1000. An
 // unknown key, kind or function, or a value out of its range, fails the
 // recipe, and a failed run leaves no output behind.
@@ -82,8 +88,21 @@ constexpr SKeyRule kKeyRules[] = {
     {"ground", 3, 4, false, -kAny, kAny},  {"power", 1, 1, false, 0.001f, 1000}, {"seed", 1, 1, true, 0, 16777216},
     {"cells", 1, 1, true, 1, 1024},        {"octaves", 1, 1, true, 1, 8},        {"grid", 1, 1, true, 1, kMaxSize},
     {"atlas", 2, 2, true, 1, 64},
+    {"channels", 1, 1, true, 1, 2},
 };
-const char* const kKinds[] = {"ramp", "noise", "radial", "solid", "sky", "cells", "lut"};
+const char* const kKinds[] = {"ramp", "noise", "radial", "solid", "sky", "cells", "lut", "glyphs", "dither", "grading"};
+
+// The glyph strip's cells, our own shapes, from blank to nearly full; '#' is ink.
+constexpr const char* kGlyphs[8][8] = {
+    {"        ", "        ", "        ", "        ", "        ", "        ", "        ", "        "},
+    {"        ", "        ", "        ", "        ", "        ", "   ##   ", "   ##   ", "        "},
+    {"        ", "   ##   ", "   ##   ", "        ", "        ", "   ##   ", "   ##   ", "        "},
+    {"        ", "   ##   ", "   ##   ", " ###### ", " ###### ", "   ##   ", "   ##   ", "        "},
+    {"        ", " ##  ## ", "  ####  ", "########", "  ####  ", " ##  ## ", "        ", "        "},
+    {" ## ##  ", "########", " ## ##  ", " ## ##  ", "########", " ## ##  ", " ## ##  ", "        "},
+    {" ###### ", "##    ##", "## ## ##", "## #### ", "## #### ", "##      ", " ###### ", "        "},
+    {"########", "## ## ##", "########", "# #### #", "########", "## ## ##", "########", "########"},
+};
 const char* const kFunctions[] = {"linear", "smooth", "rim", "highlight", "pow"};
 
 template <std::size_t N> bool OneOf(const std::string& word, const char* const (&names)[N])
@@ -265,16 +284,20 @@ int Generate(const SRecipe& r, const std::string& output)
     } else if (r.kind == "noise") {
         const std::uint32_t cells = static_cast<std::uint32_t>(r.Number("cells", 8));
         const std::uint32_t octaves = static_cast<std::uint32_t>(r.Number("octaves", 3));
-        for (std::uint32_t y = 0; y < r.height; ++y)
-            for (std::uint32_t x = 0; x < r.width; ++x) {
-                float value = 0, weight = 0, amplitude = 1;
-                for (std::uint32_t o = 0; o < octaves; ++o) {
-                    value += amplitude * ValueNoise((x + 0.5f) / r.width, (y + 0.5f) / r.height, cells << o, seed + o);
-                    weight += amplitude;
-                    amplitude *= 0.5f;
-                }
-                image.At(x, y) = Mix(c0, c1, value / weight);
+        const bool two = r.Number("channels", 1) == 2;
+        auto noise = [&](std::uint32_t x, std::uint32_t y, std::uint32_t base) {
+            float value = 0, weight = 0, amplitude = 1;
+            for (std::uint32_t o = 0; o < octaves; ++o) {
+                value += amplitude * ValueNoise((x + 0.5f) / r.width, (y + 0.5f) / r.height, cells << o, base + o);
+                weight += amplitude;
+                amplitude *= 0.5f;
             }
+            return value / weight;
+        };
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x)
+                image.At(x, y) = two ? SColor{noise(x, y, seed), noise(x, y, seed + 1000), 0, 1}
+                                     : Mix(c0, c1, noise(x, y, seed));
     } else if (r.kind == "radial") {
         const float power = r.Number("power", 1.0f);
         const auto atlas = r.numbers.find("atlas");
@@ -310,6 +333,28 @@ int Generate(const SRecipe& r, const std::string& output)
                 const float u = r.width > 1 ? float(x) / (r.width - 1) : 0, v = r.height > 1 ? float(y) / (r.height - 1) : 0;
                 image.At(x, y) = SColor{u, v, (u + v) * 0.5f, 1};
             }
+    } else if (r.kind == "glyphs") {
+        if (r.height != 8 || r.width % 8 != 0 || r.width > 64)
+            return Error("a glyph strip is 8 to 64 wide in steps of 8 and 8 high");
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                const char ink = kGlyphs[x / 8][y][x % 8];
+                image.At(x, y) = ink == '#' ? c1 : c0;
+            }
+    } else if (r.kind == "dither") {
+        constexpr std::uint32_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                const float t = (static_cast<float>(kBayer[y % 4][x % 4]) + 0.5f) / 16.0f;
+                image.At(x, y) = SColor{t, t, t, 1};
+            }
+    } else if (r.kind == "grading") {
+        if (r.width != 256 || r.height != 16)
+            return Error("a grading table is 256 x 16");
+        for (std::uint32_t y = 0; y < 16; ++y)
+            for (std::uint32_t x = 0; x < 256; ++x)
+                image.At(x, y) = SColor{static_cast<float>(x % 16) / 15.0f, static_cast<float>(y) / 15.0f,
+                                        static_cast<float>(x / 16) / 15.0f, 1};
     } else if (r.kind == "sky") {
         const SColor zenith = r.Color("zenith", SColor{0.25f, 0.4f, 0.8f, 1});
         const SColor horizon = r.Color("horizon", SColor{0.75f, 0.8f, 0.9f, 1});

@@ -9,6 +9,58 @@
 
 namespace Engine {
 
+CPassTextureFilter::CPassTextureFilter(CRasterizer* rasterizer, std::int32_t texture, std::uint32_t kind)
+    : rasterizer(rasterizer), texture(texture)
+{
+    if (texture == -1)
+        return;
+    CTextureManager* textures = rasterizer->GetTextureManager();
+    textures->GetFilter(texture, minification, magnification);
+    textures->SetFilter(texture, kind, kind);
+    Unbind();
+}
+
+CPassTextureFilter::~CPassTextureFilter()
+{
+    if (texture == -1)
+        return;
+    rasterizer->GetTextureManager()->SetFilter(texture, minification, magnification);
+    Unbind();
+}
+
+void CPassTextureFilter::Unbind() const
+{
+    for (std::uint32_t stage = 0; stage < CRasterizer::kTextureStages; ++stage)
+        if (rasterizer->GetTexture(stage) == texture)
+            rasterizer->SetTexture(stage, -1);
+}
+
+bool SShaderPair::Load(CRasterizer* rasterizer, const char* vertexPath, const char* pixelPath)
+{
+    Release(rasterizer);
+    vertexShader = rasterizer->GetVertexShaderManager()->Acquire(vertexPath, 0);
+    if (vertexShader == -1)
+        return false;
+    pixelShader = rasterizer->GetPixelShaderManager()->Acquire(pixelPath, 0);
+    return pixelShader != -1;
+}
+
+void SShaderPair::Release(CRasterizer* rasterizer)
+{
+    if (vertexShader != -1)
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+    if (pixelShader != -1)
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+    vertexShader = -1;
+    pixelShader = -1;
+}
+
+void SShaderPair::Bind(CRasterizer* rasterizer) const
+{
+    rasterizer->SetVertexShader(vertexShader);
+    rasterizer->SetPixelShader(pixelShader);
+}
+
 CFilter::~CFilter() { ReleaseShaders(); }
 
 std::int32_t CFilter::GetColorTexture(const CFrameBuffer* frameBuffer)

@@ -15,6 +15,34 @@ class CFrameBuffer;
 class CGBuffer;
 class CCamera;
 
+// A texture's minification and magnification filters switched for one pass
+// and put back at the end of the scope. Stages holding the texture are
+// unbound at both ends, so that the next bind samples it as set.
+class CPassTextureFilter {
+public:
+    CPassTextureFilter(CRasterizer* rasterizer, std::int32_t texture, std::uint32_t kind);
+    ~CPassTextureFilter();
+    CPassTextureFilter(const CPassTextureFilter&) = delete;
+    CPassTextureFilter& operator=(const CPassTextureFilter&) = delete;
+
+private:
+    void Unbind() const;
+
+    CRasterizer* rasterizer;
+    std::int32_t texture;
+    std::uint32_t minification = 0;
+    std::uint32_t magnification = 0;
+};
+
+// A vertex and pixel shader beside a filter's own pair.
+struct SShaderPair {
+    std::int32_t vertexShader = -1;
+    std::int32_t pixelShader = -1;
+    bool Load(CRasterizer* rasterizer, const char* vertexPath, const char* pixelPath);
+    void Release(CRasterizer* rasterizer);
+    void Bind(CRasterizer* rasterizer) const;
+};
+
 class CFilter : public IEngineManaged {
 public:
     explicit CFilter(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}

@@ -5,8 +5,15 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/device/Texture.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/filters/BloomFilter.h"
 #include "engine/pipeline/filters/BlurFilters.h"
+#include "engine/pipeline/filters/FogOfWarFilter.h"
+#include "engine/pipeline/filters/HDRFilter.h"
+#include "engine/pipeline/filters/HeatDistortionFilter.h"
+#include "engine/pipeline/filters/LookFilters.h"
 #include "engine/pipeline/filters/SampleFilters.h"
+#include "engine/pipeline/filters/SceneFilters.h"
+#include "engine/pipeline/filters/SunRaysFilter.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
@@ -111,13 +118,13 @@ bool CRenderer::Init(const SGraphicsSettings& settings)
         !filter(FILTER_COPY, new (std::nothrow) CCopyFilter(r)) ||
         !filter(FILTER_SUN_RAYS, new (std::nothrow) CSunRaysFilter(r)) ||
         !filter(FILTER_MOTION_BLUR, new (std::nothrow) CMotionBlurFilter(r)) ||
-        !filter(FILTER_DEPTH_OF_FIELD, new (std::nothrow) CDepthOfFieldFilter(r)) ||
+        !filter(FILTER_DEPTH_OF_FIELD, new (std::nothrow) CDOFFilter(r)) ||
         !filter(FILTER_HEAT_DISTORTION, new (std::nothrow) CHeatDistortionFilter(r)) ||
         !filter(FILTER_COLOR_GRADING, new (std::nothrow) CColorGradingFilter(r)) ||
         !filter(FILTER_FOG_OF_WAR, new (std::nothrow) CFogOfWarFilter(r)) ||
         !filter(FILTER_DOWN_SAMPLE_AND_BLUR, new (std::nothrow) CDownSampleAndBlurFilter(r)) ||
         !filter(FILTER_DOWN_SAMPLE_AND_SMALL_BLUR, new (std::nothrow) CDownSampleAndSmallBlurFilter(r)) ||
-        !filter(FILTER_ASCII, new (std::nothrow) CASCIIFilter(r)) ||
+        !filter(FILTER_ASCII, new (std::nothrow) CAsciiFilter(r)) ||
         !filter(FILTER_RETRO, new (std::nothrow) CRetroFilter(r)))
         return false;
 

@@ -7,6 +7,8 @@
 #include "engine/device/RenderState.h"
 #include "engine/device/Texture.h"
 #include "engine/pipeline/filters/Filter.h"
+#include "engine/pipeline/filters/HDRFilter.h"
+#include "engine/pipeline/filters/LookFilters.h"
 #include "engine/pipeline/layers/DeferredAmbient.h"
 #include "engine/pipeline/layers/DeferredSSAO.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"

@@ -1,11 +1,14 @@
 // The renderer's frame on the recording device: the post filters' routing
-// as a table, both on its own and through the stand-in filters that report
-// what they read and wrote; the order of the deferred and the forward path
-// with fake renderables in every list; decal quality 0, an empty silhouette
-// list, and the stencil left as the frame found it.
+// as a table, both on its own and through the filters' own passes; the
+// order of the deferred and the forward path with fake renderables in every
+// list; decal quality 0, an empty silhouette list, and the stencil left as
+// the frame found it.
 
 #include "engine/device/FrameBuffer.h"
+#include "engine/device/Texture.h"
+#include "engine/pipeline/filters/Filter.h"
 #include "engine/pipeline/layers/DeferredFog.h"
+#include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/PostRoute.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,32 +240,60 @@ TEST_F(RendererFrameTest, EveryPathLeavesTheStencilAsItFoundIt)
     }
 }
 
-TEST_F(RendererFrameTest, PostFiltersRouteThroughTheirStandins)
+TEST_F(RendererFrameTest, PostFiltersDrawTheirOwnPassesAlongTheRoute)
 {
     CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
+    const std::int32_t lut = Target("GradingTable", 256, 16);
+    // Each filter's own pass as "<filter> <stage 0>><target>" from the recorded calls.
+    const struct {
+        std::uint32_t index;
+        const char* name;
+    } own[] = {{FILTER_HDR, "HDR"},       {FILTER_FOG_OF_WAR, "FogOfWar"}, {FILTER_EDGE_AA, "EdgeAA"},
+               {FILTER_COPY, "Copy"},     {FILTER_SUN_RAYS, "SunRays"},   {FILTER_COLOR_GRADING, "ColorGrading"},
+               {FILTER_RETRO, "Retro"}};
+    auto names = [&] {
+        std::map<std::uint64_t, std::string> shaders;
+        for (const auto& filter : own)
+            if (const CShader* shader =
+                    rasterizer->GetPixelShaderManager()->GetResource(renderer->GetFilter(filter.index)->GetPixelShader()))
+                shaders[static_cast<std::uint64_t>(shader->GetDeviceShader())] = filter.name;
+        return shaders;
+    };
+    auto imageName = [&](std::uint64_t id, bool surface) -> std::string {
+        for (std::int32_t handle : {renderer->GetTargetTexture(TARGET_FULL), renderer->GetTargetTexture(TARGET_TEMP_1),
+                                    renderer->GetTargetTexture(TARGET_TEMP_2), renderer->GetGBuffer()->GetHalfDepth()}) {
+            const CTexture* texture = textures->GetResource(handle);
+            if (texture && id == (surface ? static_cast<std::uint64_t>(texture->GetColorSurface())
+                                          : static_cast<std::uint64_t>(texture->GetDeviceTexture())))
+                return texture->GetName();
+        }
+        if (surface && id == static_cast<std::uint64_t>(rasterizer->GetDefaultColorSurface()))
+            return "back";
+        return "other";
+    };
     const struct {
         const char* name;
         std::uint32_t lightQuality;
         std::function<void()> setUp;
-        std::vector<std::string> calls;
-        std::size_t draws;
+        std::vector<std::string> passes;
     } cases[] = {
-        {"everything off at light quality 1", 1, [] {}, {}, 1},
-        {"HDR at light quality 2", 2, [] {}, {"CHDRFilter::Apply FULL_RT>back"}, 1},
+        {"everything off at light quality 1", 1, [] {}, {"Copy FULL_RT>back"}},
+        {"HDR at light quality 2", 2, [] {}, {"HDR FULL_RT>back"}},
         {"fog of war, in place, then the copy", 1,
          [&] {
              renderer->SetFogOfWar(1);
              environment.fogOfWarOn = true;
              environment.fogOfWarTexture = renderer->GetTargetTexture(TARGET_OCT_2);
          },
-         {"CFogOfWarFilter::Apply FULL_RT>FULL_RT"}, 1},
+         {"FogOfWar DOWNSAMPLED_DEPTH_RT>FULL_RT", "Copy FULL_RT>back"}},
         {"edge AA and colour grading", 1,
          [&] {
              renderer->SetEdgeAA(1);
              renderer->SetColorGrading(1);
-             environment.colorGradingTexture = renderer->GetTargetTexture(TARGET_OCT_2);
+             environment.colorGradingTexture = lut;
          },
-         {"CEdgeAAFilter::Apply FULL_RT>TEMP_RT_1", "CColorGradingFilter::Apply TEMP_RT_1>back"}, 2},
+         {"EdgeAA FULL_RT>TEMP_RT_1", "ColorGrading TEMP_RT_1>back"}},
+        // The sun lies behind this camera: in place, the rays draw nothing.
         {"sun rays in place, then retro", 1,
          [&] {
              renderer->SetEdgeAA(1);
@@ -269,9 +301,7 @@ TEST_F(RendererFrameTest, PostFiltersRouteThroughTheirStandins)
              environment.sunOn = true;
              environment.retroOn = true;
          },
-         {"CEdgeAAFilter::Apply FULL_RT>TEMP_RT_1", "CSunRaysFilter::Apply TEMP_RT_1>TEMP_RT_1",
-          "CRetroFilter::Apply TEMP_RT_1>back"},
-         2},
+         {"EdgeAA FULL_RT>TEMP_RT_1", "Retro TEMP_RT_1>back"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,13 +317,28 @@ TEST_F(RendererFrameTest, PostFiltersRouteThroughTheirStandins)
         rasterizer->GetLightManager()->SetLightQuality(c.lightQuality);
         c.setUp();
         renderer->BuildRenderLists();
-        TestSupport::GetStandinLog().clear();
-        const std::size_t before = Draws();
+        // The target bound before, which the cache does not send again.
+        std::uint64_t target = 0;
+        if (const CFrameBuffer* bound = rasterizer->GetRenderTarget())
+            if (const CTexture* texture = textures->GetResource(bound->GetColorTarget(0)))
+                target = static_cast<std::uint64_t>(texture->GetColorSurface());
+        Recording().ClearCalls();
         renderer->ApplyPostFilters();
-        EXPECT_EQ(Calls({"C"}).size(), c.calls.size() + 1); // and UpdateColorGrading
-        std::vector<std::string> applied = Calls({"CHDR", "CFog", "CEdge", "CColor", "CSun", "CRetro"});
-        EXPECT_EQ(applied, c.calls);
-        EXPECT_EQ(Draws() - before, c.draws);
+        const std::map<std::uint64_t, std::string> shaders = names();
+        std::vector<std::string> passes;
+        std::uint64_t shader = 0;
+        std::uint64_t stage0 = 0;
+        for (const Gfx::SRecordedCall& call : Recording().GetCalls()) {
+            if (call.name == "SetPixelShader")
+                shader = call.args[0];
+            else if (call.name == "SetTexture" && call.args[0] == 0)
+                stage0 = call.args[1];
+            else if (call.name == "SetRenderTarget" && call.args[0] == 0)
+                target = call.args[1];
+            else if (call.name == "DrawPrimitiveUP" && shaders.count(shader))
+                passes.push_back(shaders.at(shader) + " " + imageName(stage0, false) + ">" + imageName(target, true));
+        }
+        EXPECT_EQ(passes, c.passes);
         EXPECT_EQ(rasterizer->GetRenderTarget(), renderer->GetBackBuffer());
     }
 }

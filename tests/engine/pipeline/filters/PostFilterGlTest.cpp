@@ -1,0 +1,305 @@
+// Each post filter on llvmpipe, run by itself from the test room's frame
+// (the deferred room at light quality 1 with no post filter, its G-buffer
+// left in place) into the back buffer, against golden images, with fixed
+// frame times. The neutral lookup table leaves the image as it was. After a
+// deliberate change of what these draw, regenerate the goldens once with
+// FJT_UPDATE_GOLDENS=1.
+
+#include "engine/device/FrameBuffer.h"
+#include "engine/device/ManagerStandins.h"
+#include "engine/device/TextureFormat.h"
+#include "engine/pipeline/filters/HDRFilter.h"
+#include "engine/pipeline/filters/LookFilters.h"
+#include "engine/pipeline/lights/LightManager.h"
+#include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/pipeline/renderer/Renderer.h"
+#include "engine/scene/nodes/Camera.h"
+#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/RenderListTestUtil.h"
+#include "tests/engine/pipeline/TestRoom.h"
+#include "tests/support/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace Engine;
+namespace Gfx = Platform::Gfx;
+
+namespace {
+
+constexpr std::uint32_t kWidth = 256;
+constexpr std::uint32_t kHeight = 144;
+constexpr int kTolerance = 3;
+constexpr std::uint8_t kSceneStencil = 0x04;
+
+class CRoomRenderable : public RenderListTest::CFakeRenderable {
+public:
+    explicit CRoomRenderable(CRasterizer* rasterizer) : CFakeRenderable("room", nullptr), rasterizer(rasterizer)
+    {
+        vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/DeferredCompose.vs", 0);
+        pixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/TestRoom.ps", 0);
+    }
+    ~CRoomRenderable() override
+    {
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+    }
+    bool IsReady() const { return vertexShader != -1 && pixelShader != -1; }
+    void BeginRender(std::uint32_t, const CMatrix44&, bool, bool silhouette, std::int32_t) override
+    {
+        if (!silhouette)
+            rasterizer->SetStencilRef(kSceneStencil);
+    }
+    void Render(std::uint32_t, std::uint32_t) override
+    {
+        CCamera* camera = GetActiveCamera();
+        rasterizer->SetVertexShader(vertexShader);
+        rasterizer->SetPixelShader(pixelShader);
+        rasterizer->SetPSConstant(0, camera->GetFarPlane(), 0.0f, 0.0f, 0.0f);
+        rasterizer->SetPSConstant(1, 1.0f, 1.0f, 1.0f, 1.0f);
+        rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
+    }
+
+private:
+    CRasterizer* rasterizer;
+    std::int32_t vertexShader = -1;
+    std::int32_t pixelShader = -1;
+};
+
+class PostFilterGlTest : public PipelineTest::CPipelineFixture {
+protected:
+    void SetUp() override
+    {
+        factory = PipelineTest::MakeGlSystem;
+        CPipelineFixture::SetUp();
+        keepRenderer = true;
+        WritePack("Shaders/TestRoom.ps", PipelineTest::kRoomPixelShader);
+        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
+        renderer = rasterizer->GetRenderer();
+        SGraphicsSettings settings;
+        settings.lightLevel = 1;
+        settings.ssaoLevel = 2;
+        ASSERT_TRUE(renderer->Init(settings));
+        rasterizer->GetLightManager()->SetLightQuality(1);
+        renderer->SetRenderListMaterials(&materials);
+        environment = rasterizer->GetEnvironmentManager();
+        environment->ambientColor = CColor(0.9f, 0.85f, 0.8f, 1.0f);
+        environment->fogType = 0;
+        camera = std::make_unique<CCamera>(rasterizer);
+        camera->SetFieldOfView(0.9f);
+        camera->SetNearPlane(0.5f);
+        camera->SetFarPlane(50.0f);
+        camera->Update(1.0f / 30.0f);
+        camera->Apply();
+        room = std::make_unique<CRoomRenderable>(rasterizer);
+        ASSERT_TRUE(room->IsReady());
+        rasterizer->GetFrameStats().UpdateStats(1.0f / 30.0f);
+    }
+    void TearDown() override
+    {
+        if (renderer) {
+            renderer->ResetFrame();
+            renderer->SetRenderListMaterials(nullptr);
+        }
+        room.reset();
+        camera.reset();
+        CPipelineFixture::TearDown();
+    }
+
+    // The room into FULL_RT and the G-buffer, no post filter after it.
+    void DrawRoom()
+    {
+        for (auto off : {&CRenderer::SetBloom, &CRenderer::SetEdgeAA, &CRenderer::SetSunRays, &CRenderer::SetMotionBlur,
+                         &CRenderer::SetDOF, &CRenderer::SetHeatDistortion, &CRenderer::SetColorGrading,
+                         &CRenderer::SetFogOfWar})
+            (renderer->*off)(0);
+        renderer->AddRenderElem(1, RenderListTest::MakeElem(room.get(), 1));
+        renderer->BuildRenderLists();
+        renderer->RenderFrame();
+    }
+    // One filter from FULL_RT into the back buffer, as the chain passes its arguments.
+    void RunFilter(std::uint32_t index, bool quarters, bool halves)
+    {
+        CFrameBuffer* a = nullptr;
+        CFrameBuffer* b = nullptr;
+        CFrameBuffer* c = nullptr;
+        CFrameBuffer* d = nullptr;
+        if (quarters) {
+            a = renderer->GetTargetFrameBuffer(FRAME_QUARTER_1);
+            b = renderer->GetTargetFrameBuffer(FRAME_QUARTER_2);
+            c = renderer->GetTargetFrameBuffer(FRAME_OCT_1);
+            d = renderer->GetTargetFrameBuffer(FRAME_OCT_2);
+        } else if (halves) {
+            a = renderer->GetTargetFrameBuffer(FRAME_HALF_1);
+            b = renderer->GetTargetFrameBuffer(FRAME_HALF_2);
+        }
+        renderer->GetFilter(index)->Run(renderer->GetTargetTexture(TARGET_FULL), renderer->GetBackBuffer(), a, b, c, d,
+                                        renderer->GetGBuffer(), camera.get());
+    }
+    std::vector<std::uint32_t> ReadBack()
+    {
+        std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+        rasterizer->UnbindAll();
+        EXPECT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect, pixels.data(),
+                                                         kWidth * 4));
+        return pixels;
+    }
+    void ExpectGolden(const char* name)
+    {
+        TestSupport::SImage picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.pixels = ReadBack();
+        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/pipeline/golden/Post" + name + ".png";
+        std::string report;
+        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
+    }
+    std::int32_t MakeTexture(const char* name, std::uint32_t width, std::uint32_t height,
+                             const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixel)
+    {
+        std::vector<std::uint32_t> data;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                data.push_back(pixel(x, y));
+        const std::int32_t handle = textures->CreateTextureFromData(name, data.data(), width, height, TEXFMT_A8R8G8B8);
+        EXPECT_NE(handle, -1);
+        if (handle != -1)
+            handles.push_back(handle);
+        return handle;
+    }
+
+    CRenderer* renderer = nullptr;
+    CEnvironmentManager* environment = nullptr;
+    std::unique_ptr<CCamera> camera;
+    std::unique_ptr<CRoomRenderable> room;
+    RenderListTest::CallLog materialLog;
+    RenderListTest::CRecordingMaterials materials{&materialLog};
+};
+
+} // namespace
+
+TEST_F(PostFilterGlTest, ToneMappingWithBloom)
+{
+    environment->bloomThreshold = 0.95f;
+    environment->bloomColor = CColor(1.0f, 0.9f, 0.7f, 1.0f);
+    auto* hdr = static_cast<CHDRFilter*>(renderer->GetFilter(FILTER_HDR));
+    hdr->SetFixedStep(true, 1.0f / 30.0f);
+    hdr->SetBloom(true);
+    // Two frames: the second adapts from the first.
+    for (int frame = 0; frame < 2; ++frame) {
+        DrawRoom();
+        RunFilter(FILTER_HDR, true, false);
+        renderer->ResetFrame();
+    }
+    ExpectGolden("ToneMappingBloom");
+}
+
+TEST_F(PostFilterGlTest, Bloom)
+{
+    environment->bloomThreshold = 0.5f;
+    environment->bloomColor = CColor(1.0f, 0.8f, 0.6f, 1.0f);
+    DrawRoom();
+    RunFilter(FILTER_BLOOM, true, false);
+    ExpectGolden("Bloom");
+}
+
+TEST_F(PostFilterGlTest, EdgeAA)
+{
+    DrawRoom();
+    RunFilter(FILTER_EDGE_AA, false, false);
+    ExpectGolden("EdgeAA");
+}
+
+TEST_F(PostFilterGlTest, DepthOfField)
+{
+    DrawRoom();
+    RunFilter(FILTER_DEPTH_OF_FIELD, false, true);
+    ExpectGolden("DepthOfField");
+}
+
+TEST_F(PostFilterGlTest, ColorGradingThroughATableAndTheNeutralTable)
+{
+    DrawRoom();
+    RunFilter(FILTER_COPY, false, false);
+    const std::vector<std::uint32_t> plain = ReadBack();
+
+    auto* grading = static_cast<CColorGradingFilter*>(renderer->GetFilter(FILTER_COLOR_GRADING));
+    const std::int32_t neutral = textures->Load("Textures/Engine/ColorGrading/ColorGradingDefault.tex");
+    ASSERT_NE(neutral, -1);
+    handles.push_back(neutral);
+    grading->SetLUT(neutral);
+    RunFilter(FILTER_COLOR_GRADING, false, false);
+    const std::vector<std::uint32_t> graded = ReadBack();
+    ASSERT_EQ(graded.size(), plain.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((plain[i] >> shift) & 0xFF) -
+                                             static_cast<int>((graded[i] >> shift) & 0xFF)));
+    EXPECT_LE(worst, 2);
+
+    // A table of our own in the same layout: red and blue swapped, green halved.
+    const std::int32_t swap = MakeTexture("SwapTable", 256, 16, [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t r = (x % 16) * 17;
+        const std::uint32_t g = y * 17 / 2;
+        const std::uint32_t b = (x / 16) * 17;
+        return 0xFF000000u | (b << 16) | (g << 8) | r;
+    });
+    grading->SetLUT(swap);
+    RunFilter(FILTER_COLOR_GRADING, false, false);
+    grading->ReleaseLUT();
+    ExpectGolden("ColorGrading");
+}
+
+TEST_F(PostFilterGlTest, FogOfWarOverTheMarkedPixels)
+{
+    // Seen cells in a ring around the room's middle, on a grid away from the origin.
+    const std::int32_t visibility = MakeTexture("Visibility", 16, 16, [](std::uint32_t x, std::uint32_t y) {
+        const bool seen = (x + y) % 3 != 0 && x < 12 && y < 12;
+        return seen ? 0xFFFFFFFFu : 0xFF000000u;
+    });
+    environment->fogOfWarTexture = visibility;
+    environment->fogOfWarMin = CVector2(-6.0f, -2.0f);
+    environment->fogOfWarMax = CVector2(6.0f, 22.0f);
+    environment->fogOfWarFraction = CVector2(0.75f, 0.75f);
+    DrawRoom();
+    RunFilter(FILTER_FOG_OF_WAR, false, false);
+    RunFilter(FILTER_COPY, false, false);
+    environment->fogOfWarTexture = -1;
+    ExpectGolden("FogOfWar");
+}
+
+TEST_F(PostFilterGlTest, HeatDistortion)
+{
+    environment->heatParams[0] = 1.0f;
+    environment->heatParams[1] = 2.0f;
+    environment->heatParams[2] = 20.0f;
+    environment->heatParams[3] = 0.2f;
+    environment->heatParams[4] = 1.0f;
+    environment->heatScroll[0] = 0.1f;
+    environment->heatScroll[1] = -0.05f;
+    rasterizer->GetFrameStats().UpdateStats(0.5f);
+    DrawRoom();
+    RunFilter(FILTER_HEAT_DISTORTION, false, false);
+    ExpectGolden("HeatDistortion");
+}
+
+TEST_F(PostFilterGlTest, Ascii)
+{
+    DrawRoom();
+    RunFilter(FILTER_ASCII, false, false);
+    ExpectGolden("Ascii");
+}
+
+TEST_F(PostFilterGlTest, Retro)
+{
+    DrawRoom();
+    RunFilter(FILTER_RETRO, false, false);
+    ExpectGolden("Retro");
+}
