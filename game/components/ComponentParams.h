@@ -11,9 +11,9 @@
 
 class CComponentParams : public CParamMap {
 public:
-    using CParamMap::GetFloat;
     // False when absent (out untouched); otherwise numbers converted and any
-    // other kind read as 0.
+    // other kind read as 0. Hides the map's getter with a default, whose call
+    // would be ambiguous beside it.
     bool GetFloat(std::string_view name, float& out) const { return TryGetFloat(name, out); }
 };
 

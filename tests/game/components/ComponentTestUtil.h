@@ -56,8 +56,8 @@ public:
     EComponentType GetBaseType() const override { return baseType; }
     bool AcquireResources() override
     {
-        ++acquisitions;
-        return acquireResults.empty() || acquireResults[static_cast<std::size_t>(acquisitions - 1) % acquireResults.size()];
+        const std::size_t attempt = static_cast<std::size_t>(acquisitions++);
+        return acquireResults.empty() || acquireResults[attempt % acquireResults.size()];
     }
     void ReleaseResources() override { ++releases; }
 
