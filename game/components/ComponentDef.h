@@ -41,7 +41,7 @@ public:
     // compound. The container type is for compounds.
     virtual const IComponentDef* FindDef(EComponentType containerType, EComponentType wantedType) const;
     // Loads and drops what the definition names (archetypes, models, sounds);
-    // called through the counted pair below, never directly by users.
+    // run once per outstanding acquisition through the counted pair below.
     virtual bool AcquireResources() { return true; }
     virtual void ReleaseResources() {}
 
