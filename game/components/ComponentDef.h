@@ -41,7 +41,7 @@ public:
     // compound. The container type is for compounds.
     virtual const IComponentDef* FindDef(EComponentType containerType, EComponentType wantedType) const;
     // Loads and drops what the definition names (archetypes, models, sounds);
-    // run once per outstanding acquisition through the counted pair below.
+    // run by the counted pair below, not by users.
     virtual bool AcquireResources() { return true; }
     virtual void ReleaseResources() {}
 
