@@ -1,5 +1,6 @@
 // Allocate/free of 16..512-byte blocks in mixed order: the manager's pools
 // against glibc malloc/free on the same sequence.
+#include "bench/support/AlternatingRounds.h"
 #include "core/memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
@@ -89,8 +90,62 @@ void BM_GlibcMalloc(benchmark::State& state)
         state, [](std::uint32_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
 
+// One pass over the plan: release a slot, refill it.
+template <class AllocFn, class FreeFn>
+void Pass(std::vector<void*>& live, AllocFn allocate, FreeFn release)
+{
+    const SPlan& plan = GetPlan();
+    for (std::size_t at = 0; at < plan.sizes.size(); ++at) {
+        void*& slot = live[plan.victims[at]];
+        release(slot);
+        slot = allocate(plan.sizes[at]);
+        benchmark::DoNotOptimize(slot);
+    }
+}
+
+// The locked manager and glibc in alternating rounds of the same run, each at
+// its fastest round; locked_vs_malloc is glibc's time over the manager's.
+void BM_LockedVersusMalloc(benchmark::State& state)
+{
+    static CMemoryManager* manager = [] {
+        auto* m = new CMemoryManager();
+        return m->Init() ? m : nullptr;
+    }();
+    if (!manager) {
+        state.SkipWithError("manager init failed");
+        return;
+    }
+    static CMemoryManager* current;
+    current = manager;
+    auto managerAlloc = [](std::uint32_t size) { return current->Alloc(size, MEMCAT_DEFAULT); };
+    auto managerFree = [](void* block) { current->Free(block); };
+    auto mallocAlloc = [](std::uint32_t size) { return std::malloc(size); };
+    auto mallocFree = [](void* block) { std::free(block); };
+    const SPlan& plan = GetPlan();
+    std::vector<void*> ours(kLive), theirs(kLive);
+    for (int i = 0; i < kLive; ++i) {
+        ours[i] = managerAlloc(plan.sizes[i]);
+        theirs[i] = mallocAlloc(plan.sizes[i]);
+    }
+    double oursTime = 1e30, mallocTime = 1e30;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        Bench::Round(
+            oursFirst, oursTime, mallocTime, [&] { Pass(ours, managerAlloc, managerFree); },
+            [&] { Pass(theirs, mallocAlloc, mallocFree); });
+        oursFirst = !oursFirst;
+    }
+    for (int i = 0; i < kLive; ++i) {
+        managerFree(ours[i]);
+        mallocFree(theirs[i]);
+    }
+    Bench::ReportRounds(state, "locked", oursTime, "malloc", mallocTime, "locked_vs_malloc",
+                        static_cast<double>(plan.sizes.size()));
+}
+
 BENCHMARK(BM_MemoryManagerPools);
 BENCHMARK(BM_MemoryManagerPoolsLocked);
 BENCHMARK(BM_GlibcMalloc);
+BENCHMARK(BM_LockedVersusMalloc);
 
 } // namespace

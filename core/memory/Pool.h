@@ -76,6 +76,10 @@ public:
     // contents survive while it is free. Choose it before Init.
     void SetSwapMode(bool on) { swapMode = on; }
     bool IsSwapMode() const { return swapMode; }
+    // For an owner that holds one lock around every call, Detach and Reattach
+    // included: the in-use bits are then updated without atomic read-modify-
+    // writes, which cost as much as the lock itself.
+    void SetLockedBits(bool on) { lockedBits = on; }
     bool IsValid() const { return valid; }
 
     std::uint32_t GetUsed() const { return used; }
@@ -100,13 +104,25 @@ private:
     bool IsInUse(std::uint32_t item) const { return (InUseWord(item).load(std::memory_order_relaxed) & InUseBit(item)) != 0; }
     void MarkInUse(std::uint32_t item)
     {
-        InUseWord(item).fetch_or(InUseBit(item), std::memory_order_relaxed);
+        const std::atomic_ref<std::uint64_t> word = InUseWord(item);
+        if (lockedBits)
+            word.store(word.load(std::memory_order_relaxed) | InUseBit(item), std::memory_order_relaxed);
+        else
+            word.fetch_or(InUseBit(item), std::memory_order_relaxed);
         UnpoisonItem(item);
     }
     // False when the bit was clear already.
     bool MarkFree(std::uint32_t item)
     {
-        const bool was = (InUseWord(item).fetch_and(~InUseBit(item), std::memory_order_relaxed) & InUseBit(item)) != 0;
+        const std::atomic_ref<std::uint64_t> word = InUseWord(item);
+        std::uint64_t before;
+        if (lockedBits) {
+            before = word.load(std::memory_order_relaxed);
+            word.store(before & ~InUseBit(item), std::memory_order_relaxed);
+        } else {
+            before = word.fetch_and(~InUseBit(item), std::memory_order_relaxed);
+        }
+        const bool was = (before & InUseBit(item)) != 0;
         if (was)
             PoisonItem(item);
         return was;
@@ -131,5 +147,6 @@ private:
     std::uint32_t freeHead = kNone;
     std::uint32_t top = kNone;
     bool swapMode = false;
+    bool lockedBits = false;
     std::uint32_t linkOffset = 0;
 };
