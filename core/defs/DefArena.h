@@ -165,6 +165,15 @@ public:
         std::swap(count, other.count);
         std::swap(capacity, other.capacity);
     }
+    // Frees the storage without running the items' destructors: for items
+    // whose destruction is known to do nothing, so that they are not visited.
+    void Forget()
+    {
+        count = 0;
+        FreeStorage();
+        items = nullptr;
+        capacity = 0;
+    }
     // Destroys every item and frees the storage.
     void Reset()
     {
