@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,14 +104,10 @@ void Pass(std::vector<void*>& live, AllocFn allocate, FreeFn release)
     }
 }
 
-// The locked manager and glibc in alternating rounds of the same run, each at
-// its fastest round; locked_vs_malloc is glibc's time over the manager's.
-void BM_LockedVersusMalloc(benchmark::State& state)
+// A manager and glibc in alternating rounds of the same run, each at its
+// fastest round; the ratio is glibc's time over the manager's.
+void ManagerVersusMalloc(benchmark::State& state, CMemoryManager* manager, const char* name, const char* ratio)
 {
-    static CMemoryManager* manager = [] {
-        auto* m = new CMemoryManager();
-        return m->Init() ? m : nullptr;
-    }();
     if (!manager) {
         state.SkipWithError("manager init failed");
         return;
@@ -139,13 +136,48 @@ void BM_LockedVersusMalloc(benchmark::State& state)
         managerFree(ours[i]);
         mallocFree(theirs[i]);
     }
-    Bench::ReportRounds(state, "locked", oursTime, "malloc", mallocTime, "locked_vs_malloc",
-                        static_cast<double>(plan.sizes.size()));
+    Bench::ReportRounds(state, name, oursTime, "malloc", mallocTime, ratio, static_cast<double>(plan.sizes.size()));
+}
+
+// The locked manager: a manager of its own.
+void BM_LockedVersusMalloc(benchmark::State& state)
+{
+    static CMemoryManager* manager = [] {
+        auto* m = new CMemoryManager();
+        return m->Init() ? m : nullptr;
+    }();
+    ManagerVersusMalloc(state, manager, "locked", "locked_vs_malloc");
+}
+
+// The global manager with its per-thread caches.
+void BM_CachedVersusMalloc(benchmark::State& state)
+{
+    static CMemoryManager* manager = CreateMemoryManager() ? GetMemoryManager() : nullptr;
+    ManagerVersusMalloc(state, manager, "cached", "cached_vs_malloc");
 }
 
 BENCHMARK(BM_MemoryManagerPools);
 BENCHMARK(BM_MemoryManagerPoolsLocked);
 BENCHMARK(BM_GlibcMalloc);
+// Once a second thread has been started the locks are taken (and glibc takes
+// its own): the game's case. Registered last, as there is no way back to one
+// thread for the runs after it.
+void BM_LockedVersusMallocAfterAThread(benchmark::State& state)
+{
+    static const bool started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    benchmark::DoNotOptimize(started);
+    static CMemoryManager* manager = [] {
+        auto* m = new CMemoryManager();
+        return m->Init() ? m : nullptr;
+    }();
+    ManagerVersusMalloc(state, manager, "locked", "locked_vs_malloc");
+}
+
 BENCHMARK(BM_LockedVersusMalloc);
+BENCHMARK(BM_CachedVersusMalloc);
+BENCHMARK(BM_LockedVersusMallocAfterAThread);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <sys/single_threaded.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FJT_POOL_ASAN 1
@@ -105,7 +106,7 @@ private:
     void MarkInUse(std::uint32_t item)
     {
         const std::atomic_ref<std::uint64_t> word = InUseWord(item);
-        if (lockedBits)
+        if (PlainBits())
             word.store(word.load(std::memory_order_relaxed) | InUseBit(item), std::memory_order_relaxed);
         else
             word.fetch_or(InUseBit(item), std::memory_order_relaxed);
@@ -116,7 +117,7 @@ private:
     {
         const std::atomic_ref<std::uint64_t> word = InUseWord(item);
         std::uint64_t before;
-        if (lockedBits) {
+        if (PlainBits()) {
             before = word.load(std::memory_order_relaxed);
             word.store(before & ~InUseBit(item), std::memory_order_relaxed);
         } else {
@@ -127,6 +128,8 @@ private:
             PoisonItem(item);
         return was;
     }
+    // Without a second thread in the process, nothing else can touch the bits either.
+    bool PlainBits() const { return lockedBits || __libc_single_threaded; }
     void PushFree(std::uint32_t item);
     void ReleaseBlock();
 
