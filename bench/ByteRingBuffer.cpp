@@ -25,9 +25,13 @@ void BM_RingTwoThreads(benchmark::State& state)
     std::vector<std::uint8_t> source(recordBytes, 0x5A);
     std::vector<std::uint8_t> destination(recordBytes);
     for (auto _ : state) {
-        std::thread producer([&] {
+        // The producer's own copies of what it reads on every record: captured
+        // by reference they would sit on the consumer's stack, beside the tag
+        // and length it writes on every record, and the line would bounce
+        // between the cores on every call.
+        std::thread producer([&ring, records, recordBytes, data = source.data()] {
             for (std::size_t i = 0; i < records; ++i) {
-                while (!ring.Write(static_cast<std::uint32_t>(i), source.data(), recordBytes))
+                while (!ring.Write(static_cast<std::uint32_t>(i), data, recordBytes))
                     std::this_thread::yield();
             }
         });

@@ -2,13 +2,13 @@
 // content as JSON into its DOM. Reports MB/s of both and def/json as "ratio".
 // The runs with "Pooled" in their name route global new through the memory
 // manager's pools, as the game does.
+#include "bench/support/AlternatingRounds.h"
 #include "core/defs/DefNode.h"
 #include "core/memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -95,25 +95,21 @@ void BM_RapidJson(benchmark::State& state)
 }
 BENCHMARK(BM_RapidJson)->Unit(benchmark::kMillisecond);
 
-// Both in one run, alternating, so the ratio compares like with like.
+// Both in one run, in alternating rounds, each at its fastest round (the
+// least disturbed by other processes), so the ratio compares like with like.
 void BM_DefVersusJson(benchmark::State& state)
 {
     const SCorpus& corpus = Corpus();
-    using Clock = std::chrono::steady_clock;
-    double defSeconds = 0.0;
-    double jsonSeconds = 0.0;
+    double defSeconds = 1e30;
+    double jsonSeconds = 1e30;
+    bool defFirst = true;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ParseDef(corpus.def);
-        const auto t1 = Clock::now();
-        ParseJson(corpus.json);
-        const auto t2 = Clock::now();
-        defSeconds += std::chrono::duration<double>(t1 - t0).count();
-        jsonSeconds += std::chrono::duration<double>(t2 - t1).count();
+        Bench::Round(
+            defFirst, defSeconds, jsonSeconds, [&] { ParseDef(corpus.def); }, [&] { ParseJson(corpus.json); });
+        defFirst = !defFirst;
     }
-    const double n = static_cast<double>(state.iterations());
-    const double defRate = corpus.def.size() * n / defSeconds / 1e6;
-    const double jsonRate = corpus.json.size() * n / jsonSeconds / 1e6;
+    const double defRate = static_cast<double>(corpus.def.size()) / defSeconds / 1e6;
+    const double jsonRate = static_cast<double>(corpus.json.size()) / jsonSeconds / 1e6;
     state.counters["def_MBps"] = defRate;
     state.counters["json_MBps"] = jsonRate;
     state.counters["ratio"] = defRate / jsonRate;

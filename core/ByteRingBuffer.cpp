@@ -1,9 +1,26 @@
 #include "core/ByteRingBuffer.h"
 
-#include "core/StringUtils.h"
-
 #include <cstring>
 #include <new>
+
+namespace {
+
+// Little-endian whatever the host; inline, as they run twice per record.
+inline void Put32(std::uint8_t* bytes, std::uint32_t value)
+{
+    bytes[0] = static_cast<std::uint8_t>(value);
+    bytes[1] = static_cast<std::uint8_t>(value >> 8);
+    bytes[2] = static_cast<std::uint8_t>(value >> 16);
+    bytes[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+inline std::uint32_t Get32(const std::uint8_t* bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+           std::uint32_t(bytes[3]) << 24;
+}
+
+} // namespace
 
 CByteRingBuffer::~CByteRingBuffer()
 {
@@ -38,6 +55,8 @@ void CByteRingBuffer::ResetPositions()
 {
     readPosition.store(0, std::memory_order_release);
     writePosition.store(0, std::memory_order_release);
+    writerSeenRead = 0;
+    readerSeenWrite = 0;
 }
 
 void CByteRingBuffer::Clear()
@@ -74,53 +93,62 @@ bool CByteRingBuffer::Write(std::uint32_t tag, const void* data, std::uint32_t l
     if (!storage || (length != 0 && !data))
         return false;
     const std::uint32_t write = writePosition.load(std::memory_order_relaxed);
-    // Acquire: the reader's copies out of the bytes we are about to reuse are done.
-    const std::uint32_t freeBytes = capacity - Queued(readPosition.load(std::memory_order_acquire), write);
     // 64-bit: a length near 4 GiB must not wrap into "fits".
     const std::uint64_t recordBytes = std::uint64_t(length) + kHeaderBytes;
-    if (recordBytes >= freeBytes)
-        return false;
+    if (recordBytes >= capacity - Queued(writerSeenRead, write)) {
+        // Acquire: the reader's copies out of the bytes we are about to reuse are done.
+        writerSeenRead = readPosition.load(std::memory_order_acquire);
+        if (recordBytes >= capacity - Queued(writerSeenRead, write))
+            return false;
+    }
     std::uint8_t header[kHeaderBytes];
-    WriteLittleEndian32(header, tag);
-    WriteLittleEndian32(header + 4, length);
+    Put32(header, tag);
+    Put32(header + 4, length);
     CopyIn(write, header, kHeaderBytes);
     if (length != 0)
-        CopyIn(static_cast<std::uint32_t>((std::uint64_t(write) + kHeaderBytes) % capacity), data, length);
-    writePosition.store(static_cast<std::uint32_t>((write + recordBytes) % capacity), std::memory_order_release);
+        CopyIn(Advance(write, kHeaderBytes), data, length);
+    writePosition.store(Advance(write, recordBytes), std::memory_order_release);
     return true;
 }
 
-// Copies count bytes from the read position out and consumes them, when at least
-// need bytes are queued; the queued count is reported either way.
-bool CByteRingBuffer::TakeBytes(void* destination, std::uint32_t count, std::uint32_t need, std::uint32_t& queued)
+std::uint32_t CByteRingBuffer::QueuedForReader(std::uint32_t read, std::uint64_t need)
 {
-    queued = 0;
-    if (!storage)
-        return false;
-    const std::uint32_t read = readPosition.load(std::memory_order_relaxed);
-    // Acquire: the whole record the writer published is in the storage.
-    queued = Queued(read, writePosition.load(std::memory_order_acquire));
-    if (queued < need)
-        return false;
-    if (count != 0)
-        CopyOut(read, destination, count);
-    readPosition.store(static_cast<std::uint32_t>((std::uint64_t(read) + count) % capacity), std::memory_order_release);
-    return true;
+    std::uint32_t queued = Queued(read, readerSeenWrite);
+    if (queued < need) {
+        // Acquire: the whole record the writer published is in the storage.
+        readerSeenWrite = writePosition.load(std::memory_order_acquire);
+        queued = Queued(read, readerSeenWrite);
+    }
+    return queued;
 }
 
 bool CByteRingBuffer::ReadHeader(std::uint32_t& tag, std::uint32_t& length)
 {
-    std::uint8_t header[kHeaderBytes];
-    std::uint32_t queued = 0;
-    if (!TakeBytes(header, kHeaderBytes, kHeaderBytes, queued))
+    if (!storage)
         return false;
-    tag = ReadLittleEndian32(header);
-    length = ReadLittleEndian32(header + 4);
+    const std::uint32_t read = readPosition.load(std::memory_order_relaxed);
+    std::uint32_t queued = QueuedForReader(read, kHeaderBytes);
+    if (queued < kHeaderBytes)
+        return false;
+    std::uint8_t header[kHeaderBytes];
+    CopyOut(read, header, kHeaderBytes);
+    tag = Get32(header);
+    length = Get32(header + 4);
+    if (queued - kHeaderBytes < length)
+        queued = QueuedForReader(read, std::uint64_t(length) + kHeaderBytes);
+    readPosition.store(Advance(read, kHeaderBytes), std::memory_order_release);
     return queued - kHeaderBytes >= length;
 }
 
 bool CByteRingBuffer::ReadData(void* destination, std::uint32_t length)
 {
-    std::uint32_t queued = 0;
-    return TakeBytes(destination, length, length, queued);
+    if (!storage)
+        return false;
+    const std::uint32_t read = readPosition.load(std::memory_order_relaxed);
+    if (QueuedForReader(read, length) < length)
+        return false;
+    if (length != 0)
+        CopyOut(read, destination, length);
+    readPosition.store(Advance(read, length), std::memory_order_release);
+    return true;
 }

@@ -6,6 +6,7 @@
 // after its bytes are copied, and reads the other's with an acquire load.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 
@@ -37,18 +38,36 @@ public:
     std::uint32_t GetQueuedBytes();
 
 private:
+    // One cache line per side, so that one side's stores do not take the line
+    // the other side is reading.
+    static constexpr std::size_t kLineBytes = 64;
+
     std::uint32_t Queued(std::uint32_t read, std::uint32_t write) const
     {
         return write >= read ? write - read : capacity - read + write;
     }
+    // position + count, wrapped; count is below the capacity.
+    std::uint32_t Advance(std::uint32_t position, std::uint64_t count) const
+    {
+        const std::uint64_t next = position + count;
+        return static_cast<std::uint32_t>(next >= capacity ? next - capacity : next);
+    }
+    // The queued bytes as the reader sees them, refreshing its copy of the
+    // write position only when the copy shows fewer than need.
+    std::uint32_t QueuedForReader(std::uint32_t read, std::uint64_t need);
     void CopyIn(std::uint32_t position, const void* source, std::uint32_t length);
     void CopyOut(std::uint32_t position, void* destination, std::uint32_t length) const;
-    bool TakeBytes(void* destination, std::uint32_t count, std::uint32_t need, std::uint32_t& queued);
     void ResetPositions();
 
+    // Fixed between Init and Free: read by both sides, written by neither.
     std::uint8_t* storage = nullptr;
     std::uint32_t capacity = 0;
-    // Each written by one side only, read by the other.
-    std::atomic<std::uint32_t> readPosition{0};
-    std::atomic<std::uint32_t> writePosition{0};
+    // The writer's line: its position, and the read position it last saw. The
+    // reader only moves forward, so a stale copy under-states the free bytes.
+    alignas(kLineBytes) std::atomic<std::uint32_t> writePosition{0};
+    std::uint32_t writerSeenRead = 0;
+    // The reader's line, the same the other way round (the type's alignment
+    // pads it to a whole line).
+    alignas(kLineBytes) std::atomic<std::uint32_t> readPosition{0};
+    std::uint32_t readerSeenWrite = 0;
 };

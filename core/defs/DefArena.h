@@ -165,6 +165,15 @@ public:
         std::swap(count, other.count);
         std::swap(capacity, other.capacity);
     }
+    // Frees the storage without running the items' destructors: for items
+    // whose destruction is known to do nothing, so that they are not visited.
+    void Forget()
+    {
+        count = 0;
+        FreeStorage();
+        items = nullptr;
+        capacity = 0;
+    }
     // Destroys every item and frees the storage.
     void Reset()
     {
@@ -326,41 +335,26 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
     CArenaArray<T> merged;
     if (!merged.Reserve(target.size() + incomingCount, arena))
         return false;
-    if (target.size() + incomingCount <= kLinearNames) {
-        // One bit per (length, first byte) seen: most names need no search.
-        std::uint64_t seen = 0;
-        const auto bitOf = [](std::string_view name) {
-            const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
-            return std::uint64_t{1} << ((name.size() * 7 + first) & 63);
-        };
-        for (T& item : target) {
-            seen |= bitOf(item.Name());
-            merged.Emplace(std::move(item));
-        }
-        for (std::size_t i = 0; i < incomingCount; ++i) {
+    // The incoming items in name order, equal names in their original order:
+    // a few by insertion on the stack, more by a sort of their leading bytes.
+    std::uint32_t fewOrder[kLinearNames];
+    std::uint32_t* order = fewOrder;
+    if (incomingCount <= kLinearNames) {
+        for (std::uint32_t i = 0; i < incomingCount; ++i) {
             const std::string_view name = incoming[i].Name();
-            const std::uint64_t bit = bitOf(name);
-            if ((seen & bit) && FindByName(merged, name) < merged.size()) {
-                drop(incoming[i]);
-                continue;
-            }
-            seen |= bit;
-            merged.Emplace(std::move(incoming[i]));
+            std::uint32_t j = i;
+            for (; j > 0 && NameLess(name, incoming[order[j - 1]].Name()); --j)
+                order[j] = order[j - 1];
+            order[j] = i;
         }
-        // The names are unique by now; a few items sort in place.
-        for (std::size_t i = 1; i < merged.size(); ++i)
-            for (std::size_t j = i; j > 0 && NameLess(merged[j].Name(), merged[j - 1].Name()); --j)
-                std::swap(merged[j], merged[j - 1]);
-        target.Swap(merged);
-        return true;
-    }
-
-    std::uint32_t* order = static_cast<std::uint32_t*>(::operator new(sizeof(std::uint32_t) * incomingCount, std::nothrow));
-    if (!order)
-        return false;
-    if (!OrderByName(incoming, order, incomingCount)) {
-        ::operator delete(order);
-        return false;
+    } else {
+        order = static_cast<std::uint32_t*>(::operator new(sizeof(std::uint32_t) * incomingCount, std::nothrow));
+        if (!order)
+            return false;
+        if (!OrderByName(incoming, order, incomingCount)) {
+            ::operator delete(order);
+            return false;
+        }
     }
     T* have = target.begin();
     T* const haveEnd = target.end();
@@ -379,7 +373,8 @@ bool MergeByName(CArenaArray<T>& target, T* incoming, std::size_t incomingCount,
         last = merged[merged.size() - 1].Name();
         any = true;
     }
-    ::operator delete(order);
+    if (order != fewOrder)
+        ::operator delete(order);
     target.Swap(merged);
     return true;
 }

@@ -197,7 +197,8 @@ void CParamMap::CloneFrom(const CParamMap& other)
 {
     if (this == &other)
         return;
-    entries.Reset();
+    Clear();
+    onlyArenaStrings = false;
     if (!entries.Reserve(other.entries.size(), arena))
         return;
     for (const SEntry& entry : other.entries) {
@@ -211,6 +212,13 @@ void CParamMap::Assign(const CParamMap& other) { CloneFrom(other); }
 
 bool CParamMap::TakeEntries(SEntry* incoming, std::size_t count)
 {
+    // The incoming entries were just made, so looking at them costs little.
+    for (std::size_t i = 0; i < count && onlyArenaStrings; ++i) {
+        const SEntry& entry = incoming[i];
+        if ((entry.name && !entry.name->inArena) ||
+            (entry.value.kind == SParamValue::kString && entry.value.string && !entry.value.string->inArena))
+            onlyArenaStrings = false;
+    }
     return DefinitionBlock::MergeByName(entries, incoming, count, arena, [](SEntry&) {});
 }
 
@@ -220,6 +228,7 @@ void CParamMap::SetValue(std::string_view name, SParamValue&& value)
 {
     if (DefinitionBlock::FindByName(entries, name) < entries.size())
         return;
+    onlyArenaStrings = false;
     SOwnedString* copy = SOwnedString::Create(name, arena);
     if (copy)
         DefinitionBlock::InsertByName(entries, SEntry(copy, std::move(value)), arena);

@@ -157,7 +157,16 @@ public:
 
     void CloneFrom(const CParamMap& other);
     void Assign(const CParamMap& other);
-    void Clear() { entries.Reset(); }
+    void Clear()
+    {
+        // Entries whose strings all live in an arena free nothing: their
+        // storage goes without a visit.
+        if (onlyArenaStrings)
+            entries.Forget();
+        else
+            entries.Reset();
+        onlyArenaStrings = true;
+    }
 
     // Where names, strings and storage go while the arena is open (the
     // block's own, for a parsed block); the heap otherwise.
@@ -211,6 +220,8 @@ public:
 private:
     DefinitionBlock::CArenaArray<SEntry> entries;
     DefinitionBlock::CDefArena* arena = nullptr;
+    // True while no entry's name or string value is on the heap.
+    bool onlyArenaStrings = true;
 };
 
 class CParamList {

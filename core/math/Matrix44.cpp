@@ -3,16 +3,41 @@
 #include "core/math/Matrix33.h"
 #include "core/math/Quaternion.h"
 
+namespace {
+
+// Whole groups of four points, which the compiler turns into vector code with
+// the coefficients in registers.
+[[gnu::noinline]] void TransformGroupsOfFour(const float* k, const CVector3* in, CVector3* out, std::size_t groups)
+{
+    const float m0 = k[0], m1 = k[1], m2 = k[2], m3 = k[3];
+    const float m4 = k[4], m5 = k[5], m6 = k[6], m7 = k[7];
+    const float m8 = k[8], m9 = k[9], m10 = k[10], m11 = k[11];
+    for (std::size_t g = 0; g < groups; ++g, in += 4, out += 4) {
+        for (int j = 0; j < 4; ++j) {
+            const float x = in[j].x, y = in[j].y, z = in[j].z;
+            out[j].x = (m0 * x + m1 * y) + (m2 * z + m3);
+            out[j].y = (m4 * x + m5 * y) + (m6 * z + m7);
+            out[j].z = (m8 * x + m9 * y) + (m10 * z + m11);
+        }
+    }
+}
+
+} // namespace
+
 void CMatrix44::TransformPoints(const CVector3* in, CVector3* out, std::size_t count) const
 {
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
-    const float m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m11 = m[11];
-    for (std::size_t i = 0; i < count; ++i) {
+    // The rows are copied first: out may alias them, and every point is
+    // transformed by the matrix as it was when the call began.
+    float k[12];
+    for (int i = 0; i < 12; ++i)
+        k[i] = m[i];
+    const std::size_t grouped = count / 4 * 4;
+    TransformGroupsOfFour(k, in, out, count / 4);
+    for (std::size_t i = grouped; i < count; ++i) {
         const float x = in[i].x, y = in[i].y, z = in[i].z;
-        out[i].x = (m0 * x + m1 * y) + (m2 * z + m3);
-        out[i].y = (m4 * x + m5 * y) + (m6 * z + m7);
-        out[i].z = (m8 * x + m9 * y) + (m10 * z + m11);
+        out[i].x = (k[0] * x + k[1] * y) + (k[2] * z + k[3]);
+        out[i].y = (k[4] * x + k[5] * y) + (k[6] * z + k[7]);
+        out[i].z = (k[8] * x + k[9] * y) + (k[10] * z + k[11]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/math/Vector2.h"
 
 #include <malloc.h>
+#include <sys/single_threaded.h>
 
 #ifdef FJT_POOL_ASAN
 #include <sanitizer/asan_interface.h>
@@ -41,6 +42,29 @@ constexpr SCategoryInfo kCategories[MEMCAT_COUNT] = {
 
 // First pool whose items hold a request of (size + 31) / 32 units of 32 bytes.
 constexpr std::uint8_t kFirstPoolByUnits[17] = {0, 0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5};
+
+// The manager's lock, not taken while the process has only ever had one
+// thread: nothing can contend for it then (a second thread can only be started
+// by this one, outside the guarded work), and its barrier would be a large
+// part of a small allocation's cost. The C library's allocator does the same.
+class CManagerGuard {
+public:
+    explicit CManagerGuard(CSpinLock& lock) : lock(__libc_single_threaded ? nullptr : &lock)
+    {
+        if (this->lock)
+            this->lock->Enter();
+    }
+    ~CManagerGuard()
+    {
+        if (lock)
+            lock->Leave();
+    }
+    CManagerGuard(const CManagerGuard&) = delete;
+    CManagerGuard& operator=(const CManagerGuard&) = delete;
+
+private:
+    CSpinLock* lock;
+};
 
 std::atomic<CMemoryManager*> g_manager{nullptr};
 
@@ -327,6 +351,8 @@ bool CMemoryManager::Init()
             return false;
         }
         pools[i] = new (raw) CPool();
+        // Without thread caches every pool call is under the lock.
+        pools[i]->SetLockedBits(cacheGeneration == 0);
         if (!pools[i]->Init(kPoolItemSizes[i], kPoolItemCounts[i], MEMCAT_DEFAULT, &g_noControlled)) {
             ReleaseAll();
             return false;
@@ -373,43 +399,40 @@ void* CMemoryManager::Alloc(std::uint32_t size, std::int32_t category)
 void* CMemoryManager::AllocLocked(std::uint32_t size)
 {
     void* block = nullptr;
-    CSpinGuard guard(lock);
+    CManagerGuard guard(lock);
     for (int i = kFirstPoolByUnits[(size + 31) >> 5]; i < kPoolCount && !block; ++i)
         block = pools[i]->CPool::Alloc(nullptr);
     return block;
 }
 
-template <int I>
-bool CMemoryManager::IsOwnedBy(const std::uint8_t* block, std::uint32_t& index) const
-{
-    // The item size is a constant here, so the division is a multiply.
-    constexpr std::uint32_t itemSize = kPoolItemSizes[I];
-    if (block < poolBegin[I] || block >= poolEnd[I])
-        return false;
-    const auto offset = static_cast<std::uint64_t>(block - poolBegin[I]);
-    if (offset % itemSize != 0)
-        return false;
-    index = static_cast<std::uint32_t>(offset / itemSize);
-    return true;
-}
-
 [[gnu::always_inline]] inline int CMemoryManager::FindPoolOwning(const void* block, std::uint32_t& index) const
 {
-    static_assert(kPoolCount == 6);
-    const auto* p = static_cast<const std::uint8_t*>(block);
-    if (IsOwnedBy<0>(p, index))
-        return 0;
-    if (IsOwnedBy<1>(p, index))
-        return 1;
-    if (IsOwnedBy<2>(p, index))
-        return 2;
-    if (IsOwnedBy<3>(p, index))
-        return 3;
-    if (IsOwnedBy<4>(p, index))
-        return 4;
-    if (IsOwnedBy<5>(p, index))
-        return 5;
-    return -1;
+    // All six range tests at once, without branches: which pool a released
+    // block comes from is as random as the sizes asked for.
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    unsigned inside = 0;
+    for (int i = 0; i < kPoolCount; ++i) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(poolBegin[i]);
+        const auto bytes = reinterpret_cast<std::uintptr_t>(poolEnd[i]) - begin;
+        inside |= static_cast<unsigned>(address - begin < bytes) << i;
+    }
+    if (inside == 0)
+        return -1;
+    const int owner = __builtin_ctz(inside);
+    // Item sizes are 32 times 1, 2, 3, 4, 8 or 16: the item index is the count
+    // of 32-byte units times a reciprocal, exact for every unit count a pool has.
+    static constexpr std::uint64_t kUnitMultiplier[kPoolCount] = {1, 1, 0xAAAAAAABu, 1, 1, 1};
+    static constexpr unsigned kUnitShift[kPoolCount] = {0, 1, 33, 2, 3, 4};
+    static constexpr std::uint32_t kUnitsPerItem[kPoolCount] = {1, 2, 3, 4, 8, 16};
+    static_assert(kPoolItemSizes[0] == 32 && kPoolItemSizes[1] == 64 && kPoolItemSizes[2] == 96 &&
+                  kPoolItemSizes[3] == 128 && kPoolItemSizes[4] == 256 && kPoolItemSizes[5] == 512);
+    const std::uint64_t offset = address - reinterpret_cast<std::uintptr_t>(poolBegin[owner]);
+    const std::uint64_t units = offset >> 5;
+    const std::uint64_t item = (units * kUnitMultiplier[owner]) >> kUnitShift[owner];
+    if ((offset & 31) != 0 || item * kUnitsPerItem[owner] != units)
+        return -1;
+    index = static_cast<std::uint32_t>(item);
+    return owner;
 }
 
 void CMemoryManager::Free(void* block)
@@ -429,7 +452,10 @@ void CMemoryManager::Free(void* block)
             FreeCached(owner, index);
         return;
     }
-    CSpinGuard guard(lock);
+    // The free list's links are the item's last bytes: ask for the line before
+    // the lock, whose barrier would otherwise wait for the store's miss.
+    __builtin_prefetch(static_cast<std::uint8_t*>(block) + kPoolItemSizes[owner] - CPool::kLinkBytes, 1);
+    CManagerGuard guard(lock);
     pools[owner]->FreeIndex(index);
 }
 
@@ -456,7 +482,7 @@ void CMemoryManager::Free(void* block)
 void* CMemoryManager::RefillAndTake(int pool)
 {
     SThreadCache& cache = t_cache;
-    CSpinGuard guard(lock);
+    CManagerGuard guard(lock);
     void* block = pools[pool]->CPool::Alloc(nullptr);
     if (!block)
         return nullptr;
@@ -491,7 +517,7 @@ bool CMemoryManager::AdoptThreadCache()
 {
     SThreadCache& cache = t_cache;
     if ((cache.generation != cacheGeneration || !cache.flusherArmed) && !AdoptThreadCache()) {
-        CSpinGuard guard(lock);
+        CManagerGuard guard(lock);
         pools[owner]->FreeDetached(index);
         return;
     }
@@ -500,7 +526,7 @@ bool CMemoryManager::AdoptThreadCache()
         cache.items[owner][count++] = index;
         return;
     }
-    CSpinGuard guard(lock);
+    CManagerGuard guard(lock);
     while (count > kCacheSlots / 2)
         pools[owner]->FreeDetached(cache.items[owner][--count]);
     pools[owner]->FreeDetached(index);
@@ -511,7 +537,7 @@ void CMemoryManager::ReturnThreadCache()
     SThreadCache& cache = t_cache;
     if (cacheGeneration == 0 || cache.generation != cacheGeneration)
         return;
-    CSpinGuard guard(lock);
+    CManagerGuard guard(lock);
     for (int i = 0; i < kPoolCount; ++i) {
         while (cache.count[i] != 0)
             pools[i]->FreeDetached(cache.items[i][--cache.count[i]]);
@@ -555,7 +581,7 @@ void CMemoryManager::AddUsage(std::int32_t category, std::uint32_t bytes)
 {
     if (category < 0 || category >= MEMCAT_COUNT)
         return;
-    CSpinGuard guard(lock);
+    CManagerGuard guard(lock);
     SMemoryUsage& record = usage[category];
     record.current += bytes;
     if (record.current > record.peak)
@@ -566,7 +592,7 @@ void CMemoryManager::SubUsage(std::int32_t category, std::uint32_t bytes)
 {
     if (category < 0 || category >= MEMCAT_COUNT)
         return;
-    CSpinGuard guard(lock);
+    CManagerGuard guard(lock);
     usage[category].current -= bytes;
 }
 
@@ -574,7 +600,7 @@ SMemoryUsage CMemoryManager::GetUsage(std::int32_t category)
 {
     if (category < 0 || category >= MEMCAT_COUNT)
         return {};
-    CSpinGuard guard(lock);
+    CManagerGuard guard(lock);
     return usage[category];
 }
 
@@ -602,7 +628,7 @@ void CMemoryManager::DrawReport(IDbgDraw& draw)
         std::uint32_t highWater;
         std::uint32_t itemSize;
         {
-            CSpinGuard guard(lock);
+            CManagerGuard guard(lock);
             used = pools[i]->GetUsed();
             capacity = pools[i]->GetCapacity();
             highWater = pools[i]->GetHighWaterMark();

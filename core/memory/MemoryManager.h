@@ -121,8 +121,6 @@ private:
 
     // The pool holding the block and the item's index there, or -1.
     int FindPoolOwning(const void* block, std::uint32_t& index) const;
-    template <int I>
-    bool IsOwnedBy(const std::uint8_t* block, std::uint32_t& index) const;
 
     bool ready = false;
     SMemoryUsage usage[MEMCAT_COUNT];

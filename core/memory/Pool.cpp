@@ -39,7 +39,7 @@ void CPool::UnpoisonItem(std::uint32_t index)
 
 // Links live in free items, which a sanitizer build keeps poisoned: open the
 // four link bytes just for the access.
-std::uint32_t CPool::ReadLink(std::uint32_t item, std::uint32_t which) const
+[[gnu::always_inline]] inline std::uint32_t CPool::ReadLink(std::uint32_t item, std::uint32_t which) const
 {
     std::uint8_t* link = block + static_cast<std::uint64_t>(item) * stride + linkOffset + which * 4u;
     std::uint32_t value;
@@ -50,7 +50,7 @@ std::uint32_t CPool::ReadLink(std::uint32_t item, std::uint32_t which) const
     return value;
 }
 
-void CPool::WriteLink(std::uint32_t item, std::uint32_t which, std::uint32_t value)
+[[gnu::always_inline]] inline void CPool::WriteLink(std::uint32_t item, std::uint32_t which, std::uint32_t value)
 {
     std::uint8_t* link = block + static_cast<std::uint64_t>(item) * stride + linkOffset + which * 4u;
     FJT_UNPOISON(link, sizeof value);
@@ -159,7 +159,7 @@ void* CPool::Alloc(std::uint32_t* index)
     return GetItem(taken);
 }
 
-void CPool::UnlinkHead()
+[[gnu::always_inline]] inline void CPool::UnlinkHead()
 {
     const std::uint32_t older = ReadLink(freeHead, kOlder);
     freeHead = older;
@@ -215,7 +215,7 @@ void CPool::FreeDetached(std::uint32_t index)
     PushFree(index);
 }
 
-void CPool::PushFree(std::uint32_t index)
+[[gnu::always_inline]] inline void CPool::PushFree(std::uint32_t index)
 {
     if (index == top) {
         MoveTopDown();

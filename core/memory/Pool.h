@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <sys/single_threaded.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FJT_POOL_ASAN 1
@@ -76,6 +77,10 @@ public:
     // contents survive while it is free. Choose it before Init.
     void SetSwapMode(bool on) { swapMode = on; }
     bool IsSwapMode() const { return swapMode; }
+    // For an owner that holds one lock around every call, Detach and Reattach
+    // included: the in-use bits are then updated without atomic read-modify-
+    // writes, which cost as much as the lock itself.
+    void SetLockedBits(bool on) { lockedBits = on; }
     bool IsValid() const { return valid; }
 
     std::uint32_t GetUsed() const { return used; }
@@ -100,17 +105,31 @@ private:
     bool IsInUse(std::uint32_t item) const { return (InUseWord(item).load(std::memory_order_relaxed) & InUseBit(item)) != 0; }
     void MarkInUse(std::uint32_t item)
     {
-        InUseWord(item).fetch_or(InUseBit(item), std::memory_order_relaxed);
+        const std::atomic_ref<std::uint64_t> word = InUseWord(item);
+        if (PlainBits())
+            word.store(word.load(std::memory_order_relaxed) | InUseBit(item), std::memory_order_relaxed);
+        else
+            word.fetch_or(InUseBit(item), std::memory_order_relaxed);
         UnpoisonItem(item);
     }
     // False when the bit was clear already.
     bool MarkFree(std::uint32_t item)
     {
-        const bool was = (InUseWord(item).fetch_and(~InUseBit(item), std::memory_order_relaxed) & InUseBit(item)) != 0;
+        const std::atomic_ref<std::uint64_t> word = InUseWord(item);
+        std::uint64_t before;
+        if (PlainBits()) {
+            before = word.load(std::memory_order_relaxed);
+            word.store(before & ~InUseBit(item), std::memory_order_relaxed);
+        } else {
+            before = word.fetch_and(~InUseBit(item), std::memory_order_relaxed);
+        }
+        const bool was = (before & InUseBit(item)) != 0;
         if (was)
             PoisonItem(item);
         return was;
     }
+    // Without a second thread in the process, nothing else can touch the bits either.
+    bool PlainBits() const { return lockedBits || __libc_single_threaded; }
     void PushFree(std::uint32_t item);
     void ReleaseBlock();
 
@@ -131,5 +150,6 @@ private:
     std::uint32_t freeHead = kNone;
     std::uint32_t top = kNone;
     bool swapMode = false;
+    bool lockedBits = false;
     std::uint32_t linkOffset = 0;
 };

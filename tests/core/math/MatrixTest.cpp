@@ -1,5 +1,7 @@
 #include "MathTestHelpers.h"
 
+#include <cstring>
+
 namespace {
 
 CMatrix44 Sample(float seed)
@@ -207,6 +209,44 @@ TEST(Matrix44, TransformPointsMatchesOnePointAtATime)
     m.TransformPoints(points, points, 37); // in place
     for (int i = 0; i < 37; ++i)
         EXPECT_TRUE(Near(points[i], expected[i], 0.0f)) << i;
+}
+
+// Every count around the groups of four, every start offset of the output:
+// each point must be the same bits as one transformed alone, and nothing is
+// written past the last.
+TEST(Matrix44, TransformPointsMatchesAtEveryCountAndAlignment)
+{
+    const CMatrix44 m = Placement(AxisAngle({-0.7f, 0.3f, 0.9f}, 2.3f), {0.5f, 2.0f, 1.25f}, {-4.0f, 0.25f, 7.0f});
+    const auto pointAt = [](std::size_t i) {
+        const float f = static_cast<float>(i);
+        return CVector3{std::sin(f) * 100.0f, std::cos(f * 0.37f), f * 1e-3f - 5.0f};
+    };
+    struct SCase {
+        std::size_t count;
+        std::size_t outOffset; // in points
+    };
+    std::vector<SCase> cases;
+    for (std::size_t count = 0; count <= 13; ++count)
+        for (std::size_t offset = 0; offset < 4; ++offset)
+            cases.push_back({count, offset});
+    for (const SCase& c : cases) {
+        std::vector<CVector3> in(c.count);
+        for (std::size_t i = 0; i < c.count; ++i)
+            in[i] = pointAt(i);
+        std::vector<CVector3> storage(c.count + c.outOffset + 1, CVector3{-1.0f, -1.0f, -1.0f});
+        CVector3* out = storage.data() + c.outOffset;
+        m.TransformPoints(in.data(), out, c.count);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            const CVector3 expected = m.TransformPoint(in[i]);
+            wrong += std::memcmp(&out[i], &expected, sizeof expected) != 0;
+        }
+        EXPECT_EQ(wrong, 0u) << "count " << c.count << ", offset " << c.outOffset;
+        EXPECT_EQ(storage.back().x, -1.0f) << "count " << c.count << ", offset " << c.outOffset;
+        if (c.outOffset > 0) {
+            EXPECT_EQ(storage[0].z, -1.0f) << "count " << c.count;
+        }
+    }
 }
 
 } // namespace
