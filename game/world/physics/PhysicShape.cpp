@@ -8,6 +8,7 @@
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +83,10 @@ bool CPhysicShape::SetupCapsule(float radius, float height)
 
 bool CPhysicShape::AdoptHullOf(const CVector3* points, std::uint32_t count, const CVector3& offset)
 {
+    // A point that is not finite would give a hull of NaN, or none.
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
+            return false;
     btConvexHullShape* cloud = NewPhysicsObject<btConvexHullShape>();
     if (!cloud)
         return false;
@@ -91,8 +96,9 @@ bool CPhysicShape::AdoptHullOf(const CVector3* points, std::uint32_t count, cons
 
     btConvexHullShape* result = nullptr;
     if (btShapeHull* hull = NewPhysicsObject<btShapeHull>(cloud)) {
-        // A flat or degenerate cloud may fail or leave fewer vertices than a
-        // solid needs; such a shape would only pretend to exist.
+        // A degenerate cloud (one that overflows the hull's arithmetic, say)
+        // fails or leaves fewer vertices than a solid needs; such a shape
+        // would only pretend to exist.
         if (hull->buildHull(cloud->getMargin()) && hull->numVertices() >= 4)
             result = NewPhysicsObject<btConvexHullShape>(reinterpret_cast<const btScalar*>(hull->getVertexPointer()),
                                                          hull->numVertices(), static_cast<int>(sizeof(btVector3)));

@@ -44,9 +44,10 @@ public:
     // Total height; the straight part is what the two caps leave, never below 0.
     bool SetupCapsule(float radius, float height);
     // Ground points (x, z) raised to a prism of the height. Needs more than 2
-    // points and a hull of at least 4 vertices.
+    // finite points and a hull of at least 4 vertices. The hull is the
+    // library's sampled one, grown by the margin, so a flat set is a thin slab.
     bool SetupPolygon(const CVector2* points, std::uint32_t count, float height);
-    // Needs more than 2 points and a hull of at least 4 vertices.
+    // Needs more than 2 finite points and a hull of at least 4 vertices.
     bool SetupConvex(const CVector3* points, std::uint32_t count);
     // Every vertex of every mesh, less the centre: the mean of the meshes'
     // box centres, which is also written to centre. Fails without a model or
