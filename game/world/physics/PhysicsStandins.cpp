@@ -1,0 +1,8 @@
+#include "game/world/physics/PhysicsStandins.h"
+
+#include "game/world/physics/PhysicFilter.h"
+
+const SPhysicSide& GetPhysicSide(bool)
+{
+    return MakePhysicSide<CPhysicOwnerStandin>();
+}

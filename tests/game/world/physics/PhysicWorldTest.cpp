@@ -1,0 +1,389 @@
+#include "tests/game/world/physics/PhysicsTestUtil.h"
+
+#include "game/world/physics/PhysicsMemory.h"
+#include "tests/support/NullDbgDraw.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+using namespace PhysicsTest;
+
+namespace {
+
+class PhysicWorldSteps : public PhysicsFixture {};
+
+TEST_F(PhysicWorldSteps, WithoutTheReportFlagBodiesMoveButNobodyIsTold)
+{
+    CTestOwner ball(1), ground(2);
+    Floor()->SetOwner(&ground);
+    CPhysicBody* body = Body(true, COLLISION_GROUP_CHARACTERS, Sphere(0.5f), {0.0f, 0.6f, 0.0f});
+    ASSERT_NE(body, nullptr);
+    body->SetOwner(&ball);
+    for (int i = 0; i < 30; ++i)
+        world.Step(1.0f / 30.0f, false, false, CPhysicWorld::kEveryEntity);
+    EXPECT_LT(body->GetPosition().y, 0.55f); // settled on the floor
+    EXPECT_TRUE(ball.contacts.empty());
+    EXPECT_TRUE(ground.contacts.empty());
+
+    ServerStep();
+    ASSERT_FALSE(ball.contacts.empty());
+    ASSERT_FALSE(ground.contacts.empty());
+    EXPECT_EQ(ball.contacts[0].other, &ground);
+    EXPECT_EQ(ball.contacts[0].otherGroup, COLLISION_GROUP_STATIC_GROUND);
+    EXPECT_EQ(ground.contacts[0].other, &ball);
+    EXPECT_EQ(ground.contacts[0].ownBody, ball.contacts[0].otherBody);
+    // Each side gets the point on its own body and the same normal.
+    EXPECT_NEAR(ball.contacts[0].point.y, 0.0f, 0.05f);
+    EXPECT_NEAR(ground.contacts[0].point.y, 0.0f, 0.05f);
+    EXPECT_FLOAT_EQ(ball.contacts[0].normal.y, ground.contacts[0].normal.y);
+}
+
+TEST_F(PhysicWorldSteps, AFocusIdReportsOnlyPairsThatTouchTheFocusAndToBothSides)
+{
+    CTestOwner a(1), b(2), c(3), d(4);
+    ASSERT_TRUE(Sensor(&a, {0.0f, 5.0f, 0.0f}) && Sensor(&b, {0.8f, 5.0f, 0.0f}));
+    ASSERT_TRUE(Sensor(&c, {10.0f, 5.0f, 0.0f}) && Sensor(&d, {10.8f, 5.0f, 0.0f}));
+    world.Step(1.0f / 30.0f, true, true, 2);
+    EXPECT_EQ(a.contacts.size(), 1u);
+    EXPECT_EQ(b.contacts.size(), 1u);
+    EXPECT_TRUE(c.contacts.empty());
+    EXPECT_TRUE(d.contacts.empty());
+    ASSERT_EQ(a.contacts.size(), 1u);
+    EXPECT_EQ(a.contacts[0].other, &b);
+    EXPECT_TRUE(a.contacts[0].otherNonSolid); // the partner is a sensor
+
+    world.Step(1.0f / 30.0f, true, true, 99); // an id that touches nothing
+    EXPECT_EQ(a.contacts.size() + b.contacts.size() + c.contacts.size() + d.contacts.size(), 2u);
+}
+
+struct SOwnerCase {
+    const char* what;
+    int ownerA;        // 0 none, 1 the first owner, 2 the second
+    int ownerB;
+    bool reportsA;
+    bool reportsB;
+    std::size_t toFirst;  // contacts the first owner is told of
+    std::size_t toSecond;
+};
+
+class PhysicContactOwners : public PhysicsFixture, public ::testing::WithParamInterface<SOwnerCase> {};
+
+TEST_P(PhysicContactOwners, WhoIsToldOfATouchingPair)
+{
+    const SOwnerCase& c = GetParam();
+    CTestOwner owners[3] = {CTestOwner(0), CTestOwner(1), CTestOwner(2)};
+    CPhysicBody* a = Sensor(nullptr, {0.0f, 5.0f, 0.0f});
+    CPhysicBody* b = Sensor(nullptr, {0.8f, 5.0f, 0.0f});
+    ASSERT_TRUE(a && b);
+    a->SetOwner(c.ownerA ? &owners[c.ownerA] : nullptr);
+    b->SetOwner(c.ownerB ? &owners[c.ownerB] : nullptr);
+    if (!c.reportsA)
+        a->DisableContactReports();
+    if (!c.reportsB)
+        b->DisableContactReports();
+    world.Step(1.0f / 30.0f, true, true, CPhysicWorld::kEveryEntity);
+    EXPECT_EQ(owners[1].contacts.size(), c.toFirst) << c.what;
+    EXPECT_EQ(owners[2].contacts.size(), c.toSecond) << c.what;
+    for (const SContactSeen& seen : owners[1].contacts)
+        EXPECT_EQ(seen.other, nullptr) << c.what; // told of a partner without an owner
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhysicContactOwners,
+                         ::testing::Values(SOwnerCase{"an ownerless partner", 1, 0, true, true, 1, 0},
+                                           SOwnerCase{"two bodies of one owner", 1, 1, true, true, 0, 0},
+                                           SOwnerCase{"reports off on one side", 1, 2, false, true, 0, 0},
+                                           SOwnerCase{"reports off on the other", 1, 2, true, false, 0, 0},
+                                           SOwnerCase{"neither owned", 0, 0, true, true, 0, 0}));
+
+TEST_F(PhysicWorldSteps, TwoDifferentOwnersAreBothTold)
+{
+    CTestOwner a(1), b(2);
+    ASSERT_TRUE(Sensor(&a, {0.0f, 5.0f, 0.0f}) && Sensor(&b, {0.8f, 5.0f, 0.0f}));
+    world.Step(1.0f / 30.0f, true, true, CPhysicWorld::kEveryEntity);
+    EXPECT_EQ(a.contacts.size(), 1u);
+    EXPECT_EQ(b.contacts.size(), 1u);
+}
+
+TEST_F(PhysicWorldSteps, TheServerModeReportsATouchingPairTwicePerStepTheSingleModesOnce)
+{
+    CTestOwner a(1), b(2);
+    ASSERT_TRUE(Sensor(&a, {0.0f, 5.0f, 0.0f}) && Sensor(&b, {0.8f, 5.0f, 0.0f}));
+    struct SMode {
+        bool single;
+        bool report;
+        std::uint16_t focus;
+        std::size_t perStep;
+    } const modes[] = {
+        {false, true, CPhysicWorld::kEveryEntity, 2}, // the server's update
+        {true, false, CPhysicWorld::kEveryEntity, 0}, // the rewind
+        {true, true, 1, 1},                           // the prediction replay
+    };
+    for (const SMode& mode : modes) {
+        for (int step = 0; step < 10; ++step) {
+            a.contacts.clear();
+            world.Step(1.0f / 30.0f, mode.single, mode.report, mode.focus);
+            EXPECT_EQ(a.contacts.size(), mode.perStep) << "single " << mode.single << " step " << step;
+        }
+    }
+}
+
+TEST_F(PhysicWorldSteps, ContactTestsOfBothBodiesMustAccept)
+{
+    CTestOwner a(1), b(2);
+    CPhysicBody* bodyA = Sensor(&a, {0.0f, 5.0f, 0.0f});
+    CPhysicBody* bodyB = Sensor(&b, {0.8f, 5.0f, 0.0f});
+    ASSERT_TRUE(bodyA && bodyB);
+    // Accepts only partners on the +x side of the reference point.
+    const PhysicContactTest eastOnly = [](const CVector3& reference, const CVector3& other, float) {
+        return other.x > reference.x;
+    };
+    bodyB->SetContactTest(eastOnly, {0.0f, 0.0f, 0.0f}, 0.0f); // a lies at x 0: refused
+    world.Step(1.0f / 30.0f, true, true, CPhysicWorld::kEveryEntity);
+    EXPECT_TRUE(a.contacts.empty());
+    EXPECT_TRUE(b.contacts.empty());
+    bodyB->SetContactTest(eastOnly, {-1.0f, 0.0f, 0.0f}, 0.0f);
+    world.Step(1.0f / 30.0f, true, true, CPhysicWorld::kEveryEntity);
+    EXPECT_EQ(a.contacts.size(), 1u);
+    EXPECT_EQ(b.contacts.size(), 1u);
+}
+
+class PhysicRegistry : public PhysicsFixture {};
+
+TEST_F(PhysicRegistry, IdsOfDestroyedBodiesComeBackOldestFirst)
+{
+    CPhysicShape* ball = Sphere(0.5f);
+    auto make = [&](float x) { return Body(true, COLLISION_GROUP_CHARACTERS, ball, {x, 5.0f, 0.0f}); };
+    CPhysicBody* b0 = make(0.0f);
+    CPhysicBody* b1 = make(2.0f);
+    CPhysicBody* b2 = make(4.0f);
+    ASSERT_TRUE(b0 && b1 && b2);
+    EXPECT_EQ(b0->GetId(), 0u);
+    EXPECT_EQ(b1->GetId(), 1u);
+    EXPECT_EQ(b2->GetId(), 2u);
+    world.DestroyBody(b1);
+    world.DestroyBody(b0);
+    world.DestroyBody(nullptr);
+    CPhysicBody* c0 = make(6.0f);
+    CPhysicBody* c1 = make(8.0f);
+    CPhysicBody* c2 = make(10.0f);
+    ASSERT_TRUE(c0 && c1 && c2);
+    EXPECT_EQ(c0->GetId(), 1u);
+    EXPECT_EQ(c1->GetId(), 0u);
+    EXPECT_EQ(c2->GetId(), 3u);
+    const std::vector<CPhysicBody*> expected{b2, c0, c1, c2};
+    EXPECT_EQ(world.GetBodies(), expected);
+    // Each body holds a reference on the shared shape.
+    EXPECT_EQ(ball->GetRefCount(), 5);
+}
+
+TEST_F(PhysicRegistry, AFullSimulationRefusesBodiesAndKeepsTheirIds)
+{
+    CPhysicShape* box = Box({0.5f, 0.5f, 0.5f});
+    std::vector<CPhysicBody*> made;
+    for (std::uint32_t i = 0; i < CPhysicWorld::kMaxSimulatedBodies; ++i) {
+        CPhysicBody* body = Body(false, COLLISION_GROUP_STATIC, box,
+                                 {static_cast<float>(i % 90) - 45.0f, 0.0f, static_cast<float>(i / 90) - 45.0f});
+        ASSERT_NE(body, nullptr) << i;
+        made.push_back(body);
+    }
+    EXPECT_EQ(world.GetSimulatedBodyCount(), CPhysicWorld::kMaxSimulatedBodies);
+    EXPECT_EQ(Body(false, COLLISION_GROUP_STATIC, box, {0.0f, 10.0f, 0.0f}), nullptr);
+    EXPECT_EQ(world.GetBodies().size(), CPhysicWorld::kMaxSimulatedBodies);
+
+    // A body taken out frees its handle; putting it back is refused while full.
+    made[5]->SetInWorld(false);
+    CPhysicBody* late = Body(false, COLLISION_GROUP_STATIC, box, {0.0f, 10.0f, 0.0f});
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetId(), CPhysicWorld::kMaxSimulatedBodies); // the refused body's id, back in the queue
+    made[5]->SetInWorld(true);
+    EXPECT_FALSE(made[5]->IsInWorld());
+    world.Step(1.0f / 30.0f, false, true, CPhysicWorld::kEveryEntity);
+}
+
+TEST_F(PhysicRegistry, BodiesNeedABuiltWorld)
+{
+    CPhysicWorld unbuilt(true, &MakePhysicSide<CTestOwner>());
+    EXPECT_FALSE(unbuilt.IsReady());
+    CPhysicShape* ball = Sphere(0.5f);
+    EXPECT_EQ(unbuilt.CreateBody(true, 0, 0, 0, ball, {}, {}, 1, 0, 0, 1, 0, 0, 0), nullptr);
+    EXPECT_EQ(ball->GetRefCount(), 1);
+    EXPECT_FALSE(unbuilt.RayCast(0xFFFF, {0, 0, 0}, {1, 0, 0}, nullptr));
+}
+
+TEST_F(PhysicRegistry, ABodyThatOutlivesItsWorldIsTakenOutOfIt)
+{
+    CEventLog log;
+    CPhysicBody* body = Body(true, COLLISION_GROUP_CHARACTERS, Sphere(0.5f), {0.0f, 5.0f, 0.0f});
+    ASSERT_NE(body, nullptr);
+    world.AddEventReceiver(&log);
+    world.DestroyWorld();
+    EXPECT_FALSE(world.IsReady());
+    EXPECT_FALSE(body->IsInWorld());
+    EXPECT_TRUE(world.GetBodies().empty());
+    ASSERT_TRUE(world.CreateWorld());
+    world.DestroyBody(body); // not in the rebuilt world: touches nothing of it
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(world.GetSimulatedBodyCount(), 0u);
+    ServerStep();
+}
+
+TEST_F(PhysicRegistry, ReceiversHearEveryBodyOnceUnlessItAsksForSilence)
+{
+    CEventLog first, second;
+    world.AddEventReceiver(&first);
+    world.AddEventReceiver(&second);
+    world.AddEventReceiver(&first);
+    world.RemoveEventReceiver(nullptr);
+    CEventLog stranger;
+    world.RemoveEventReceiver(&stranger);
+
+    CPhysicBody* loud = Body(true, COLLISION_GROUP_CHARACTERS, Sphere(0.5f), {0.0f, 5.0f, 0.0f});
+    CPhysicBody* quiet = Body(true, COLLISION_GROUP_CHARACTERS, Sphere(0.5f), {3.0f, 5.0f, 0.0f}, PHYSIC_BODY_NO_EVENTS);
+    ASSERT_TRUE(loud && quiet);
+    quiet->SetInWorld(false);
+    quiet->SetInWorld(true);
+    world.DestroyBody(quiet);
+    world.DestroyBody(loud);
+    ASSERT_EQ(first.events.size(), 2u);
+    EXPECT_EQ(first.events[0].kind, SPhysicEvent::BODY_ADDED);
+    EXPECT_EQ(first.events[0].body, loud);
+    EXPECT_EQ(first.events[1].kind, SPhysicEvent::BODY_REMOVED);
+    EXPECT_EQ(second.events.size(), 2u);
+
+    world.RemoveEventReceiver(&first);
+    EXPECT_NE(Body(true, COLLISION_GROUP_CHARACTERS, Sphere(0.5f), {0.0f, 5.0f, 0.0f}), nullptr);
+    EXPECT_EQ(first.events.size(), 2u);
+    EXPECT_EQ(second.events.size(), 3u);
+    world.RemoveEventReceiver(&second);
+}
+
+class PhysicQueries : public PhysicsFixture {};
+
+TEST_F(PhysicQueries, RaysFindTheClosestBodyTheirFilterAdmits)
+{
+    CTestOwner me(1);
+    CPhysicBody* near = Body(false, COLLISION_GROUP_STATIC, Box({1, 1, 1}), {2.0f, 0.0f, 0.0f});
+    CPhysicBody* far = Body(false, COLLISION_GROUP_STATIC_WALL, Box({1, 1, 1}), {5.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(near && far);
+    const CVector3 from{0, 0, 0}, to{10, 0, 0};
+    CVector3 hit;
+    ASSERT_TRUE(world.RayCast(0xFFFF, from, to, &hit));
+    EXPECT_NEAR(hit.x, 1.5f, 0.05f);
+    ASSERT_TRUE(world.RayCast(0x0004, from, to, &hit)); // walls only
+    EXPECT_NEAR(hit.x, 4.5f, 0.05f);
+    EXPECT_FALSE(world.RayCast(0x0001, from, to, &hit));
+    EXPECT_TRUE(world.RayCast(0xFFFF, from, to, nullptr));
+
+    // Teams both ways: a team-2 body under SAME hides from a team-1 ray.
+    near->SetTeam(2);
+    ASSERT_TRUE(world.RayCastFiltered(0xFFFF, 1, 0, false, from, to, &hit));
+    EXPECT_NEAR(hit.x, 1.5f, 0.05f); // the ray asks ALL, the body ALL
+    ASSERT_TRUE(world.RayCastFiltered(0xFFFF, 1, 1, false, from, to, &hit));
+    EXPECT_NEAR(hit.x, 4.5f, 0.05f); // the ray's SAME refuses team 2; the wall is team 0
+
+    // Non-solid bodies only when asked; an ignored owner never; disabled bodies never.
+    near->SetTeam(0);
+    near->MakeGhost();
+    ASSERT_TRUE(world.RayCastFiltered(0xFFFF, 0, 0, true, from, to, &hit));
+    EXPECT_NEAR(hit.x, 4.5f, 0.05f);
+    ASSERT_TRUE(world.RayCastFiltered(0xFFFF, 0, 0, false, from, to, &hit));
+    EXPECT_NEAR(hit.x, 1.5f, 0.05f);
+    near->SetOwner(&me);
+    ASSERT_TRUE(world.RayCastClosest(0xFFFF, 0, 0, false, from, to, &me, &hit));
+    EXPECT_NEAR(hit.x, 4.5f, 0.05f);
+    far->DisableCollision();
+    EXPECT_FALSE(world.RayCastClosest(0xFFFF, 0, 0, false, from, to, &me, &hit));
+}
+
+TEST_F(PhysicQueries, ARayBetweenEqualPointsHitsNothingAndLeavesTheOutputAlone)
+{
+    ASSERT_NE(Body(false, COLLISION_GROUP_STATIC, Box({2, 2, 2}), {0, 0, 0}), nullptr);
+    CVector3 hit{7.0f, 8.0f, 9.0f};
+    EXPECT_FALSE(world.RayCast(0xFFFF, {0, 0, 0}, {0.000005f, 0, 0}, &hit));
+    EXPECT_FLOAT_EQ(hit.x, 7.0f);
+    EXPECT_FLOAT_EQ(hit.z, 9.0f);
+    EXPECT_TRUE(world.RayCast(0xFFFF, {0, 0, -5}, {0, 0, 5}, &hit));
+}
+
+TEST_F(PhysicQueries, PathRaysAreTheLineAndTheLineShiftedByTheWholeWidth)
+{
+    const SPathRays single = MakePathRays({0, 0}, {10, 0}, 0.0f);
+    ASSERT_EQ(single.count, 1u);
+    EXPECT_FLOAT_EQ(single.from[0].y, 0.1f);
+    EXPECT_FLOAT_EQ(single.to[0].x, 10.0f);
+    EXPECT_EQ(MakePathRays({0, 0}, {10, 0}, 0.000001f).count, 1u);
+
+    const SPathRays wide = MakePathRays({0, 0}, {10, 0}, 2.0f);
+    ASSERT_EQ(wide.count, 3u);
+    // d = (10, 0) on the ground: the side (d.z, -d.x) points along -z.
+    EXPECT_FLOAT_EQ(wide.from[1].z, -2.0f);
+    EXPECT_FLOAT_EQ(wide.to[1].z, -2.0f);
+    EXPECT_FLOAT_EQ(wide.from[2].z, 2.0f);
+    EXPECT_FLOAT_EQ(wide.to[2].x, 10.0f);
+    EXPECT_FLOAT_EQ(wide.to[2].y, 0.1f);
+    // A path of no length keeps its offset unnormalised (zero).
+    const SPathRays still = MakePathRays({1, 1}, {1, 1}, 2.0f);
+    EXPECT_FLOAT_EQ(still.from[1].z, 1.0f);
+}
+
+TEST_F(PhysicQueries, WallsBesideThePathBlockItAtTheWholeWidth)
+{
+    // A thin wall along the path, 1.5 to the +z side, from x 4 to 6.
+    ASSERT_NE(Body(false, COLLISION_GROUP_STATIC_WALL, Box({2.0f, 1.0f, 0.2f}), {5.0f, 0.0f, 1.5f}), nullptr);
+    const CVector2 from{0, 0}, to{10, 0};
+    struct SCase {
+        float width;
+        std::uint16_t mask;
+        bool blocked;
+    } const cases[] = {
+        {0.0f, 0xFFFF, false}, {1.0f, 0xFFFF, false}, {1.5f, 0xFFFF, true},
+        {2.0f, 0xFFFF, false}, {1.5f, 0x0001, false}, {1.5f, 0x0004, true},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(world.IsPathBlocked(c.mask, from, to, c.width), c.blocked) << c.width << " " << c.mask;
+    // Across the path itself: blocked at any width.
+    ASSERT_NE(Body(false, COLLISION_GROUP_STATIC_WALL, Box({0.2f, 1.0f, 1.0f}), {8.0f, 0.0f, 0.0f}), nullptr);
+    EXPECT_TRUE(world.IsPathBlocked(0xFFFF, from, to, 0.0f));
+}
+
+class CLineLog final : public TestSupport::CNullDbgDraw {
+public:
+    void DrawLine(const CVector3&, const CVector3&, const CColor& color) override
+    {
+        ++lines;
+        alpha = color.a;
+    }
+    int lines = 0;
+    float alpha = 0.0f;
+};
+
+TEST_F(PhysicQueries, DebugDrawingOnlyWhenSwitchedOnAndGivenATarget)
+{
+    ASSERT_NE(Body(false, COLLISION_GROUP_STATIC, Box({1, 1, 1}), {0, 0, 0}), nullptr);
+    CLineLog lines;
+    world.DebugDraw(&lines);
+    EXPECT_EQ(lines.lines, 0);
+    world.SetDebugDraw(true);
+    world.DebugDraw(nullptr);
+    world.DebugDraw(&lines);
+    EXPECT_GE(lines.lines, 12); // a box's edges
+    EXPECT_FLOAT_EQ(lines.alpha, 1.0f);
+}
+
+TEST(PhysicsMemory, BlocksKeepTheAlignmentAskedFor)
+{
+    for (const int alignment : {1, 16, 64, 128}) {
+        void* block = PhysicsAlloc(100, alignment);
+        ASSERT_NE(block, nullptr) << alignment;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % static_cast<std::uintptr_t>(alignment), 0u) << alignment;
+        std::memset(block, 0xAB, 100);
+        PhysicsFree(block);
+    }
+    EXPECT_EQ(PhysicsAlloc(100, 24), nullptr); // not a power of two
+    EXPECT_EQ(PhysicsAlloc(0, 16), nullptr);
+    EXPECT_EQ(PhysicsAlloc(static_cast<std::size_t>(1) << 33, 16), nullptr);
+    PhysicsFree(nullptr);
+}
+
+} // namespace
