@@ -155,6 +155,36 @@ protected:
         EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
     }
 
+    // How many pixels of the frame's depth-stencil pass a not-equal-to-0
+    // test under the mask: a quad through that test colours a black target.
+    std::size_t StencilPixels(std::uint8_t mask)
+    {
+        const std::int32_t probe = Target("STENCIL_PROBE", kWidth, kHeight);
+        CFrameBuffer* frameBuffer = FrameBuffer(probe);
+        const std::int32_t vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/Simple.vs", 0);
+        const std::int32_t pixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/VColor.ps", 0);
+        EXPECT_TRUE(probe != -1 && frameBuffer && vertexShader != -1 && pixelShader != -1);
+        rasterizer->SetRenderTarget(frameBuffer);
+        rasterizer->Clear(CColor(0, 0, 0, 0), true, false, false);
+        rasterizer->SetDepthState(false, false, 7);
+        rasterizer->SetStencilEnable(true);
+        rasterizer->SetStencilOps(SStencilOps{0, 0, 0, 5});
+        rasterizer->SetStencilRef(0);
+        rasterizer->SetStencilMask(mask);
+        rasterizer->SetStencilWriteMask(0);
+        rasterizer->SetVertexShader(vertexShader);
+        rasterizer->SetPixelShader(pixelShader);
+        rasterizer->DrawScreenQuad(CColor(1, 1, 1, 1));
+        rasterizer->SetStencilEnable(false);
+        rasterizer->SetRenderTarget(nullptr);
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+        std::size_t marked = 0;
+        for (std::uint32_t argb : ReadTarget(probe))
+            marked += (argb & 0x00FFFFFFu) != 0;
+        return marked;
+    }
+
     CRenderer* renderer = nullptr;
     CLightManager* lights = nullptr;
     CLight* light = nullptr;
@@ -187,3 +217,33 @@ INSTANTIATE_TEST_SUITE_P(Lights, LightPassGlTest,
                                            SLightCase{"DirectionalShadowLow", LIGHT_DIRECTIONAL, true, 1},
                                            SLightCase{"DirectionalShadowHigh", LIGHT_DIRECTIONAL, true, 3}),
                          [](const ::testing::TestParamInfo<SLightCase>& info) { return info.param.golden; });
+
+// The volume marking counts faces in bits 0-1 and the lighting draw clears
+// them again; a pixel left marked would let the next volume light through.
+TEST_F(LightPassGlTest, VolumeLightsLeaveStencilBitsZeroAndOneClear)
+{
+    ASSERT_TRUE(lights->SetShadowQuality(3));
+    light = MakeLight(LIGHT_POINT, true);
+    ASSERT_NE(light, nullptr);
+    CLight* spot = MakeLight(LIGHT_SPOT, false);
+    // A light around the camera: its front faces fall behind the near plane.
+    CLight* around = MakeLight(LIGHT_POINT, false);
+    ASSERT_TRUE(spot && around);
+    around->SetPosition(CVector3(0.0f, 8.0f, -2.0f));
+    around->SetRadius(6.0f);
+    around->Update(0.0f);
+    room->AddToFrame(*renderer);
+    renderer->BuildRenderLists();
+    light->AddShadowCaster(casters.get());
+    for (CLight* visible : {light, spot, around})
+        lights->AddVisibleLight(visible);
+    renderer->RenderFrame();
+
+    // The probe sees the scene's bits, so it reads the frame's stencil.
+    EXPECT_GT(StencilPixels(0x7C), std::size_t(kWidth) * kHeight / 2);
+    EXPECT_EQ(StencilPixels(0x03), 0u);
+    renderer->ResetFrame();
+    lights->ResetFrame();
+    spot->Release();
+    around->Release();
+}
