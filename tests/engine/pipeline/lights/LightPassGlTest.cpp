@@ -1,0 +1,249 @@
+// The deferred light pass on llvmpipe through the renderer's frame: a room
+// with three boxes lit by one point, spot or directional light, with and
+// without shadows at shadow qualities 1 and 3, read from the back buffer and
+// compared with golden images; and the stencil after the volume lights.
+// After a deliberate change of what these draw, regenerate the goldens once
+// with FJT_UPDATE_GOLDENS=1 and look at every one.
+
+#include "engine/device/FrameBuffer.h"
+#include "engine/device/RenderState.h"
+#include "engine/pipeline/lights/DirectionalLight.h"
+#include "engine/pipeline/lights/PointLight.h"
+#include "engine/pipeline/lights/SpotLight.h"
+#include "engine/pipeline/renderer/Renderer.h"
+#include "engine/resources/EffectDefs.h"
+#include "engine/scene/nodes/Camera.h"
+#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/lights/LightRoom.h"
+#include "tests/support/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+using namespace Engine;
+namespace Gfx = Platform::Gfx;
+
+namespace {
+
+constexpr std::uint32_t kWidth = 256;
+constexpr std::uint32_t kHeight = 144;
+constexpr int kTolerance = 3;
+
+// The room's boxes take no materials of their own.
+class CNoMaterials : public IRenderListMaterials {
+public:
+    std::int32_t BeginMaterial(const SRenderElemProperties&, bool) override { return 4; }
+    void EndMaterial() override {}
+    std::int32_t ApplyMaterial(CMultiMaterial*, CMultiMaterialInstance*, std::int32_t) override { return 4; }
+    void RestoreMaterial(CMultiMaterial*) override {}
+};
+
+struct SLightCase {
+    const char* golden;
+    std::int32_t type;
+    bool shadows;
+    std::uint32_t shadowQuality;
+};
+
+void PrintTo(const SLightCase& c, std::ostream* out) { *out << c.golden; }
+
+class LightPassGlTest : public PipelineTest::CPipelineFixture, public ::testing::WithParamInterface<SLightCase> {
+protected:
+    void SetUp() override
+    {
+        factory = PipelineTest::MakeGlSystem;
+        CPipelineFixture::SetUp();
+        keepRenderer = true;
+        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
+        renderer = rasterizer->GetRenderer();
+        ASSERT_NE(renderer, nullptr);
+        SGraphicsSettings settings;
+        settings.lightLevel = 1;
+        settings.ssaoLevel = 0;
+        settings.decalLevel = 0;
+        ASSERT_TRUE(renderer->Init(settings));
+        lights = rasterizer->GetLightManager();
+        ASSERT_TRUE(lights->SetLightQuality(1));
+        rasterizer->GetDecalManager()->SetOption(0);
+        renderer->SetRenderListMaterials(&materials);
+        CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
+        environment.ambientColor = CColor(0.12f, 0.12f, 0.14f, 1.0f);
+        environment.fogType = 0;
+        camera = std::make_unique<CCamera>(rasterizer);
+        LightRoom::PlaceCamera(*camera);
+        room = std::make_unique<LightRoom::CRoom>(rasterizer);
+        ASSERT_TRUE(room->IsReady());
+        casters = std::make_unique<LightRoom::CRoomCasters>(rasterizer, room.get());
+    }
+    void TearDown() override
+    {
+        if (renderer) {
+            renderer->ResetFrame();
+            renderer->SetRenderListMaterials(nullptr);
+        }
+        if (lights)
+            lights->ResetFrame();
+        if (light)
+            light->Release();
+        casters.reset();
+        room.reset();
+        CCamera::ClearCurrentCamera();
+        camera.reset();
+        CPipelineFixture::TearDown();
+    }
+
+    CLight* MakeLight(std::int32_t type, bool shadows)
+    {
+        CLight* made = lights->CreateLightNode(type, 0, 0);
+        if (!made)
+            return nullptr;
+        made->SetCastShadows(shadows);
+        if (type == LIGHT_POINT) {
+            made->SetPosition(CVector3(-0.4f, 3.2f, 7.6f));
+            made->SetRadius(9.0f);
+            made->SetColor(CColor(1.0f, 0.85f, 0.6f, 1.0f));
+            made->SetIntensity(1.6f);
+        } else if (type == LIGHT_SPOT) {
+            made->SetPosition(CVector3(-5.0f, 6.0f, 2.0f));
+            made->AimAtDefaultUp(CVector3(-1.5f, 0.0f, 8.0f));
+            made->SetRadius(14.0f);
+            static_cast<CSpotLight*>(made)->SetFallOff(0.9f);
+            made->SetColor(CColor(0.7f, 0.85f, 1.0f, 1.0f));
+            made->SetIntensity(1.8f);
+        } else {
+            made->SetDirection(CVector3(0.5f, -1.0f, 0.6f));
+            made->SetColor(CColor(1.0f, 0.95f, 0.85f, 1.0f));
+            made->SetIntensity(1.0f);
+        }
+        made->Update(0.0f);
+        return made;
+    }
+
+    // One frame as the application's render step draws it, with the light
+    // visible and the boxes linked to it as casters.
+    void DrawFrame(bool postFilters = true)
+    {
+        room->AddToFrame(*renderer);
+        renderer->BuildRenderLists();
+        if (light) {
+            if (light->GetCastShadows())
+                light->AddShadowCaster(casters.get());
+            lights->AddVisibleLight(light);
+        }
+        renderer->RenderFrame();
+        if (postFilters)
+            renderer->ApplyPostFilters();
+        renderer->ResetFrame();
+        lights->ResetFrame();
+    }
+    void ExpectGolden(const char* name)
+    {
+        TestSupport::SImage picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.pixels.resize(std::size_t(kWidth) * kHeight);
+        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+        rasterizer->UnbindAll();
+        ASSERT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
+                                                         picture.pixels.data(), kWidth * 4));
+        const std::string path =
+            std::string(FJT_SOURCE_DIR) + "/tests/engine/pipeline/lights/golden/" + name + ".png";
+        std::string report;
+        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
+    }
+
+    // How many pixels of the frame's depth-stencil pass a not-equal-to-0
+    // test under the mask: a quad through that test colours a black target.
+    std::size_t StencilPixels(std::uint8_t mask)
+    {
+        const std::int32_t probe = Target("STENCIL_PROBE", kWidth, kHeight);
+        CFrameBuffer* frameBuffer = FrameBuffer(probe);
+        const std::int32_t vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/Simple.vs", 0);
+        const std::int32_t pixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/VColor.ps", 0);
+        EXPECT_TRUE(probe != -1 && frameBuffer && vertexShader != -1 && pixelShader != -1);
+        rasterizer->SetRenderTarget(frameBuffer);
+        rasterizer->Clear(CColor(0, 0, 0, 0), true, false, false);
+        rasterizer->SetDepthState(false, false, 7);
+        rasterizer->SetStencilEnable(true);
+        rasterizer->SetStencilOps(SStencilOps{0, 0, 0, 5});
+        rasterizer->SetStencilRef(0);
+        rasterizer->SetStencilMask(mask);
+        rasterizer->SetStencilWriteMask(0);
+        rasterizer->SetVertexShader(vertexShader);
+        rasterizer->SetPixelShader(pixelShader);
+        rasterizer->DrawScreenQuad(CColor(1, 1, 1, 1));
+        rasterizer->SetStencilEnable(false);
+        rasterizer->SetRenderTarget(nullptr);
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+        std::size_t marked = 0;
+        for (std::uint32_t argb : ReadTarget(probe))
+            marked += (argb & 0x00FFFFFFu) != 0;
+        return marked;
+    }
+
+    CRenderer* renderer = nullptr;
+    CLightManager* lights = nullptr;
+    CLight* light = nullptr;
+    std::unique_ptr<CCamera> camera;
+    std::unique_ptr<LightRoom::CRoom> room;
+    std::unique_ptr<LightRoom::CRoomCasters> casters;
+    CNoMaterials materials;
+};
+
+} // namespace
+
+TEST_P(LightPassGlTest, MatchesItsGolden)
+{
+    const SLightCase& c = GetParam();
+    ASSERT_TRUE(lights->SetShadowQuality(c.shadowQuality));
+    light = MakeLight(c.type, c.shadows);
+    ASSERT_NE(light, nullptr);
+    DrawFrame();
+    ExpectGolden(c.golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, LightPassGlTest,
+                         ::testing::Values(SLightCase{"PointLit", LIGHT_POINT, false, 1},
+                                           SLightCase{"PointShadowLow", LIGHT_POINT, true, 1},
+                                           SLightCase{"PointShadowHigh", LIGHT_POINT, true, 3},
+                                           SLightCase{"SpotLit", LIGHT_SPOT, false, 1},
+                                           SLightCase{"SpotShadowLow", LIGHT_SPOT, true, 1},
+                                           SLightCase{"SpotShadowHigh", LIGHT_SPOT, true, 3},
+                                           SLightCase{"DirectionalLit", LIGHT_DIRECTIONAL, false, 1},
+                                           SLightCase{"DirectionalShadowLow", LIGHT_DIRECTIONAL, true, 1},
+                                           SLightCase{"DirectionalShadowHigh", LIGHT_DIRECTIONAL, true, 3}),
+                         [](const ::testing::TestParamInfo<SLightCase>& info) { return info.param.golden; });
+
+// The volume marking counts faces in bits 0-1 and the lighting draw clears
+// them again; a pixel left marked would let the next volume light through.
+TEST_F(LightPassGlTest, VolumeLightsLeaveStencilBitsZeroAndOneClear)
+{
+    ASSERT_TRUE(lights->SetShadowQuality(3));
+    light = MakeLight(LIGHT_POINT, true);
+    ASSERT_NE(light, nullptr);
+    CLight* spot = MakeLight(LIGHT_SPOT, false);
+    // A light around the camera: its front faces fall behind the near plane.
+    CLight* around = MakeLight(LIGHT_POINT, false);
+    ASSERT_TRUE(spot && around);
+    around->SetPosition(CVector3(0.0f, 8.0f, -2.0f));
+    around->SetRadius(6.0f);
+    around->Update(0.0f);
+    room->AddToFrame(*renderer);
+    renderer->BuildRenderLists();
+    light->AddShadowCaster(casters.get());
+    for (CLight* visible : {light, spot, around})
+        lights->AddVisibleLight(visible);
+    renderer->RenderFrame();
+
+    // The probe sees the scene's bits, so it reads the frame's stencil.
+    EXPECT_GT(StencilPixels(0x7C), std::size_t(kWidth) * kHeight / 2);
+    EXPECT_EQ(StencilPixels(0x03), 0u);
+    renderer->ResetFrame();
+    lights->ResetFrame();
+    spot->Release();
+    around->Release();
+}
