@@ -55,6 +55,8 @@ bool CSnapshot::UpdateEntityState(std::uint16_t id, SNetEntityState& out) const
 
 bool CSnapshot::AddEntityState(std::uint16_t id, const SNetEntityState& state, std::uint32_t stamp)
 {
+    if (entities.capacity() == 0)
+        entities.reserve(256);
     const auto at = std::lower_bound(entities.begin(), entities.end(), id,
                                      [](const SEntityEntry& entry, std::uint16_t key) { return entry.id < key; });
     if (at != entities.end() && at->id == id) {
@@ -66,8 +68,6 @@ bool CSnapshot::AddEntityState(std::uint16_t id, const SNetEntityState& state, s
         ++refused;
         return false;
     }
-    if (entities.capacity() == 0)
-        entities.reserve(256);
     entities.insert(at, SEntityEntry{id, state, stamp});
     return true;
 }
