@@ -53,6 +53,8 @@ CBitReader::CBitReader(const std::uint8_t* data, std::size_t sizeBytes) : data(d
 
 std::uint32_t CBitReader::ReadBits(int count)
 {
+    if (error)
+        return 0;
     if (count < 1 || count > 32 || static_cast<std::size_t>(count) > sizeBits - bitPosition) {
         error = true;
         return 0;

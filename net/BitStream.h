@@ -33,7 +33,8 @@ public:
     CBitReader(const std::uint8_t* data, std::size_t sizeBytes);
 
     // count 1 to 32. Past the end, or with a bad count, gives 0, consumes
-    // nothing and sets the error flag, which stays set.
+    // nothing and sets the error flag, which stays set: every later read
+    // gives 0 too, since what follows a broken field is no longer aligned.
     std::uint32_t ReadBits(int count);
     bool ReadBool() { return ReadBits(1) != 0; }
 

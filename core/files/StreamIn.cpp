@@ -5,6 +5,8 @@
 bool IStreamIn::ReadLittleEndian(std::uint32_t count, std::uint32_t& value)
 {
     value = 0;
+    if (failed)
+        return false;
     const std::uint32_t position = Tell();
     const std::uint32_t size = Size();
     if (position > size || size - position < count) {

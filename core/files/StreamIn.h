@@ -26,7 +26,8 @@ public:
 
     // Little-endian values of a message payload. A value that does not fit
     // in what is left reads as 0, consumes nothing and sets the failed flag,
-    // which stays set; one test after a run of reads tells whether all fit.
+    // which stays set: later typed reads give 0 too, so one test after a run
+    // of reads tells whether all fit. Read itself ignores the flag.
     std::uint8_t ReadUInt8();
     std::uint16_t ReadUInt16();
     std::uint32_t ReadUInt32();

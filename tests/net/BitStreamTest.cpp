@@ -60,8 +60,9 @@ TEST(BitStream, ReaderPastTheEndGivesZeroAndStaysFailed)
     EXPECT_EQ(reader.ReadBits(5), 0u); // 4 left
     EXPECT_TRUE(reader.HasError());
     EXPECT_EQ(reader.GetBitsLeft(), 4u);
-    EXPECT_EQ(reader.ReadBits(4), 0xFu);
+    EXPECT_EQ(reader.ReadBits(4), 0u); // fits, but follows a broken field
     EXPECT_TRUE(reader.HasError());
+    EXPECT_EQ(reader.GetBitsLeft(), 4u);
     EXPECT_EQ(reader.ReadBits(1), 0u);
 
     for (int count : {0, -1, 33}) {

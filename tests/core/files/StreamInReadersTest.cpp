@@ -21,7 +21,7 @@ TEST(StreamInReaders, LittleEndianValuesInOrder)
 }
 
 // A value that does not fit reads as 0 without taking the bytes that are
-// left, and the flag stays set even when later reads fit.
+// left; the flag stays set and later values read as 0 even where they fit.
 TEST(StreamInReaders, PastTheEndIsZeroAndSticky)
 {
     const std::uint8_t bytes[] = {0xAA, 0xBB, 0xCC};
@@ -30,8 +30,12 @@ TEST(StreamInReaders, PastTheEndIsZeroAndSticky)
     EXPECT_EQ(stream.ReadUInt32(), 0u);
     EXPECT_TRUE(stream.HasFailed());
     EXPECT_EQ(stream.Tell(), 0u);
+    EXPECT_EQ(stream.ReadUInt16(), 0u);
+    EXPECT_EQ(stream.Tell(), 0u);
+    stream.ClearFailed();
     EXPECT_EQ(stream.ReadUInt16(), 0xBBAAu);
     EXPECT_EQ(stream.ReadUInt8(), 0xCCu);
+    EXPECT_FALSE(stream.HasFailed());
     EXPECT_EQ(stream.ReadUInt8(), 0u);
     EXPECT_EQ(stream.ReadFloat(), 0.0f);
     EXPECT_TRUE(stream.HasFailed());
