@@ -6,7 +6,7 @@
 #include "app/AppServices.h"
 #include "app/StartupSettings.h"
 #include "core/input/InputEvent.h"
-#include "net/GameSettings.h"
+#include "game/session/GameSettings.h"
 #include "net/SteamCallback.h"
 
 #include <cstdint>

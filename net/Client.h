@@ -52,13 +52,3 @@ private:
     bool consoleShown = false;
     std::vector<std::string> consoleLines;
 };
-
-// Networking debug switches reached by the debug menu.
-void SetDrawOnlineDebug(bool on);
-bool GetDrawOnlineDebug();
-void SetClientPredictionEnabled(bool on);
-bool GetClientPredictionEnabled();
-void SetClientExtrapolationEnabled(bool on);
-bool GetClientExtrapolationEnabled();
-void SetLagCompensationEnabled(bool on);
-bool GetLagCompensationEnabled();

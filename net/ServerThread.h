@@ -3,7 +3,7 @@
 // part of this build yet: starting it reports that no server runs, and every
 // call that talks to a running server does nothing.
 
-#include "net/GameSettings.h"
+#include "game/session/GameSettings.h"
 
 #include <cstdint>
 #include <string>

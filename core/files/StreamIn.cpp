@@ -2,6 +2,58 @@
 
 #include <cstring>
 
+bool IStreamIn::ReadLittleEndian(std::uint32_t count, std::uint32_t& value)
+{
+    value = 0;
+    if (failed)
+        return false;
+    const std::uint32_t position = Tell();
+    const std::uint32_t size = Size();
+    if (position > size || size - position < count) {
+        failed = true;
+        return false;
+    }
+    unsigned char bytes[4] = {};
+    std::uint32_t copied = 0;
+    if (!Read(bytes, count, &copied) || copied != count) {
+        failed = true;
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return true;
+}
+
+std::uint8_t IStreamIn::ReadUInt8()
+{
+    std::uint32_t value;
+    ReadLittleEndian(1, value);
+    return static_cast<std::uint8_t>(value);
+}
+
+std::uint16_t IStreamIn::ReadUInt16()
+{
+    std::uint32_t value;
+    ReadLittleEndian(2, value);
+    return static_cast<std::uint16_t>(value);
+}
+
+std::uint32_t IStreamIn::ReadUInt32()
+{
+    std::uint32_t value;
+    ReadLittleEndian(4, value);
+    return value;
+}
+
+float IStreamIn::ReadFloat()
+{
+    std::uint32_t bits;
+    ReadLittleEndian(4, bits);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 bool CStreamInMem::Open(const void* block, std::uint32_t size)
 {
     Close();
@@ -18,6 +70,7 @@ void CStreamInMem::Close()
 {
     open = false;
     start = end = current = nullptr;
+    ClearFailed();
 }
 
 bool CStreamInMem::Read(void* destination, std::uint32_t count, std::uint32_t* outCount)

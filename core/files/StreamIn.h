@@ -23,6 +23,24 @@ public:
     // To the next multiple of 32 from the start; fails, unchanged, past the end.
     virtual bool AlignTo32() = 0;
     virtual bool AtEnd() const = 0;
+
+    // Little-endian values of a message payload. A value that does not fit
+    // in what is left reads as 0, consumes nothing and sets the failed flag,
+    // which stays set: later typed reads give 0 too, so one test after a run
+    // of reads tells whether all fit. Read itself ignores the flag.
+    std::uint8_t ReadUInt8();
+    std::uint16_t ReadUInt16();
+    std::uint32_t ReadUInt32();
+    std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
+    float ReadFloat();
+    bool HasFailed() const { return failed; }
+    void ClearFailed() { failed = false; }
+
+private:
+    // count of at most 4; false (and failed set) when it does not fit.
+    bool ReadLittleEndian(std::uint32_t count, std::uint32_t& value);
+
+    bool failed = false;
 };
 
 // A stream over a block it does not own.

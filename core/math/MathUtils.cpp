@@ -109,6 +109,33 @@ float HalfToFloat(std::uint16_t bits)
     return value;
 }
 
+std::uint16_t FloatToHalf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint16_t sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
+    const std::int32_t exponent = static_cast<std::int32_t>((bits >> 23) & 0xFFu);
+    const std::uint32_t mantissa = bits & 0x7FFFFFu;
+    if (exponent == 0xFF) {
+        if (mantissa == 0)
+            return static_cast<std::uint16_t>(sign | 0x7C00u);
+        // The payload's top bits, with the quiet bit so that it stays a NaN.
+        return static_cast<std::uint16_t>(sign | 0x7E00u | (mantissa >> 13));
+    }
+    const std::int32_t halfExponent = exponent - 127 + 15;
+    if (halfExponent >= 31)
+        return static_cast<std::uint16_t>(sign | 0x7C00u);
+    if (halfExponent <= 0) {
+        // Subnormal half: the implicit one joins the mantissa, shifted out
+        // with the bits below the half's last place.
+        if (halfExponent < -10)
+            return sign;
+        const std::uint32_t full = mantissa | 0x800000u;
+        return static_cast<std::uint16_t>(sign | (full >> (14 - halfExponent)));
+    }
+    return static_cast<std::uint16_t>(sign | (static_cast<std::uint32_t>(halfExponent) << 10) | (mantissa >> 13));
+}
+
 std::uint32_t ColorChannelToByte(float x)
 {
     const float v = x * 255.0f;

@@ -95,6 +95,10 @@ int CeilLog2(std::uint32_t n);
 
 // IEEE 754 binary16 to binary32, exact (subnormals, infinities, NaN payload).
 float HalfToFloat(std::uint16_t bits);
+// binary32 to binary16 with the mantissa truncated (toward zero): values too
+// large for a half become infinities, values too small for its subnormals
+// signed zeros; NaN stays a quiet NaN.
+std::uint16_t FloatToHalf(float value);
 
 // Colour bytes. A channel is x * 255 truncated and limited to 0..255.
 std::uint32_t ColorChannelToByte(float x);

@@ -9,9 +9,14 @@
 //   --data PATH I       only the data of that resource
 //   --chunks PATH       every resource's data as a u16 length and its bytes
 //   --crc               the CRC-32 of everything after the first byte, as a save file ends
+//   --record NAME       a fresh network record as the game writes it: profile,
+//                       entity, playerblock, owner, header or input
 
 #include "core/StringUtils.h"
 #include "core/files/Resource.h"
+#include "game/session/PlayerInput.h"
+#include "game/session/ProfileData.h"
+#include "game/world/SnapshotRecords.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,6 +58,33 @@ bool ReadFile(const std::string& path, Bytes& bytes)
     return !in.bad();
 }
 
+template <class R>
+void AppendRecord(Bytes& seed, const R& record)
+{
+    unsigned char bytes[R::kSize];
+    record.Write(bytes);
+    seed.insert(seed.end(), bytes, bytes + R::kSize);
+}
+
+bool AppendNamedRecord(Bytes& seed, const std::string& name)
+{
+    if (name == "profile")
+        AppendRecord(seed, SProfileData());
+    else if (name == "entity")
+        AppendRecord(seed, SNetEntityState());
+    else if (name == "playerblock")
+        AppendRecord(seed, SNetPlayerBlock());
+    else if (name == "owner")
+        AppendRecord(seed, SNetOwnerEntry());
+    else if (name == "header")
+        AppendRecord(seed, SSnapshotHeader());
+    else if (name == "input")
+        AppendRecord(seed, SPlayerInput());
+    else
+        return false;
+    return true;
+}
+
 struct SSpan {
     std::size_t offset = 0; // of the header
     std::size_t dataSize = 0;
@@ -82,10 +114,10 @@ int main(int argc, char** argv)
     Bytes seed;
     for (int i = 2; i < argc; ++i) {
         const std::string part = argv[i];
-        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc"};
+        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record"};
         if (std::find(std::begin(kParts), std::end(kParts), part) == std::end(kParts))
             return Error("unknown part " + part);
-        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks") ? 1 : 2;
+        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record") ? 1 : 2;
         if (i + values >= argc)
             return Error(part + " needs " + std::to_string(values) + " value(s)");
         std::uint64_t number = 0;
@@ -93,6 +125,12 @@ int main(int argc, char** argv)
             if (!ParseNumber(argv[++i], 255, number))
                 return Error("--byte needs 0 to 255");
             seed.push_back(static_cast<unsigned char>(number));
+            continue;
+        }
+        if (part == "--record") {
+            const std::string name = argv[++i];
+            if (!AppendNamedRecord(seed, name))
+                return Error("unknown record " + name);
             continue;
         }
         if (part == "--crc") {

@@ -1,6 +1,6 @@
 #include "app/CoreServices.h"
 #include "core/ByteRingBuffer.h"
-#include "net/GameSettings.h"
+#include "game/session/GameSettings.h"
 #include "net/NetAddress.h"
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
@@ -139,12 +139,12 @@ TEST(GameSettings, Defaults)
 {
     SGameSettings settings;
     settings.gameMode = 5;
-    settings.option2 = 0;
+    settings.level = 0;
     settings.Reset();
     EXPECT_EQ(settings.gameMode, 1);
     EXPECT_EQ(settings.matchParameter, 0);
-    EXPECT_EQ(settings.option0 + settings.option1, 0);
-    EXPECT_EQ(settings.option2, 1);
+    EXPECT_EQ(settings.hardcore + settings.mainQuest, 0);
+    EXPECT_EQ(settings.level, 1);
 }
 
 TEST(NetTransport, BuffersAndCryptoAllocator)
