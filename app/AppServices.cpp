@@ -6,6 +6,8 @@
 #include "app/PreloadList.h"
 #include "app/Standins.h"
 #include "app/ProfilerSteps.h"
+#include "audio/AudioManager.h"
+#include "audio/SoundFX.h"
 #include "core/files/FileSystem.h"
 #include "core/input/InputManager.h"
 #include "core/memory/MemoryManager.h"
@@ -81,15 +83,14 @@ public:
     bool CreateGUIManager() override { return ::CreateGUIManager(); }
     bool LoadPreloadPhase(CPreloadList& list, int phase) override
     {
-        // The sound-effect manager comes with the audio manager; until then
-        // its section is skipped.
         SPreloadManagers managers;
         if (Engine::CRasterizer* rasterizer = Rasterizer()) {
             managers.textures = rasterizer->GetTextureManager();
             managers.particles = rasterizer->GetParticleSystemManager();
             managers.fonts = rasterizer->GetFontManager();
         }
-        managers.sounds = GetSoundFXManager();
+        if (CAudioManager* audio = ::GetAudioManager())
+            managers.sounds = audio->GetSoundFXManager();
         list.SetManagers(managers);
         return list.Load(phase);
     }
@@ -144,7 +145,7 @@ public:
     }
     void UpdateAudio(float dt) override
     {
-        if (CAudioManager* audio = GetAudioManagerInstance())
+        if (CAudioManager* audio = ::GetAudioManager())
             audio->Update(dt);
     }
     void UpdateFrameStats(float dt) override
@@ -307,14 +308,14 @@ Engine::CEnvironmentManager* GetEnvironmentManager()
     return rasterizer ? rasterizer->GetEnvironmentManager() : nullptr;
 }
 
-CAudioManager* GetAudioManager()
-{
-    return GetAudioManagerInstance();
-}
-
 bool CreateAudio(const SAudioSettings& audio)
 {
-    return CreateAudioManager(audio);
+    SAudioVolumes volumes;
+    volumes.master = audio.masterVolume;
+    volumes.music = audio.musicVolume;
+    volumes.sound = audio.effectsVolume;
+    volumes.video = audio.videoVolume;
+    return CreateAudioManager(volumes);
 }
 
 void ShutdownAudio()

@@ -103,6 +103,7 @@ Engine::CPrimitives2D* GetPrimitives2D();
 Engine::CPrimitives3D* GetPrimitives3D();
 Engine::CRenderer* GetRenderer();
 Engine::CEnvironmentManager* GetEnvironmentManager();
+// The audio manager's own accessor (audio/AudioManager.h).
 CAudioManager* GetAudioManager();
 bool CreateAudio(const SAudioSettings& audio);
 void ShutdownAudio();

@@ -1,5 +1,6 @@
 #include "app/DebugPasses.h"
 
+#include "audio/AudioManager.h"
 #include "engine/device/DbgDraw.h"
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
@@ -41,8 +42,12 @@ void CDebugPasses::RenderPrimitives2D(Engine::CRasterizer* rasterizer)
 {
     if (!rasterizer)
         return;
-    if (Engine::CDbgDraw* draw = rasterizer->GetDbgDraw())
+    if (Engine::CDbgDraw* draw = rasterizer->GetDbgDraw()) {
         rasterizer->GetFrameStats().DrawStats(*draw);
+        // Draws only while the debug menu's switch is on.
+        if (CAudioManager* audio = GetAudioManager())
+            audio->PrintDebugInfo(*draw);
+    }
     // The commands stay queued until the scene's end discards them.
     if (Engine::CPrimitives2D* primitives = rasterizer->GetPrimitives2D())
         primitives->Render();

@@ -1,12 +1,8 @@
 #include "app/Standins.h"
 
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/Mixer.h"
-
 #include <cstring>
 
 namespace {
-CAudioManager* audioManager = nullptr;
 GUI::CGUIManager* guiManager = nullptr;
 CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
@@ -18,53 +14,6 @@ void UploadEnvironmentConstants(Engine::CEnvironmentManager*)
 
 void SubmitDecals(Engine::CDecalManager*)
 {
-}
-
-CAudioManager::~CAudioManager()
-{
-    delete output; // closes the output before the mixer it pulls from goes
-    delete mixer;
-}
-
-bool CAudioManager::Init(const SAudioSettings& audio)
-{
-    masterVolume = audio.masterVolume;
-    musicVolume = audio.musicVolume;
-    effectsVolume = audio.effectsVolume;
-    if (!mixer)
-        mixer = new Platform::Audio::CMixer();
-    if (!output)
-        output = new Platform::Audio::CAudioOutput(*mixer);
-    return output->Open();
-}
-
-void CAudioManager::Update(float)
-{
-}
-
-bool CreateAudioManager(const SAudioSettings& audio)
-{
-    DestroyAudioManager();
-    audioManager = new CAudioManager();
-    if (!audioManager->Init(audio))
-        DestroyAudioManager();
-    return audioManager != nullptr;
-}
-
-void DestroyAudioManager()
-{
-    delete audioManager;
-    audioManager = nullptr;
-}
-
-CAudioManager* GetAudioManagerInstance()
-{
-    return audioManager;
-}
-
-IResourceManager* GetSoundFXManager()
-{
-    return nullptr;
 }
 
 namespace GUI {

@@ -1,5 +1,5 @@
 #include "app/AppServices.h"
-#include "app/Standins.h"
+#include "audio/AudioManager.h"
 #include "platform/audio/AudioOutput.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,329 @@
+// sndgen: writes mono PCM WAV files (8-bit unsigned or 16-bit signed) from
+// short text recipes. A recipe is one "key values..." per line; "#" starts a
+// comment. Keys before the first "layer" describe the whole sound:
+//   rate R        frames per second, 8000..96000 (22050)
+//   bits B        8 or 16 (16)
+//   length S      seconds, 0.001..10 (required)
+//   gain G        0..4, applied to the sum before clipping (1)
+// Each "layer tone|sweep|noise" starts a layer that is added to the sum:
+//   wave sine|square|triangle|saw   tone and sweep (sine)
+//   freq F        tone: Hz, 1..20000
+//   sweep F0 F1   sweep: from F0 to F1 Hz over the layer, exponentially
+//   seed N        noise: 0..2^31 (1)
+//   start S       seconds from the start of the sound (0)
+//   duration S    seconds (to the end of the sound)
+//   volume V      0..4 (1)
+//   envelope A D S R   attack and decay seconds, sustain level 0..1, release
+//                 seconds at the layer's end (0 0 1 0: flat)
+//   lowpass F / highpass F   one-pole filters, Hz, 1..48000 (off)
+// An unknown key, kind or wave, a value out of range, or a layer without
+// its frequency fails the recipe, and a failed run leaves no output behind.
+// usage: sndgen <recipe> <output.wav>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int Error(const std::string& message)
+{
+    std::fprintf(stderr, "sndgen: %s\n", message.c_str());
+    return 1;
+}
+
+bool Fail(std::string& error, const std::string& message)
+{
+    error = message;
+    return false;
+}
+
+enum class EKind { Tone, Sweep, Noise };
+enum class EWave { Sine, Square, Triangle, Saw };
+
+struct SLayer {
+    EKind kind = EKind::Tone;
+    EWave wave = EWave::Sine;
+    double frequency = 0.0, sweepFrom = 0.0, sweepTo = 0.0;
+    bool hasFrequency = false;
+    std::uint32_t seed = 1;
+    double start = 0.0;
+    double duration = -1.0; // to the end
+    double volume = 1.0;
+    double attack = 0.0, decay = 0.0, sustain = 1.0, release = 0.0;
+    double lowpass = 0.0, highpass = 0.0;
+    int line = 0;
+};
+
+struct SRecipe {
+    std::uint32_t rate = 22050;
+    std::uint32_t bits = 16;
+    double length = 0.0;
+    double gain = 1.0;
+    std::vector<SLayer> layers;
+};
+
+bool ReadNumber(std::istringstream& in, double low, double high, double& value)
+{
+    std::string word;
+    if (!(in >> word))
+        return false;
+    std::size_t used = 0;
+    try {
+        value = std::stod(word, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == word.size() && std::isfinite(value) && value >= low && value <= high;
+}
+
+bool ParseRecipe(std::istream& text, SRecipe& recipe, std::string& error)
+{
+    std::string line;
+    int number = 0;
+    bool haveLength = false;
+    while (std::getline(text, line)) {
+        ++number;
+        const std::size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream in(line);
+        std::string key;
+        if (!(in >> key))
+            continue;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        double a = 0, b = 0, c = 0, d = 0;
+        bool good = true;
+        SLayer* layer = recipe.layers.empty() ? nullptr : &recipe.layers.back();
+        if (key == "layer") {
+            std::string kind;
+            in >> kind;
+            SLayer added;
+            added.line = number;
+            if (kind == "tone")
+                added.kind = EKind::Tone;
+            else if (kind == "sweep")
+                added.kind = EKind::Sweep;
+            else if (kind == "noise")
+                added.kind = EKind::Noise;
+            else
+                return Fail(error, where + "unknown layer kind '" + kind + "'");
+            recipe.layers.push_back(added);
+        } else if (!layer && key == "rate") {
+            good = ReadNumber(in, 8000, 96000, a) && a == std::floor(a);
+            recipe.rate = static_cast<std::uint32_t>(a);
+        } else if (!layer && key == "bits") {
+            good = ReadNumber(in, 8, 16, a) && (a == 8 || a == 16);
+            recipe.bits = static_cast<std::uint32_t>(a);
+        } else if (!layer && key == "length") {
+            good = ReadNumber(in, 0.001, 10, recipe.length);
+            haveLength = good;
+        } else if (!layer && key == "gain") {
+            good = ReadNumber(in, 0, 4, recipe.gain);
+        } else if (layer && key == "wave") {
+            std::string wave;
+            in >> wave;
+            if (wave == "sine")
+                layer->wave = EWave::Sine;
+            else if (wave == "square")
+                layer->wave = EWave::Square;
+            else if (wave == "triangle")
+                layer->wave = EWave::Triangle;
+            else if (wave == "saw")
+                layer->wave = EWave::Saw;
+            else
+                return Fail(error, where + "unknown wave '" + wave + "'");
+        } else if (layer && key == "freq" && layer->kind == EKind::Tone) {
+            good = ReadNumber(in, 1, 20000, layer->frequency);
+            layer->hasFrequency = good;
+        } else if (layer && key == "sweep" && layer->kind == EKind::Sweep) {
+            good = ReadNumber(in, 1, 20000, layer->sweepFrom) && ReadNumber(in, 1, 20000, layer->sweepTo);
+            layer->hasFrequency = good;
+        } else if (layer && key == "seed" && layer->kind == EKind::Noise) {
+            good = ReadNumber(in, 0, 2147483648.0, a) && a == std::floor(a);
+            layer->seed = static_cast<std::uint32_t>(a);
+        } else if (layer && key == "start") {
+            good = ReadNumber(in, 0, 10, layer->start);
+        } else if (layer && key == "duration") {
+            good = ReadNumber(in, 0.0001, 10, layer->duration);
+        } else if (layer && key == "volume") {
+            good = ReadNumber(in, 0, 4, layer->volume);
+        } else if (layer && key == "envelope") {
+            good = ReadNumber(in, 0, 10, a) && ReadNumber(in, 0, 10, b) && ReadNumber(in, 0, 1, c) &&
+                   ReadNumber(in, 0, 10, d);
+            layer->attack = a;
+            layer->decay = b;
+            layer->sustain = c;
+            layer->release = d;
+        } else if (layer && (key == "lowpass" || key == "highpass")) {
+            good = ReadNumber(in, 1, 48000, a);
+            (key == "lowpass" ? layer->lowpass : layer->highpass) = a;
+        } else {
+            return Fail(error, where + "unknown key '" + key + "'" + (layer ? " in a layer" : ""));
+        }
+        std::string extra;
+        if (!good || (in >> extra))
+            return Fail(error, where + "bad value for '" + key + "'");
+    }
+    if (!haveLength)
+        return Fail(error, "the recipe has no length");
+    if (recipe.layers.empty())
+        return Fail(error, "the recipe has no layer");
+    for (const SLayer& layer : recipe.layers)
+        if (layer.kind != EKind::Noise && !layer.hasFrequency)
+            return Fail(error, "line " + std::to_string(layer.line) + ": the layer has no frequency");
+    return true;
+}
+
+double Wave(EWave wave, double phase)
+{
+    const double t = phase - std::floor(phase); // one cycle in [0, 1)
+    switch (wave) {
+    case EWave::Square: return t < 0.5 ? 1.0 : -1.0;
+    case EWave::Triangle: return t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t;
+    case EWave::Saw: return 2.0 * t - 1.0;
+    case EWave::Sine: break;
+    }
+    return std::sin(2.0 * kPi * t);
+}
+
+double Envelope(const SLayer& layer, double t, double duration)
+{
+    double level = layer.sustain;
+    if (t < layer.attack)
+        level = t / layer.attack;
+    else if (t < layer.attack + layer.decay)
+        level = 1.0 + (layer.sustain - 1.0) * (t - layer.attack) / layer.decay;
+    const double left = duration - t;
+    if (layer.release > 0.0 && left < layer.release)
+        level *= left / layer.release;
+    return level < 0.0 ? 0.0 : level;
+}
+
+// The filter coefficient of a one-pole section at cut-off f.
+double OnePole(double frequency, double rate) { return 1.0 - std::exp(-2.0 * kPi * frequency / rate); }
+
+std::vector<double> Render(const SRecipe& recipe)
+{
+    const double rate = recipe.rate;
+    const std::size_t frames = static_cast<std::size_t>(std::llround(recipe.length * rate));
+    std::vector<double> sum(frames > 0 ? frames : 1, 0.0);
+    for (const SLayer& layer : recipe.layers) {
+        const std::size_t first = static_cast<std::size_t>(std::llround(layer.start * rate));
+        if (first >= sum.size())
+            continue;
+        std::size_t count = sum.size() - first;
+        if (layer.duration > 0.0) {
+            const std::size_t wanted = static_cast<std::size_t>(std::llround(layer.duration * rate));
+            count = wanted < count ? wanted : count;
+        }
+        const double duration = static_cast<double>(count) / rate;
+        std::uint32_t state = layer.seed;
+        double phase = 0.0, low = 0.0, highLow = 0.0;
+        const double lowA = layer.lowpass > 0.0 ? OnePole(layer.lowpass, rate) : 1.0;
+        const double highA = layer.highpass > 0.0 ? OnePole(layer.highpass, rate) : 0.0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            double x;
+            if (layer.kind == EKind::Noise) {
+                state = state * 1103515245u + 12345u;
+                x = static_cast<double>((state >> 8) & 0xFFFF) / 32767.5 - 1.0;
+            } else {
+                double frequency = layer.frequency;
+                if (layer.kind == EKind::Sweep)
+                    frequency = layer.sweepFrom * std::pow(layer.sweepTo / layer.sweepFrom, t / duration);
+                x = Wave(layer.wave, phase);
+                phase += frequency / rate;
+            }
+            low += lowA * (x - low);
+            x = low;
+            if (layer.highpass > 0.0) {
+                // The high-pass is the input less its own low-passed copy.
+                highLow += highA * (x - highLow);
+                x -= highLow;
+            }
+            sum[first + i] += x * layer.volume * Envelope(layer, t, duration);
+        }
+    }
+    for (double& s : sum) {
+        s *= recipe.gain;
+        s = s < -1.0 ? -1.0 : (s > 1.0 ? 1.0 : s);
+    }
+    return sum;
+}
+
+void Put16(std::string& out, std::uint32_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+std::string MakeWav(const SRecipe& recipe, const std::vector<double>& samples)
+{
+    const std::uint32_t bytesPerFrame = recipe.bits / 8;
+    const auto dataSize = static_cast<std::uint32_t>(samples.size() * bytesPerFrame);
+    std::string out = "RIFF";
+    Put32(out, 4 + 8 + 16 + 8 + dataSize);
+    out += "WAVEfmt ";
+    Put32(out, 16);
+    Put16(out, 1); // PCM
+    Put16(out, 1); // mono
+    Put32(out, recipe.rate);
+    Put32(out, recipe.rate * bytesPerFrame);
+    Put16(out, bytesPerFrame);
+    Put16(out, recipe.bits);
+    out += "data";
+    Put32(out, dataSize);
+    for (double s : samples) {
+        if (recipe.bits == 8)
+            out += static_cast<char>(static_cast<std::uint8_t>(std::lround(s * 127.0) + 128));
+        else
+            Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s * 32767.0))));
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return Error("usage: sndgen <recipe> <output.wav>");
+    std::ifstream in(argv[1]);
+    if (!in)
+        return Error(std::string("cannot read ") + argv[1]);
+    SRecipe recipe;
+    std::string error;
+    if (!ParseRecipe(in, recipe, error))
+        return Error(std::string(argv[1]) + ": " + error);
+    const std::string wav = MakeWav(recipe, Render(recipe));
+    const std::string output = argv[2];
+    const std::string temporary = output + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+        if (!out.flush()) {
+            out.close();
+            std::remove(temporary.c_str());
+            return Error("cannot write " + output);
+        }
+    }
+    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return Error("cannot write " + output);
+    }
+    return 0;
+}
