@@ -87,7 +87,7 @@ public:
     }
     std::int32_t Release() override
     {
-        Record("Release", type);
+        Record("Release", GetType());
         return CTestDef::Release();
     }
     bool HasClientPart() const override { return clientPart; }
@@ -95,12 +95,12 @@ public:
     bool HasChangedOnDisk() const override { return changedOnDisk; }
     bool AcquireResources() override
     {
-        Record("AcquireResources", type);
+        Record("AcquireResources", GetType());
         return CTestDef::AcquireResources() && !failAcquire;
     }
     void ReleaseResources() override
     {
-        Record("ReleaseResources", type);
+        Record("ReleaseResources", GetType());
         CTestDef::ReleaseResources();
     }
 
