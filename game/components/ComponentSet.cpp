@@ -7,19 +7,19 @@
 
 namespace {
 
-// By index: a call may change which components are enabled, never the vector.
+// A call may change which components are enabled, never the vector: only
+// creation and destruction do, and neither runs inside a walk.
 template <typename Call> void ForAll(const std::vector<IComponent*>& components, Call&& call)
 {
-    for (std::size_t i = 0; i < components.size(); ++i)
-        call(*components[i]);
+    for (IComponent* component : components)
+        call(*component);
 }
 
 template <typename Call> void ForEnabled(const std::vector<IComponent*>& components, Call&& call)
 {
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        IComponent& component = *components[i];
-        if (component.IsEnabled())
-            call(component);
+    for (IComponent* component : components) {
+        if (component->IsEnabled())
+            call(*component);
     }
 }
 
@@ -80,36 +80,17 @@ void CComponentSet::ApplyParamsFromMap(const CComponentParamsMap& params)
 
 bool CComponentSet::PostInitComponents()
 {
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (!components[i]->PostInit())
+    for (IComponent* component : components) {
+        if (!component->PostInit())
             return false;
     }
     return true;
 }
 
-const IComponent* CComponentSet::GetComponentConst(EComponentType key) const
+const IComponent* CComponentSet::FindInMap(EComponentType key) const
 {
-    switch (key) {
-    case COMPONENT_PHYSIC: return physic;
-    case COMPONENT_ANIMATION: return animation;
-    case COMPONENT_STATS: return stats;
-    case COMPONENT_TAKE_DAMAGE: return takeDamage;
-    case COMPONENT_DAMAGE: return damage;
-    case COMPONENT_INVENTORY: return inventory;
-    case COMPONENT_PICKUP: return pickup;
-    case COMPONENT_SHOOT: return shoot;
-    case COMPONENT_OFFSCREEN_ARROW: return offscreenArrow;
-    default: {
-        const auto found = componentsByKey.find(key);
-        return found == componentsByKey.end() ? nullptr : found->second;
-    }
-    }
-}
-
-IComponent* CComponentSet::GetComponent(EComponentType key)
-{
-    // The components are the set's own, never const.
-    return const_cast<IComponent*>(GetComponentConst(key));
+    const auto found = componentsByKey.find(key);
+    return found == componentsByKey.end() ? nullptr : found->second;
 }
 
 void CComponentSet::SetComponentEnabled(EComponentType key, bool on)

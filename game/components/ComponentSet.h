@@ -74,8 +74,27 @@ public:
 
     // The nine most used types answer from their own pointers, the others
     // from the map; null when absent.
-    IComponent* GetComponent(EComponentType key);
-    const IComponent* GetComponentConst(EComponentType key) const;
+    // Inline, so that a caller naming a direct type reads the pointer.
+    IComponent* GetComponent(EComponentType key)
+    {
+        // The components are the set's own, never const.
+        return const_cast<IComponent*>(GetComponentConst(key));
+    }
+    const IComponent* GetComponentConst(EComponentType key) const
+    {
+        switch (key) {
+        case COMPONENT_PHYSIC: return physic;
+        case COMPONENT_ANIMATION: return animation;
+        case COMPONENT_STATS: return stats;
+        case COMPONENT_TAKE_DAMAGE: return takeDamage;
+        case COMPONENT_DAMAGE: return damage;
+        case COMPONENT_INVENTORY: return inventory;
+        case COMPONENT_PICKUP: return pickup;
+        case COMPONENT_SHOOT: return shoot;
+        case COMPONENT_OFFSCREEN_ARROW: return offscreenArrow;
+        default: return FindInMap(key);
+        }
+    }
     // Nothing when there is no component under the key.
     void SetComponentEnabled(EComponentType key, bool on);
 
@@ -91,6 +110,7 @@ private:
     // The type a component is filed under: its base type in a set made from
     // a top-level definition set, its own type otherwise.
     EComponentType KeyOf(const IComponent& component) const;
+    const IComponent* FindInMap(EComponentType key) const;
     // The direct pointer of the key, or null for the other types.
     IComponent** DirectSlot(EComponentType key);
 
