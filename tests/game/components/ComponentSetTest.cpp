@@ -152,10 +152,11 @@ TEST_F(ComponentSet, ADisabledComponentGetsOnlyTheCallsForAll)
                                               ? std::vector<int>{COMPONENT_PHYSIC, COMPONENT_STATS, COMPONENT_ANIMATION}
                                               : std::vector<int>{COMPONENT_PHYSIC, COMPONENT_ANIMATION};
         EXPECT_EQ(Reached(c.call), expected) << c.call;
+        if (c.args.empty())
+            continue;
         for (const std::string& entry : Entries(c.call)) {
             const std::string args = entry.substr(entry.find(' ', std::string(c.call).size() + 1) + 1);
-            if (!c.args.empty())
-                EXPECT_EQ(args, c.args) << entry;
+            EXPECT_EQ(args, c.args) << entry;
         }
     }
 }
