@@ -69,6 +69,7 @@ void main()
 #elif defined(_FORWARD)
     float light = 0.55 + 0.45 * max(dot(normal, normalize(vec3(0.3, 0.8, -0.5))), 0.0);
     o_COLOR0 = vec4(albedo * pc[1].rgb * light, 1.0);
+    o_COLOR1 = vec4(best, 0.0, 0.0, 0.0);
 #else
     GBUFFER_ALBEDO = vec4(albedo, 1.0);
     GBUFFER_MATERIAL = vec4(0.0, 0.0, 0.5, 0.5);
