@@ -186,7 +186,7 @@ protected:
 
 TEST_F(PostFilterGlTest, ToneMappingWithBloom)
 {
-    environment->bloomThreshold = 0.95f;
+    environment->bloomThreshold = 0.7f;
     environment->bloomColor = CColor(1.0f, 0.9f, 0.7f, 1.0f);
     auto* hdr = static_cast<CHDRFilter*>(renderer->GetFilter(FILTER_HDR));
     hdr->SetFixedStep(true, 1.0f / 30.0f);
