@@ -353,9 +353,12 @@ TEST_F(PostFilterGlTest, FogOfWarOverTheMarkedPixels)
     environment->fogOfWarMin = CVector2(-6.0f, -2.0f);
     environment->fogOfWarMax = CVector2(6.0f, 22.0f);
     environment->fogOfWarFraction = CVector2(0.75f, 0.75f);
+    environment->fogOfWarOn = true;
     DrawRoom();
-    RunFilter(FILTER_FOG_OF_WAR, false, false);
-    RunFilter(FILTER_COPY, false, false);
+    // Through the chain: in place on FULL_RT, whose depth-stencil holds the
+    // scene's marks (the back buffer's does not), then copied out.
+    renderer->SetFogOfWar(1);
+    renderer->ApplyPostFilters();
     environment->fogOfWarTexture = -1;
     ExpectGolden("FogOfWar");
 }
