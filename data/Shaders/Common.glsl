@@ -148,3 +148,16 @@ float DissolveEdge(float noise, float amount)
 // c(80 + 3 slot); kind 7 takes its second input from the third coordinate.
 #define FJT_ANIMATE_UV(slot, uv, w) vec2(dot(vc[REG_TEX_ANIM_ROWS + 3 * (slot)], vec4((uv), (w), 1.0)), \
     dot(vc[REG_TEX_ANIM_ROWS + 3 * (slot) + 1], vec4((uv), (w), 1.0)))
+
+// The HDR chain's one tone curve, shared by the bright pass and the tone
+// mapping so that the bloom threshold compares displayed values. The colour
+// is exposed by the key over 4 times the adapted average luminance (key 4
+// exposes the average to 1, shown at about half) and mapped with the white
+// point in exposed units: keyWhite = (key, white squared), the filter's
+// (4, 64), so that 8 times the average is shown as full white.
+vec3 ToneMap(vec3 color, float average, vec2 keyWhite)
+{
+    vec3 exposed = color * (keyWhite.x / (4.0 * max(average, 1e-4)));
+    vec3 mapped = exposed * (vec3(1.0) + exposed / max(keyWhite.y, 1e-4)) / (vec3(1.0) + exposed);
+    return min(mapped, vec3(1.0));
+}

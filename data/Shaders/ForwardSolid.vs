@@ -65,6 +65,7 @@ out vec3 v_binormal;
 out vec4 v_color;
 out float v_fog;
 out vec4 v_fogColor;
+out float v_depth;
 
 void main()
 {
@@ -79,4 +80,5 @@ void main()
     v_color = InstanceColor();
     v_fog = FogAmount(view.xyz, vc[71], vc[72]);
     v_fogColor = vc[70];
+    v_depth = LinearDepth(view.z, vc[REG_DEPTH_RANGE].y);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -254,6 +255,103 @@ TEST_F(TexGenTest, LutHasRedAlongXGreenDownTheRowsAndTheirMeanInBlue)
     ExpectPixel(image.At(2, 1), {128, 128, 128, 255});
 }
 
+TEST_F(TexGenTest, TwoChannelNoiseHasIndependentRedAndGreenTilingAcross)
+{
+    const SImage image = Make("kind noise\nsize 16 16\ncells 4\noctaves 2\nseed 7\nchannels 2\n");
+    ASSERT_EQ(image.width, 16u);
+    std::set<int> reds, greens;
+    int unequal = 0;
+    for (std::uint32_t y = 0; y < 16; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            const SPixel p = image.At(x, y);
+            EXPECT_EQ(p.b, 0);
+            EXPECT_EQ(p.a, 255);
+            reds.insert(p.r);
+            greens.insert(p.g);
+            unequal += p.r != p.g;
+        }
+    EXPECT_GT(reds.size(), 8u);
+    EXPECT_GT(greens.size(), 8u);
+    EXPECT_GT(unequal, 128) << "two noises, not one copied";
+    // Tiling: the last column leads into the first as any two neighbours do.
+    int wrapJump = 0, innerJump = 0;
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        wrapJump = std::max(wrapJump, std::abs(image.At(15, y).r - image.At(0, y).r));
+        for (std::uint32_t x = 0; x + 1 < 16; ++x)
+            innerJump = std::max(innerJump, std::abs(image.At(x + 1, y).r - image.At(x, y).r));
+    }
+    EXPECT_LE(wrapJump, innerJump + 2);
+}
+
+TEST_F(TexGenTest, GlyphStripCellsAreInkOnPaperAndRiseInCoverage)
+{
+    const SImage image = Make("kind glyphs\nsize 64 8\ncolor0 0 0 0 1\ncolor1 1 1 1 1\n");
+    ASSERT_EQ(image.width, 64u);
+    ASSERT_EQ(image.height, 8u);
+    int previous = -1;
+    for (std::uint32_t cell = 0; cell < 8; ++cell) {
+        int ink = 0;
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = cell * 8; x < cell * 8 + 8; ++x) {
+                const SPixel p = image.At(x, y);
+                EXPECT_TRUE(p.r == 0 || p.r == 255) << x << ", " << y;
+                EXPECT_EQ(p.g, p.r);
+                EXPECT_EQ(p.a, 255);
+                ink += p.r == 255;
+            }
+        if (cell == 0)
+            EXPECT_EQ(ink, 0) << "the first cell is blank";
+        EXPECT_GT(ink, previous) << "cell " << cell;
+        EXPECT_LT(ink, 64) << "cell " << cell;
+        previous = ink;
+    }
+    // A narrower strip is the same cells from the left.
+    const SImage two = Make("kind glyphs\nsize 16 8\n", "two.tga");
+    ASSERT_EQ(two.width, 16u);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x)
+            EXPECT_EQ(two.At(x, y).r, image.At(x, y).r) << x << ", " << y;
+}
+
+TEST_F(TexGenTest, DitherTilesTheSixteenOrderedThresholds)
+{
+    const SImage image = Make("kind dither\nsize 8 8\n");
+    ASSERT_EQ(image.width, 8u);
+    std::set<int> levels;
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const SPixel p = image.At(x, y);
+            EXPECT_EQ(p.g, p.r);
+            EXPECT_EQ(p.b, p.r);
+            EXPECT_EQ(p.a, 255);
+            levels.insert(p.r);
+            ExpectPixel(image.At(x + 4, y + 4), p);
+        }
+    ASSERT_EQ(levels.size(), 16u) << "each threshold once per tile";
+    // (i + 0.5) / 16 for i = 0 ... 15.
+    int i = 0;
+    for (int level : levels)
+        EXPECT_NEAR(level, Level((i++ + 0.5f) / 16.0f), 1);
+    // Ordered: the lowest and the next lie apart, diagonally across the tile.
+    EXPECT_EQ(image.At(0, 0).r, *levels.begin());
+    EXPECT_EQ(image.At(2, 2).r, *std::next(levels.begin()));
+}
+
+TEST_F(TexGenTest, GradingTableHoldsEachColourAtItsSliceTexel)
+{
+    const SImage image = Make("kind grading\nsize 256 16\n");
+    ASSERT_EQ(image.width, 256u);
+    ASSERT_EQ(image.height, 16u);
+    struct SCase {
+        int r, g, b;
+    };
+    const SCase cases[] = {{0, 0, 0}, {15, 0, 0}, {0, 15, 0}, {0, 0, 15}, {15, 15, 15}, {3, 9, 12}, {14, 1, 7}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << " " << c.g << " " << c.b);
+        ExpectPixel(image.At(16 * c.b + c.r, c.g), {c.r * 17, c.g * 17, c.b * 17, 255});
+    }
+}
+
 TEST_F(TexGenTest, BadRecipesFailWithAMessageAndWriteNothing)
 {
     struct SCase {
@@ -284,6 +382,12 @@ TEST_F(TexGenTest, BadRecipesFailWithAMessageAndWriteNothing)
         {"kind ramp\nsize 4 4\npower 0\n", "power goes from"},
         {"kind solid\nsize 4 4\ncolor 1 0\n", "color takes 3 to 4 numbers"},
         {"kind solid\nsize 4 4\ncolour 1 0 0\n", "unknown key colour"},
+        {"kind noise\nsize 4 4\nchannels 3\n", "channels goes from 1 to 2"},
+        {"kind glyphs\nsize 12 8\n", "a glyph strip is 8 to 64 wide"},
+        {"kind glyphs\nsize 72 8\n", "a glyph strip is 8 to 64 wide"},
+        {"kind glyphs\nsize 16 4\n", "a glyph strip is 8 to 64 wide"},
+        {"kind grading\nsize 256 8\n", "a grading table is 256 x 16"},
+        {"kind grading\nsize 16 16\n", "a grading table is 256 x 16"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.recipe);

@@ -74,6 +74,12 @@ bool CSunRaysFilter::Create()
     return true;
 }
 
+void CSunRaysFilter::RenderSun()
+{
+    if (CEnvironmentManager* environment = rasterizer->GetEnvironmentManager())
+        environment->RenderSunHalo();
+}
+
 void CSunRaysFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuffer* half1, CFrameBuffer* half2,
                            CFrameBuffer*, CFrameBuffer*, CGBuffer*, CCamera* camera)
 {
@@ -104,8 +110,7 @@ void CSunRaysFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFram
     // The sun, with the scene in black over it where it hides the sky.
     rasterizer->SetRenderTarget(half1);
     rasterizer->Clear(CColor(0.0f, 0.0f, 0.0f, 0.0f), true, false, false);
-    if (environment)
-        environment->RenderSunHalo();
+    RenderSun();
     {
         CBlendState blend(rasterizer);
         blend.source = 4;

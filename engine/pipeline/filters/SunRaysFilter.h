@@ -37,6 +37,10 @@ public:
     bool CanRunInPlace() const override { return true; }
     bool IsReady() const { return ready; }
 
+protected:
+    // The sun into the bound half-size target: the environment's halo.
+    virtual void RenderSun();
+
 private:
     void ReleasePairs();
 

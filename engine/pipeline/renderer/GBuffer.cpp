@@ -229,6 +229,12 @@ void CGBuffer::ClearForward(CCamera& camera)
     if (!ready)
         return;
     Clear(depthOnly, depthClearPixelShader, camera);
+    // Forward geometry writes colour and depth only, yet edge smoothing reads
+    // the normals and motion blur the velocity: without this they would see
+    // whatever an earlier deferred frame (or the allocation) left. A normal
+    // facing the camera (octahedral (1, 1)) and no motion (0.5, 0.5).
+    rasterizer->SetRenderTarget(materialNormal);
+    rasterizer->Clear(CColor(1.0f, 1.0f, 0.5f, 0.5f), true, false, false);
     rasterizer->SetRenderTarget(forward);
 }
 

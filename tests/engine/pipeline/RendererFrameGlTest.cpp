@@ -177,3 +177,13 @@ TEST_F(RendererFrameGlTest, ForwardRoomWithASilhouette)
     DrawFrame(true, false, true);
     ExpectGolden("FrameForwardRoomSilhouette");
 }
+
+// Forward geometry writes no normals or velocity: what a deferred frame left
+// in the G-buffer must not reach the forward frame's edge smoothing, which
+// then sees the same image as in a fresh process.
+TEST_F(RendererFrameGlTest, ForwardRoomAfterADeferredFrame)
+{
+    DrawFrame(false, false, false);
+    DrawFrame(true, false, true);
+    ExpectGolden("FrameForwardRoomSilhouette");
+}

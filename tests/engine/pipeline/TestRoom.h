@@ -11,7 +11,8 @@ namespace PipelineTest {
 // With _QUARTER only the bottom-right quarter of the screen is drawn, as a
 // flat wall; _FORWARD writes the colour lit by the ambient colour in c1
 // instead of the G-buffer; _SILHOUETTE draws the orange box only, in the
-// colour of c1. c0.x is the far distance.
+// colour of c1; _VELOCITY writes the screen velocity from c2-c9 instead of
+// none. c0.x is the far distance.
 inline const char* const kRoomPixelShader = R"(
 in vec2 v_uv;
 in vec2 v_viewRay;
@@ -69,9 +70,17 @@ void main()
 #elif defined(_FORWARD)
     float light = 0.55 + 0.45 * max(dot(normal, normalize(vec3(0.3, 0.8, -0.5))), 0.0);
     o_COLOR0 = vec4(albedo * pc[1].rgb * light, 1.0);
+    o_COLOR1 = vec4(best, 0.0, 0.0, 0.0);
 #else
     GBUFFER_ALBEDO = vec4(albedo, 1.0);
+#if defined(_VELOCITY)
+    // c2-c5 the projection, c6-c9 last frame's view-projection after this
+    // frame's inverse view: the room's motion as if it stood still in the world.
+    vec4 p = vec4(d * best, 1.0);
+    GBUFFER_MATERIAL = vec4(0.0, 0.0, EncodeVelocity(FJT_ROWS(pc, 2, p), FJT_ROWS(pc, 6, p)));
+#else
     GBUFFER_MATERIAL = vec4(0.0, 0.0, 0.5, 0.5);
+#endif
     GBUFFER_NORMAL = vec4(EncodeNormal(normal), 0.0, 0.0);
     GBUFFER_DEPTH = vec4(best, 0.0, 0.0, 0.0);
 #endif

@@ -10,6 +10,7 @@
 #include "engine/device/TextureFormat.h"
 #include "engine/pipeline/filters/HDRFilter.h"
 #include "engine/pipeline/filters/LookFilters.h"
+#include "engine/pipeline/filters/SunRaysFilter.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/Renderer.h"
@@ -62,11 +63,59 @@ public:
         rasterizer->SetPixelShader(pixelShader);
         rasterizer->SetPSConstant(0, camera->GetFarPlane(), 0.0f, 0.0f, 0.0f);
         rasterizer->SetPSConstant(1, 1.0f, 1.0f, 1.0f, 1.0f);
+        CMatrix44 inverseView;
+        if (!camera->GetViewMatrix().Inverse(inverseView))
+            inverseView = CMatrix44();
+        rasterizer->SetPSConstantMatrix(2, camera->GetProjectionMatrix());
+        rasterizer->SetPSConstantMatrix(6, camera->GetPreviousProjectionMatrix() * camera->GetPreviousViewMatrix() *
+                                               inverseView);
         rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
     }
 
 private:
     CRasterizer* rasterizer;
+    std::int32_t vertexShader = -1;
+    std::int32_t pixelShader = -1;
+};
+
+// The environment's halo draws nothing yet: this one draws a bright disc at
+// the sun's screen position (c0.xy, c0.z the aspect), alpha marking it as sun.
+constexpr const char* kSunPatchShader = R"(
+in vec4 v_color;
+in vec2 v_uv;
+
+void main()
+{
+    float a = 1.0 - smoothstep(0.04, 0.08, length((v_uv - pc[0].xy) * vec2(pc[0].z, 1.0)));
+    o_COLOR0 = vec4(vec3(1.0, 0.95, 0.8) * a, a);
+}
+)";
+
+class CSunPatchRaysFilter : public CSunRaysFilter {
+public:
+    CSunPatchRaysFilter(CRasterizer* rasterizer, const CVector4& sunScreen) : CSunRaysFilter(rasterizer), sun(sunScreen)
+    {
+        vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/Simple.vs", 0);
+        pixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/TestSunPatch.ps", 0);
+    }
+    ~CSunPatchRaysFilter() override
+    {
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+    }
+    bool IsPatchReady() const { return vertexShader != -1 && pixelShader != -1; }
+
+protected:
+    void RenderSun() override
+    {
+        rasterizer->SetVertexShader(vertexShader);
+        rasterizer->SetPixelShader(pixelShader);
+        rasterizer->SetPSConstant(0, sun.x, sun.y, static_cast<float>(kWidth) / kHeight, 0.0f);
+        rasterizer->DrawScreenQuad(CColor(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+
+private:
+    CVector4 sun;
     std::int32_t vertexShader = -1;
     std::int32_t pixelShader = -1;
 };
@@ -78,7 +127,8 @@ protected:
         factory = PipelineTest::MakeGlSystem;
         CPipelineFixture::SetUp();
         keepRenderer = true;
-        WritePack("Shaders/TestRoom.ps", PipelineTest::kRoomPixelShader);
+        WritePack("Shaders/TestRoom.ps", std::string("#define _VELOCITY\n") + PipelineTest::kRoomPixelShader);
+        WritePack("Shaders/TestSunPatch.ps", kSunPatchShader);
         ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
         renderer = rasterizer->GetRenderer();
         SGraphicsSettings settings;
@@ -186,7 +236,7 @@ protected:
 
 TEST_F(PostFilterGlTest, ToneMappingWithBloom)
 {
-    environment->bloomThreshold = 0.95f;
+    environment->bloomThreshold = 0.7f;
     environment->bloomColor = CColor(1.0f, 0.9f, 0.7f, 1.0f);
     auto* hdr = static_cast<CHDRFilter*>(renderer->GetFilter(FILTER_HDR));
     hdr->SetFixedStep(true, 1.0f / 30.0f);
@@ -214,6 +264,41 @@ TEST_F(PostFilterGlTest, EdgeAA)
     DrawRoom();
     RunFilter(FILTER_EDGE_AA, false, false);
     ExpectGolden("EdgeAA");
+}
+
+TEST_F(PostFilterGlTest, SunRaysOverTheWall)
+{
+    // The sun low on the left, its lower rim behind the back wall.
+    CVector3 toSun(-0.25f, 0.24f, 1.0f);
+    toSun.Normalize();
+    environment->sunDirection = CVector3(-toSun.x, -toSun.y, -toSun.z);
+    environment->sunColor = CColor(1.0f, 0.9f, 0.7f, 1.0f);
+    environment->lightShaftsIntensity = 0.6f;
+    const CVector3 sun = ComputeSunPosition(camera->GetWorldPosition(), environment->sunDirection,
+                                            camera->GetFarPlane());
+    const CVector4 clip = camera->GetViewProjectionMatrix().TransformVector4(CVector4(sun.x, sun.y, sun.z, 1.0f));
+    ASSERT_GT(clip.w, 0.0f);
+    CSunPatchRaysFilter rays(rasterizer, ComputeSunScreenPosition(clip));
+    ASSERT_TRUE(rays.IsPatchReady());
+    ASSERT_TRUE(rays.Create());
+    DrawRoom();
+    rays.Run(renderer->GetTargetTexture(TARGET_FULL), renderer->GetBackBuffer(),
+             renderer->GetTargetFrameBuffer(FRAME_HALF_1), renderer->GetTargetFrameBuffer(FRAME_HALF_2), nullptr,
+             nullptr, nullptr, camera.get());
+    ExpectGolden("SunRays");
+}
+
+TEST_F(PostFilterGlTest, MotionBlurAfterTheCameraStepsAside)
+{
+    // Last frame's matrices are the camera's own history: set up at the
+    // origin, it now moves (not placed, which would forget where it was) and
+    // is updated as a frame does.
+    camera->MoveTo(CVector3(0.6f, 0.0f, 0.0f));
+    camera->Update(1.0f / 30.0f);
+    camera->Apply();
+    DrawRoom();
+    RunFilter(FILTER_MOTION_BLUR, false, true);
+    ExpectGolden("MotionBlur");
 }
 
 TEST_F(PostFilterGlTest, DepthOfField)
@@ -268,9 +353,12 @@ TEST_F(PostFilterGlTest, FogOfWarOverTheMarkedPixels)
     environment->fogOfWarMin = CVector2(-6.0f, -2.0f);
     environment->fogOfWarMax = CVector2(6.0f, 22.0f);
     environment->fogOfWarFraction = CVector2(0.75f, 0.75f);
+    environment->fogOfWarOn = true;
     DrawRoom();
-    RunFilter(FILTER_FOG_OF_WAR, false, false);
-    RunFilter(FILTER_COPY, false, false);
+    // Through the chain: in place on FULL_RT, whose depth-stencil holds the
+    // scene's marks (the back buffer's does not), then copied out.
+    renderer->SetFogOfWar(1);
+    renderer->ApplyPostFilters();
     environment->fogOfWarTexture = -1;
     ExpectGolden("FogOfWar");
 }
