@@ -149,8 +149,9 @@ TEST(SoundFXName, ExtensionBecomesWavWithinTheNameLimit)
         SCOPED_TRACE(c.name);
         std::string file;
         EXPECT_EQ(CSoundFX::MakeFileName(c.name.c_str(), file), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(file, c.file);
+        }
     }
 }
 

@@ -299,8 +299,9 @@ TEST_F(TexGenTest, GlyphStripCellsAreInkOnPaperAndRiseInCoverage)
                 EXPECT_EQ(p.a, 255);
                 ink += p.r == 255;
             }
-        if (cell == 0)
+        if (cell == 0) {
             EXPECT_EQ(ink, 0) << "the first cell is blank";
+        }
         EXPECT_GT(ink, previous) << "cell " << cell;
         EXPECT_LT(ink, 64) << "cell " << cell;
         previous = ink;

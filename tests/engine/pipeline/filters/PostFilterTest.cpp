@@ -279,8 +279,9 @@ TEST_F(PostFiltersTest, OnlyA256By16LookupTableGrades)
         grading.Run(source, destination);
         const std::vector<SDraw> draws = Replay();
         ASSERT_EQ(draws.size(), size.valid ? 1u : 0u);
-        if (size.valid)
+        if (size.valid) {
             EXPECT_EQ(draws[0].textures[1], Texture(lut));
+        }
         grading.SetLUT(-1);
         EXPECT_EQ(textures->GetResource(lut)->GetRefCount(), references);
         EXPECT_FALSE(grading.HasValidLUT());

@@ -155,8 +155,9 @@ TEST_F(LightPassTest, TheVariantFollowsProjectionStrengthAndShadows)
         const std::int32_t expected = Manager()->GetLightPixelShader(3, 1, c.variant);
         EXPECT_NE(std::find(bound.begin(), bound.end(), expected), bound.end()) << c.strength << c.casts;
         for (std::uint32_t v = 0; v < 4; ++v)
-            if (v != c.variant)
+            if (v != c.variant) {
                 EXPECT_EQ(std::find(bound.begin(), bound.end(), Manager()->GetLightPixelShader(3, 1, v)), bound.end());
+            }
         Manager()->ResetFrame();
     }
     ASSERT_TRUE(Manager()->SetShadowQuality(0));
