@@ -41,12 +41,21 @@ vec4 InstanceColor()
 #endif
 }
 
-// Wind: c56 (direction x, z, intensity, phase) sways a vertex by its height.
+// Wind: c56 (direction x, z, intensity, phase) sways a vertex. The mesh's
+// mode in c29.w says by what: 0 its height over the mesh height, reaching as
+// far as the mesh radius (c58: height, radius, 1 / height, 1 / radius); 1 its
+// height; 2 the whole mesh alike.
 vec4 AnimateVertex(vec4 p)
 {
 #ifdef _USE_VERTEX_ANIM
     vec4 wind = vc[REG_WIND];
-    float sway = sin(wind.w + dot(p.xz, vec2(0.37, 0.23))) * wind.z * 0.05 * max(p.y, 0.0);
+    float mode = vc[29].w;
+    float bend = max(p.y, 0.0);
+    if (mode < 0.5)
+        bend = clamp(p.y * vc[58].z, 0.0, 1.0) * vc[58].y;
+    else if (mode > 1.5)
+        bend = 1.0;
+    float sway = sin(wind.w + dot(p.xz, vec2(0.37, 0.23))) * wind.z * 0.05 * bend;
     p.xz += wind.xy * sway;
 #endif
     return p;
