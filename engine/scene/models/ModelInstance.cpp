@@ -265,12 +265,12 @@ void CModelInstance::EvaluateAnimLayers()
     if (animLayers.empty())
         return;
     const SAnimLayerOps* ops = GetAnimLayerOps();
-    // The layers blend into one contiguous array of transforms.
-    std::vector<CTransform> pose(boneCount, CTransform::IDENTITY);
+    // The layers blend into one contiguous array, kept from frame to frame.
+    layerPose.assign(boneCount, CTransform::IDENTITY);
     for (Anim::CAnimLayerInstance* layer : animLayers)
-        ops->blend(layer, pose.data(), boneCount);
+        ops->blend(layer, layerPose.data(), boneCount);
     for (std::uint32_t b = 0; b < boneCount; ++b)
-        bonePoses[b].AnimPose = pose[b];
+        bonePoses[b].AnimPose = layerPose[b];
 }
 
 void CModelInstance::UpdateDependentState()

@@ -300,6 +300,7 @@ private:
     std::uint32_t meshCount = 0;
     CMultiMaterialInstance* materialInstance = nullptr;
     std::vector<Anim::CAnimLayerInstance*> animLayers;
+    std::vector<CTransform> layerPose; // the layers' blend target
     std::vector<CVector4> clipPlanes;
     bool clipPlanesApplied = false;
     bool hasClipPlanes = false;
