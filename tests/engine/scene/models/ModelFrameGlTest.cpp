@@ -43,6 +43,13 @@ protected:
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.shadowLevel = 1;
+        settings.ssaoLevel = 0;
+        // The picture of one frame alone: no filter that carries over from frame to frame.
+        settings.motionBlur = 0;
+        settings.bloom = 0;
+        settings.depthOfField = 0;
+        settings.sunRays = 0;
+        settings.heatDistortion = 0;
         ASSERT_TRUE(renderer->Init(settings));
         rasterizer->GetLightManager()->SetLightQuality(1);
         ASSERT_TRUE(renderer->BuildQuadTree({-16, -16}, {16, 16}, 0.0f));
