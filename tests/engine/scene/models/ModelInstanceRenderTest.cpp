@@ -1,5 +1,7 @@
 #include "tests/engine/scene/models/ModelInstanceTestUtil.h"
 
+#include "engine/device/DbgDraw.h"
+#include "engine/device/Primitives3D.h"
 #include "engine/pipeline/lights/LightRenderElem.h"
 #include "engine/resources/Mesh.h"
 #include "engine/resources/MultiMaterial.h"
@@ -336,4 +338,31 @@ TEST_F(ModelInstanceCallbacks, ASegmentHitsTheNearestTriangleInWorldSpace)
     EXPECT_LT(normal.z, 0.0f);
     EXPECT_FALSE(crate->IntersectSegment({5, 3, -5}, {5, 3, 5}, point, normal));
     crate->Release();
+}
+
+TEST_F(ModelInstanceCallbacks, EngineDebugDrawsTheNodeTheBonesTheMeshBoxesAndTheBounds)
+{
+    CModelInstance* figure = Make(kFigure);
+    ASSERT_NE(figure, nullptr);
+    figure->SetPosition({0, 0, 10});
+    CPrimitives3D& lines = *rasterizer->GetPrimitives3D();
+    CDbgDraw& draw = *rasterizer->GetDbgDraw();
+    // What one box of each kind costs in lines.
+    lines.Clear();
+    draw.DrawBox(CBoundingBox({0, 0, 0}, {1, 1, 1}), CColor(1, 0, 0, 1));
+    const std::uint32_t box = lines.GetLineCount();
+    lines.Clear();
+    draw.DrawOrientedBox(COrientedBox(), CColor(0, 1, 0, 1));
+    const std::uint32_t orientedBox = lines.GetLineCount();
+    lines.Clear();
+
+    figure->MarkVisible();
+    EXPECT_EQ(lines.GetLineCount(), 0u); // off by default
+    rasterizer->SetEngineDebug(true);
+    figure->MarkVisible();
+    rasterizer->SetEngineDebug(false);
+    // Node axes, then per bone a line to its parent and its axes, one box per mesh, the bounds.
+    EXPECT_EQ(lines.GetLineCount(), 3u + 4u * (1u + 3u) + orientedBox + box);
+    lines.Clear();
+    figure->Release();
 }
