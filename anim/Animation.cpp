@@ -1,7 +1,10 @@
 #include "anim/Animation.h"
 
 #include "anim/AnimGraphManager.h"
+#include "anim/AnimLayerInstance.h"
+#include "anim/AnimNode.h"
 #include "engine/device/AnimGraphHook.h"
+#include "engine/scene/models/AnimLayerHook.h"
 
 #include <new>
 
@@ -19,6 +22,35 @@ Anim::CAnimGraphManager* CreateGraphManager()
 
 void DestroyGraphManager(Anim::CAnimGraphManager* manager) { delete manager; }
 
+// The model instances' side of the layers.
+Engine::SAnimLayerOps MakeLayerOps()
+{
+    using Anim::CAnimLayerInstance;
+    using Anim::CAnimNode;
+    Engine::SAnimLayerOps ops;
+    ops.create = []() -> CAnimLayerInstance* { return new (std::nothrow) CAnimLayerInstance(); };
+    ops.destroy = [](CAnimLayerInstance* layer) { delete layer; };
+    ops.setup = [](CAnimLayerInstance* layer, const Anim::IAnimableModel* skeleton, std::int32_t bone, float weight) {
+        return layer->Setup(skeleton, bone, weight);
+    };
+    ops.update = [](CAnimLayerInstance* layer, float timeStep, const CTransform& motion) {
+        Anim::SAnimAdvanceInfo info;
+        info.dt = timeStep;
+        info.motion = motion;
+        layer->Update(info);
+    };
+    ops.blend = [](const CAnimLayerInstance* layer, CTransform* pose, std::uint32_t count) {
+        layer->Blend(std::span<CTransform>(pose, count), count);
+    };
+    ops.currentNode = [](const CAnimLayerInstance* layer) { return layer->GetCurrentNode(); };
+    ops.hasNodes = [](const CAnimLayerInstance* layer) { return !layer->GetNodes().empty(); };
+    ops.setNode = [](CAnimLayerInstance* layer, CAnimNode* node) { layer->SetNode(node); };
+    ops.fadeToNode = [](CAnimLayerInstance* layer, CAnimNode* node, float time) { layer->FadeToNode(node, time); };
+    ops.bindNode = [](CAnimNode* node, std::uint32_t count) { return node->CoversTracks(count); };
+    ops.deleteNode = [](CAnimNode* node) { delete node; };
+    return ops;
+}
+
 } // namespace
 
 // Clip and graph managers belong to their owners; nothing else is global.
@@ -27,6 +59,7 @@ void DestroyGraphManager(Anim::CAnimGraphManager* manager) { delete manager; }
 bool InitAnimation()
 {
     Engine::SetAnimGraphManagerFactory({&CreateGraphManager, &DestroyGraphManager});
+    Engine::SetAnimLayerOps(MakeLayerOps());
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
     bool IsDynamic() const { return dynamic; }
     bool IsMapped() const { return mapped; }
     Platform::Gfx::BufferId GetDeviceBuffer() const { return deviceBuffer; }
+    // The processor-side copy, for reading; null without one.
+    const std::uint8_t* GetCopy() const { return copy; }
 
 protected:
     // Shared by both buffer kinds: the device object of one kind and its memory category.

@@ -7,6 +7,8 @@
 #include "engine/resources/MultiMaterial.h"
 #include "engine/resources/RecordIo.h"
 #include "engine/resources/TextureManager.h"
+#include "engine/scene/models/EngineModelWrapper.h"
+#include "engine/scene/models/ModelInstance.h"
 
 #include <algorithm>
 #include <cstring>
@@ -206,6 +208,7 @@ bool CModel::LoadMeshes(IFile* file)
 
 void CModel::ReleaseData()
 {
+    instanceCheck = 0;
     nodes.clear();
     childIndices.clear();
     if (materialSet)
@@ -261,6 +264,77 @@ CModel* CModelManager::CreateResource(int param)
     if (particlesFromRasterizer && rasterizer)
         particles = rasterizer->GetParticleSystemManager();
     return new (std::nothrow) CModel(cache, this, particles, param);
+}
+
+void CModelManager::Shutdown()
+{
+    // Instances still alive belong to their holders; they only leave the list.
+    for (CModelInstance* instance : instances)
+        instance->SetListIndex(-1);
+    instances.clear();
+    CEngineResourceManager::Shutdown();
+}
+
+CModelInstance* CModelManager::CreateInstance(std::int32_t handle, std::uint32_t nodeFlags)
+{
+    if (handle == -1)
+        return nullptr;
+    auto* instance = new (std::nothrow) CModelInstance(rasterizer, this, nodeFlags);
+    if (!instance)
+        return nullptr;
+    instance->SetListIndex(static_cast<std::int32_t>(instances.size()));
+    instances.push_back(instance);
+    if (!instance->SetModel(handle)) {
+        instance->Release();
+        return nullptr;
+    }
+    return instance;
+}
+
+CModelInstance* CModelManager::CreateInstanceByName(const char* fileName, std::uint32_t nodeFlags)
+{
+    const std::int32_t handle = fileName ? Acquire(fileName) : -1;
+    if (handle == -1)
+        return nullptr;
+    CModelInstance* instance = CreateInstance(handle, nodeFlags);
+    Release(handle);
+    return instance;
+}
+
+CEngineModelWrapper* CModelManager::CreateModelWrapper(std::int32_t handle, std::uint32_t nodeFlags)
+{
+    CModelInstance* instance = CreateInstance(handle, nodeFlags);
+    if (!instance)
+        return nullptr;
+    auto* wrapper = new (std::nothrow) CEngineModelWrapper(rasterizer);
+    if (wrapper && !wrapper->Attach(instance)) {
+        delete wrapper;
+        wrapper = nullptr;
+    }
+    instance->Release();
+    return wrapper;
+}
+
+CEngineModelWrapper* CModelManager::CreateModelWrapperByName(const char* fileName, std::uint32_t nodeFlags)
+{
+    const std::int32_t handle = fileName ? Acquire(fileName) : -1;
+    if (handle == -1)
+        return nullptr;
+    CEngineModelWrapper* wrapper = CreateModelWrapper(handle, nodeFlags);
+    Release(handle);
+    return wrapper;
+}
+
+void CModelManager::RemoveInstance(CModelInstance* instance)
+{
+    const std::int32_t index = instance ? instance->GetListIndex() : -1;
+    if (index < 0 || static_cast<std::size_t>(index) >= instances.size() || instances[index] != instance)
+        return;
+    instances[index] = instances.back();
+    instances.pop_back();
+    if (static_cast<std::size_t>(index) < instances.size())
+        instances[index]->SetListIndex(index);
+    instance->SetListIndex(-1);
 }
 
 void CModelManager::UpdateFade(float frameSeconds) { fade = std::min(1.0f, fade + std::max(0.0f, frameSeconds)); }

@@ -52,7 +52,9 @@ struct SModelNode {
 
 namespace Engine {
 
+class CEngineModelWrapper;
 class CMesh;
+class CModelInstance;
 class CMultiMaterial;
 
 constexpr std::uint32_t kModelHeaderBytes = 24;
@@ -126,6 +128,13 @@ public:
     const CBoundingBox& GetBoundingBox() const { return boundingBox; }
     std::uint32_t GetReservedWord() const { return reservedWord; }
 
+    // Whether the data holds what model instances rely on (parents before
+    // children, parts and indices inside their buffers, mesh bones and skin
+    // ranges inside their tables), checked once per load: 0 not yet, 1 sound,
+    // -1 refused.
+    std::int32_t GetInstanceCheck() const { return instanceCheck; }
+    void SetInstanceCheck(std::int32_t result) { instanceCheck = result; }
+
 private:
     // Every node, child, attachment and light index inside its table, and a known light type.
     bool AreIndicesValid() const;
@@ -144,6 +153,7 @@ private:
     std::vector<SModelLight> lights;
     std::vector<std::int32_t> lightTextures;
     CBoundingBox boundingBox{CVector3(0.0f, 0.0f, 0.0f), CVector3(0.0f, 0.0f, 0.0f)};
+    std::int32_t instanceCheck = 0;
 };
 
 // The manager of models. A model's meshes are made through the rasterizer's
@@ -159,12 +169,32 @@ public:
     ~CModelManager() override { CModelManager::Shutdown(); }
 
     CModel* CreateResource(int param) override;
+    // Empties the instance list, then forgets the resources.
+    void Shutdown() override;
+    CModel* GetModel(std::int32_t handle) { return GetResource(handle); }
+
+    // A new instance bound to the model, with the creator's reference; null
+    // for -1, a model that cannot be bound or a failed allocation.
+    CModelInstance* CreateInstance(std::int32_t handle, std::uint32_t nodeFlags);
+    CModelInstance* CreateInstanceByName(const char* fileName, std::uint32_t nodeFlags);
+    // A new wrapper holding the only reference to a new instance.
+    CEngineModelWrapper* CreateModelWrapper(std::int32_t handle, std::uint32_t nodeFlags);
+    CEngineModelWrapper* CreateModelWrapperByName(const char* fileName, std::uint32_t nodeFlags);
+    // Swaps the last entry into the instance's place.
+    void RemoveInstance(CModelInstance* instance);
+    const std::vector<CModelInstance*>& GetInstances() const { return instances; }
 
     // Moves the fade timer from 0 towards 1 and holds it there.
     void UpdateFade(float frameSeconds);
     float GetFade() const { return fade; }
-    // The model instances' per-frame work comes with the scene objects.
-    void EndFrame() {}
+    // The skinning frame slots step on: 1, 2, 3, 0, 1, ...
+    void EndFrame()
+    {
+        previousSlot = currentSlot;
+        currentSlot = (currentSlot + 1) & 3;
+    }
+    std::int32_t GetCurrentSlot() const { return currentSlot; }
+    std::int32_t GetPreviousSlot() const { return previousSlot; }
     // The statistics overlay's entry: models have nothing to show.
     void DrawStatistics(IDbgDraw*) {}
 
@@ -173,6 +203,10 @@ private:
     IResourceManager* particleSystems;
     bool particlesFromRasterizer = false;
     float fade = 0.0f;
+    // Every live instance; each knows its index.
+    std::vector<CModelInstance*> instances;
+    std::int32_t currentSlot = 1;
+    std::int32_t previousSlot = 0;
 };
 
 } // namespace Engine

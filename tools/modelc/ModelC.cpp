@@ -1,11 +1,22 @@
 // modelc: writes a compiled model (".mdl") from a small text description:
 // the "MDEL" resource, its "MMAT" material set, then per mesh "MESH", "VTXB"
-// and "IDXB". Vertices carry position, normal and texture coordinate 0.
+// and "IDXB". Vertices carry position, normal and texture coordinate 0; the
+// vertices of a skinned mesh also carry up to four bone weights with their
+// bone indices, a tangent and a binormal, and are written ordered by their
+// number of bones (1, 2, 3, then 4) with the four ranges in the mesh.
 //
 // Description lines (blank lines and '#' comments skipped):
-//   node NAME PARENT X Y Z          a node (PARENT -1 for a root) placed at X Y Z from its parent
+//   node NAME PARENT X Y Z [EX EY EZ]  a node, or bone (PARENT -1 for a root), placed at X Y Z
+//                                   from its parent and turned by EX EY EZ degrees about X, Y
+//                                   and Z (composed as the engine's CQuaternion::SetEuler (Y, X, Z))
 //   material NAME [TEXTURE]         a material, with the texture of its slot of usage 1
-//   mesh [NODE]                     starts a mesh, optionally hanging from a node index
+//   mesh [NODE] [FLAG ...]          starts a mesh, optionally hanging from a node index (-1 for
+//                                   none); flags: skinned, fullskin (always every influence),
+//                                   noshadow, vertexanim (with height and radius), billboard,
+//                                   vertexanim1, vertexanim2
+//   weights BONE W [BONE W ...]     up to four bones (names or indices) and weights for the
+//                                   vertices that follow in a skinned mesh (default: bone 0)
+//   offset X Y Z                    moves the primitives that follow (reset by mesh)
 //   usemtl NAME                     the material of the faces and primitives that follow
 //   v X Y Z / vt U V / vn X Y Z     OBJ vertex data (indices count from 1 over the file)
 //   f V[/T[/N]] ...                 an OBJ face, a polygon cut into a fan of triangles
@@ -17,6 +28,7 @@
 //   light NODE TYPE R G B RANGE [TEXTURE]  a light (0 point, 1 spot, 2 directional), on and steady
 
 #include "core/files/Resource.h"
+#include "core/math/Transform.h"
 #include "engine/resources/MaterialRecord.h"
 #include "engine/resources/RecordIo.h"
 
@@ -26,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -38,11 +51,21 @@ using Bytes = std::vector<unsigned char>;
 using Engine::CRecordWriter;
 
 constexpr std::uint32_t kVertexMask = 0x112; // position, normal, texture coordinate 0
+// Position, blend weights and indices, normal, tangent, binormal, texture coordinate 0.
+constexpr std::uint32_t kSkinnedVertexMask = 0x17E;
+constexpr std::uint32_t kSkinnedVertexBytes = 76;
+constexpr std::uint32_t kMaxInfluences = 4;
 constexpr std::uint32_t kTriangleList = 144;
 constexpr float kPi = 3.14159265358979f;
 
 struct SVec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+struct SInfluences {
+    std::uint32_t count = 1;
+    std::uint8_t bones[kMaxInfluences] = {};
+    float weights[kMaxInfluences] = {1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 struct SVertex {
@@ -54,8 +77,8 @@ struct SVertex {
 struct SNode {
     std::string name;
     std::int32_t parent = -1;
-    SVec3 local;
-    SVec3 bind;
+    CTransform local;
+    CTransform bind;
 };
 
 struct SMaterial {
@@ -65,7 +88,9 @@ struct SMaterial {
 
 struct SMesh {
     std::int32_t node = -1;
+    std::uint32_t flags = 0;
     std::vector<SVertex> vertices;
+    std::vector<SInfluences> influences; // one per vertex
     // Triangles per material index, in the order the materials were first used.
     std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> groups;
 };
@@ -117,10 +142,19 @@ private:
     void AddPlane(float sx, float sz);
     void AddQuad(const SVec3 corners[4], const SVec3& normal);
 
+    bool ParseWeights(std::istringstream& words);
+    SVertex Placed(SVertex vertex) const
+    {
+        vertex.position = {vertex.position.x + offset.x, vertex.position.y + offset.y, vertex.position.z + offset.z};
+        return vertex;
+    }
+
     SModel* model = nullptr;
     std::string error;
     std::uint32_t line = 0;
     std::uint32_t material = 0;
+    SVec3 offset;
+    SInfluences influences;
     std::vector<SVec3> positions, normals;
     std::vector<std::pair<float, float>> texcoords;
 };
@@ -141,7 +175,8 @@ void CParser::AddTriangle(const SVertex& a, const SVertex& b, const SVertex& c)
     std::vector<std::uint32_t>& group = CurrentGroup();
     for (const SVertex* vertex : {&a, &b, &c}) {
         group.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
-        mesh.vertices.push_back(*vertex);
+        mesh.vertices.push_back(Placed(*vertex));
+        mesh.influences.push_back(influences);
     }
 }
 
@@ -291,6 +326,45 @@ void CParser::AddCylinder(float radius, float height, std::uint32_t segments)
     }
 }
 
+bool CParser::ParseWeights(std::istringstream& words)
+{
+    SInfluences read;
+    read.count = 0;
+    std::string bone;
+    float total = 0.0f;
+    while (words >> bone) {
+        float weight = 0.0f;
+        if (!(words >> weight) || !std::isfinite(weight) || weight <= 0.0f)
+            return Fail("weights BONE W [BONE W ...] with weights above 0");
+        if (read.count == kMaxInfluences)
+            return Fail("at most four bones per vertex");
+        std::int32_t index = -1;
+        for (std::size_t i = 0; i < model->nodes.size(); ++i)
+            if (model->nodes[i].name == bone) {
+                index = static_cast<std::int32_t>(i);
+                break;
+            }
+        if (index < 0) {
+            char* end = nullptr;
+            const long value = std::strtol(bone.c_str(), &end, 10);
+            if (*end == '\0' && !bone.empty() && value >= 0 && value < static_cast<long>(model->nodes.size()))
+                index = static_cast<std::int32_t>(value);
+        }
+        if (index < 0 || index > 255)
+            return Fail("no bone " + bone);
+        read.bones[read.count] = static_cast<std::uint8_t>(index);
+        read.weights[read.count] = weight;
+        total += weight;
+        ++read.count;
+    }
+    if (read.count == 0)
+        return Fail("weights BONE W [BONE W ...]");
+    for (std::uint32_t i = 0; i < read.count; ++i)
+        read.weights[i] /= total;
+    influences = read;
+    return true;
+}
+
 bool ReadFloats(std::istringstream& words, float* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -321,17 +395,25 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
             ok = ParseFace(words);
         } else if (keyword == "node") {
             SNode node;
-            ok = (words >> node.name >> node.parent && ReadFloats(words, values, 3)) || Fail("node NAME PARENT X Y Z");
+            ok = (words >> node.name >> node.parent && ReadFloats(words, values, 3)) ||
+                 Fail("node NAME PARENT X Y Z [EX EY EZ]");
+            float angles[3] = {0.0f, 0.0f, 0.0f};
+            std::string rest;
+            if (ok && (words >> rest)) {
+                std::istringstream again(rest + " " + std::string(std::istreambuf_iterator<char>(words), {}));
+                ok = ReadFloats(again, angles, 3) || Fail("a node's turn needs three angles");
+            }
             if (ok && node.name.size() > 64)
                 ok = Fail("node names have at most 64 characters");
             if (ok && (node.parent < -1 || node.parent >= static_cast<std::int32_t>(model->nodes.size())))
                 ok = Fail("a node's parent must come before it");
-            node.local = {values[0], values[1], values[2]};
+            constexpr float kRadians = kPi / 180.0f;
+            node.local = CTransform::IDENTITY;
+            node.local.position = CVector3(values[0], values[1], values[2]);
+            node.local.rotation.SetEuler(angles[1] * kRadians, angles[0] * kRadians, angles[2] * kRadians);
             node.bind = node.local;
-            if (ok && node.parent >= 0) {
-                const SVec3& base = model->nodes[static_cast<std::size_t>(node.parent)].bind;
-                node.bind = {base.x + values[0], base.y + values[1], base.z + values[2]};
-            }
+            if (ok && node.parent >= 0)
+                model->nodes[static_cast<std::size_t>(node.parent)].bind.Combine(node.bind, node.local);
             model->nodes.push_back(node);
         } else if (keyword == "material") {
             SMaterial entry;
@@ -353,11 +435,38 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
             ok = ok || Fail("no material " + name);
         } else if (keyword == "mesh") {
             SMesh mesh;
-            if (!(words >> mesh.node))
-                mesh.node = -1;
-            if (mesh.node < -1 || mesh.node >= static_cast<std::int32_t>(model->nodes.size()))
+            std::string word;
+            static const std::map<std::string, std::uint32_t> kFlags = {
+                {"skinned", 0x1}, {"fullskin", 0x2}, {"noshadow", 0x4}, {"vertexanim", 0x8},
+                {"billboard", 0x10}, {"vertexanim1", 0x20}, {"vertexanim2", 0x40}};
+            bool first = true;
+            while (ok && words >> word) {
+                const auto flag = kFlags.find(word);
+                if (flag != kFlags.end()) {
+                    mesh.flags |= flag->second;
+                } else if (first) {
+                    char* end = nullptr;
+                    const long value = std::strtol(word.c_str(), &end, 10);
+                    ok = *end == '\0' || Fail("mesh [NODE] [FLAG ...]: no flag " + word);
+                    mesh.node = static_cast<std::int32_t>(value);
+                } else {
+                    ok = Fail("no mesh flag " + word);
+                }
+                first = false;
+            }
+            if (ok && (mesh.node < -1 || mesh.node >= static_cast<std::int32_t>(model->nodes.size())))
                 ok = Fail("no node " + std::to_string(mesh.node));
+            if (ok && (mesh.flags & 0x1) && model->nodes.empty())
+                ok = Fail("a skinned mesh needs bones");
+            offset = {};
+            influences = SInfluences();
             model->meshes.push_back(mesh);
+        } else if (keyword == "weights") {
+            ok = (!model->meshes.empty() && (model->meshes.back().flags & 0x1)) || Fail("weights belong to a skinned mesh");
+            ok = ok && ParseWeights(words);
+        } else if (keyword == "offset") {
+            ok = ReadFloats(words, values, 3) || Fail("offset X Y Z");
+            offset = {values[0], values[1], values[2]};
         } else if (keyword == "box") {
             ok = ReadFloats(words, values, 3) || Fail("box SX SY SZ");
             AddBox(values[0], values[1], values[2]);
@@ -417,10 +526,23 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
     return ok;
 }
 
-void WriteTransform(CRecordWriter& writer, const SVec3& position)
+void WriteTransform(CRecordWriter& writer, const CTransform& transform)
 {
-    for (float value : {position.x, position.y, position.z, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+    for (float value : {transform.position.x, transform.position.y, transform.position.z, transform.rotation.x,
+                        transform.rotation.y, transform.rotation.z, transform.rotation.w, transform.scale.x,
+                        transform.scale.y, transform.scale.z})
         writer.F32(value);
+}
+
+// Any unit vector at right angles to the normal, and the third axis.
+void TangentFrame(const SVec3& n, SVec3& tangent, SVec3& binormal)
+{
+    const SVec3 axis = std::fabs(n.y) < 0.9f ? SVec3{0, 1, 0} : SVec3{1, 0, 0};
+    SVec3 t{axis.y * n.z - axis.z * n.y, axis.z * n.x - axis.x * n.z, axis.x * n.y - axis.y * n.x};
+    const float length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
+    t = length > 0.0f ? SVec3{t.x / length, t.y / length, t.z / length} : SVec3{1, 0, 0};
+    tangent = t;
+    binormal = {n.y * t.z - n.z * t.y, n.z * t.x - n.x * t.z, n.x * t.y - n.y * t.x};
 }
 
 Bytes BuildModelData(const SModel& model)
@@ -457,13 +579,13 @@ Bytes BuildModelData(const SModel& model)
     writer.Zero(4 * model.meshes.size());
     for (const SParticle& particle : model.particles) {
         writer.S32(particle.node);
-        WriteTransform(writer, {});
+        WriteTransform(writer, CTransform::IDENTITY);
         writer.Text(particle.path.c_str(), 64);
         writer.S32(-1);
     }
     for (const SLight& light : model.lights) {
         writer.S32(light.node);
-        WriteTransform(writer, {});
+        WriteTransform(writer, CTransform::IDENTITY);
         writer.S32(light.type);
         writer.Text(light.texture.c_str(), 64);
         for (float value : {light.color[0], light.color[1], light.color[2], 1.0f})
@@ -513,8 +635,31 @@ Bytes BuildMaterialData(const SModel& model, const std::string& name)
     return data;
 }
 
-void AppendMesh(Bytes& file, const SMesh& mesh)
+void AppendMesh(Bytes& file, const SMesh& source)
 {
+    const bool skinned = (source.flags & 0x1) != 0;
+    // A skinned mesh's vertices go by their number of bones; the triangles follow them.
+    SMesh mesh = source;
+    std::uint32_t ranges[kMaxInfluences][2] = {};
+    if (skinned) {
+        std::vector<std::uint32_t> order, remap(mesh.vertices.size());
+        for (std::uint32_t count = 1; count <= kMaxInfluences; ++count) {
+            ranges[count - 1][0] = static_cast<std::uint32_t>(order.size());
+            for (std::uint32_t i = 0; i < mesh.vertices.size(); ++i)
+                if (source.influences[i].count == count) {
+                    remap[i] = static_cast<std::uint32_t>(order.size());
+                    order.push_back(i);
+                }
+            ranges[count - 1][1] = static_cast<std::uint32_t>(order.size()) - ranges[count - 1][0];
+        }
+        for (std::uint32_t i = 0; i < order.size(); ++i) {
+            mesh.vertices[i] = source.vertices[order[i]];
+            mesh.influences[i] = source.influences[order[i]];
+        }
+        for (auto& group : mesh.groups)
+            for (std::uint32_t& index : group.second)
+                index = remap[index];
+    }
     SVec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     SVec3 high{-low.x, -low.y, -low.z};
     for (const SVertex& vertex : mesh.vertices) {
@@ -526,9 +671,14 @@ void AppendMesh(Bytes& file, const SMesh& mesh)
     Bytes data;
     CRecordWriter writer(data);
     writer.S32(mesh.node);
-    writer.U32(0); // not skinned
+    writer.U32(mesh.flags);
     for (float value : {low.x, low.y, low.z, high.x, high.y, high.z})
         writer.F32(value);
+    if (skinned)
+        for (const auto& range : ranges) {
+            writer.U32(range[0]);
+            writer.U32(range[1]);
+        }
     writer.U32(static_cast<std::uint32_t>(mesh.groups.size()));
     for (const auto& [materialIndex, triangles] : mesh.groups) {
         writer.U32(materialIndex);
@@ -538,16 +688,33 @@ void AppendMesh(Bytes& file, const SMesh& mesh)
     }
     Engine::AppendResource(file, kResourceMesh, data);
 
+    const std::uint32_t stride = skinned ? kSkinnedVertexBytes : 32;
     Bytes vertices;
     CRecordWriter vertexWriter(vertices);
-    vertexWriter.U32(kVertexMask);
+    vertexWriter.U32(skinned ? kSkinnedVertexMask : kVertexMask);
     vertexWriter.U32(static_cast<std::uint32_t>(mesh.vertices.size()));
-    vertexWriter.U32(static_cast<std::uint32_t>(mesh.vertices.size() * 32));
+    vertexWriter.U32(static_cast<std::uint32_t>(mesh.vertices.size() * stride));
     vertexWriter.PadTo32(0);
-    for (const SVertex& vertex : mesh.vertices)
-        for (float value : {vertex.position.x, vertex.position.y, vertex.position.z, vertex.normal.x, vertex.normal.y,
-                            vertex.normal.z, vertex.u, vertex.v})
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const SVertex& vertex = mesh.vertices[i];
+        for (float value : {vertex.position.x, vertex.position.y, vertex.position.z})
             vertexWriter.F32(value);
+        if (skinned) {
+            for (float weight : mesh.influences[i].weights)
+                vertexWriter.F32(weight);
+            vertexWriter.Bytes(mesh.influences[i].bones, kMaxInfluences);
+        }
+        for (float value : {vertex.normal.x, vertex.normal.y, vertex.normal.z})
+            vertexWriter.F32(value);
+        if (skinned) {
+            SVec3 tangent, binormal;
+            TangentFrame(vertex.normal, tangent, binormal);
+            for (float value : {tangent.x, tangent.y, tangent.z, binormal.x, binormal.y, binormal.z})
+                vertexWriter.F32(value);
+        }
+        vertexWriter.F32(vertex.u);
+        vertexWriter.F32(vertex.v);
+    }
     Engine::AppendResource(file, kResourceVertexBuffer, vertices);
 
     const bool wide = mesh.vertices.size() > 0xFFFF;
