@@ -19,6 +19,7 @@
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
 #include "net/SteamPlatform.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 namespace {
 
@@ -175,7 +176,8 @@ public:
     }
     void UploadEnvironmentConstants() override
     {
-        ::UploadEnvironmentConstants(GetEnvironmentManager());
+        if (Engine::CEnvironmentManager* environment = GetEnvironmentManager())
+            environment->UploadShaderConstants();
     }
     void SubmitParticles() override
     {

@@ -18,11 +18,9 @@ class IResourceManager;
 
 namespace Engine {
 class CDecalManager;
-class CEnvironmentManager;
 } // namespace Engine
 
-// Per-frame render steps of the managers the rasterizer owns.
-void UploadEnvironmentConstants(Engine::CEnvironmentManager* environment);
+// Per-frame render step of the decal manager.
 void SubmitDecals(Engine::CDecalManager* decals);
 
 // Audio: the platform's mixer opened on its output (SDL, else the null

@@ -16,6 +16,7 @@
 #include "tests/support/StandinLog.h"
 
 #include "tests/support/MaterialShaders.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 

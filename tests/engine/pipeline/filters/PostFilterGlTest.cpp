@@ -18,6 +18,7 @@
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/engine/pipeline/TestRoom.h"
 #include "tests/support/Png.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
