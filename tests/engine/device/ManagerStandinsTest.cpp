@@ -45,6 +45,7 @@ TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 
 TEST(ManagerStandins, AWatcherHearsTheCallsUntilItGoes)
 {
+    TestSupport::GetStandinLog().clear(); // starts listening
     Engine::ReportStandinCall("CDecalManager", "RenderDecals0");
     EXPECT_EQ(TestSupport::GetStandinLog(), (std::vector<std::string>{"CDecalManager::RenderDecals0"}));
     TestSupport::StopStandinLog();

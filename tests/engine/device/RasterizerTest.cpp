@@ -451,7 +451,8 @@ TEST_F(RasterizerTest, FrameCountersUpdatesAndEffectResets)
 
     Raster().Update(0.016f);
     Raster().ResetEffects();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update"}));
+    // The update reaches the environment: its default wind scrolls the clouds.
+    EXPECT_NEAR(Raster().GetEnvironmentManager()->GetCloudsOffset().x, 0.5f * 0.05f * 0.016f, 1e-7f);
 }
 
 TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)

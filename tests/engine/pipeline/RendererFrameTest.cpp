@@ -158,7 +158,7 @@ protected:
     RenderListTest::CRecordingMaterials materials{&materialLog};
 };
 
-const std::vector<std::string> kFrameCalls = {"list", "CEnvironmentManager::Render", "CDecalManager::"};
+const std::vector<std::string> kFrameCalls = {"list", "CDecalManager::"};
 
 } // namespace
 
@@ -171,7 +171,7 @@ TEST_F(RendererFrameTest, DeferredPathInOrder)
     TestSupport::GetStandinLog().clear();
     renderer->RenderFrame();
     const std::vector<std::string> expected = {
-        "list0 Render 0.0", "CEnvironmentManager::Render", "CEnvironmentManager::RenderSun", "list1 Render 0.0",
+        "list0 Render 0.0", "list1 Render 0.0",
         "CDecalManager::RenderDecals0", "CDecalManager::RenderWaterDecal", "list3 Render 0.0", "list5 Render 0.0", "list6 Render 0.0"};
     EXPECT_EQ(Calls(kFrameCalls), expected);
     for (std::uint32_t layer : {LAYER_SSAO, LAYER_AMBIENT, LAYER_APPLY_ALBEDO})
@@ -190,8 +190,7 @@ TEST_F(RendererFrameTest, ForwardPathSkipsTheDeferredPasses)
     TestSupport::GetStandinLog().clear();
     Recording().ClearCalls();
     renderer->RenderFrame();
-    const std::vector<std::string> expected = {"list0 Render 0.0", "CEnvironmentManager::Render",
-                                               "CEnvironmentManager::RenderSunWithHalo", "list2 Render 0.0",
+    const std::vector<std::string> expected = {"list0 Render 0.0", "list2 Render 0.0",
                                                "list4 Render 0.0", "CDecalManager::RenderDecals1",
                                                "list5 Render 0.0", "list6 Render 0.0"};
     EXPECT_EQ(Calls(kFrameCalls), expected);

@@ -89,6 +89,8 @@ protected:
         rasterizer->GetLightManager()->SetLightQuality(1);
         renderer->SetRenderListMaterials(&materials);
         environment = rasterizer->GetEnvironmentManager();
+        // The goldens show the passes over the clear colour, without the sky.
+        environment->SetSkyBoxEnabled(false);
         environment->ambientColor = CColor(0.9f, 0.85f, 0.8f, 1.0f);
         environment->fogType = 0;
         camera = std::make_unique<CCamera>(rasterizer);
