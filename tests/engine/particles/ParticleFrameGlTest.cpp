@@ -50,8 +50,9 @@ protected:
         ASSERT_TRUE(renderer->Init(settings));
         rasterizer->GetLightManager()->SetLightQuality(1);
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
-        // The particles over the clear colour, without the sky.
+        // The particles over the clear colour, without the sky or bloom.
         environment.SetSkyBoxEnabled(false);
+        environment.bloomOn = false;
         environment.ambientColor = CColor(0.5f, 0.5f, 0.5f, 1.0f);
         environment.fogType = 0;
         manager = rasterizer->GetParticleSystemManager();

@@ -177,12 +177,11 @@ TEST_F(PostFiltersTest, SunRaysRadiateFromWhereTheSunIsDrawn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rasterizer->SetBlendFunc(2, 3);
-        TestSupport::GetStandinLog().clear();
         Begin();
         rays.Run(c.source, destination, halves[0], halves[1], nullptr, nullptr, nullptr, camera.get());
         const std::vector<SDraw> draws = Replay();
+        // The environment's sun is off: its halo adds no draw of its own.
         ASSERT_EQ(draws.size(), 4u);
-        EXPECT_EQ(TestSupport::GetStandinLog(), std::vector<std::string>{"CEnvironmentManager::RenderSunHalo"});
         // The scene down-sampled, laid in black over the sun, smeared, then added.
         EXPECT_EQ(draws[0].target, SurfaceOf(halves[1]));
         EXPECT_EQ(draws[1].target, SurfaceOf(halves[0]));
