@@ -21,6 +21,7 @@
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
 #include "net/SteamPlatform.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 namespace {
 
@@ -176,7 +177,8 @@ public:
     }
     void UploadEnvironmentConstants() override
     {
-        ::UploadEnvironmentConstants(GetEnvironmentManager());
+        if (Engine::CEnvironmentManager* environment = GetEnvironmentManager())
+            environment->UploadShaderConstants();
     }
     void SubmitParticles() override
     {

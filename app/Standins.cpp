@@ -8,10 +8,6 @@ CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
 } // namespace
 
-void UploadEnvironmentConstants(Engine::CEnvironmentManager*)
-{
-}
-
 void SubmitDecals(Engine::CDecalManager*)
 {
 }

@@ -17,11 +17,9 @@ class IComponentDef;
 
 namespace Engine {
 class CDecalManager;
-class CEnvironmentManager;
 } // namespace Engine
 
-// Per-frame render steps of the managers the rasterizer owns.
-void UploadEnvironmentConstants(Engine::CEnvironmentManager* environment);
+// Per-frame render step of the decal manager.
 void SubmitDecals(Engine::CDecalManager* decals);
 
 // GUI.

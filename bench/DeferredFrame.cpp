@@ -35,6 +35,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gfx/GfxDevice.h"
 #include "tests/support/HeadlessWindow.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -102,21 +102,24 @@ vec2 EncodeVelocity(vec4 clip, vec4 previousClip)
 
 // Fog amount 0..1 at a view-space position. a = (start, 1 / (end - start),
 // start amount, end amount) for the distance fogs; for the height fog a is
-// the fog plane in view space and b.x the density.
+// the fog plane in view space and b.x the density. The environment's clamps
+// let the end amount reach 1.5 (it is kept at or above the unclamped start
+// amount), so the factor is saturated here: no stored amount darkens or
+// brightens past full fog.
 float FogAmount(vec3 viewPosition, vec4 a, vec4 b)
 {
 #if defined(_LINEAR_FOG)
     float t = clamp((length(viewPosition) - a.x) * a.y, 0.0, 1.0);
-    return mix(a.z, a.w, t);
+    return clamp(mix(a.z, a.w, t), 0.0, 1.0);
 #elif defined(_EXP_FOG)
     float d = max(length(viewPosition) - a.x, 0.0) * a.y;
-    return mix(a.z, a.w, 1.0 - exp(-d * 4.0));
+    return clamp(mix(a.z, a.w, 1.0 - exp(-d * 4.0)), 0.0, 1.0);
 #elif defined(_EXP2_FOG)
     float d = max(length(viewPosition) - a.x, 0.0) * a.y * 2.0;
-    return mix(a.z, a.w, 1.0 - exp(-d * d));
+    return clamp(mix(a.z, a.w, 1.0 - exp(-d * d)), 0.0, 1.0);
 #elif defined(_HEIGHT_FOG)
     float depth = max(-(dot(a.xyz, viewPosition) - a.w), 0.0);
-    return 1.0 - exp(-8.0 * b.x * depth);
+    return clamp(1.0 - exp(-8.0 * b.x * depth), 0.0, 1.0);
 #else
     return 0.0;
 #endif

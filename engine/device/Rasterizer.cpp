@@ -17,6 +17,7 @@
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
 #include "platform/MessageBox.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <algorithm>
 #include <cstdio>

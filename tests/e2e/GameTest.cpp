@@ -82,11 +82,15 @@ protected:
         WriteFile(source / "PreloadPhase2.def", "*FONTS\n{\n}\n");
         // The rasterizer's material types need their sources.
         fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "Shaders", source / "Shaders", fs::copy_options::recursive);
-        // And the SSAO layer and the lights their textures, as the content build compiled them.
-        fs::create_directories(source / "Textures" / "Engine");
-        for (const char* name : {"DefaultSSAO.tex", "AttenFunc.tex", "Heat.tex", "Ascii.tex", "Retro.tex"})
-            fs::copy_file(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / "Engine" / name,
-                          source / "Textures" / "Engine" / name);
+        // And the layers, the lights, the filters and the environment their
+        // textures, as the content build compiled them; the environment its
+        // templates and its rain.
+        fs::create_directories(source / "Textures");
+        for (const char* folder : {"Engine", "Particles"})
+            fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / folder, source / "Textures" / folder,
+                     fs::copy_options::recursive);
+        for (const char* folder : {"EnvironmentTemplates", "ParticleSystems"})
+            fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / folder, source / folder, fs::copy_options::recursive);
         const fs::path data = root / "data";
         fs::create_directories(data / "DataCommon");
         int status = 0;

@@ -53,31 +53,62 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
           "Shaders/FogOfWar.ps", "Shaders/HeatDistortion.vs", "Shaders/HeatDistortion.ps", "Shaders/Ascii.ps",
           "Shaders/Retro.ps"})
         paths.insert(path);
+    // The environment's sky box and sun.
+    for (const char* path : {"Shaders/SkyBox.vs", "Shaders/SkyBox.ps", "Shaders/Sun.ps", "Shaders/SunHalo.vs",
+                             "Shaders/SunHalo.ps"})
+        paths.insert(path);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& path : paths)
         files.emplace_back(path, "void main() {}\n");
-    // One white texel, compiled by the content tools once.
-    static const std::string whiteTexture = [] {
+    // Textures compiled by the content tools once: one white texel, the
+    // neutral grading table and a small sky cube.
+    static const std::vector<std::pair<std::string, std::string>> compiled = [] {
+        std::vector<std::pair<std::string, std::string>> out;
         const std::filesystem::path folder = MakeScratchFolder("fjt-default-ssao");
         if (folder.empty())
+            return out;
+        auto make = [&](const char* name, const char* recipe, const char* texcOptions, bool cube) {
+            WriteFile(folder / (std::string(name) + ".texgen"), recipe);
+            const std::string base = (folder / name).string();
+            const std::string tga = cube ? base : base + ".tga";
+            if (RunTool("texgen", Quote(base + ".texgen") + " " + Quote(tga)) == 0 &&
+                RunTool("texc", std::string(texcOptions) + " " + Quote(tga) + " " + Quote(base + ".tex")) == 0)
+                return ReadFile(base + ".tex");
             return std::string();
-        WriteFile(folder / "White.texgen", "kind solid\nsize 1 1\ncolor 1 1 1 1\n");
-        const std::string tga = (folder / "White.tga").string();
-        const std::string tex = (folder / "White.tex").string();
-        std::string bytes;
-        if (RunTool("texgen", Quote((folder / "White.texgen").string()) + " " + Quote(tga)) == 0 &&
-            RunTool("texc", "--clamp " + Quote(tga) + " " + Quote(tex)) == 0)
-            bytes = ReadFile(tex);
+        };
+        out.emplace_back("white", make("White", "kind solid\nsize 1 1\ncolor 1 1 1 1\n", "--clamp", false));
+        out.emplace_back("grading", make("Grading", "kind grading\nsize 256 16\n", "--clamp", false));
+        out.emplace_back("sky", make("Sky", "kind sky\nsize 4\n", "--cube", true));
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-        return bytes;
+        return out;
     }();
-    // The SSAO layer's stand-in result, the lights' falloff and the post
-    // filters' textures, each a white texel here.
+    auto texture = [&](const char* kind) {
+        for (const auto& [name, bytes] : compiled)
+            if (name == kind)
+                return bytes;
+        return std::string();
+    };
+    const std::string whiteTexture = texture("white");
+    // The SSAO layer's stand-in result, the lights' falloff, the post
+    // filters' and the environment's textures, each a white texel here.
     if (!whiteTexture.empty())
         for (const char* path : {"Textures/Engine/DefaultSSAO.tex", "Textures/Engine/AttenFunc.tex",
-                                 "Textures/Engine/Heat.tex", "Textures/Engine/Ascii.tex", "Textures/Engine/Retro.tex"})
+                                 "Textures/Engine/Heat.tex", "Textures/Engine/Ascii.tex", "Textures/Engine/Retro.tex",
+                                 "Textures/Engine/Sun.tex", "Textures/Engine/SunHalo.tex",
+                                 "Textures/Engine/RIMFunc.tex", "Textures/Engine/HighlightFunc.tex",
+                                 "Textures/Engine/Dissolve.tex"})
             files.emplace_back(path, whiteTexture);
+    if (const std::string grading = texture("grading"); !grading.empty())
+        for (const char* name : {"Default", "Dead", "Dmg", "Poison"})
+            files.emplace_back(std::string("Textures/Engine/ColorGrading/ColorGrading") + name + ".tex", grading);
+    if (const std::string sky = texture("sky"); !sky.empty())
+        files.emplace_back("Textures/Engine/EnvCubeMap.tex", sky);
+    // No templates, and two rain systems of one particle each.
+    files.emplace_back("EnvironmentTemplates/Index.def", "{ }\n");
+    const char* rain = "*PARTICLE_SYSTEM { *EMITTERS { { *EMITTER_TYPE PARTICLES *RENDERER BILLBOARD *MAX_PARTICLES 1 *EMIT_RATE 1 } } }\n";
+    files.emplace_back("ParticleSystems/Rain.ps", rain);
+    files.emplace_back("ParticleSystems/HeavyRain.ps", rain);
     return files;
 }
 

@@ -17,7 +17,9 @@
 //           white ink on black; the width picks how many (8 per cell, up to 8)
 //   dither: the 4 x 4 ordered-dither thresholds (i + 0.5) / 16, grey, tiled
 //   grading: the neutral colour-grading table, 16 slices of 16 x 16 side by
-//           side: texel (16 b + r, g) holds (r, g, b) / 15 (size 256 16)
+//           side: texel (16 b + r, g) holds (r, g, b) / 15 (size 256 16);
+//           saturation S (0..1, default 1) mixes each entry with its grey,
+//           then color1 tints it (default white: the neutral table)
 // Sizes, counts and seeds are whole numbers; powers go from 0.001 to 1000. An
 // unknown key, kind or function, or a value out of its range, fails the
 // recipe, and a failed run leaves no output behind.
@@ -89,6 +91,7 @@ constexpr SKeyRule kKeyRules[] = {
     {"cells", 1, 1, true, 1, 1024},        {"octaves", 1, 1, true, 1, 8},        {"grid", 1, 1, true, 1, kMaxSize},
     {"atlas", 2, 2, true, 1, 64},
     {"channels", 1, 1, true, 1, 2},
+    {"saturation", 1, 1, false, 0, 1},
 };
 const char* const kKinds[] = {"ramp", "noise", "radial", "solid", "sky", "cells", "lut", "glyphs", "dither", "grading"};
 
@@ -351,10 +354,16 @@ int Generate(const SRecipe& r, const std::string& output)
     } else if (r.kind == "grading") {
         if (r.width != 256 || r.height != 16)
             return Error("a grading table is 256 x 16");
+        const float saturation = r.Number("saturation", 1.0f);
         for (std::uint32_t y = 0; y < 16; ++y)
             for (std::uint32_t x = 0; x < 256; ++x)
-                image.At(x, y) = SColor{static_cast<float>(x % 16) / 15.0f, static_cast<float>(y) / 15.0f,
-                                        static_cast<float>(x / 16) / 15.0f, 1};
+            {
+                const SColor plain{static_cast<float>(x % 16) / 15.0f, static_cast<float>(y) / 15.0f,
+                                   static_cast<float>(x / 16) / 15.0f, 1};
+                const float grey = 0.299f * plain.r + 0.587f * plain.g + 0.114f * plain.b;
+                const SColor mixed = Mix(SColor{grey, grey, grey, 1}, plain, saturation);
+                image.At(x, y) = SColor{mixed.r * c1.r, mixed.g * c1.g, mixed.b * c1.b, 1};
+            }
     } else if (r.kind == "sky") {
         const SColor zenith = r.Color("zenith", SColor{0.25f, 0.4f, 0.8f, 1});
         const SColor horizon = r.Color("horizon", SColor{0.75f, 0.8f, 0.9f, 1});

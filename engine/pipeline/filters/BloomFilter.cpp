@@ -7,6 +7,7 @@
 #include "engine/pipeline/filters/BlurFilters.h"
 #include "engine/pipeline/filters/ContrastFilter.h"
 #include "engine/pipeline/filters/SampleFilters.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <new>
 

@@ -6,6 +6,7 @@
 #include "engine/pipeline/lights/PassStates.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/scene/nodes/Camera.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <cmath>
 

@@ -11,6 +11,7 @@
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <algorithm>
 #include <cmath>

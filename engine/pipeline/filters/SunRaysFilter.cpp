@@ -6,6 +6,7 @@
 #include "engine/device/Texture.h"
 #include "engine/pipeline/filters/SampleFilters.h"
 #include "engine/scene/nodes/Camera.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <cmath>
 #include <new>

@@ -6,6 +6,7 @@
 
 #include "core/math/Color.h"
 #include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <cmath>
 

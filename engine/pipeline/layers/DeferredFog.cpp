@@ -5,6 +5,7 @@
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/scene/nodes/Camera.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 namespace Engine {
 

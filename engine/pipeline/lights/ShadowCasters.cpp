@@ -11,6 +11,7 @@
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/TextureManager.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <cstring>
 #include <new>
@@ -114,14 +115,20 @@ void SetForwardSolidPixelConstants(CRasterizer& rasterizer, std::uint32_t base, 
     const bool sunOn = environment.IsSunEnabled();
     SetPS(rasterizer, base + 6, sunOn ? Scaled(environment.GetSunDiffuse(), lightScale) : CColor());
     SetPS(rasterizer, base + 7, sunOn ? Scaled(environment.GetSunSpecular(), lightScale) : CColor());
-    const SCustomLightStandin* light = environment.GetCustomLightNode();
-    if (light && light->type == 0) {
-        const CVector3 position = view.TransformPoint(light->position);
-        rasterizer.SetPSConstant(base + 8, position.x, position.y, position.z, light->range);
-        const float s = light->flicker * light->intensity * (1.0f - light->transparency) * (light->on ? 1.0f : 0.0f) *
-                        lightScale;
-        SetPS(rasterizer, base + 9, Scaled(light->diffuse, s));
-        SetPS(rasterizer, base + 10, Scaled(light->specular, s));
+    CLight* light = environment.GetCustomLightNode();
+    if (light && light->GetType() == LIGHT_POINT) {
+        const CVector3 position = view.TransformPoint(light->GetWorldPosition());
+        rasterizer.SetPSConstant(base + 8, position.x, position.y, position.z, light->GetRadius());
+        const float s = light->GetFlickerFactor() * light->GetIntensity() * (1.0f - light->GetDissolveAmount()) *
+                        (light->IsOn() ? 1.0f : 0.0f) * lightScale;
+        const CColor& color = light->GetColor();
+        const CColor& diffuse = light->GetDiffuseTint();
+        const CColor& specular = light->GetSpecularTint();
+        SetPS(rasterizer, base + 9,
+              Scaled(CColor(diffuse.r * color.r, diffuse.g * color.g, diffuse.b * color.b, diffuse.a * color.a), s));
+        SetPS(rasterizer, base + 10,
+              Scaled(CColor(specular.r * color.r, specular.g * color.g, specular.b * color.b,
+                            specular.a * color.a), s));
     } else {
         rasterizer.SetPSConstant(base + 8, 0, 0, 0, 0);
         rasterizer.SetPSConstant(base + 9, 0, 0, 0, 1);

@@ -20,6 +20,7 @@
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 namespace Engine {
 

@@ -3,6 +3,7 @@
 #include "core/math/Matrix33.h"
 #include "core/math/OrientedBox.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <algorithm>
 #include <cmath>

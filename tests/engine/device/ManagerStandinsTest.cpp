@@ -33,29 +33,23 @@ std::size_t HeapInUse()
 #endif
 }
 
-// The game calls several stand-ins every frame for the whole run.
+// The game calls the remaining stand-ins every frame for the whole run.
 TEST(ManagerStandins, WithoutAWatcherTheyKeepNothingPerCall)
 {
-    Engine::CEnvironmentManager environment(nullptr);
     const std::size_t before = HeapInUse();
-    for (int frame = 0; frame < 100000; ++frame) {
-        environment.Update(0.016f);
-    }
+    for (int frame = 0; frame < 100000; ++frame)
+        Engine::ReportStandinCall("CDecalManager", "RenderDecals0");
     const std::size_t after = HeapInUse();
     EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";
 }
 
-TEST(ManagerStandins, AWatcherHearsTheCallsAndCanRefuseAnInit)
+TEST(ManagerStandins, AWatcherHearsTheCallsUntilItGoes)
 {
-    TestSupport::SetStandinInitFailure("CEnvironmentManager");
-    Engine::CEnvironmentManager environment(nullptr);
-    EXPECT_FALSE(environment.Init());
-    environment.Update(0.5f);
-    EXPECT_EQ(TestSupport::GetStandinLog(),
-              (std::vector<std::string>{"CEnvironmentManager::Init", "CEnvironmentManager::Update"}));
+    TestSupport::GetStandinLog().clear(); // starts listening
+    Engine::ReportStandinCall("CDecalManager", "RenderDecals0");
+    EXPECT_EQ(TestSupport::GetStandinLog(), (std::vector<std::string>{"CDecalManager::RenderDecals0"}));
     TestSupport::StopStandinLog();
-    EXPECT_TRUE(environment.Init()) << "the switch goes with the watcher";
-    environment.Update(0.5f);
+    Engine::ReportStandinCall("CDecalManager", "RenderDecals1");
     EXPECT_TRUE(TestSupport::GetStandinLog().empty()) << "nothing is heard once the watcher is gone";
     TestSupport::StopStandinLog();
 }

@@ -16,10 +16,14 @@
 #include "tests/support/StandinLog.h"
 
 #include "tests/support/MaterialShaders.h"
+#include "tests/support/Files.h"
+#include "core/files/FileSystem.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,8 +195,10 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
     // animation-graph managers, the renderer, the 2D command buffer, the line
     // queue, the light manager and the debug drawer are the real ones (they
     // log nothing); the rest are stand-ins.
-    const std::vector<std::string> order = {"CEnvironmentManager"};
-    EXPECT_EQ(Matching("::Init"), order);
+    // Every manager is the real one now: none is heard as a stand-in.
+    EXPECT_TRUE(Matching("::Init").empty());
+    ASSERT_NE(Raster().GetEnvironmentManager(), nullptr);
+    EXPECT_TRUE(Raster().GetEnvironmentManager()->IsInitialised());
     EXPECT_NE(Raster().GetTextureManager(), nullptr);
     EXPECT_NE(Raster().GetTextureManager()->GetNoiseTexture(), -1);
     EXPECT_NE(Raster().GetVertexShaderManager(), nullptr);
@@ -211,8 +217,8 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
     GetStandinLog().clear();
     Raster().Shutdown();
-    const std::vector<std::string> reversed = {"CEnvironmentManager"};
-    EXPECT_EQ(Matching("::Delete"), reversed);
+    EXPECT_TRUE(Matching("::Delete").empty());
+    EXPECT_EQ(Raster().GetEnvironmentManager(), nullptr);
     EXPECT_EQ(Raster().GetTextureManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     EXPECT_EQ(Raster().GetPixelShaderManager(), nullptr);
@@ -223,7 +229,20 @@ TEST_F(RasterizerTest, InitMakesManagersInOrderAndShutdownDeletesThemInReverse)
 
 TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
 {
-    SetStandinInitFailure("CEnvironmentManager");
+    // The built content with the sun's texture replaced by bytes that are no
+    // texture: the environment, the last manager started, fails.
+    const std::filesystem::path scratch = TestSupport::MakeScratchFolder("fjt-rasterizer-fail");
+    ASSERT_FALSE(scratch.empty());
+    const std::filesystem::path folder = scratch / "data" / "DataCommon";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(std::filesystem::path(FJT_BINARY_DIR) / "DataCommon" / "Base.pak",
+                                    folder / "Base.pak");
+    TestSupport::WriteFile(scratch / "pack" / "Textures" / "Engine" / "Sun.tex", "not a texture");
+    ASSERT_EQ(TestSupport::RunTool("pakbuild", "build " + TestSupport::Quote((folder / "test.pak").string()) + " " +
+                                                   TestSupport::Quote((scratch / "pack").string())),
+              0);
+    GetFileSystem()->SetDataRoot((scratch / "data").string());
+    ASSERT_TRUE(GetFileSystem()->Init(CFileSystem::kDataVersion));
     ASSERT_TRUE(CreateRasterizer());
     SRasterizerSettings settings;
     settings.window = &window;
@@ -232,14 +251,15 @@ TEST_F(RasterizerTest, AFailedManagerUndoesEverythingAndShutdownMayRunAgain)
     EXPECT_EQ(Raster().GetTextureManager(), nullptr);
     EXPECT_EQ(Raster().GetRenderer(), nullptr);
     EXPECT_EQ(Raster().GetMaterialTypesManager(), nullptr);
+    EXPECT_EQ(Raster().GetEnvironmentManager(), nullptr);
     EXPECT_EQ(Raster().GetDevice(), nullptr);
-    // The environment is the only stand-in made, the last manager started.
-    EXPECT_EQ(Matching("::Delete"), std::vector<std::string>{"CEnvironmentManager"});
     EXPECT_EQ(Raster().GetFontManager(), nullptr);
     EXPECT_EQ(Raster().GetVertexShaderManager(), nullptr);
     GetStandinLog().clear();
     Raster().Shutdown();
     EXPECT_TRUE(GetStandinLog().empty());
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
 }
 
 TEST_F(RasterizerTest, InitWithoutAWindowOrWithWeakCapsFails)
@@ -450,7 +470,8 @@ TEST_F(RasterizerTest, FrameCountersUpdatesAndEffectResets)
 
     Raster().Update(0.016f);
     Raster().ResetEffects();
-    EXPECT_EQ(GetStandinLog(), (std::vector<std::string>{"CEnvironmentManager::Update"}));
+    // The update reaches the environment: its default wind scrolls the clouds.
+    EXPECT_NEAR(Raster().GetEnvironmentManager()->GetCloudsOffset().x, 0.5f * 0.05f * 0.016f, 1e-7f);
 }
 
 TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)

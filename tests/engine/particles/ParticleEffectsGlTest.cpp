@@ -15,6 +15,7 @@
 #include "engine/scene/nodes/Camera.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 #include "tests/support/Png.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,9 @@ protected:
         ASSERT_TRUE(renderer->Init(settings));
         rasterizer->GetLightManager()->SetLightQuality(1);
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
+        // The effects over the clear colour, without the sky or bloom.
+        environment.SetSkyBoxEnabled(false);
+        environment.bloomOn = false;
         environment.ambientColor = CColor(0.5f, 0.5f, 0.5f, 1.0f);
         environment.fogType = 0;
         manager = rasterizer->GetParticleSystemManager();

@@ -6,6 +6,7 @@
 #include "engine/particles/ParticleSysInst.h"
 #include "engine/resources/EffectDefs.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ TEST_F(ParticleReload, EverySystemIsEmptiedAndRebuiltInTheStateItHad)
     ASSERT_TRUE(Start(64, 64));
     CParticleSystemManager* manager = rasterizer->GetParticleSystemManager();
     ASSERT_NE(manager, nullptr);
+    // The environment's two rain systems would count among the test's.
+    rasterizer->GetEnvironmentManager()->Release();
     CEngineParticleWrapper* playing = manager->CreateParticleWrapperByName("ParticleSystems/Reload.ps", 0);
     CEngineParticleWrapper* paused = manager->CreateParticleWrapperByName("ParticleSystems/Reload.ps", 0);
     ASSERT_NE(playing, nullptr);

@@ -16,6 +16,7 @@
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 #include "tests/engine/pipeline/TestRoom.h"
 #include "tests/support/Png.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/engine/pipeline/TestRoom.h"
 #include "tests/support/Png.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,8 @@ protected:
         rasterizer->GetLightManager()->SetLightQuality(1);
         renderer->SetRenderListMaterials(&materials);
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
+        // The room over the clear colour, without the sky.
+        environment.SetSkyBoxEnabled(false);
         environment.ambientColor = CColor(0.9f, 0.85f, 0.8f, 1.0f);
         environment.fogColor = CColor(0.5f, 0.55f, 0.6f, 1.0f);
         environment.fogParams[0] = 4.0f;

@@ -17,6 +17,8 @@
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/support/StandinLog.h"
+#include "engine/pipeline/environment/ColorGradingLUT.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +158,7 @@ protected:
     RenderListTest::CRecordingMaterials materials{&materialLog};
 };
 
-const std::vector<std::string> kFrameCalls = {"list", "CEnvironmentManager::Render", "CDecalManager::"};
+const std::vector<std::string> kFrameCalls = {"list", "CDecalManager::"};
 
 } // namespace
 
@@ -169,7 +171,7 @@ TEST_F(RendererFrameTest, DeferredPathInOrder)
     TestSupport::GetStandinLog().clear();
     renderer->RenderFrame();
     const std::vector<std::string> expected = {
-        "list0 Render 0.0", "CEnvironmentManager::Render", "CEnvironmentManager::RenderSun", "list1 Render 0.0",
+        "list0 Render 0.0", "list1 Render 0.0",
         "CDecalManager::RenderDecals0", "CDecalManager::RenderWaterDecal", "list3 Render 0.0", "list5 Render 0.0", "list6 Render 0.0"};
     EXPECT_EQ(Calls(kFrameCalls), expected);
     for (std::uint32_t layer : {LAYER_SSAO, LAYER_AMBIENT, LAYER_APPLY_ALBEDO})
@@ -188,8 +190,7 @@ TEST_F(RendererFrameTest, ForwardPathSkipsTheDeferredPasses)
     TestSupport::GetStandinLog().clear();
     Recording().ClearCalls();
     renderer->RenderFrame();
-    const std::vector<std::string> expected = {"list0 Render 0.0", "CEnvironmentManager::Render",
-                                               "CEnvironmentManager::RenderSunWithHalo", "list2 Render 0.0",
+    const std::vector<std::string> expected = {"list0 Render 0.0", "list2 Render 0.0",
                                                "list4 Render 0.0", "CDecalManager::RenderDecals1",
                                                "list5 Render 0.0", "list6 Render 0.0"};
     EXPECT_EQ(Calls(kFrameCalls), expected);
@@ -243,7 +244,8 @@ TEST_F(RendererFrameTest, EveryPathLeavesTheStencilAsItFoundIt)
 TEST_F(RendererFrameTest, PostFiltersDrawTheirOwnPassesAlongTheRoute)
 {
     CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
-    const std::int32_t lut = Target("GradingTable", 256, 16);
+    // A blend's source table at progress 0 is the result as it stands: no pass of its own.
+    CColorGradingLUT& lut = *environment.GetColorGradingLUT();
     // Each filter's own pass as "<filter> <stage 0>><target>" from the recorded calls.
     const struct {
         std::uint32_t index;
@@ -290,7 +292,7 @@ TEST_F(RendererFrameTest, PostFiltersDrawTheirOwnPassesAlongTheRoute)
          [&] {
              renderer->SetEdgeAA(1);
              renderer->SetColorGrading(1);
-             environment.colorGradingTexture = lut;
+             ASSERT_TRUE(lut.SetFrom("Textures/Engine/ColorGrading/ColorGradingDusk.tex"));
          },
          {"EdgeAA FULL_RT>TEMP_RT_1", "ColorGrading TEMP_RT_1>back"}},
         // The sun lies behind this camera: in place, the rays draw nothing.
@@ -298,7 +300,7 @@ TEST_F(RendererFrameTest, PostFiltersDrawTheirOwnPassesAlongTheRoute)
          [&] {
              renderer->SetEdgeAA(1);
              renderer->SetSunRays(1);
-             environment.sunOn = true;
+             environment.SetSunEnabled(true);
              environment.retroOn = true;
          },
          {"EdgeAA FULL_RT>TEMP_RT_1", "Retro TEMP_RT_1>back"}},
@@ -311,9 +313,9 @@ TEST_F(RendererFrameTest, PostFiltersDrawTheirOwnPassesAlongTheRoute)
             (renderer->*off)(0);
         environment.fogOfWarOn = false;
         environment.fogOfWarTexture = -1;
-        environment.sunOn = false;
+        environment.SetSunEnabled(false);
         environment.retroOn = false;
-        environment.colorGradingTexture = -1;
+        lut.ClearFrom();
         rasterizer->GetLightManager()->SetLightQuality(c.lightQuality);
         c.setUp();
         renderer->BuildRenderLists();

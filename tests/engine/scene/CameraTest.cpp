@@ -3,6 +3,7 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/scene/nodes/Camera.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <cmath>
 #include <limits>

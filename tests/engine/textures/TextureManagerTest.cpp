@@ -4,6 +4,7 @@
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "tests/engine/textures/TextureManagerTestFixture.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,11 @@ TEST_F(TextureManagerTest, InitMakesTheSameNoiseTextureEveryTime)
     EXPECT_EQ(std::memcmp(level.data(), expected, 64), 0);
 
     // Owners release before a shutdown: the renderer holds its targets, the
-    // light manager its shadow map, mask and falloff ramp.
+    // light manager its shadow map, mask and falloff ramp, the environment
+    // its sky, sun and grading tables.
     rasterizer->GetRenderer()->Release();
     rasterizer->GetLightManager()->Release();
+    rasterizer->GetEnvironmentManager()->Release();
     textures->Shutdown();
     EXPECT_EQ(textures->GetNoiseTexture(), -1);
     EXPECT_EQ(textures->Get(noise), nullptr);

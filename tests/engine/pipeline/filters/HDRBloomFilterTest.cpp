@@ -7,6 +7,7 @@
 #include "engine/pipeline/filters/ContrastFilter.h"
 #include "engine/pipeline/filters/HDRFilter.h"
 #include "tests/engine/pipeline/filters/PostFilterTestUtil.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/engine/pipeline/TestRoom.h"
 #include "tests/support/Png.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,8 @@ protected:
         rasterizer->GetLightManager()->SetLightQuality(1);
         renderer->SetRenderListMaterials(&materials);
         environment = rasterizer->GetEnvironmentManager();
+        // The goldens show the passes over the clear colour, without the sky.
+        environment->SetSkyBoxEnabled(false);
         environment->ambientColor = CColor(0.9f, 0.85f, 0.8f, 1.0f);
         environment->fogType = 0;
         camera = std::make_unique<CCamera>(rasterizer);

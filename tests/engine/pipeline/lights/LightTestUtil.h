@@ -13,6 +13,7 @@
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 #include "tests/engine/scene/DrawableEngineNodeTestUtil.h"
 #include "tests/support/StandinLog.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ protected:
         ASSERT_TRUE(Start(1280, 720));
         rasterizer->SetViewport(Engine::SViewport{0, 0, 1280, 720, 0.0f, 1.0f, 0});
         ASSERT_NE(Manager(), nullptr);
+        // The environment's sun and lightning lights would count among the test's.
+        rasterizer->GetEnvironmentManager()->Release();
         camera = std::make_unique<Engine::CCamera>(rasterizer);
         PlaceCamera(*camera, {0.0f, 0.0f, 0.0f});
         TestSupport::GetStandinLog().clear();

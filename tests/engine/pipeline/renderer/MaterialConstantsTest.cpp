@@ -9,6 +9,9 @@
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/lights/DirectionalLight.h"
+#include "engine/scene/nodes/EngineLightWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -54,35 +57,43 @@ protected:
         environment->fogColor = CColor(0.1f, 0.2f, 0.3f, 0.4f);
         const float fog[4] = {10, 50, 0.25f, 0.75f};
         std::copy(fog, fog + 4, environment->fogParams);
-        environment->sunOn = true;
-        environment->sunDirection = CVector3(0, 0, 1);
-        environment->sunDiffuse = CColor(1, 0.5f, 0.25f, 1);
-        environment->sunSpecular = CColor(0.5f, 0.25f, 0.125f, 1);
+        environment->SetSunEnabled(true);
+        environment->SetSunDirection(CVector3(0, 0, 1));
+        environment->SetSunLightColor(CColor(1, 1, 1, 1));
+        environment->SetSunLightIntensity(1.0f);
+        environment->GetSun()->SetDiffuseTint(CColor(1, 0.5f, 0.25f, 1));
+        environment->GetSun()->SetSpecularTint(CColor(0.5f, 0.25f, 0.125f, 1));
         environment->lightningFlash = 0.8f;
         environment->rainIntensity = 0.3f;
-        environment->skyRotation = kTurnBack;
-        light.diffuse = CColor(1, 0.5f, 0.25f, 1);
-        light.specular = CColor(0.2f, 0.4f, 0.6f, 1);
-        light.flicker = 0.5f;
-        light.intensity = 2.0f;
-        light.transparency = 0.25f;
-        light.position = CVector3(1, 2, 3);
-        light.range = 7.0f;
-        environment->customLight = &light;
+        environment->SetSkyRotation(-90.0f);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_NEAR(environment->GetSkyRotation().m[i], kTurnBack.m[i], 1e-6f) << i;
+        pointLight = rasterizer->GetLightManager()->CreatePointLight(0, 0);
+        spotLight = rasterizer->GetLightManager()->CreateSpotLight(0, 0);
+        ASSERT_TRUE(pointLight && spotLight);
+        CLight& light = *pointLight->GetNode();
+        light.SetDiffuseTint(CColor(1, 0.5f, 0.25f, 1));
+        light.SetSpecularTint(CColor(0.2f, 0.4f, 0.6f, 1));
+        light.SetIntensity(2.0f);
+        light.SetDissolve(0.25f, false);
+        light.SetPosition(CVector3(1, 2, 3));
+        light.SetRadius(7.0f);
+        environment->SetCustomLight(pointLight);
         rasterizer->GetLightManager()->SetLightScale(2.0f);
 
         dissolve = textures->CreateTexture("Test/Dissolve", 4, 4, 6, kTextureDynamic);
         rim = textures->CreateTexture("Test/Rim", 4, 4, 6, kTextureDynamic);
         highlight = textures->CreateTexture("Test/Highlight", 4, 4, 6, kTextureDynamic);
-        envCube = textures->CreateTexture("Test/EnvCube", 4, 4, 6, kTextureDynamic);
-        ambientCube = textures->CreateTexture("Test/AmbientCube", 4, 4, 6, kTextureDynamic);
+        // The sky box's two variants of the engine's cube map.
+        envCube = environment->GetEnvCubeMap();
+        ambientCube = environment->GetAmbientCubeMap();
+        ASSERT_NE(envCube, -1);
+        ASSERT_NE(ambientCube, -1);
         // The light manager's start-up takes the texture under the attenuation name.
         attenuation = textures->CreateTexture(Engine::CLightManager::kAttenuationTexture, 4, 4, 6, kTextureDynamic);
         environment->dissolveTexture = dissolve;
         environment->rimTexture = rim;
         environment->highlightTexture = highlight;
-        environment->envCubeMap = envCube;
-        environment->ambientCubeMap = ambientCube;
         ASSERT_TRUE(rasterizer->GetLightManager()->Init(3, 3));
         ASSERT_EQ(rasterizer->GetLightManager()->GetAttenuationTexture(), attenuation);
         normals = textures->CreateTexture("NORMAL_RT", 640, 360, 6, kTextureRenderTarget);
@@ -98,11 +109,17 @@ protected:
         if (rasterizer) {
             rasterizer->UnbindAll();
             // The test's handles go back with the fixture's release of every texture.
-            for (std::int32_t* handle : {&environment->dissolveTexture, &environment->rimTexture,
-                                         &environment->highlightTexture, &environment->envCubeMap,
-                                         &environment->ambientCubeMap})
+            for (std::int32_t* handle :
+                 {&environment->dissolveTexture, &environment->rimTexture, &environment->highlightTexture})
                 *handle = -1;
-            environment->customLight = nullptr;
+            environment->ClearCustomLight(pointLight);
+            environment->ClearCustomLight(spotLight);
+        }
+        delete pointLight;
+        delete spotLight;
+        pointLight = nullptr;
+        spotLight = nullptr;
+        if (rasterizer) {
         }
         TextureManagerFixture::TearDown();
     }
@@ -157,7 +174,8 @@ protected:
 
     CMaterialTypesManager* types = nullptr;
     CEnvironmentManager* environment = nullptr;
-    SCustomLightStandin light;
+    CEnginePointLightWrapper* pointLight = nullptr;
+    CEngineSpotLightWrapper* spotLight = nullptr;
     std::int32_t dissolve = -1, rim = -1, highlight = -1, envCube = -1, ambientCube = -1, attenuation = -1;
     std::int32_t normals = -1, props = -1, depth = -1;
 };
@@ -239,17 +257,17 @@ TEST_F(MaterialConstantsTest, ForwardSolidTakesTheSunAndTheCustomLightInViewSpac
     ExpectPS(6, {2, 1, 0.5f, 2});
     ExpectPS(7, {1, 0.5f, 0.25f, 2});
     // The custom light at (1, 2, 3) is (3, 2, 4) in view space, range 7;
-    // its colours x flicker 0.5 x intensity 2 x opacity 0.75 x on x scale 2.
+    // its colours x flicker 1 x intensity 2 x opacity 0.75 x on x scale 2.
     ExpectPS(8, {3, 2, 4, 7});
-    ExpectPS(9, {1.5f, 0.75f, 0.375f, 1.5f});
-    ExpectPS(10, {0.3f, 0.6f, 0.9f, 1.5f});
+    ExpectPS(9, {3.0f, 1.5f, 0.75f, 3.0f});
+    ExpectPS(10, {0.6f, 1.2f, 1.8f, 3.0f});
     ExpectPS(11, kWeather);
     types->EndMaterial();
 
     // Without the sun its colours are 0; a switched-off point light gives
     // black, a light that is not a point light, or none, the neutral values.
-    environment->sunOn = false;
-    light.on = false;
+    environment->SetSunEnabled(false);
+    pointLight->GetNode()->SetOn(false);
     Begin(MATERIAL_TYPE_FORWARD_SOLID);
     ExpectPS(6, kZero);
     ExpectPS(7, kZero);
@@ -257,9 +275,9 @@ TEST_F(MaterialConstantsTest, ForwardSolidTakesTheSunAndTheCustomLightInViewSpac
     ExpectPS(9, kZero);
     ExpectPS(10, kZero);
     types->EndMaterial();
-    for (const SCustomLightStandin* custom : {static_cast<const SCustomLightStandin*>(&light), static_cast<const SCustomLightStandin*>(nullptr)}) {
-        light.type = 1;
-        environment->customLight = custom;
+    for (CEngineLightWrapper* custom : {static_cast<CEngineLightWrapper*>(spotLight), static_cast<CEngineLightWrapper*>(nullptr)}) {
+        environment->ClearCustomLight(pointLight);
+        environment->SetCustomLight(custom);
         Begin(MATERIAL_TYPE_FORWARD_SOLID);
         ExpectPS(8, kZero);
         ExpectPS(9, {0, 0, 0, 1});
@@ -325,7 +343,7 @@ TEST_F(MaterialConstantsTest, SkyAndScreenMatricesFollowTheViewTheSkyAndTheTarge
     ExpectRows(EShaderStage::Pixel, 0, CMatrix44::MakeTranslation({0, 0, -2}));
     types->EndMaterial();
     // A sky turned with the camera leaves the camera's world matrix.
-    environment->skyRotation = CMatrix44();
+    environment->SetSkyRotation(0.0f);
     Begin(MATERIAL_TYPE_FORWARD);
     CMatrix44 cameraWorld;
     ASSERT_TRUE(rasterizer->GetViewMatrix().Inverse(cameraWorld));

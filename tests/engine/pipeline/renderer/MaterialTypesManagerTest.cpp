@@ -6,6 +6,7 @@
 #include "engine/pipeline/renderer/MaterialTypes.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
