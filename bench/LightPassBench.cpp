@@ -20,6 +20,7 @@
 #include "engine/device/VertexFormat.h"
 #include "engine/pipeline/filters/Filter.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/lights/DirectionalLight.h"
 #include "engine/pipeline/lights/PointLight.h"
 #include "engine/pipeline/lights/ShadowMask.h"

@@ -19,6 +19,7 @@
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/Texture.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/filters/Filter.h"
 #include "engine/pipeline/filters/HDRFilter.h"
 #include "engine/pipeline/filters/LookFilters.h"

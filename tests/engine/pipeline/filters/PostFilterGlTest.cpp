@@ -274,10 +274,11 @@ TEST_F(PostFilterGlTest, SunRaysOverTheWall)
     // The sun low on the left, its lower rim behind the back wall.
     CVector3 toSun(-0.25f, 0.24f, 1.0f);
     toSun.Normalize();
-    environment->sunDirection = CVector3(-toSun.x, -toSun.y, -toSun.z);
-    environment->sunColor = CColor(1.0f, 0.9f, 0.7f, 1.0f);
+    environment->SetSunDirection(CVector3(-toSun.x, -toSun.y, -toSun.z));
+    environment->SetSunLightColor(CColor(1.0f, 0.9f, 0.7f, 1.0f));
+    environment->SetSunLightIntensity(1.0f);
     environment->lightShaftsIntensity = 0.6f;
-    const CVector3 sun = ComputeSunPosition(camera->GetWorldPosition(), environment->sunDirection,
+    const CVector3 sun = ComputeSunPosition(camera->GetWorldPosition(), environment->GetSunDirection(),
                                             camera->GetFarPlane());
     const CVector4 clip = camera->GetViewProjectionMatrix().TransformVector4(CVector4(sun.x, sun.y, sun.z, 1.0f));
     ASSERT_GT(clip.w, 0.0f);

@@ -7,6 +7,7 @@
 
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/RenderState.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/lights/DirectionalLight.h"
 #include "engine/pipeline/lights/PointLight.h"
 #include "engine/pipeline/lights/SpotLight.h"
@@ -72,6 +73,10 @@ protected:
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
         environment.ambientColor = CColor(0.12f, 0.12f, 0.14f, 1.0f);
         environment.fogType = 0;
+        // Lit by the scene's own lights only: no sky, sun or bloom.
+        environment.SetSkyBoxEnabled(false);
+        environment.SetSunEnabled(false);
+        environment.bloomOn = false;
         camera = std::make_unique<CCamera>(rasterizer);
         LightRoom::PlaceCamera(*camera);
         room = std::make_unique<LightRoom::CRoom>(rasterizer);
