@@ -4,7 +4,10 @@
 // at the end of the input). Only a LOGIC_COMMAND of a kind and at most 1024
 // bytes may reach the world, with the slot as its sender, its kind and its
 // payload as sent, and a reader that gives zeros past the payload.
-#include "tests/support/ServerRecorder.h"
+#include "game/session/NetMessage.h"
+#include "game/world/World.h"
+#include "net/BitStream.h"
+#include "net/Server.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -73,7 +73,6 @@ bool CServer::SendToTarget(std::uint8_t target, EChannel channel, std::uint8_t w
     // Bit 7 is every client; below 8 a slot; 8-127 is neither.
     if ((target & kAllBit) == 0 && target >= kSlots) {
         ++refusedTargets;
-        ReportRefused("target", target);
         return false;
     }
     bool sent = false;
@@ -135,7 +134,10 @@ bool CServer::SendMessageToClients(std::uint8_t target, std::uint8_t wireId, con
         return false;
     }
     const auto* data = static_cast<const std::uint8_t*>(payload);
-    return SendToTarget(target, EChannel::Reliable, wireId, std::vector<std::uint8_t>(data, data + size));
+    // The second channel carries its own kind only.
+    const EChannel channel =
+        wireId == GetWireId(ENetMessage::LOGIC_COMMAND_2) ? EChannel::Second : EChannel::Reliable;
+    return SendToTarget(target, channel, wireId, std::vector<std::uint8_t>(data, data + size));
 }
 
 void CServer::SendChatToClients(std::uint8_t target, std::uint8_t flag, const char* text, std::uint8_t sender)

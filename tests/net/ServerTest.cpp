@@ -177,6 +177,16 @@ TEST(ServerPayloads, MessagesToClientsMustBeAClientKindWithinItsBounds)
         EXPECT_EQ(recorder.TakeReliable(0).size(), row.sent ? 1u : 0u);
         EXPECT_EQ(server.GetRefusedPayloadCount(), row.sent ? 0u : 1u);
     }
+
+    // A second-channel command sent by wire id stays on the second channel.
+    CServerRecorder recorder;
+    recorder.Join(0);
+    const std::uint8_t command[] = {38, 0, 1};
+    EXPECT_TRUE(recorder.GetServer().SendMessageToClients(0, GetWireId(ENetMessage::LOGIC_COMMAND_2), command, 3));
+    EXPECT_TRUE(recorder.TakeReliable(0).empty());
+    const auto got = recorder.TakeChannel2(0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].commandId, 38);
 }
 
 TEST(ServerChat, NarrowTextIsWidenedFromWindows1252AndCutAt255Units)

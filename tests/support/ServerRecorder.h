@@ -3,7 +3,7 @@
 // into the states a test needs without a connection, and what the server
 // queued for each slot is read back as typed messages. Tests of the world and
 // its components hand GetServer() where an IServer is wanted. Header only, so
-// that the fuzz targets use it too.
+// that fuzz targets may use it too.
 
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
