@@ -1,0 +1,109 @@
+#pragma once
+// The game server's facade: eight client slots (slot index = player slot),
+// sending to them, the notices of destroyed entities, the id-reuse test and
+// the server's level and run-map states. No transport here: messages wait in
+// each slot's queues for the connection to drain. Server thread only.
+
+#include "game/session/GameSettings.h"
+#include "game/session/Server.h"
+#include "net/ServerClient.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CWorld;
+
+enum EServerState : std::uint8_t {
+    SERVER_STATE_IDLE,
+    SERVER_STATE_LEVEL_LOADING,
+    SERVER_STATE_MAP_CHANGE,
+    SERVER_STATE_RUN_MAP,
+};
+
+class CServer final : public IServer {
+public:
+    static constexpr int kSlots = 8;
+
+    // The maximum of clients is the smaller of maxPlayers and what the mode allows.
+    CServer(int maxPlayers, const SGameSettings& settings);
+    ~CServer() override;
+    CServer(const CServer&) = delete;
+    CServer& operator=(const CServer&) = delete;
+
+    // The world requests go to; not owned.
+    void SetWorld(CWorld* serverWorld) { world = serverWorld; }
+    CWorld* GetWorld() const { return world; }
+
+    int GetMaxClients() const { return maxClients; }
+    // The first FREE slot below the maximum, made PENDING; -1 when none is free.
+    int AllocateSlot(bool local);
+    // Any slot 0-7 whatever its state; null outside.
+    CServerClient* GetSlot(int slot);
+    const CServerClient* GetSlot(int slot) const;
+
+    bool SendLogicCommand(std::uint8_t target, std::uint16_t commandId, const void* payload,
+                          std::uint32_t size) override;
+    bool SendLogicCommandToOwner(std::uint8_t ownerPlayerIndex, std::uint16_t commandId, const void* payload,
+                                 std::uint32_t size) override;
+    bool SendLogicCommandChannel2(std::uint8_t target, std::uint16_t commandId, const void* payload,
+                                  std::uint32_t size) override;
+    bool SendMessageToClients(std::uint8_t target, std::uint8_t wireId, const void* payload,
+                              std::uint32_t size) override;
+    void SendChatToClients(std::uint8_t target, std::uint8_t flag, const char* text, std::uint8_t sender) override;
+    void SendWideChatToClients(std::uint8_t target, std::uint8_t flag, const char16_t* text,
+                               std::uint8_t sender) override;
+
+    int GetClientCount() const override { return CountConnectedClients(); }
+    int CountConnectedClients() const override;
+    std::uint32_t GetClientLatency(std::uint8_t slot) const override;
+    // Null outside 0-7 or for a FREE slot.
+    IServerClient* GetClient(std::uint8_t slot) override;
+
+    void NotifyEntityDestroyed(std::uint16_t id, bool notify) override;
+    bool IsIdReusable(std::uint16_t id) const override { return holders[id] == 0; }
+
+    void SetLevelToLoad(const CLevelInfo* level) override;
+    void BeginMapChange() override;
+    void SendRunMapToClients(bool advance) override;
+    const SGameSettings& GetGameSettings() const override { return settings; }
+
+    EServerState GetState() const { return state; }
+    const CLevelInfo* GetLevelToLoad() const { return levelToLoad; }
+
+    // The server debug word (EServerDebugFlag); the physics bit switches the
+    // server physics world's debug drawing.
+    void ApplyDebugFlags(std::uint32_t word);
+    std::uint32_t GetDebugFlags() const { return debugFlags; }
+
+    // Sends refused since the start: targets 8-127, and payloads that are
+    // too large, missing or of a kind the clients do not take.
+    std::uint32_t GetRefusedTargetCount() const { return refusedTargets; }
+    std::uint32_t GetRefusedPayloadCount() const { return refusedPayloads; }
+
+private:
+    friend class CServerClient;
+    enum class EChannel { Reliable, Second };
+
+    // The count of (slot, snapshot or notice) holders of an id.
+    void HoldId(std::uint16_t id) { ++holders[id]; }
+    void ReleaseId(std::uint16_t id) { --holders[id]; }
+
+    bool SendLogic(std::uint8_t target, EChannel channel, std::uint16_t commandId, const void* payload,
+                   std::uint32_t size);
+    // To the target slot or, with bit 7, every connected slot; false when none took it.
+    bool SendToTarget(std::uint8_t target, EChannel channel, std::uint8_t wireId,
+                      const std::vector<std::uint8_t>& bytes);
+
+    SGameSettings settings;
+    int maxClients;
+    // Before the clients, which release into it.
+    std::vector<std::uint16_t> holders;
+    std::vector<std::unique_ptr<CServerClient>> clients;
+    CWorld* world = nullptr;
+    EServerState state = SERVER_STATE_IDLE;
+    const CLevelInfo* levelToLoad = nullptr;
+    std::uint32_t debugFlags = 0;
+    std::uint32_t refusedTargets = 0;
+    std::uint32_t refusedPayloads = 0;
+};

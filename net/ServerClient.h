@@ -1,0 +1,164 @@
+#pragma once
+// The server side of one client slot: the slot's state, its outgoing queues,
+// the window of snapshots built for it, the inputs it sent and the notices of
+// destroyed entities waiting for its next snapshot. The connection drains the
+// queues; the snapshot and input codecs fill the windows. Server thread only.
+
+#include "game/session/PlayerInput.h"
+#include "game/session/Server.h"
+#include "game/session/Snapshot.h"
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CServer;
+
+// In order: a slot counts as connected from CONNECTED on, as joined from JOINED on.
+enum EClientSlotState : std::uint8_t {
+    CLIENT_SLOT_FREE,
+    CLIENT_SLOT_PENDING,   // handshake running
+    CLIENT_SLOT_CONNECTED,
+    CLIENT_SLOT_JOINED,    // profile received, player active
+    CLIENT_SLOT_LOADING,
+    CLIENT_SLOT_IN_GAME,
+};
+
+struct SQueuedMessage {
+    std::uint8_t wireId = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct SEntityNotice {
+    std::uint16_t id = 0;
+    bool killed = false;
+};
+
+class CServerClient final : public IServerClient {
+public:
+    static constexpr int kWindowSize = 16;
+    static constexpr std::size_t kMaxReliableMessages = 256;
+    static constexpr std::size_t kMaxReliableBytes = 64 * 1024;
+    static constexpr std::size_t kMaxChannel2Messages = 64;
+
+    CServerClient(CServer& server, std::uint8_t slot);
+    CServerClient(const CServerClient&) = delete;
+    CServerClient& operator=(const CServerClient&) = delete;
+    ~CServerClient() override;
+
+    std::uint8_t GetSlot() const { return slot; }
+    EClientSlotState GetState() const { return state; }
+    // Leaving the connected range empties the channels, so that a slot that
+    // is gone holds no id; FREE also forgets the local flag, the round trip
+    // and a pending disconnect.
+    void SetState(EClientSlotState next);
+    bool IsConnected() const { return state >= CLIENT_SLOT_CONNECTED; }
+    bool IsJoined() const { return state >= CLIENT_SLOT_JOINED; }
+    // In-process link to the client of the same process.
+    bool IsLocal() const { return local; }
+    void SetLocal(bool on) { local = on; }
+    // The connection's smoothed round trip in whole milliseconds.
+    std::uint32_t GetRoundTripMs() const { return roundTripMs; }
+    void SetRoundTripMs(std::uint32_t ms) { roundTripMs = ms; }
+
+    // Outgoing queues. The reliable ordered channel 0 refuses a message past
+    // its bounds and marks the slot for disconnect ("overflow"); channel 2
+    // (unreliable) drops its oldest entry; the snapshot slot keeps the newest.
+    bool QueueReliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+    void QueueChannel2(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+    void QueueSnapshot(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+    const std::deque<SQueuedMessage>& GetReliableQueue() const { return reliable; }
+    const std::deque<SQueuedMessage>& GetChannel2Queue() const { return channel2; }
+    std::size_t GetReliableBytes() const { return reliableBytes; }
+    // Taking from the front; false when empty.
+    bool PopReliable(SQueuedMessage& out);
+    bool PopChannel2(SQueuedMessage& out);
+    bool TakeSnapshot(SQueuedMessage& out);
+    bool HasSnapshotQueued() const { return snapshotQueued; }
+    std::uint32_t GetDroppedChannel2Count() const { return droppedChannel2; }
+
+    // The first reason is kept; the connection carries it out.
+    void MarkForDisconnect(const char* reason);
+    bool IsDisconnectPending() const { return disconnectReason != nullptr; }
+    const char* GetDisconnectReason() const { return disconnectReason; }
+
+    // Snapshot window: a ring of kWindowSize by tick. BeginSnapshot gives the
+    // tick's entry emptied (what it held leaves the window); CommitSnapshot
+    // moves the pending notices into its removal lists and lets it enter the
+    // window. Between the two the entry is not in the window.
+    CSnapshot& BeginSnapshot(std::uint16_t tick);
+    void CommitSnapshot();
+    // The built snapshot of a tick while it is in the ring, else null.
+    const CSnapshot* GetSnapshot(std::uint16_t tick) const;
+    bool HasBuiltSnapshot() const { return hasBuilt; }
+    std::uint16_t GetNewestTick() const { return newestTick; }
+    // The client acknowledged this tick; snapshots older than it leave the
+    // window. An acknowledgement older than the last one is ignored.
+    void SetAcknowledgedTick(std::uint16_t tick);
+    bool HasAcknowledged() const { return hasAck; }
+    std::uint16_t GetAcknowledgedTick() const { return ackTick; }
+
+    // Input window: the client's input records by sequence, a ring of kWindowSize.
+    void StoreInput(std::uint16_t sequence, const SPlayerInput& input);
+    bool GetInput(std::uint16_t sequence, SPlayerInput& out) const;
+
+    // Once per id; a second notice keeps "killed" if either said so.
+    void AddNotice(std::uint16_t id, bool killed);
+    const std::vector<SEntityNotice>& GetPendingNotices() const { return notices; }
+
+    // Empties both windows, the three queues and the pending notices, and
+    // starts a new epoch.
+    void ResetChannels() override;
+    std::uint16_t GetEpoch() const { return epoch; }
+
+    // A message from this slot's client. False for one refused: unknown, not
+    // meant for the server, out of its bounds, or not taken in this state.
+    bool ProcessMessage(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+
+private:
+    struct SWindowEntry {
+        CSnapshot snapshot;
+        std::uint16_t tick = 0;
+        bool built = false;
+        bool held = false;
+        std::vector<std::uint16_t> heldIds; // what this entry counts in the server's holders
+    };
+    struct SInputEntry {
+        bool valid = false;
+        std::uint16_t sequence = 0;
+        SPlayerInput input;
+    };
+
+    void Hold(SWindowEntry& entry);
+    void Release(SWindowEntry& entry);
+    void ClearNotices();
+
+    CServer& server;
+    std::uint8_t slot;
+    EClientSlotState state = CLIENT_SLOT_FREE;
+    bool local = false;
+    std::uint32_t roundTripMs = 0;
+    const char* disconnectReason = nullptr;
+
+    std::deque<SQueuedMessage> reliable;
+    std::size_t reliableBytes = 0;
+    std::deque<SQueuedMessage> channel2;
+    std::uint32_t droppedChannel2 = 0;
+    SQueuedMessage snapshotMessage;
+    bool snapshotQueued = false;
+
+    std::array<SWindowEntry, kWindowSize> window;
+    SWindowEntry* building = nullptr;
+    bool hasBuilt = false;
+    std::uint16_t newestTick = 0;
+    bool hasAck = false;
+    std::uint16_t ackTick = 0;
+    std::array<SInputEntry, kWindowSize> inputs;
+    std::uint16_t epoch = 0;
+
+    std::vector<SEntityNotice> notices;
+    std::bitset<65536> noticed; // ids in notices
+};
