@@ -283,7 +283,7 @@ bool CArchetype::Reload()
 
 void CArchetype::ReacquireAfterReload()
 {
-    if (acquireCount != 0 && !resourcesLoaded && componentDefs)
+    if (acquireCount != 0 && !resourcesLoaded && valid && componentDefs)
         resourcesLoaded = AcquireResources();
 }
 
