@@ -1,7 +1,9 @@
 #pragma once
-// Stand-ins for the run map that the server reaches through the world, until
-// the run-map model lands. Virtual so that the server's tests can record what
-// it asks of them.
+// Stand-ins until their own work lands, each virtual or plain as its callers
+// need: the run map that the server reaches through the world (virtual so that
+// the server's tests can record what it asks of them), and the drop
+// definitions' holder that both worlds derive from (a loaded flag and an empty
+// table; the drops work replaces both classes).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,4 +22,28 @@ public:
     virtual void CompleteCurrentNode() {}
     // Fills a record made by SRunInfo's constructor. Stand-in: leaves it as it is.
     virtual void GetRunInfo(SRunInfo&) const {}
+};
+
+class CArchetypeManager;
+
+class CDropManagerDef {
+public:
+    bool IsEmpty() const { return true; }
+};
+
+class CDropDefsOwner {
+public:
+    CDropDefsOwner() = default;
+    CDropDefsOwner(const CDropDefsOwner&) = delete;
+    CDropDefsOwner& operator=(const CDropDefsOwner&) = delete;
+    virtual ~CDropDefsOwner() { Unload(); }
+
+    bool Load(CArchetypeManager* manager);
+    void Unload();
+    bool IsLoaded() const { return loaded; }
+    const CDropManagerDef* GetDropDefs() const { return dropDefs; }
+
+private:
+    bool loaded = false;
+    CDropManagerDef* dropDefs = nullptr; // owned
 };
