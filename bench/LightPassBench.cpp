@@ -2,12 +2,15 @@
 // 64 point lights (stencil volume and screen quad each) and one directional
 // light shadowed at shadow quality 1 (three cascades of the boxes, the mask
 // pass, the light's quad), through CLightManager::RenderLights over a
-// G-buffer the renderer filled once. Beside it the same passes issued
-// straight to the device layer: the same shaders, targets, constants,
-// volumes, caster draws and quads, with the states set by hand and every
-// matrix and rectangle gathered once beforehand. Both wait for the card
+// G-buffer the renderer filled once, with the SSAO layer's result (its
+// white default, SSAO being off) at stage 4 as the frame hands it on.
+// Beside it the same passes issued straight to the device layer: the same
+// shaders, targets, constants, volumes, caster draws and quads, with the
+// states set by hand and every matrix and rectangle gathered once beforehand. Both wait for the card
 // after each pass; prints how many pixels of the two light targets differ
-// and the ratio.
+// and the ratio. Both bind every stage their shaders read: a stage left
+// as the states before left it (its filters, anisotropy) would make one
+// side's sampling cheaper or dearer than the other's.
 
 #include "bench/support/BenchRasterizer.h"
 #include "bench/support/Timing.h"
@@ -19,6 +22,7 @@
 #include "engine/device/Texture.h"
 #include "engine/device/VertexFormat.h"
 #include "engine/pipeline/filters/Filter.h"
+#include "engine/pipeline/layers/DeferredSSAO.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/lights/DirectionalLight.h"
@@ -142,7 +146,9 @@ public:
         renderer->RenderFrame();
         casterBounds = renderer->GetShadowCasterBounds();
         renderer->ResetFrame();
-        return true;
+        const auto* ssao = static_cast<const CDeferredSSAO*>(renderer->GetLayer(LAYER_SSAO));
+        occlusion = ssao ? ssao->GetResultTexture() : -1;
+        return occlusion != -1;
     }
     ~CLightSetup()
     {
@@ -178,7 +184,7 @@ public:
         rasterizer->SetRenderTarget(buffer->GetSingleFrameBuffer());
         rasterizer->Clear(CColor(0, 0, 0, 0), true, false, false);
         rasterizer->SetStencilEnable(true);
-        lights->RenderLights(renderer->GetGBuffer(), -1, casterBounds, true, Scratch(0), Scratch(1), Scratch(2));
+        lights->RenderLights(renderer->GetGBuffer(), occlusion, casterBounds, true, Scratch(0), Scratch(1), Scratch(2));
         rasterizer->SetStencilEnable(false);
         rasterizer->SetRenderTarget(nullptr);
         lights->ResetFrame();
@@ -194,6 +200,7 @@ public:
     std::vector<CLight*> pointLights;
     CDirectionalLight* sun = nullptr;
     CBoundingBox casterBounds;
+    std::int32_t occlusion = -1;
     CNoMaterials materials;
 };
 
@@ -266,6 +273,7 @@ public:
         normalTexture = Sampled(gbuffer.GetNormal());
         depthTexture = Sampled(gbuffer.GetDepth());
         attenuationTexture = Sampled(lights.GetAttenuationTexture());
+        occlusionTexture = Sampled(setup.occlusion);
         maskTexture = Sampled(mask.GetMaskTexture());
         shadowTexture = Sampled(lights.GetShadowMapTexture());
         noiseTexture = Sampled(rasterizer->GetTextureManager()->GetNoiseTexture());
@@ -364,7 +372,8 @@ public:
         Bind(1, normalTexture);
         Bind(2, depthTexture);
         Bind(3, attenuationTexture);
-        for (std::uint32_t stage = 4; stage < 7; ++stage)
+        Bind(4, occlusionTexture);
+        for (std::uint32_t stage = 5; stage < 7; ++stage)
             device->SetTexture(stage, Gfx::TextureId::None);
 
         for (const SPointLight& p : points) {
@@ -464,7 +473,7 @@ public:
         Bind(1, normalTexture);
         Bind(2, depthTexture);
         Bind(3, attenuationTexture);
-        device->SetTexture(4, Gfx::TextureId::None);
+        Bind(4, occlusionTexture);
         Bind(6, maskTexture);
         device->SetRenderState(RS::AlphaBlendEnable, 1);
         device->SetRenderState(RS::SrcBlend, static_cast<std::uint32_t>(Gfx::EBlend::One));
@@ -562,8 +571,8 @@ private:
     Gfx::SurfaceId maskSurface = Gfx::SurfaceId::None;
     Gfx::SurfaceId shadowColorSurface = Gfx::SurfaceId::None;
     Gfx::SurfaceId shadowDepthSurface = Gfx::SurfaceId::None;
-    SSampled materialTexture, normalTexture, depthTexture, attenuationTexture, maskTexture, shadowTexture,
-        noiseTexture, indexCube, scratchTexture;
+    SSampled materialTexture, normalTexture, depthTexture, attenuationTexture, occlusionTexture, maskTexture,
+        shadowTexture, noiseTexture, indexCube, scratchTexture;
     Gfx::ShaderId lightVertexShader = Gfx::ShaderId::None;
     Gfx::ShaderId pointShader = Gfx::ShaderId::None;
     Gfx::ShaderId sunShader = Gfx::ShaderId::None;
@@ -600,7 +609,7 @@ void BM_LightPassThroughEngineAndDevice(benchmark::State& state)
 {
     CLightSetup setup;
     if (!setup.Start()) {
-        state.SkipWithError("no GL 3.3 context, pack or light shaders");
+        state.SkipWithError("no GL 3.3 context, pack, light shaders or occlusion texture");
         return;
     }
     CDeviceLightPass bare;

@@ -150,10 +150,18 @@ void CPointLight::SetProjectorConstants(std::uint32_t reg, const CMatrix44&, con
     rasterizer->SetPSConstantMatrix(reg, inverse * cameraWorld);
 }
 
-void CPointLight::SetShadowConstants(std::uint32_t reg, const CMatrix44& view, const CMatrix44&, std::uint32_t,
-                                     std::uint32_t)
+void CPointLight::SetShadowConstants(std::uint32_t reg, const CMatrix44& view, const CMatrix44&,
+                                     std::uint32_t shadowWidth, std::uint32_t shadowHeight)
 {
+    if (!rasterizer)
+        return;
     SetViewPositionConstant(reg, view, range);
+    // A face cell's size in the atlas: the filter taps stay inside their own
+    // face, the neighbouring cell being some other direction's depths.
+    const float n = static_cast<float>(faceSize);
+    const float w = static_cast<float>(std::max(1u, shadowWidth));
+    const float h = static_cast<float>(std::max(1u, shadowHeight));
+    rasterizer->SetPSConstant(reg + 1, n / w, n / h, 0.0f, 0.0f);
 }
 
 void CPointLight::SetShadowMatrices(std::uint32_t reg, const CMatrix44&, const CMatrix44& cameraWorld,
@@ -168,8 +176,10 @@ void CPointLight::SetShadowMatrices(std::uint32_t reg, const CMatrix44&, const C
     for (std::uint32_t k = 0; k < 6; ++k) {
         const float column = static_cast<float>(k % 3);
         const float row = static_cast<float>(k / 3);
-        const CMatrix44 bias(n / (2 * w), 0, 0, column * n / w + n / (2 * w) + 0.5f / w, 0, -n / (2 * h), 0,
-                             row * n / h + n / (2 * h) + 0.5f / h, 0, 0, 1, 0, 0, 0, 0, 1);
+        // No half-texel term: the device layer rasterises at pixel centres,
+        // where the texel centres are too.
+        const CMatrix44 bias(n / (2 * w), 0, 0, column * n / w + n / (2 * w), 0, -n / (2 * h), 0,
+                             row * n / h + n / (2 * h), 0, 0, 1, 0, 0, 0, 0, 1);
         rasterizer->SetPSConstantMatrix(reg + 4 + 4 * k, bias * faceMatrices[k] * cameraWorld);
     }
 }

@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace Engine;
 namespace Gfx = Platform::Gfx;
@@ -222,6 +224,45 @@ INSTANTIATE_TEST_SUITE_P(Lights, LightPassGlTest,
                                            SLightCase{"DirectionalShadowLow", LIGHT_DIRECTIONAL, true, 1},
                                            SLightCase{"DirectionalShadowHigh", LIGHT_DIRECTIONAL, true, 3}),
                          [](const ::testing::TestParamInfo<SLightCase>& info) { return info.param.golden; });
+
+// The point light's floor around z = 4.4 lies where its -y and -z cube faces
+// meet (and the +x face at x = 2.8), and no box shadows it: its mask is
+// white there. Filter taps that reach into a neighbouring cell of the atlas
+// compare against another face's depths and draw a dark line along the seam.
+TEST_F(LightPassGlTest, PointShadowMaskHasNoSeamBetweenCubeFaces)
+{
+    for (std::uint32_t quality : {1u, 3u}) {
+        SCOPED_TRACE(quality);
+        ASSERT_TRUE(lights->SetShadowQuality(quality));
+        light = MakeLight(LIGHT_POINT, true);
+        ASSERT_NE(light, nullptr);
+        DrawFrame(false);
+        const std::vector<std::uint32_t> mask = ReadTarget(lights->GetShadowMask()->GetMaskTexture());
+        ASSERT_EQ(mask.size(), std::size_t(kWidth) * kHeight);
+        std::size_t looked = 0;
+        std::size_t dark = 0;
+        std::uint32_t darkest = 255;
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                CVector3 floor;
+                const float sx = ((static_cast<float>(x) + 0.5f) / kWidth - 0.5f) * 2.0f;
+                const float sy = (0.5f - (static_cast<float>(y) + 0.5f) / kHeight) * 2.0f;
+                if (!camera->ScreenPointToPlane(sx, sy, CPlane(CVector3(0, 1, 0), 0.0f), floor))
+                    continue;
+                if (floor.x < -0.3f || floor.x > 4.5f || floor.z < 3.6f || floor.z > 5.2f)
+                    continue;
+                ++looked;
+                const std::uint32_t red = (mask[std::size_t(y) * kWidth + x] >> 16) & 0xFFu;
+                dark += red < 250;
+                darkest = std::min(darkest, red);
+            }
+        }
+        EXPECT_GT(looked, 200u);
+        EXPECT_EQ(dark, 0u) << "darkest " << darkest << " of " << looked;
+        light->Release();
+        light = nullptr;
+    }
+}
 
 // The volume marking counts faces in bits 0-1 and the lighting draw clears
 // them again; a pixel left marked would let the next volume light through.

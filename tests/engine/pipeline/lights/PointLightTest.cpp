@@ -237,7 +237,8 @@ TEST_F(PointLightTest, ShadowMatricesLookUpEachFaceInItsCell)
     const CMatrix44 cameraWorld = CMatrix44::MakeTranslation({0.0f, 0.0f, 0.0f});
     light->SetShadowMatrices(40, CMatrix44::IDENTITY, cameraWorld, 1024, 1024);
     EXPECT_EQ(WrittenRegisters(), Range(40, 28));
-    // A point straight along each face's direction lands on its cell's centre.
+    // A point straight along each face's direction lands on its cell's
+    // centre, with no half-texel shift: the device samples at texel centres.
     for (std::uint32_t k = 0; k < 6; ++k) {
         const CVector3 p = CVector3(1.0f, 2.0f, 3.0f) + Engine::kCubeFaceDirections[k] * 5.0f;
         float row[4][4];
@@ -249,10 +250,17 @@ TEST_F(PointLightTest, ShadowMatricesLookUpEachFaceInItsCell)
         const float w = dot(3);
         const float u = dot(0) / w;
         const float v = dot(1) / w;
-        EXPECT_NEAR(u, ((k % 3) * 256.0f + 128.0f + 0.5f) / 1024.0f, 1e-4f) << k;
-        EXPECT_NEAR(v, ((k / 3) * 256.0f + 128.0f + 0.5f) / 1024.0f, 1e-4f) << k;
+        EXPECT_NEAR(u, ((k % 3) * 256.0f + 128.0f) / 1024.0f, 1e-5f) << k;
+        EXPECT_NEAR(v, ((k / 3) * 256.0f + 128.0f) / 1024.0f, 1e-5f) << k;
     }
     EXPECT_EQ(PS(40), (std::array<float, 4>{1, 0, 0, 0}));
+
+    // The shader keeps its filter taps inside the face's cell by its size.
+    Device().ClearCalls();
+    light->SetShadowConstants(2, CMatrix44::IDENTITY, CMatrix44::IDENTITY, 1024, 512);
+    EXPECT_EQ(WrittenRegisters(), (std::set<std::uint32_t>{2, 3}));
+    EXPECT_EQ(PS(2), (std::array<float, 4>{1, 2, 3, 10}));
+    EXPECT_EQ(PS(3), (std::array<float, 4>{0.25f, 0.5f, 0, 0}));
 }
 
 } // namespace
