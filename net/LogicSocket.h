@@ -71,7 +71,8 @@ public:
     // One datagram into buffer (capacity at least kReceiveBufferBytes);
     // false when none is queued. Datagrams above 1200 bytes are dropped unread.
     bool Receive(std::uint8_t* buffer, std::size_t capacity, std::size_t& size, SNetAddress& from);
-    // Sends the delayed datagrams now due; Send and Receive do it too.
+    // Sends this socket's delayed datagrams now due; Send and Receive do it
+    // too, so a socket that is polled each frame needs no more.
     void Update();
 
     // The receive order and the sockets count into the same record.
