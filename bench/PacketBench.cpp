@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,10 +111,14 @@ int main(int argc, char** argv)
     sender.Init();
     std::vector<std::uint8_t> packet(kMaxDatagramBytes);
     for (int size : kBodySizes) {
-        const std::string arg = "/" + std::to_string(size);
-        const double send = reporter.TimePerItem("BM_PacketSend" + arg, 1e6);
-        const double receive = reporter.TimePerItem("BM_PacketReceive" + arg, 1e6);
-        const double baseline = reporter.TimePerItem("BM_MemcpyCrc32" + arg, 1e6);
+        const auto name = [size](const char* benchmark) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s/%d", benchmark, size);
+            return std::string(text);
+        };
+        const double send = reporter.TimePerItem(name("BM_PacketSend"), 1e6);
+        const double receive = reporter.TimePerItem(name("BM_PacketReceive"), 1e6);
+        const double baseline = reporter.TimePerItem(name("BM_MemcpyCrc32"), 1e6);
         const std::vector<std::uint8_t> body = SnapshotBody(static_cast<std::size_t>(size));
         const std::size_t framed = sender.FrameGame({}, body.data(), body.size(), packet.data(), packet.size());
         const double saving = framed > 0 ? 1.0 - double(framed - kGameHeaderBytes) / double(body.size()) : 0.0;
