@@ -1,5 +1,7 @@
 #include "net/NetTransport.h"
 
+#include "net/Packet.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +32,11 @@ bool InitNetTransport()
     transport = new (std::nothrow) SNetTransportBuffers();
     if (!transport)
         return false;
-    transport->bitWriter.resize(SNetTransportBuffers::kPacketBytes);
-    transport->sendBuffer.resize(SNetTransportBuffers::kPacketBytes);
-    transport->receiveBuffer.resize(SNetTransportBuffers::kPacketBytes);
+    // A body is built whole before it is deflated; what goes on the wire is
+    // one datagram, and the receive side asks for one byte more to see a cut.
+    transport->bitWriter.resize(kMaxDecodedBody);
+    transport->sendBuffer.resize(kMaxDatagramBytes);
+    transport->receiveBuffer.resize(kReceiveBufferBytes);
     transport->messageSizes.reserve(256);
     return true;
 }

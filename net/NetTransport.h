@@ -16,9 +16,9 @@ struct SNetworkSimulation {
 void SetNetworkSimulation(float pingSeconds, float packetLossRate, std::uint32_t uploadRate);
 SNetworkSimulation GetNetworkSimulation();
 
-// Scratch space the transport writes packets into; one set for the process.
+// Scratch space the transport writes packets into; one set for the process,
+// sized from the protocol's limits (net/Packet.h).
 struct SNetTransportBuffers {
-    static constexpr std::size_t kPacketBytes = 64 * 1024;
     std::vector<std::uint8_t> bitWriter;
     std::vector<std::uint8_t> sendBuffer;
     std::vector<std::uint8_t> receiveBuffer;

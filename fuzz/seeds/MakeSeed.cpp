@@ -11,12 +11,15 @@
 //   --crc               the CRC-32 of everything after the first byte, as a save file ends
 //   --record NAME       a fresh network record as the game writes it: profile,
 //                       entity, playerblock, owner, header or input
+//   --packet NAME       a framed packet as the game sends it: plain, reliable,
+//                       compressed, input or hello
 
 #include "core/StringUtils.h"
 #include "core/files/Resource.h"
 #include "game/session/PlayerInput.h"
 #include "game/session/ProfileData.h"
 #include "game/world/SnapshotRecords.h"
+#include "net/Packet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,6 +88,65 @@ bool AppendNamedRecord(Bytes& seed, const std::string& name)
     return true;
 }
 
+SPacketMessage SeedMessage(ENetMessage kind, const Bytes& payload, std::uint8_t classBits = 0)
+{
+    SPacketMessage message;
+    message.wireId = GetWireId(kind);
+    message.classBits = classBits;
+    message.payload = payload.data();
+    message.length = static_cast<std::uint16_t>(payload.size());
+    return message;
+}
+
+bool AppendNamedPacket(Bytes& seed, const std::string& name)
+{
+    Bytes packet(kMaxDatagramBytes);
+    std::size_t size = 0;
+    if (name == "hello") {
+        size = WriteControlPacket(kControlLocalHello, nullptr, 0, packet.data(), packet.size());
+    } else {
+        Bytes snapshot(600);
+        for (std::size_t i = 0; i < snapshot.size(); ++i)
+            snapshot[i] = static_cast<unsigned char>((i / 6) % 7);
+        const Bytes command = {3, 0, 'g', 'o'};
+        const Bytes input(12, 0x40);
+        Bytes body(kMaxDecodedBody);
+        CPacketWriter writer(body.data(), body.size());
+        SPacketMessage reliable = SeedMessage(ENetMessage::LOGIC_COMMAND, command, kMessageReliable);
+        reliable.messageId = 17;
+        const Bytes piece(snapshot.begin(), snapshot.begin() + 90);
+        SPacketMessage fragment = SeedMessage(ENetMessage::SERVER_SNAPSHOT, piece, kMessageReliable | kMessageFragment);
+        fragment.messageId = 18;
+        fragment.fragmentGroup = 4;
+        fragment.fragmentIndex = 1;
+        fragment.fragmentCount = 2;
+        bool added = true;
+        if (name == "plain")
+            added = writer.Add(SeedMessage(ENetMessage::REWARD_GOLD, {1, 0, 0, 0})) &&
+                    writer.Add(SeedMessage(ENetMessage::HIDE_CHALLENGE_WINDOWS, {}));
+        else if (name == "reliable")
+            added = writer.Add(reliable) && writer.Add(fragment);
+        else if (name == "compressed")
+            added = writer.Add(SeedMessage(ENetMessage::SERVER_SNAPSHOT, snapshot)) && writer.Add(reliable);
+        else if (name == "input")
+            added = writer.Add(SeedMessage(ENetMessage::CLIENT_INPUT, input)) && writer.Add(reliable);
+        else
+            return false;
+        CPacketSender sender;
+        SGamePacketHeader header;
+        header.sequence = 41;
+        header.ack = 40;
+        header.ackBits = 0xFFu;
+        if (!added || !sender.Init())
+            return false;
+        size = sender.FrameGame(header, writer.GetData(), writer.GetSize(), packet.data(), packet.size());
+    }
+    if (size == 0)
+        return false;
+    seed.insert(seed.end(), packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(size));
+    return true;
+}
+
 struct SSpan {
     std::size_t offset = 0; // of the header
     std::size_t dataSize = 0;
@@ -114,10 +176,10 @@ int main(int argc, char** argv)
     Bytes seed;
     for (int i = 2; i < argc; ++i) {
         const std::string part = argv[i];
-        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record"};
+        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record", "--packet"};
         if (std::find(std::begin(kParts), std::end(kParts), part) == std::end(kParts))
             return Error("unknown part " + part);
-        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record") ? 1 : 2;
+        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record" || part == "--packet") ? 1 : 2;
         if (i + values >= argc)
             return Error(part + " needs " + std::to_string(values) + " value(s)");
         std::uint64_t number = 0;
@@ -131,6 +193,12 @@ int main(int argc, char** argv)
             const std::string name = argv[++i];
             if (!AppendNamedRecord(seed, name))
                 return Error("unknown record " + name);
+            continue;
+        }
+        if (part == "--packet") {
+            const std::string name = argv[++i];
+            if (!AppendNamedPacket(seed, name))
+                return Error("unknown packet " + name);
             continue;
         }
         if (part == "--crc") {
