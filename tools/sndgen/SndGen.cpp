@@ -15,8 +15,8 @@
 //   freq F        tone: Hz, 1..20000
 //   sweep F0 F1   sweep: from F0 to F1 Hz over the layer, exponentially
 //   seed N        noise: 0..2^31 (1)
-//   start S       seconds from the start of the sound (0)
-//   duration S    seconds (to the end of the sound)
+//   start S       seconds from the start of the sound (0); at most 10, Ogg 600
+//   duration S    seconds (to the end of the sound); at most 10, Ogg 600
 //   volume V      0..4 (1)
 //   envelope A D S R   attack and decay seconds, sustain level 0..1, release
 //                 seconds at the layer's end (0 0 1 0: flat)
@@ -101,6 +101,7 @@ bool ParseRecipe(std::istream& text, bool ogg, SRecipe& recipe, std::string& err
     std::string line;
     int number = 0;
     bool haveLength = false;
+    const double maxSeconds = ogg ? 600.0 : 10.0;
     while (std::getline(text, line)) {
         ++number;
         const std::size_t hash = line.find('#');
@@ -170,9 +171,9 @@ bool ParseRecipe(std::istream& text, bool ogg, SRecipe& recipe, std::string& err
             good = ReadNumber(in, 0, 2147483648.0, a) && a == std::floor(a);
             layer->seed = static_cast<std::uint32_t>(a);
         } else if (layer && key == "start") {
-            good = ReadNumber(in, 0, 10, layer->start);
+            good = ReadNumber(in, 0, maxSeconds, layer->start);
         } else if (layer && key == "duration") {
-            good = ReadNumber(in, 0.0001, 10, layer->duration);
+            good = ReadNumber(in, 0.0001, maxSeconds, layer->duration);
         } else if (layer && key == "volume") {
             good = ReadNumber(in, 0, 4, layer->volume);
         } else if (layer && key == "envelope") {
