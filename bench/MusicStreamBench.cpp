@@ -43,7 +43,12 @@ fs::path ProgramFolder()
 
 int RunTool(const char* tool, const std::string& arguments)
 {
-    return std::system(("'" + (ProgramFolder() / tool).string() + "' " + arguments).c_str());
+    // Appended piece by piece: GCC 12 warns falsely about a chain of string sums here.
+    std::string command = "'";
+    command.append((ProgramFolder() / tool).string());
+    command.append("' ");
+    command.append(arguments);
+    return std::system(command.c_str());
 }
 
 // The track's bytes, packed as "Musics/Bench.ogg" under a data root of its own.
