@@ -1,9 +1,10 @@
 #include "audio/AudioManager.h"
 
-#include "audio/AudioStandins.h"
+#include "audio/AudioContext.h"
 #include "audio/SoundBank.h"
 #include "audio/SoundBuffer.h"
 #include "audio/SoundFX.h"
+#include "audio/SoundOGGManager.h"
 #include "audio/VoiceUser.h"
 #include "audio/XiphAllocator.h"
 #include "core/DbgDraw.h"
@@ -420,6 +421,23 @@ const SAttenuationCurve& CAudioManager::GetAttenuationCurve() const
 }
 
 const char* CAudioManager::GetAttenuationCurveName() const { return GetAttenuationCurve().name; }
+
+float CAudioManager::GetCurveAttenuation(float radius, float distance) const
+{
+    if (CompareFloats(distance, radius, GetEpsilon()) >= 0)
+        return 0.0f;
+    const float c = distance / radius;
+    const SAttenuationCurve& curve = GetAttenuationCurve();
+    for (std::uint32_t i = 0; i + 1 < curve.pointCount; ++i) {
+        const SDistanceCurvePoint& p = curve.points[i];
+        const SDistanceCurvePoint& q = curve.points[i + 1];
+        if (p.distance <= c && c <= q.distance) {
+            const float span = q.distance - p.distance;
+            return span > 0.0f ? p.level + (q.level - p.level) * (c - p.distance) / span : p.level;
+        }
+    }
+    return 0.0f;
+}
 
 void CAudioManager::DrawAttenuationCurve(IDbgDraw& drawer, const CVector2& origin) const
 {

@@ -129,6 +129,9 @@ public:
     std::uint32_t GetAttenuationCurveIndex() const { return attenuationCurve; }
     const char* GetAttenuationCurveName() const;
     const SAttenuationCurve& GetAttenuationCurve() const;
+    // The current curve's level at a distance from a sound of that radius:
+    // 0 at the radius and beyond.
+    float GetCurveAttenuation(float radius, float distance) const;
     void DrawAttenuationCurve(IDbgDraw& drawer, const CVector2& origin) const;
 
     Audio::CSoundFXManager* GetSoundFXManager() const { return soundFXManager; }

@@ -59,9 +59,15 @@ private:
     std::map<std::string, SSoundBankNode> nodes;
 };
 
+class CSoundBankInstance;
+
 class CSoundBankManager : public CAudioResourceManager<CSoundBank, kResourceSoundBank> {
 public:
     using CAudioResourceManager::CAudioResourceManager;
+
+    // A new instance bound to the bank, with one reference; null for -1 or a
+    // bank that is not loaded.
+    CSoundBankInstance* CreateInstance(std::int32_t handle);
 };
 
 } // namespace Audio

@@ -1,24 +1,32 @@
-// sndgen: writes mono PCM WAV files (8-bit unsigned or 16-bit signed) from
-// short text recipes. A recipe is one "key values..." per line; "#" starts a
-// comment. Keys before the first "layer" describe the whole sound:
+// sndgen: writes PCM WAV files (8-bit unsigned or 16-bit signed) or, for an
+// output ending in ".ogg", Ogg Vorbis files from short text recipes. A recipe
+// is one "key values..." per line; "#" starts a comment. Keys before the
+// first "layer" describe the whole sound:
 //   rate R        frames per second, 8000..96000 (22050)
-//   bits B        8 or 16 (16)
-//   length S      seconds, 0.001..10 (required)
+//   bits B        8 or 16 (16); WAV only
+//   channels C    1 or 2 (1)
+//   length S      seconds (required): WAV 0.001..10, Ogg 0..600
 //   gain G        0..4, applied to the sum before clipping (1)
+//   quality Q     Ogg: the encoder's VBR quality, -0.1..1 (0.4)
+//   loop S        seconds, 0.001..10: the sound repeats without a seam; what
+//                 sounds past its end is cross-faded into its first S seconds
 // Each "layer tone|sweep|noise" starts a layer that is added to the sum:
 //   wave sine|square|triangle|saw   tone and sweep (sine)
 //   freq F        tone: Hz, 1..20000
 //   sweep F0 F1   sweep: from F0 to F1 Hz over the layer, exponentially
 //   seed N        noise: 0..2^31 (1)
-//   start S       seconds from the start of the sound (0)
-//   duration S    seconds (to the end of the sound)
+//   start S       seconds from the start of the sound (0); at most 10, Ogg 600
+//   duration S    seconds (to the end of the sound); at most 10, Ogg 600
 //   volume V      0..4 (1)
 //   envelope A D S R   attack and decay seconds, sustain level 0..1, release
 //                 seconds at the layer's end (0 0 1 0: flat)
 //   lowpass F / highpass F   one-pole filters, Hz, 1..48000 (off)
+//   pan P         -1 (left) .. 1 (right), constant power; stereo only (0)
 // An unknown key, kind or wave, a value out of range, or a layer without
 // its frequency fails the recipe, and a failed run leaves no output behind.
-// usage: sndgen <recipe> <output.wav>
+// usage: sndgen <recipe> <output.wav|output.ogg>
+
+#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -59,6 +67,7 @@ struct SLayer {
     double volume = 1.0;
     double attack = 0.0, decay = 0.0, sustain = 1.0, release = 0.0;
     double lowpass = 0.0, highpass = 0.0;
+    double pan = 0.0;
     int line = 0;
 };
 
@@ -67,6 +76,9 @@ struct SRecipe {
     std::uint32_t bits = 16;
     double length = 0.0;
     double gain = 1.0;
+    std::uint32_t channels = 1;
+    double quality = 0.4;
+    double loop = 0.0; // seconds of cross-fade; 0: no loop
     std::vector<SLayer> layers;
 };
 
@@ -84,11 +96,12 @@ bool ReadNumber(std::istringstream& in, double low, double high, double& value)
     return used == word.size() && std::isfinite(value) && value >= low && value <= high;
 }
 
-bool ParseRecipe(std::istream& text, SRecipe& recipe, std::string& error)
+bool ParseRecipe(std::istream& text, bool ogg, SRecipe& recipe, std::string& error)
 {
     std::string line;
     int number = 0;
     bool haveLength = false;
+    const double maxSeconds = ogg ? 600.0 : 10.0;
     while (std::getline(text, line)) {
         ++number;
         const std::size_t hash = line.find('#');
@@ -123,8 +136,16 @@ bool ParseRecipe(std::istream& text, SRecipe& recipe, std::string& error)
             good = ReadNumber(in, 8, 16, a) && (a == 8 || a == 16);
             recipe.bits = static_cast<std::uint32_t>(a);
         } else if (!layer && key == "length") {
-            good = ReadNumber(in, 0.001, 10, recipe.length);
+            // Effects are short and held in memory; music is streamed.
+            good = ogg ? ReadNumber(in, 0, 600, recipe.length) : ReadNumber(in, 0.001, 10, recipe.length);
             haveLength = good;
+        } else if (!layer && key == "channels") {
+            good = ReadNumber(in, 1, 2, a) && a == std::floor(a);
+            recipe.channels = static_cast<std::uint32_t>(a);
+        } else if (!layer && key == "quality" && ogg) {
+            good = ReadNumber(in, -0.1, 1, recipe.quality);
+        } else if (!layer && key == "loop") {
+            good = ReadNumber(in, 0.001, 10, recipe.loop);
         } else if (!layer && key == "gain") {
             good = ReadNumber(in, 0, 4, recipe.gain);
         } else if (layer && key == "wave") {
@@ -150,9 +171,9 @@ bool ParseRecipe(std::istream& text, SRecipe& recipe, std::string& error)
             good = ReadNumber(in, 0, 2147483648.0, a) && a == std::floor(a);
             layer->seed = static_cast<std::uint32_t>(a);
         } else if (layer && key == "start") {
-            good = ReadNumber(in, 0, 10, layer->start);
+            good = ReadNumber(in, 0, maxSeconds, layer->start);
         } else if (layer && key == "duration") {
-            good = ReadNumber(in, 0.0001, 10, layer->duration);
+            good = ReadNumber(in, 0.0001, maxSeconds, layer->duration);
         } else if (layer && key == "volume") {
             good = ReadNumber(in, 0, 4, layer->volume);
         } else if (layer && key == "envelope") {
@@ -165,6 +186,8 @@ bool ParseRecipe(std::istream& text, SRecipe& recipe, std::string& error)
         } else if (layer && (key == "lowpass" || key == "highpass")) {
             good = ReadNumber(in, 1, 48000, a);
             (key == "lowpass" ? layer->lowpass : layer->highpass) = a;
+        } else if (layer && key == "pan" && recipe.channels == 2) {
+            good = ReadNumber(in, -1, 1, layer->pan);
         } else {
             return Fail(error, where + "unknown key '" + key + "'" + (layer ? " in a layer" : ""));
         }
@@ -174,6 +197,8 @@ bool ParseRecipe(std::istream& text, SRecipe& recipe, std::string& error)
     }
     if (!haveLength)
         return Fail(error, "the recipe has no length");
+    if (recipe.loop > 0.0 && recipe.loop > recipe.length)
+        return Fail(error, "the loop's cross-fade is longer than the sound");
     if (recipe.layers.empty())
         return Fail(error, "the recipe has no layer");
     for (const SLayer& layer : recipe.layers)
@@ -210,21 +235,28 @@ double Envelope(const SLayer& layer, double t, double duration)
 // The filter coefficient of a one-pole section at cut-off f.
 double OnePole(double frequency, double rate) { return 1.0 - std::exp(-2.0 * kPi * frequency / rate); }
 
+// Interleaved frames of the recipe's channels, clipped to [-1, 1].
 std::vector<double> Render(const SRecipe& recipe)
 {
     const double rate = recipe.rate;
+    const std::size_t channels = recipe.channels;
     const std::size_t frames = static_cast<std::size_t>(std::llround(recipe.length * rate));
-    std::vector<double> sum(frames > 0 ? frames : 1, 0.0);
+    const std::size_t fadeFrames = recipe.loop > 0.0 ? static_cast<std::size_t>(std::llround(recipe.loop * rate)) : 0;
+    // A loop is rendered on past its end; that tail is folded into the start.
+    const std::size_t rendered = frames + fadeFrames;
+    std::vector<double> sum(rendered * channels, 0.0);
     for (const SLayer& layer : recipe.layers) {
         const std::size_t first = static_cast<std::size_t>(std::llround(layer.start * rate));
-        if (first >= sum.size())
+        if (first >= rendered)
             continue;
-        std::size_t count = sum.size() - first;
+        std::size_t count = rendered - first;
         if (layer.duration > 0.0) {
             const std::size_t wanted = static_cast<std::size_t>(std::llround(layer.duration * rate));
             count = wanted < count ? wanted : count;
         }
         const double duration = static_cast<double>(count) / rate;
+        const double angle = (layer.pan + 1.0) * kPi / 4.0;
+        const double gains[2] = {channels == 2 ? std::cos(angle) : 1.0, std::sin(angle)};
         std::uint32_t state = layer.seed;
         double phase = 0.0, low = 0.0, highLow = 0.0;
         const double lowA = layer.lowpass > 0.0 ? OnePole(layer.lowpass, rate) : 1.0;
@@ -249,9 +281,19 @@ std::vector<double> Render(const SRecipe& recipe)
                 highLow += highA * (x - highLow);
                 x -= highLow;
             }
-            sum[first + i] += x * layer.volume * Envelope(layer, t, duration);
+            x *= layer.volume * Envelope(layer, t, duration);
+            for (std::size_t c = 0; c < channels; ++c)
+                sum[(first + i) * channels + c] += x * gains[c];
         }
     }
+    // Cross-fade the tail into the head: the last frame runs on into the
+    // first without a step.
+    for (std::size_t i = 0; i < fadeFrames && i < frames; ++i) {
+        const double in = static_cast<double>(i) / static_cast<double>(fadeFrames);
+        for (std::size_t c = 0; c < channels; ++c)
+            sum[i * channels + c] = sum[i * channels + c] * in + sum[(frames + i) * channels + c] * (1.0 - in);
+    }
+    sum.resize(frames * channels);
     for (double& s : sum) {
         s *= recipe.gain;
         s = s < -1.0 ? -1.0 : (s > 1.0 ? 1.0 : s);
@@ -273,14 +315,15 @@ void Put32(std::string& out, std::uint32_t v)
 
 std::string MakeWav(const SRecipe& recipe, const std::vector<double>& samples)
 {
-    const std::uint32_t bytesPerFrame = recipe.bits / 8;
-    const auto dataSize = static_cast<std::uint32_t>(samples.size() * bytesPerFrame);
+    const std::uint32_t bytesPerSample = recipe.bits / 8;
+    const std::uint32_t bytesPerFrame = bytesPerSample * recipe.channels;
+    const auto dataSize = static_cast<std::uint32_t>(samples.size() * bytesPerSample);
     std::string out = "RIFF";
     Put32(out, 4 + 8 + 16 + 8 + dataSize);
     out += "WAVEfmt ";
     Put32(out, 16);
     Put16(out, 1); // PCM
-    Put16(out, 1); // mono
+    Put16(out, recipe.channels);
     Put32(out, recipe.rate);
     Put32(out, recipe.rate * bytesPerFrame);
     Put16(out, bytesPerFrame);
@@ -296,21 +339,111 @@ std::string MakeWav(const SRecipe& recipe, const std::vector<double>& samples)
     return out;
 }
 
+
+// Vorbis through libvorbisenc at the recipe's quality; one logical stream,
+// serial 1, so the same recipe always gives the same bytes.
+bool MakeOgg(const SRecipe& recipe, const std::vector<double>& samples, std::string& out)
+{
+    const long frames = static_cast<long>(samples.size() / recipe.channels);
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, static_cast<long>(recipe.channels), static_cast<long>(recipe.rate),
+                               static_cast<float>(recipe.quality)) != 0) {
+        vorbis_info_clear(&info);
+        return false;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_comment_add_tag(&comment, "ENCODER", "sndgen");
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+
+    auto writePage = [&out](const ogg_page& page) {
+        out.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+        out.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+    };
+    ogg_packet header, commentPacket, codebooks;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebooks);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &commentPacket);
+    ogg_stream_packetin(&stream, &codebooks);
+    ogg_page page;
+    // Audio starts on a page of its own.
+    while (ogg_stream_flush(&stream, &page) != 0)
+        writePage(page);
+
+    constexpr long kChunk = 4096;
+    long done = 0;
+    bool ended = false;
+    while (!ended) {
+        const long count = frames - done < kChunk ? frames - done : kChunk;
+        if (count > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+            for (long i = 0; i < count; ++i)
+                for (std::uint32_t c = 0; c < recipe.channels; ++c)
+                    buffer[c][i] = static_cast<float>(samples[static_cast<std::size_t>(done + i) * recipe.channels + c]);
+            vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+            done += count;
+        } else {
+            vorbis_analysis_wrote(&dsp, 0); // end of the sound
+        }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) {
+                    writePage(page);
+                    if (ogg_page_eos(&page))
+                        ended = true;
+                }
+            }
+        }
+        if (count == 0 && !ended) {
+            // No audio packet carried the end (a sound of no frames): close the stream by hand.
+            while (ogg_stream_flush(&stream, &page) != 0)
+                writePage(page);
+            ended = true;
+        }
+    }
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return true;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
-        return Error("usage: sndgen <recipe> <output.wav>");
+        return Error("usage: sndgen <recipe> <output.wav|output.ogg>");
+    const std::string output = argv[2];
+    const bool ogg = EndsWith(output, ".ogg");
     std::ifstream in(argv[1]);
     if (!in)
         return Error(std::string("cannot read ") + argv[1]);
     SRecipe recipe;
     std::string error;
-    if (!ParseRecipe(in, recipe, error))
+    if (!ParseRecipe(in, ogg, recipe, error))
         return Error(std::string(argv[1]) + ": " + error);
-    const std::string wav = MakeWav(recipe, Render(recipe));
-    const std::string output = argv[2];
+    std::string wav;
+    if (!ogg)
+        wav = MakeWav(recipe, Render(recipe));
+    else if (!MakeOgg(recipe, Render(recipe), wav))
+        return Error(std::string(argv[1]) + ": the encoder refused the rate, channels or quality");
     const std::string temporary = output + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
