@@ -1,0 +1,189 @@
+// The renderer's frame on llvmpipe under the shipped environment templates:
+// the ray-cast test room in the deferred path with the sky box behind it and
+// the sun billboard in the open sky, lit and fogged by each template, against
+// golden images. The camera looks towards the sun, tilted so that it shows
+// in the sky above the room's back wall. Regenerate the goldens once with
+// FJT_UPDATE_GOLDENS=1 after a deliberate change of what these draw.
+
+#include "core/math/Quaternion.h"
+#include "core/math/Random.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/lights/LightManager.h"
+#include "engine/pipeline/renderer/Renderer.h"
+#include "engine/scene/nodes/Camera.h"
+#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/RenderListTestUtil.h"
+#include "tests/engine/pipeline/TestRoom.h"
+#include "tests/support/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace Engine;
+namespace Gfx = Platform::Gfx;
+
+namespace {
+
+constexpr std::uint32_t kWidth = 256;
+constexpr std::uint32_t kHeight = 144;
+constexpr int kTolerance = 3;
+constexpr std::uint8_t kSceneStencil = 0x04;
+constexpr float kFrameTime = 1.0f / 30.0f;
+
+// The room shader over the whole target, in the deferred list.
+class CRoomRenderable : public RenderListTest::CFakeRenderable {
+public:
+    explicit CRoomRenderable(CRasterizer* rasterizer) : CFakeRenderable("room", nullptr), rasterizer(rasterizer)
+    {
+        vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/DeferredCompose.vs", 0);
+        pixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/TestRoom.ps", 0);
+    }
+    ~CRoomRenderable() override
+    {
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+    }
+    bool IsReady() const { return vertexShader != -1 && pixelShader != -1; }
+
+    void BeginRender(std::uint32_t, const CMatrix44&, bool, bool, std::int32_t) override
+    {
+        rasterizer->SetStencilRef(kSceneStencil);
+    }
+    void Render(std::uint32_t, std::uint32_t) override
+    {
+        CCamera* camera = GetActiveCamera();
+        rasterizer->SetVertexShader(vertexShader);
+        rasterizer->SetPixelShader(pixelShader);
+        rasterizer->SetPSConstant(0, camera->GetFarPlane(), 0.0f, 0.0f, 0.0f);
+        rasterizer->SetPSConstant(1, 1.0f, 1.0f, 1.0f, 1.0f);
+        rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
+    }
+
+private:
+    CRasterizer* rasterizer;
+    std::int32_t vertexShader = -1;
+    std::int32_t pixelShader = -1;
+};
+
+class EnvironmentFrameGlTest : public PipelineTest::CPipelineFixture {
+protected:
+    void SetUp() override
+    {
+        factory = PipelineTest::MakeGlSystem;
+        CPipelineFixture::SetUp();
+        keepRenderer = true;
+        WritePack("Shaders/TestRoom.ps", PipelineTest::kRoomPixelShader);
+        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
+        renderer = rasterizer->GetRenderer();
+        ASSERT_NE(renderer, nullptr);
+        SGraphicsSettings settings;
+        settings.lightLevel = 1;
+        settings.ssaoLevel = 2;
+        ASSERT_TRUE(renderer->Init(settings));
+        rasterizer->GetLightManager()->SetLightQuality(1);
+        renderer->SetRenderListMaterials(&materials);
+        environment = rasterizer->GetEnvironmentManager();
+        ASSERT_NE(environment, nullptr);
+        ASSERT_TRUE(environment->IsInitialised());
+        room = std::make_unique<CRoomRenderable>(rasterizer);
+        ASSERT_TRUE(room->IsReady());
+    }
+    void TearDown() override
+    {
+        if (renderer) {
+            renderer->ResetFrame();
+            renderer->SetRenderListMaterials(nullptr);
+        }
+        room.reset();
+        camera.reset();
+        CPipelineFixture::TearDown();
+    }
+
+    // The template at once, no lightning, and a camera at the origin facing
+    // the sun's bearing, its view tilted up to put the sun in the upper sky.
+    void UseTemplate(const char* path)
+    {
+        GetGlobalRandom().SetSeed(77);
+        const std::size_t before = environment->GetTemplateCount();
+        environment->SetEnvironmentTemplate(path, 0.0f);
+        ASSERT_EQ(environment->GetTemplateCount(), before);
+        ASSERT_NE(environment->GetCurrentTemplate(), nullptr) << path;
+        environment->SetLightningIntensity(0.0f);
+        const CVector3 axis = environment->GetSunDirection();
+        const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+        ASSERT_GT(length, 0.0f);
+        const CVector3 toSun(-axis.x / length, -axis.y / length, -axis.z / length);
+        const float bearing = std::sqrt(toSun.x * toSun.x + toSun.z * toSun.z);
+        ASSERT_GT(bearing, 0.0f);
+        const float pitch = std::max(std::asin(toSun.y) - 0.25f, 0.05f);
+        const CVector3 ahead(toSun.x / bearing * std::cos(pitch), std::sin(pitch), toSun.z / bearing * std::cos(pitch));
+        camera = std::make_unique<CCamera>(rasterizer);
+        camera->SetFieldOfView(0.9f);
+        camera->SetNearPlane(0.5f);
+        camera->SetFarPlane(50.0f);
+        CQuaternion look;
+        look.SetLookAtUp(CVector3(0, 0, 0), ahead, CVector3(0, 1, 0));
+        camera->SetRotation(look);
+        camera->Update(kFrameTime);
+        camera->Apply();
+        environment->Update(kFrameTime);
+        environment->UploadShaderConstants();
+    }
+    void DrawFrame()
+    {
+        renderer->SetForwardPath(0);
+        renderer->AddRenderElem(1, RenderListTest::MakeElem(room.get(), 1));
+        renderer->BuildRenderLists();
+        renderer->RenderFrame();
+        renderer->ApplyPostFilters();
+        renderer->ResetFrame();
+    }
+    void ExpectGolden(const char* name)
+    {
+        TestSupport::SImage picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.pixels.resize(std::size_t(kWidth) * kHeight);
+        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+        rasterizer->UnbindAll();
+        ASSERT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
+                                                         picture.pixels.data(), kWidth * 4));
+        const std::string path =
+            std::string(FJT_SOURCE_DIR) + "/tests/engine/pipeline/environment/golden/" + name + ".png";
+        std::string report;
+        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
+    }
+
+    CRenderer* renderer = nullptr;
+    CEnvironmentManager* environment = nullptr;
+    std::unique_ptr<CCamera> camera;
+    std::unique_ptr<CRoomRenderable> room;
+    RenderListTest::CallLog materialLog;
+    RenderListTest::CRecordingMaterials materials{&materialLog};
+};
+
+} // namespace
+
+TEST_F(EnvironmentFrameGlTest, RoomUnderTheDefaultTemplate)
+{
+    UseTemplate("EnvironmentTemplates/Default.def");
+    DrawFrame();
+    ExpectGolden("EnvironmentDefault");
+}
+
+TEST_F(EnvironmentFrameGlTest, RoomUnderTheDuskTemplate)
+{
+    UseTemplate("EnvironmentTemplates/Dusk.def");
+    DrawFrame();
+    ExpectGolden("EnvironmentDusk");
+}
+
+TEST_F(EnvironmentFrameGlTest, RoomUnderTheStormTemplate)
+{
+    UseTemplate("EnvironmentTemplates/Storm.def");
+    DrawFrame();
+    ExpectGolden("EnvironmentStorm");
+}
