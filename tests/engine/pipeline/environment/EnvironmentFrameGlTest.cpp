@@ -7,6 +7,7 @@
 
 #include "core/math/Quaternion.h"
 #include "core/math/Random.h"
+#include "engine/pipeline/environment/ColorGradingLUT.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
@@ -18,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Engine;
 namespace Gfx = Platform::Gfx;
@@ -186,4 +189,166 @@ TEST_F(EnvironmentFrameGlTest, RoomUnderTheStormTemplate)
     UseTemplate("EnvironmentTemplates/Storm.def");
     DrawFrame();
     ExpectGolden("EnvironmentStorm");
+}
+
+namespace {
+
+using PipelineTest::Channel;
+
+// The colour-grading table built on llvmpipe and read back: every table is
+// first read through a stack of itself over the neutral table, whose texels
+// stand exactly on the lookup's grid and so hand back the table as it is.
+class ColorGradingBuildGlTest : public PipelineTest::CPipelineFixture {
+protected:
+    static constexpr const char* kDead = "Textures/Engine/ColorGrading/ColorGradingDead.tex";
+    static constexpr const char* kDmg = "Textures/Engine/ColorGrading/ColorGradingDmg.tex";
+    static constexpr const char* kDusk = "Textures/Engine/ColorGrading/ColorGradingDusk.tex";
+
+    void SetUp() override
+    {
+        factory = PipelineTest::MakeGlSystem;
+        CPipelineFixture::SetUp();
+        ASSERT_TRUE(Start(64, 64)) << "no GL 3.3 context on EGL surfaceless";
+        lut = std::make_unique<CColorGradingLUT>(rasterizer);
+        ASSERT_TRUE(lut->Init());
+    }
+    void TearDown() override
+    {
+        for (std::int32_t handle : loaded)
+            textures->Release(handle);
+        if (lut)
+            lut->Release();
+        lut.reset();
+        CPipelineFixture::TearDown();
+    }
+    std::int32_t Table(const char* file)
+    {
+        const std::int32_t handle = textures->Load(file, 2);
+        EXPECT_NE(handle, -1) << file;
+        if (handle != -1)
+            loaded.push_back(handle);
+        return handle;
+    }
+    // The table's texels as the grading filter sees them.
+    std::vector<std::uint32_t> Read(std::int32_t table)
+    {
+        lut->ClearStack();
+        EXPECT_TRUE(lut->Push(table));
+        lut->Build(0.0f);
+        EXPECT_EQ(lut->GetResult(), lut->GetSecondTarget());
+        std::vector<std::uint32_t> pixels = ReadTarget(lut->GetResult());
+        lut->ClearStack();
+        return pixels;
+    }
+    std::vector<std::uint32_t> ReadResult()
+    {
+        EXPECT_NE(lut->GetResult(), -1);
+        return ReadTarget(lut->GetResult());
+    }
+
+    std::unique_ptr<CColorGradingLUT> lut;
+    std::vector<std::int32_t> loaded;
+};
+
+constexpr std::size_t kTexels = std::size_t(CColorGradingLUT::kWidth) * CColorGradingLUT::kHeight;
+
+struct SRgb {
+    float r, g, b;
+};
+
+// Worst channel difference in 8-bit steps between a read-back and floats.
+int WorstDifference(const std::vector<std::uint32_t>& actual, const std::vector<SRgb>& expected)
+{
+    int worst = 0;
+    for (std::size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+        const float channels[3] = {expected[i].r, expected[i].g, expected[i].b};
+        const int shifts[3] = {PipelineTest::kRed, PipelineTest::kGreen, PipelineTest::kBlue};
+        for (int k = 0; k < 3; ++k) {
+            const int want = static_cast<int>(std::lround(std::clamp(channels[k], 0.0f, 1.0f) * 255.0f));
+            const int got = static_cast<int>((actual[i] >> shifts[k]) & 0xFF);
+            worst = std::max(worst, std::abs(want - got));
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST_F(ColorGradingBuildGlTest, TwoStackedGradingsApplyInTurn)
+{
+    const std::int32_t dead = Table(kDead);
+    const std::int32_t dmg = Table(kDmg);
+    ASSERT_TRUE(dead != -1 && dmg != -1);
+    const std::vector<std::uint32_t> deadTable = Read(dead);
+    const std::vector<std::uint32_t> dmgTable = Read(dmg);
+    ASSERT_EQ(deadTable.size(), kTexels);
+    ASSERT_EQ(dmgTable.size(), kTexels);
+    ASSERT_NE(deadTable, dmgTable);
+
+    ASSERT_TRUE(lut->Push(dead));
+    ASSERT_TRUE(lut->Push(dmg));
+    lut->Build(0.0f);
+    EXPECT_EQ(lut->GetResult(), lut->GetFirstTarget()) << "the second grading ping-pongs back";
+    const std::vector<std::uint32_t> stacked = ReadResult();
+    ASSERT_EQ(stacked.size(), kTexels);
+    EXPECT_NE(stacked, deadTable);
+    EXPECT_NE(stacked, dmgTable);
+
+    // The other order grades the other way round.
+    lut->ClearStack();
+    ASSERT_TRUE(lut->Push(dmg));
+    ASSERT_TRUE(lut->Push(dead));
+    lut->Build(0.0f);
+    EXPECT_EQ(lut->GetResult(), lut->GetFirstTarget());
+    const std::vector<std::uint32_t> reversed = ReadResult();
+    ASSERT_EQ(reversed.size(), kTexels);
+    EXPECT_NE(reversed, stacked);
+}
+
+TEST_F(ColorGradingBuildGlTest, ABlendHalfwayIsTheMeanOfTheTwoTables)
+{
+    const std::int32_t dead = Table(kDead);
+    const std::int32_t dmg = Table(kDmg);
+    ASSERT_TRUE(dead != -1 && dmg != -1);
+    const std::vector<std::uint32_t> deadTable = Read(dead);
+    const std::vector<std::uint32_t> dmgTable = Read(dmg);
+    ASSERT_EQ(deadTable.size(), kTexels);
+    ASSERT_EQ(dmgTable.size(), kTexels);
+
+    ASSERT_TRUE(lut->SetFrom(kDead));
+    ASSERT_TRUE(lut->SetTo(kDmg));
+    lut->Build(0.5f);
+    EXPECT_EQ(lut->GetResult(), lut->GetFirstTarget());
+    const std::vector<std::uint32_t> blended = ReadResult();
+    ASSERT_EQ(blended.size(), kTexels);
+    std::vector<SRgb> expected;
+    for (std::size_t i = 0; i < kTexels; ++i) {
+        auto half = [&](int shift) { return 0.5f * (Channel(deadTable[i], shift) + Channel(dmgTable[i], shift)); };
+        expected.push_back({half(PipelineTest::kRed), half(PipelineTest::kGreen), half(PipelineTest::kBlue)});
+    }
+    EXPECT_LE(WorstDifference(blended, expected), 2);
+}
+
+// One file on both sides is the source table itself, with or without a
+// grading on top.
+TEST_F(ColorGradingBuildGlTest, EqualFilesGiveTheSourceTable)
+{
+    const std::int32_t dead = Table(kDead);
+    ASSERT_NE(dead, -1);
+    ASSERT_TRUE(lut->SetFrom(kDusk));
+    lut->Build(0.0f);
+    ASSERT_NE(lut->GetResult(), -1);
+    EXPECT_EQ(lut->GetResult(), lut->GetSource());
+    ASSERT_TRUE(lut->Push(dead));
+    lut->Build(0.0f);
+    const std::vector<std::uint32_t> fromAlone = ReadResult();
+    ASSERT_EQ(fromAlone.size(), kTexels);
+    lut->ClearStack();
+
+    ASSERT_TRUE(lut->SetTo(kDusk));
+    lut->Build(0.5f);
+    EXPECT_EQ(lut->GetResult(), lut->GetSource());
+    ASSERT_TRUE(lut->Push(dead));
+    lut->Build(0.5f);
+    EXPECT_EQ(ReadResult(), fromAlone);
 }
