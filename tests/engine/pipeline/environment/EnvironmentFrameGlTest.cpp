@@ -208,7 +208,8 @@ protected:
     {
         factory = PipelineTest::MakeGlSystem;
         CPipelineFixture::SetUp();
-        ASSERT_TRUE(Start(64, 64)) << "no GL 3.3 context on EGL surfaceless";
+        // The filters' quads are sized by the back buffer: it must cover the table.
+        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
         lut = std::make_unique<CColorGradingLUT>(rasterizer);
         ASSERT_TRUE(lut->Init());
     }
@@ -252,9 +253,44 @@ protected:
 
 constexpr std::size_t kTexels = std::size_t(CColorGradingLUT::kWidth) * CColorGradingLUT::kHeight;
 
+// The grading shader's lookup on the CPU: bilinear within a slice, the two
+// nearest slices blended by blue.
 struct SRgb {
     float r, g, b;
 };
+
+SRgb Texel(const std::vector<std::uint32_t>& table, int x, int y)
+{
+    x = std::clamp(x, 0, 255);
+    y = std::clamp(y, 0, 15);
+    const std::uint32_t word = table[std::size_t(y) * 256 + std::size_t(x)];
+    return {Channel(word, PipelineTest::kRed), Channel(word, PipelineTest::kGreen), Channel(word, PipelineTest::kBlue)};
+}
+
+SRgb Slice(const std::vector<std::uint32_t>& table, float slice, const SRgb& c)
+{
+    const float x = slice * 16.0f + c.r * 15.0f;
+    const float y = c.g * 15.0f;
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    const SRgb a = Texel(table, x0, y0), b = Texel(table, x0 + 1, y0);
+    const SRgb d = Texel(table, x0, y0 + 1), e = Texel(table, x0 + 1, y0 + 1);
+    auto mix = [](float p, float q, float t) { return p + (q - p) * t; };
+    return {mix(mix(a.r, b.r, fx), mix(d.r, e.r, fx), fy), mix(mix(a.g, b.g, fx), mix(d.g, e.g, fx), fy),
+            mix(mix(a.b, b.b, fx), mix(d.b, e.b, fx), fy)};
+}
+
+SRgb Grade(const std::vector<std::uint32_t>& table, const SRgb& c)
+{
+    const float blue = c.b * 15.0f;
+    const float lower = std::floor(blue);
+    const float upper = std::min(lower + 1.0f, 15.0f);
+    const SRgb p = Slice(table, lower, c), q = Slice(table, upper, c);
+    const float t = blue - lower;
+    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t};
+}
 
 // Worst channel difference in 8-bit steps between a read-back and floats.
 int WorstDifference(const std::vector<std::uint32_t>& actual, const std::vector<SRgb>& expected)
@@ -291,8 +327,11 @@ TEST_F(ColorGradingBuildGlTest, TwoStackedGradingsApplyInTurn)
     EXPECT_EQ(lut->GetResult(), lut->GetFirstTarget()) << "the second grading ping-pongs back";
     const std::vector<std::uint32_t> stacked = ReadResult();
     ASSERT_EQ(stacked.size(), kTexels);
-    EXPECT_NE(stacked, deadTable);
-    EXPECT_NE(stacked, dmgTable);
+    std::vector<SRgb> expected;
+    for (std::uint32_t word : deadTable)
+        expected.push_back(Grade(dmgTable, {Channel(word, PipelineTest::kRed), Channel(word, PipelineTest::kGreen),
+                                            Channel(word, PipelineTest::kBlue)}));
+    EXPECT_LE(WorstDifference(stacked, expected), 3);
 
     // The other order grades the other way round.
     lut->ClearStack();
