@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <memory>
@@ -343,4 +344,81 @@ TEST_F(RendererFrameTest, PostFiltersDrawTheirOwnPassesAlongTheRoute)
         EXPECT_EQ(passes, c.passes);
         EXPECT_EQ(rasterizer->GetRenderTarget(), renderer->GetBackBuffer());
     }
+}
+
+namespace {
+
+// Marks on the recording device where its list drew: a clip-plane call
+// carrying the list number, which nothing else in a frame makes.
+class CMarkingRenderable : public RenderListTest::CFakeRenderable {
+public:
+    CMarkingRenderable(CRasterizer* rasterizer, std::uint32_t list)
+        : CFakeRenderable(("marked" + std::to_string(list)).c_str(), nullptr), rasterizer(rasterizer), list(list)
+    {
+    }
+    void Render(std::uint32_t mesh, std::uint32_t part) override
+    {
+        CFakeRenderable::Render(mesh, part);
+        const float plane[4] = {static_cast<float>(list), 0.0f, 0.0f, 0.0f};
+        rasterizer->GetDevice()->SetClipPlane(5, plane);
+    }
+
+private:
+    CRasterizer* rasterizer;
+    std::uint32_t list;
+};
+
+} // namespace
+
+// The sky box and then the sun draw after list 0 and before the scene's
+// first list, in either path.
+TEST_F(RendererFrameTest, SkyAndSunDrawBetweenListZeroAndTheScene)
+{
+    CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
+    ASSERT_NE(environment.GetSkyBox(), nullptr);
+    environment.SetSkyBoxEnabled(true);
+    environment.SetSunEnabled(true);
+    CPixelShaderManager* pixelShaders = rasterizer->GetPixelShaderManager();
+    const std::int32_t skyShader = pixelShaders->Acquire("Shaders/SkyBox.ps", 0);
+    const std::int32_t sunShader = pixelShaders->Acquire(CEnvironmentManager::kSunPixelShader, 0);
+    ASSERT_TRUE(skyShader != -1 && sunShader != -1);
+    const auto deviceId = [&](std::int32_t handle) {
+        return static_cast<std::uint64_t>(pixelShaders->GetResource(handle)->GetDeviceShader());
+    };
+    const struct {
+        const char* name;
+        std::int32_t forward;
+        std::uint32_t sceneList;
+    } cases[] = {{"deferred", 0, 1}, {"forward", 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->SetForwardPath(c.forward);
+        renderer->SetSunRays(0);
+        CMarkingRenderable first(rasterizer, 0);
+        CMarkingRenderable scene(rasterizer, c.sceneList);
+        renderer->AddRenderElem(0, RenderListTest::MakeElem(&first, 1));
+        renderer->AddRenderElem(c.sceneList, RenderListTest::MakeElem(&scene, 1));
+        renderer->BuildRenderLists();
+        Recording().ClearCalls();
+        renderer->RenderFrame();
+        renderer->ResetFrame();
+
+        // What drew, in order: the two marks and every draw with the shader bound.
+        std::vector<std::string> order;
+        std::uint64_t bound = 0;
+        for (const Gfx::SRecordedCall& call : Recording().GetCalls()) {
+            if (call.name == "SetPixelShader" && call.args.size() == 1)
+                bound = call.args[0];
+            else if (call.name == "SetClipPlane" && call.args.size() >= 2 && call.args[0] == 5)
+                order.push_back("list" + std::to_string(static_cast<int>(std::bit_cast<float>(
+                                             static_cast<std::uint32_t>(call.args[1])))));
+            else if (call.name.rfind("Draw", 0) == 0 && (bound == deviceId(skyShader) || bound == deviceId(sunShader)))
+                order.push_back(bound == deviceId(skyShader) ? "sky" : "sun");
+        }
+        const std::vector<std::string> expected = {"list0", "sky", "sun", "sun",
+                                                   "list" + std::to_string(c.sceneList)};
+        EXPECT_EQ(order, expected) << "the sun's disc and its halo after the sky";
+    }
+    pixelShaders->Release(sunShader);
+    pixelShaders->Release(skyShader);
 }
