@@ -298,3 +298,29 @@ void CEntity::UpdateActivationDelay(float dt)
         SetDelayedComponentsEnabled(true);
     }
 }
+
+void CEntity::AddChild(const CHandle<CEntity>& child)
+{
+    if (const CEntity* entity = child.Get())
+        children[entity->id] = child;
+}
+
+void CEntity::RemoveChild(const CHandle<CEntity>& child)
+{
+    if (const CEntity* entity = child.Get())
+        children.erase(entity->id);
+}
+
+void CEntity::AddDescendant(const CHandle<CEntity>& descendant)
+{
+    CEntity* entity = descendant.Get();
+    if (entity == nullptr)
+        return;
+    descendants.push_back(descendant);
+    if (entity->FindComponent(COMPONENT_BRAIN, COMPONENT_BRAIN_ORBIT) != nullptr)
+        orbitingDescendants.push_back(descendant);
+    else
+        otherDescendants.push_back(descendant);
+}
+
+bool CEntity::RegistersOnlyChildren() const { return archetype != nullptr && archetype->RegistersOnlyChildren(); }

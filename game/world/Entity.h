@@ -88,6 +88,16 @@ public:
     void SetParentHandle(const CHandle<CEntity>& handle);
     void ClearParentHandle();
     std::uint16_t GetRootId() const;
+    // Live handles only.
+    void AddChild(const CHandle<CEntity>& child);
+    void RemoveChild(const CHandle<CEntity>& child);
+    bool HasChild(std::uint16_t childId) const { return children.contains(childId); }
+    // Live handles only; filed by whether the descendant orbits.
+    void AddDescendant(const CHandle<CEntity>& descendant);
+    const std::vector<CHandle<CEntity>>& GetDescendants() const { return descendants; }
+    const std::vector<CHandle<CEntity>>& GetOrbitingDescendants() const { return orbitingDescendants; }
+    const std::vector<CHandle<CEntity>>& GetOtherDescendants() const { return otherDescendants; }
+    bool RegistersOnlyChildren() const;
 
     bool IsActive() const { return active; }
     // A delay keeps physics and brains off until it runs out.

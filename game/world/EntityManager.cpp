@@ -1,0 +1,143 @@
+#include "game/world/EntityManager.h"
+
+#include "game/components/ComponentParams.h"
+#include "game/world/Archetype.h"
+#include "game/world/ArchetypeManager.h"
+#include "game/world/Entity.h"
+#include "game/world/World.h"
+
+CEntityManager::CEntityManager(CWorld* world, CArchetypeManager* archetypes) : world(world), archetypes(archetypes)
+{
+}
+
+CEntityManager::~CEntityManager() { entities.clear(); }
+
+bool CEntityManager::IsIdTaken(std::uint16_t id) const
+{
+    return id == kInvalidId || entities.contains(id) || queuedIds.contains(id);
+}
+
+bool CEntityManager::TakeId(std::uint16_t& id)
+{
+    if (!freeIds.empty() && freeIds.front().reusable) {
+        id = freeIds.front().id;
+        queuedIds.erase(id);
+        freeIds.pop_front();
+        return true;
+    }
+    // After a wrap the counter would meet ids still in use; it skips them.
+    for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
+        const std::uint16_t candidate = nextId++;
+        if (!IsIdTaken(candidate)) {
+            id = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CEntityManager::PushFreeId(std::uint16_t id)
+{
+    freeIds.push_back({id, false});
+    queuedIds.insert(id);
+}
+
+void CEntityManager::RefreshFreeIds()
+{
+    for (SFreeId& entry : freeIds) {
+        if (!entry.reusable)
+            entry.reusable = !world || world->IsIdReusable(entry.id);
+    }
+}
+
+CHandle<CEntity> CEntityManager::CreateEntity(std::uint8_t team, CArchetype* archetype, const CVector3& position,
+                                              const CVector3& velocity, const CHandle<CEntity>& parent,
+                                              std::int32_t zone, const CComponentParamsMap& params,
+                                              std::int32_t direction, bool attach, std::uint32_t linkValue,
+                                              std::uint32_t physicsTag)
+{
+    if (entities.size() >= kMaxEntities)
+        return {};
+    std::uint16_t id = 0;
+    if (!TakeId(id))
+        return {};
+    if (nextSerial == 0)
+        nextSerial = 1;
+    const std::uint16_t serial = nextSerial++;
+    const std::uint16_t group = spawnGroup;
+
+    CEntity* parentEntity = parent.Get();
+    if (zone < 0 && parentEntity != nullptr)
+        zone = parentEntity->GetZoneId();
+    // No random dungeon yet: every entity is of stage -1.
+    auto entity = std::make_unique<CEntity>(this, archetypes, id, serial, linkValue, group, -1, zone, team,
+                                            direction, position, parent, 0, physicsTag);
+    if (!holdSpawnGroup)
+        ++spawnGroup;
+
+    bool ok = entity->Init(archetype, velocity, params);
+    CEntity* made = entity.get();
+    if (ok) {
+        if (parentEntity != nullptr)
+            made->SetOwnerPlayerIndex(parentEntity->GetOwnerPlayerIndex());
+        entities[id] = std::move(entity);
+        if (attach && parentEntity != nullptr) {
+            made->SetAttachment(true, false, CVector3(), 0.0f);
+            parentEntity->AddChild(made->GetHandle());
+        }
+        for (CEntity* ancestor = parentEntity; ancestor != nullptr; ancestor = ancestor->GetParentHandle().Get()) {
+            if (ancestor == parentEntity || !ancestor->RegistersOnlyChildren())
+                ancestor->AddDescendant(made->GetHandle());
+        }
+        ok = made->PostInit();
+    }
+    if (!ok) {
+        entities.erase(id);
+        entity.reset();
+        PushFreeId(id);
+        return {};
+    }
+    return made->GetHandle();
+}
+
+CHandle<CEntity> CEntityManager::CreateEntityWithDefaultTeam(CArchetype* archetype, const CVector3& position,
+                                                             const CVector3& velocity, const CHandle<CEntity>& parent,
+                                                             std::int32_t zone, const CComponentParamsMap& params,
+                                                             std::int32_t direction, bool attach,
+                                                             std::uint32_t linkValue, std::uint32_t physicsTag)
+{
+    if (archetype == nullptr)
+        return {};
+    return CreateEntity(archetype->GetDefaultTeam(), archetype, position, velocity, parent, zone, params, direction,
+                        attach, linkValue, physicsTag);
+}
+
+CHandle<CEntity> CEntityManager::SpawnEntity(std::uint8_t team, const std::string& archetype, const CVector3& position,
+                                             const CVector3& velocity, const CHandle<CEntity>& parent,
+                                             std::int32_t zone, const CComponentParamsMap& params,
+                                             std::int32_t direction, bool attach, std::uint32_t linkValue,
+                                             std::uint32_t physicsTag)
+{
+    CArchetype* found = archetypes ? archetypes->FindArchetype(archetype) : nullptr;
+    if (found == nullptr)
+        return {};
+    return CreateEntity(team, found, position, velocity, parent, zone, params, direction, attach, linkValue,
+                        physicsTag);
+}
+
+CHandle<CEntity> CEntityManager::SpawnEntityWithDefaultTeam(const std::string& archetype, const CVector3& position,
+                                                            const CVector3& velocity, const CHandle<CEntity>& parent,
+                                                            std::int32_t zone, const CComponentParamsMap& params,
+                                                            std::int32_t direction, bool attach,
+                                                            std::uint32_t linkValue, std::uint32_t physicsTag)
+{
+    CArchetype* found = archetypes ? archetypes->FindArchetype(archetype) : nullptr;
+    return CreateEntityWithDefaultTeam(found, position, velocity, parent, zone, params, direction, attach, linkValue,
+                                       physicsTag);
+}
+
+CHandle<CEntity> CEntityManager::GetEntityById(std::uint16_t id) const
+{
+    const auto found = entities.find(id);
+    return found == entities.end() ? CHandle<CEntity>() : found->second->GetHandle();
+}
