@@ -7,6 +7,7 @@
 #include "game/components/ComponentSet.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/EntityManager.h"
 #include "game/world/GameDefs.h"
 
 #include <cmath>
@@ -87,6 +88,14 @@ void CEntity::ReleaseAll()
         followParent = false;
         rotateWithParent = false;
         attachOffset = CVector3();
+    }
+    // Detaching may delete a child at once, which then leaves this map.
+    std::vector<CHandle<CEntity>> followers;
+    for (const auto& [childId, child] : children)
+        followers.push_back(child);
+    for (const CHandle<CEntity>& child : followers) {
+        if (CEntity* entity = child.Get())
+            entity->Detach();
     }
     components.reset();
     if (archetype != nullptr) {
@@ -324,3 +333,14 @@ void CEntity::AddDescendant(const CHandle<CEntity>& descendant)
 }
 
 bool CEntity::RegistersOnlyChildren() const { return archetype != nullptr && archetype->RegistersOnlyChildren(); }
+
+void CEntity::Detach()
+{
+    if (!followParent)
+        return;
+    followParent = false;
+    rotateWithParent = false;
+    attachOffset = CVector3();
+    if (entityManager != nullptr)
+        entityManager->DestroyEntity(this, false, false);
+}

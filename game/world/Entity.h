@@ -1,8 +1,7 @@
 #pragma once
 // One server-side game object: what every entity has (id, team, placement,
 // activity) and the component set that gives it behaviour. Still to come:
-// the hierarchy's destruction of followers, the per-tick update, evading,
-// contacts, history and hot reload.
+// the per-tick update, evading, contacts, history and hot reload.
 
 #include "core/math/Vector3.h"
 #include "game/components/ComponentType.h"
@@ -87,6 +86,9 @@ public:
     void SetAttachment(bool follow, bool rotate, const CVector3& offset, float yawOffset);
     void SetParentHandle(const CHandle<CEntity>& handle);
     void ClearParentHandle();
+    // A following entity does not outlive its attachment: it asks the
+    // manager to destroy it.
+    void Detach();
     std::uint16_t GetRootId() const;
     // Live handles only.
     void AddChild(const CHandle<CEntity>& child);

@@ -10,11 +10,17 @@ CEntityManager::CEntityManager(CWorld* world, CArchetypeManager* archetypes) : w
 {
 }
 
-CEntityManager::~CEntityManager() { entities.clear(); }
+CEntityManager::~CEntityManager()
+{
+    // Interim until the stages land: requests made while the entities go
+    // (followers of a parent) are ignored, as in a clear.
+    mode = ENTITY_MANAGER_CLEARING;
+    entities.clear();
+}
 
 bool CEntityManager::IsIdTaken(std::uint16_t id) const
 {
-    return id == kInvalidId || entities.contains(id) || queuedIds.contains(id);
+    return id == kInvalidId || entities.contains(id) || pending.contains(id) || queuedIds.contains(id);
 }
 
 bool CEntityManager::TakeId(std::uint16_t& id)
@@ -140,4 +146,65 @@ CHandle<CEntity> CEntityManager::GetEntityById(std::uint16_t id) const
 {
     const auto found = entities.find(id);
     return found == entities.end() ? CHandle<CEntity>() : found->second->GetHandle();
+}
+
+void CEntityManager::DestroyEntity(CEntity* entity, bool notify, bool withEffects)
+{
+    if (entity == nullptr)
+        return;
+    const std::uint16_t id = entity->GetId();
+    switch (mode) {
+    case ENTITY_MANAGER_NORMAL: {
+        const auto found = pending.find(id);
+        if (found != pending.end()) {
+            found->second.notify = found->second.notify || notify;
+            return;
+        }
+        pending[id] = {id, notify};
+        entity->NotifyDestroyed(withEffects);
+        return;
+    }
+    case ENTITY_MANAGER_FLUSHING:
+        // A pending id is left to the flush in progress.
+        if (!pending.contains(id)) {
+            entity->NotifyDestroyed(withEffects);
+            DestroyEntityNow(id, false);
+        }
+        return;
+    case ENTITY_MANAGER_DISCARDING_STAGE:
+    case ENTITY_MANAGER_CLEARING:
+        return;
+    case ENTITY_MANAGER_REBUILDING:
+    case ENTITY_MANAGER_DESTROYING_LEVEL:
+        DestroyEntityNow(id, false);
+        return;
+    }
+}
+
+void CEntityManager::DestroyEntityByHandle(const CHandle<CEntity>& handle, bool notify, bool withEffects)
+{
+    DestroyEntity(handle.Get(), notify, withEffects);
+}
+
+void CEntityManager::DestroyEntityNow(std::uint16_t id, bool notify)
+{
+    const auto found = entities.find(id);
+    if (found != entities.end()) {
+        // Out of the map first: its followers are destroyed while it goes.
+        std::unique_ptr<CEntity> entity = std::move(found->second);
+        entities.erase(found);
+        entity.reset();
+        PushFreeId(id);
+    }
+    if (world)
+        world->NotifyEntityDestroyed(id, notify);
+}
+
+void CEntityManager::FlushPendingDestructions()
+{
+    mode = ENTITY_MANAGER_FLUSHING;
+    for (const auto& [id, entry] : pending)
+        DestroyEntityNow(id, entry.notify);
+    pending.clear();
+    mode = ENTITY_MANAGER_NORMAL;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Owns every server entity of one world: hands out their ids, serials and
-// spawn groups and builds them from archetypes. Still to come: deferred
-// destruction, the update list and the per-tick passes, rebuilds, zones and
-// stages.
+// spawn groups, builds them from archetypes and destroys them, at once or at
+// the end of the tick. Still to come: the update list and the per-tick
+// passes, rebuilds, zones and stages.
 
 #include "core/math/Vector3.h"
 #include "game/world/Handle.h"
@@ -19,6 +19,15 @@ class CArchetypeManager;
 class CComponentParamsMap;
 class CEntity;
 class CWorld;
+
+enum EEntityManagerMode : std::int32_t {
+    ENTITY_MANAGER_NORMAL = 0,
+    ENTITY_MANAGER_FLUSHING = 1,
+    ENTITY_MANAGER_DISCARDING_STAGE = 2,
+    ENTITY_MANAGER_CLEARING = 3,
+    ENTITY_MANAGER_REBUILDING = 4,
+    ENTITY_MANAGER_DESTROYING_LEVEL = 5,
+};
 
 class CEntityManager {
 public:
@@ -69,11 +78,25 @@ public:
     void BeginSpawnGroup() { holdSpawnGroup = true; }
     void EndSpawnGroup() { holdSpawnGroup = false; }
 
+    // Normally deferred to the flush; what happens depends on the mode.
+    void DestroyEntity(CEntity* entity, bool notify, bool withEffects);
+    void DestroyEntityByHandle(const CHandle<CEntity>& handle, bool notify, bool withEffects);
+    // Deletes a registered entity and queues its id; the world hears of the
+    // id either way.
+    void DestroyEntityNow(std::uint16_t id, bool notify);
+    void FlushPendingDestructions();
+    bool IsPendingDestruction(std::uint16_t id) const { return pending.contains(id); }
+    EEntityManagerMode GetMode() const { return mode; }
+
     // Asks the world again about every queued id that is not yet reusable.
     void RefreshFreeIds();
     std::size_t GetFreeIdCount() const { return freeIds.size(); }
 
 private:
+    struct SPendingDestruction {
+        std::uint16_t id;
+        bool notify;
+    };
     struct SFreeId {
         std::uint16_t id;
         bool reusable;
@@ -81,7 +104,7 @@ private:
 
     // The next id to give, or false when none is free.
     bool TakeId(std::uint16_t& id);
-    // Taken: registered, queued as free, or the invalid id.
+    // Taken: registered, pending, queued as free, or the invalid id.
     bool IsIdTaken(std::uint16_t id) const;
     void PushFreeId(std::uint16_t id);
 
@@ -89,10 +112,12 @@ private:
     CArchetypeManager* archetypes;  // not owned
     bool initialised = false;
     std::map<std::uint16_t, std::unique_ptr<CEntity>> entities;
+    std::map<std::uint16_t, SPendingDestruction> pending;
     std::deque<SFreeId> freeIds;
     std::set<std::uint16_t> queuedIds; // the ids in freeIds
     std::uint16_t nextId = 0;
     std::uint16_t nextSerial = 0;
     std::uint16_t spawnGroup = 0;
     bool holdSpawnGroup = false;
+    EEntityManagerMode mode = ENTITY_MANAGER_NORMAL;
 };

@@ -1,15 +1,52 @@
 #include "game/world/EntityManager.h"
 
 #include "game/components/ComponentParams.h"
+#include "game/session/GameSettings.h"
+#include "game/session/Server.h"
+#include "game/components/ComponentSet.h"
 #include "game/world/Entity.h"
+#include "game/world/World.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// Records the destroyed-entity notices and answers the id-reuse test from a
+// set of ids still held by some client.
+class CFakeServer : public IServer {
+public:
+    bool SendLogicCommand(std::uint8_t, std::uint16_t, const void*, std::uint32_t) override { return false; }
+    bool SendLogicCommandToOwner(std::uint8_t, std::uint16_t, const void*, std::uint32_t) override { return false; }
+    bool SendLogicCommandChannel2(std::uint8_t, std::uint16_t, const void*, std::uint32_t) override { return false; }
+    bool SendMessageToClients(std::uint8_t, std::uint8_t, const void*, std::uint32_t) override { return false; }
+    void SendChatToClients(std::uint8_t, std::uint8_t, const char*, std::uint8_t) override {}
+    void SendWideChatToClients(std::uint8_t, std::uint8_t, const char16_t*, std::uint8_t) override {}
+    int GetClientCount() const override { return 0; }
+    int CountConnectedClients() const override { return 0; }
+    std::uint32_t GetClientLatency(std::uint8_t) const override { return 0; }
+    IServerClient* GetClient(std::uint8_t) override { return nullptr; }
+    void NotifyEntityDestroyed(std::uint16_t id, bool notify) override { destroyed.emplace_back(id, notify); }
+    bool IsIdReusable(std::uint16_t id) const override
+    {
+        ++reuseQuestions;
+        return !held.contains(id);
+    }
+    void SetLevelToLoad(const CLevelInfo*) override {}
+    void BeginMapChange() override {}
+    void SendRunMapToClients(bool) override {}
+    const SGameSettings& GetGameSettings() const override { return settings; }
+
+    std::vector<std::pair<std::uint16_t, bool>> destroyed;
+    std::set<std::uint16_t> held;
+    mutable int reuseQuestions = 0;
+    SGameSettings settings;
+};
 
 class EntityManagerTest : public ArchetypeTest::ArchetypeWorld {
 protected:
@@ -21,7 +58,8 @@ protected:
                                     COMPONENT_BRAIN_CHASE_ENEMY})
             classes.Component(type, &ComponentTest::MakeRecordingComponent);
         ASSERT_TRUE(manager.LoadArchetypes());
-        entities = std::make_unique<CEntityManager>(nullptr, &manager);
+        world.SetServer(&server);
+        entities = std::make_unique<CEntityManager>(&world, &manager);
         entities->Init();
     }
     void TearDown() override
@@ -40,6 +78,8 @@ protected:
     // A creation that fails at Init: its id goes to the free queue.
     void Fail() { EXPECT_FALSE(entities->CreateEntity(2, nullptr, {}, {}, {}, -1, {}, 0, false, 0, 0).IsValid()); }
 
+    CFakeServer server;
+    CWorld world;
     std::unique_ptr<CEntityManager> entities;
 };
 
@@ -147,6 +187,74 @@ TEST_F(EntityManagerTest, AChildTakesItsParentsZoneAndOwnerAndIsRecordedUpTheCha
     EXPECT_EQ(top.Get()->GetOtherDescendants().size(), 2u);
     EXPECT_EQ(middle.Get()->GetDescendants().size(), 1u);
     EXPECT_TRUE(middle.Get()->GetOrbitingDescendants().empty());
+}
+
+TEST_F(EntityManagerTest, DestructionWaitsForTheFlushAndTwoRequestsMakeOne)
+{
+    const CHandle<CEntity> entity = Spawn("ENEMY");
+    const std::uint16_t id = entity.Get()->GetId();
+    ComponentTest::Log().clear();
+    entities->DestroyEntityByHandle(entity, false, true);
+    entities->DestroyEntityByHandle(entity, true, false);
+    // Once per component, with the first request's effect flag.
+    for (const std::string& heard : ComponentTest::Entries("OnDestroyed"))
+        EXPECT_TRUE(heard.ends_with(" 1")) << heard;
+    EXPECT_EQ(ComponentTest::Entries("OnDestroyed").size(), entity.Get()->GetComponentSet()->GetComponents().size());
+    EXPECT_TRUE(entity.IsValid());
+    EXPECT_TRUE(entities->IsPendingDestruction(id));
+    EXPECT_TRUE(server.destroyed.empty());
+    entities->DestroyEntityByHandle(CHandle<CEntity>(), true, true);
+
+    entities->FlushPendingDestructions();
+    EXPECT_FALSE(entity.IsValid());
+    EXPECT_FALSE(entities->GetEntityById(id).IsValid());
+    EXPECT_EQ(server.destroyed, (std::vector<std::pair<std::uint16_t, bool>>{{id, true}}));
+    EXPECT_EQ(entities->GetMode(), ENTITY_MANAGER_NORMAL);
+}
+
+TEST_F(EntityManagerTest, AFreedIdWaitsForTheServerAndOnlyTheFrontIsLookedAt)
+{
+    const CHandle<CEntity> a = Spawn("ENEMY"); // 0
+    const CHandle<CEntity> b = Spawn("ENEMY"); // 1
+    Spawn("ENEMY");                            // 2
+    server.held = {0};
+    entities->DestroyEntityByHandle(a, false, false);
+    entities->DestroyEntityByHandle(b, false, false);
+    entities->FlushPendingDestructions();
+    entities->RefreshFreeIds();
+    // 0 is held at the front, so 1 behind it is not taken either.
+    EXPECT_EQ(Spawn("ENEMY").Get()->GetId(), 3);
+    server.held.clear();
+    entities->RefreshFreeIds();
+    EXPECT_EQ(Spawn("ENEMY").Get()->GetId(), 0);
+    EXPECT_EQ(Spawn("ENEMY").Get()->GetId(), 1);
+    EXPECT_EQ(Spawn("ENEMY").Get()->GetId(), 4);
+}
+
+TEST_F(EntityManagerTest, ADestroyedParentTakesOnlyItsFollowers)
+{
+    const CHandle<CEntity> parent = Spawn("PLAYER");
+    const CHandle<CEntity> follower = Spawn("ENEMY", parent, true);
+    const CHandle<CEntity> loose = Spawn("ENEMY", parent, false);
+    const std::uint16_t followerId = follower.Get()->GetId();
+    entities->DestroyEntityByHandle(parent, true, false);
+    entities->FlushPendingDestructions();
+    EXPECT_FALSE(parent.IsValid());
+    EXPECT_FALSE(follower.IsValid());
+    EXPECT_FALSE(entities->GetEntityById(followerId).IsValid());
+    EXPECT_TRUE(loose.IsValid());
+    EXPECT_FALSE(loose.Get()->GetParentHandle().IsValid());
+    // The follower's notice goes out without the notify flag.
+    ASSERT_EQ(server.destroyed.size(), 2u);
+    EXPECT_EQ(server.destroyed[0], std::make_pair(followerId, false));
+    EXPECT_EQ(server.destroyed[1].second, true);
+}
+
+TEST_F(EntityManagerTest, DestroyingAnUnknownIdStillTellsTheServer)
+{
+    entities->DestroyEntityNow(77, true);
+    EXPECT_EQ(server.destroyed, (std::vector<std::pair<std::uint16_t, bool>>{{77, true}}));
+    EXPECT_EQ(entities->GetFreeIdCount(), 0u);
 }
 
 } // namespace
