@@ -344,3 +344,11 @@ void CEntity::Detach()
     if (entityManager != nullptr)
         entityManager->DestroyEntity(this, false, false);
 }
+
+bool CEntity::ShouldUpdate() const
+{
+    if (alwaysUpdate)
+        return true;
+    const CEntity* up = parent.Get();
+    return up != nullptr && up->ShouldUpdate();
+}

@@ -108,6 +108,9 @@ public:
     // Counts the activation delay down; re-enables at its end.
     void UpdateActivationDelay(float dt);
 
+    // ALLWAYS_UPDATE, else the parent's answer; no player sees it yet.
+    bool ShouldUpdate() const;
+
     const CVector3& GetPosition() const { return position; }
     const CVector3& GetPreviousPosition() const { return previousPosition; }
     const CVector3& GetHomePosition() const { return homePosition; }

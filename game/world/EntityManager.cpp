@@ -6,6 +6,8 @@
 #include "game/world/Entity.h"
 #include "game/world/World.h"
 
+#include <algorithm>
+
 CEntityManager::CEntityManager(CWorld* world, CArchetypeManager* archetypes) : world(world), archetypes(archetypes)
 {
 }
@@ -15,6 +17,7 @@ CEntityManager::~CEntityManager()
     // Interim until the stages land: requests made while the entities go
     // (followers of a parent) are ignored, as in a clear.
     mode = ENTITY_MANAGER_CLEARING;
+    updateList.clear();
     entities.clear();
 }
 
@@ -193,6 +196,7 @@ void CEntityManager::DestroyEntityNow(std::uint16_t id, bool notify)
         // Out of the map first: its followers are destroyed while it goes.
         std::unique_ptr<CEntity> entity = std::move(found->second);
         entities.erase(found);
+        std::erase(updateList, entity.get());
         entity.reset();
         PushFreeId(id);
     }
@@ -207,4 +211,19 @@ void CEntityManager::FlushPendingDestructions()
         DestroyEntityNow(id, entry.notify);
     pending.clear();
     mode = ENTITY_MANAGER_NORMAL;
+}
+
+void CEntityManager::BuildUpdateList()
+{
+    focusPoint = false;
+    updateList.clear();
+    updateList.reserve(entities.size());
+    for (const auto& [id, entity] : entities) {
+        if (!entity->IsActive() || !entity->ShouldUpdate())
+            continue;
+        updateList.push_back(entity.get());
+        focusPoint = focusPoint || entity->HasFocusPoint();
+    }
+    std::sort(updateList.begin(), updateList.end(),
+              [](const CEntity* a, const CEntity* b) { return a->GetPriority() > b->GetPriority(); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Owns every server entity of one world: hands out their ids, serials and
 // spawn groups, builds them from archetypes and destroys them, at once or at
-// the end of the tick. Still to come: the update list and the per-tick
-// passes, rebuilds, zones and stages.
+// the end of the tick, and chooses the entities simulated each tick. Still to
+// come: the per-tick passes, rebuilds, zones and stages.
 
 #include "core/math/Vector3.h"
 #include "game/world/Handle.h"
@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CArchetype;
 class CArchetypeManager;
@@ -88,6 +89,14 @@ public:
     bool IsPendingDestruction(std::uint16_t id) const { return pending.contains(id); }
     EEntityManagerMode GetMode() const { return mode; }
 
+    // The active entities to simulate this tick, highest PRIORITY first.
+    // Without a player list only ALLWAYS_UPDATE entities and those of an
+    // updated parent are chosen.
+    void BuildUpdateList();
+    const std::vector<CEntity*>& GetUpdateList() const { return updateList; }
+    // Whether an entity of the update list has a focus point.
+    bool HasFocusPoint() const { return focusPoint; }
+
     // Asks the world again about every queued id that is not yet reusable.
     void RefreshFreeIds();
     std::size_t GetFreeIdCount() const { return freeIds.size(); }
@@ -114,10 +123,12 @@ private:
     std::map<std::uint16_t, std::unique_ptr<CEntity>> entities;
     std::map<std::uint16_t, SPendingDestruction> pending;
     std::deque<SFreeId> freeIds;
+    std::vector<CEntity*> updateList; // not owned
     std::set<std::uint16_t> queuedIds; // the ids in freeIds
     std::uint16_t nextId = 0;
     std::uint16_t nextSerial = 0;
     std::uint16_t spawnGroup = 0;
     bool holdSpawnGroup = false;
     EEntityManagerMode mode = ENTITY_MANAGER_NORMAL;
+    bool focusPoint = false;
 };

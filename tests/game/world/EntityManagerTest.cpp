@@ -257,4 +257,36 @@ TEST_F(EntityManagerTest, DestroyingAnUnknownIdStillTellsTheServer)
     EXPECT_EQ(entities->GetFreeIdCount(), 0u);
 }
 
+TEST_F(EntityManagerTest, TheUpdateListTakesActiveAlwaysUpdatedEntitiesAndTheirChildrenByPriority)
+{
+    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"Low.def", "*NAME \"LOW\" *BASE_ARCHETYPE \"ENEMY\" *ALLWAYS_UPDATE 1 *PRIORITY 1\n"},
+             {"High.def", "*NAME \"HIGH\" *BASE_ARCHETYPE \"ENEMY\" *ALLWAYS_UPDATE 1 *PRIORITY 9\n"},
+             {"Focus.def", "*NAME \"FOCUS\" *BASE_ARCHETYPE \"ENEMY\" *PRIORITY 5\n" +
+                               ComponentTest::ComponentsBlock("COMPONENTS", {"FOCUS_POINT"})}}) {
+        Rewrite("Archetypes/Test/" + file, text);
+        CArchetype* archetype = manager.LoadArchetypeFile(("Archetypes/Test/" + file).c_str());
+        ASSERT_NE(archetype, nullptr) << file;
+        ASSERT_TRUE(archetype->ResolveBase()) << file;
+    }
+    const CHandle<CEntity> low = Spawn("LOW");
+    const CHandle<CEntity> high = Spawn("HIGH");
+    const CHandle<CEntity> unseen = Spawn("ENEMY");
+    const CHandle<CEntity> inactive = Spawn("HIGH");
+    inactive.Get()->SetActive(false, 0.0f);
+    entities->BuildUpdateList();
+    EXPECT_EQ(entities->GetUpdateList(), (std::vector<CEntity*>{high.Get(), low.Get()}));
+    EXPECT_FALSE(entities->HasFocusPoint());
+
+    // A child of an updated parent is updated with it, whatever its own say.
+    const CHandle<CEntity> focus = Spawn("FOCUS", low);
+    entities->BuildUpdateList();
+    EXPECT_EQ(entities->GetUpdateList(), (std::vector<CEntity*>{high.Get(), focus.Get(), low.Get()}));
+    EXPECT_TRUE(entities->HasFocusPoint());
+
+    // A destroyed entity leaves the list at once.
+    entities->DestroyEntityNow(high.Get()->GetId(), false);
+    EXPECT_EQ(entities->GetUpdateList(), (std::vector<CEntity*>{focus.Get(), low.Get()}));
+}
+
 } // namespace
