@@ -1,14 +1,243 @@
 #pragma once
-// Shell: only the member the component bases use so far; the entity itself
-// (components, state, contacts, events) is completed in place.
+// One server-side game object: what every entity has (id, team, placement,
+// activity) and the component set that gives it behaviour. Still to come:
+// the per-tick update, evading, contacts, history and hot reload.
 
+#include "core/math/Vector3.h"
+#include "game/components/ComponentType.h"
+#include "game/world/Handle.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchetype;
+class CArchetypeManager;
+class CComponentParamsMap;
+class CComponentSet;
 class CEntityManager;
+class IComponent;
 
-class CEntity {
+struct SEntityHistoryEntry {
+    bool moved = false;
+    CVector3 position;
+    CVector3 velocity;
+    float yaw = 0.0f;
+    float displayedYaw = 0.0f;
+};
+
+class CEntity : public CHandled<CEntity, 17> {
 public:
+    static constexpr std::int32_t kHistoryLength = 10;
+    static constexpr std::int32_t kNoPendingDirection = 5;
+    static constexpr std::uint8_t kNoOwnerPlayer = 255;
+    static constexpr std::int32_t kNoCollisionGroup = 9;
+    static constexpr float kDirectionDelay = 0.5f;
+
+    // A bare entity without a manager, for components tested on their own.
+    CEntity();
+    CEntity(CEntityManager* manager, CArchetypeManager* archetypes, std::uint16_t id, std::uint16_t serial,
+            std::uint32_t linkValue, std::uint16_t spawnGroup, std::int32_t stageIndex, std::int32_t zone,
+            std::uint8_t team, std::int32_t directionIndex, const CVector3& position,
+            const CHandle<CEntity>& parent, std::uint8_t teleportCount, std::uint32_t physicsTag);
+    CEntity(const CEntity&) = delete;
+    CEntity& operator=(const CEntity&) = delete;
+    ~CEntity() override;
+
+    // False when the archetype is missing, cannot be acquired, or its
+    // components cannot all be made; the caller deletes the entity then.
+    bool Init(CArchetype* archetype, const CVector3& startVelocity, const CComponentParamsMap& params);
+    // True without a component set.
+    bool PostInit();
+    void ReleaseAll();
+
     // The manager that owns the entity; components reach the world through it.
     CEntityManager* GetEntityManager() const { return entityManager; }
 
+    IComponent* GetComponent(EComponentType type);
+    const IComponent* GetComponentConst(EComponentType type) const;
+    IComponent* FindComponent(EComponentType containerType, EComponentType wantedType);
+    // True re-applies the definitions' initial states; false enables all.
+    void EnableAllComponents(bool honourInitialState);
+    void DisableAllComponents();
+    void SetComponentEnabled(EComponentType type, bool on);
+    CComponentSet* GetComponentSet() const { return components.get(); }
+
+    // Only while active.
+    void NotifyDestroyed(bool withEffects);
+    void NotifyEntityEntered(const CHandle<CEntity>& other);
+    void NotifyEntityLeft(const CHandle<CEntity>& other);
+
+    // Placement. A following entity is put at its parent-relative place.
+    void SetPosition(const CVector3& newPosition);
+    void MoveTo(const CVector3& target);
+    void Teleport(const CVector3& target);
+    void SetYawImmediate(float angle);
+    // Without lock, ignored while a lock runs; with lock, restarts it.
+    void SetYaw(float angle, bool lock);
+    void SetDirectionIndex(std::int32_t index);
+    void SetDirectionDelayed(std::int32_t index);
+    // Runs the pending direction down; a pending 5 means none.
+    void UpdateDirectionDelay(float dt);
+    void MarkAllHistoryDirty();
+
+    void SetAttachment(bool follow, bool rotate, const CVector3& offset, float yawOffset);
+    void SetParentHandle(const CHandle<CEntity>& handle);
+    void ClearParentHandle();
+    // A following entity does not outlive its attachment: it asks the
+    // manager to destroy it.
+    void Detach();
+    std::uint16_t GetRootId() const;
+    // Live handles only.
+    void AddChild(const CHandle<CEntity>& child);
+    void RemoveChild(const CHandle<CEntity>& child);
+    bool HasChild(std::uint16_t childId) const { return children.contains(childId); }
+    // Live handles only; filed by whether the descendant orbits.
+    void AddDescendant(const CHandle<CEntity>& descendant);
+    const std::vector<CHandle<CEntity>>& GetDescendants() const { return descendants; }
+    const std::vector<CHandle<CEntity>>& GetOrbitingDescendants() const { return orbitingDescendants; }
+    const std::vector<CHandle<CEntity>>& GetOtherDescendants() const { return otherDescendants; }
+    bool RegistersOnlyChildren() const;
+
+    bool IsActive() const { return active; }
+    // A delay keeps physics and brains off until it runs out.
+    void SetActive(bool on, float delay);
+    void SetDelayedComponentsEnabled(bool on);
+    // Counts the activation delay down; re-enables at its end.
+    void UpdateActivationDelay(float dt);
+
+    // ALLWAYS_UPDATE, else the parent's answer; no player sees it yet.
+    bool ShouldUpdate() const;
+
+    const CVector3& GetPosition() const { return position; }
+    const CVector3& GetPreviousPosition() const { return previousPosition; }
+    const CVector3& GetHomePosition() const { return homePosition; }
+    float GetYaw() const { return yaw; }
+    float GetDisplayedYaw() const { return displayedYaw; }
+    float GetYawLock() const { return yawLock; }
+    std::int32_t GetDirectionIndex() const { return directionIndex; }
+    std::int32_t GetPendingDirection() const { return pendingDirection; }
+    const CHandle<CEntity>& GetParentHandle() const { return parent; }
+    bool IsInitialised() const { return initialised; }
+    bool IsVisible() const { return visible; }
+    void SetVisible(bool on) { visible = on; }
+    bool IsEnemyTeam() const { return (team & 0x0F) == 2; }
+    bool IsPlayer() const { return isPlayer; }
+    std::uint8_t GetTeam() const { return team; }
+    std::uint32_t GetTeamMask() const { return teamMask; }
+    std::int32_t GetZoneId() const { return zone; }
+    std::int32_t GetCollisionGroup() const { return collisionGroup; }
+    std::uint8_t GetOwnerPlayerIndex() const { return ownerPlayerIndex; }
+    void SetOwnerPlayerIndex(std::uint8_t index) { ownerPlayerIndex = index; }
+    std::uint16_t GetCreationLevel() const { return creationLevel; }
+    const std::string& GetName() const { return name; }
+    std::uint16_t GetId() const { return id; }
+    std::uint16_t GetSerial() const { return serial; }
+    std::uint16_t GetSpawnGroup() const { return spawnGroup; }
+    std::uint16_t GetArchetypeId() const { return archetypeId; }
+    std::uint32_t GetLinkValue() const { return linkValue; }
+    std::uint8_t GetTeleportCount() const { return teleportCount; }
+    std::uint32_t GetPhysicsTag() const { return physicsTag; }
+    bool HasFocusPoint() const { return hasFocusPoint; }
+    float GetOnlineRadius() const { return onlineRadius; }
+    std::int32_t GetOnlineRefreshRate() const { return onlineRefreshRate; }
+    std::int32_t GetPriority() const { return priority; }
+    bool IsAlwaysUpdate() const { return alwaysUpdate; }
+    bool IsNetworked() const { return networked; }
+    bool HasLagCompensation() const { return lagCompensation; }
+    bool RotatesWithParent() const { return rotateWithParent; }
+    bool FollowsParent() const { return followParent; }
+    const CVector3& GetAttachOffset() const { return attachOffset; }
+    float GetYawOffset() const { return yawOffset; }
+    float GetActivationDelay() const { return activationDelay; }
+    float GetAppearingTime() const { return appearingTime; }
+    bool IgnoresEvade() const { return ignoreEvade; }
+    const CArchetype* GetArchetype() const { return archetype; }
+    std::int32_t GetStageIndex() const { return stageIndex; }
+    bool IsEvading() const { return evading; }
+    float GetEvadeTime() const { return evadeTime; }
+    float GetOutOfLevelTime() const { return outOfLevelTime; }
+    std::uint32_t GetTickCounter() const { return tickCounter; }
+    static constexpr float GetSenseDiameter() { return 40.0f; }
+
 private:
-    CEntityManager* entityManager = nullptr; // not owned
+    // The parent when following a live one, else null.
+    CEntity* FollowedParent() const;
+    // The target moved to the parent-relative place when following.
+    CVector3 PlaceFor(const CVector3& target) const;
+    void ResetLagCorrection();
+
+    bool initialised = false;
+    CEntityManager* entityManager = nullptr;     // not owned
+    CArchetypeManager* archetypeManager = nullptr; // not owned
+    std::uint16_t id = 0;
+    std::uint16_t serial = 1;
+    std::uint32_t linkValue = 0;
+    std::uint16_t spawnGroup = 0;
+    std::uint16_t archetypeId = 0;
+    std::int32_t stageIndex = -1;
+    std::int32_t zone = -1;
+    std::string name;
+    std::int32_t collisionGroup = kNoCollisionGroup;
+    std::uint8_t team = 0;
+    std::uint32_t teamMask = 0;
+    std::int32_t priority = 0;
+    std::int32_t onlineRefreshRate = 1;
+    bool alwaysUpdate = false;
+    bool alwaysPersist = false;
+    bool persistWithParent = false;
+    bool lagCompensation = false;
+    bool networked = false;
+    std::unique_ptr<CComponentSet> components;
+    CVector3 position;
+    CVector3 previousPosition;
+    CVector3 positionTwoBack;
+    CVector3 homePosition;
+    bool evading = false;
+    float previousYaw = 0.0f;
+    float yaw = 0.0f;
+    float displayedYaw = 0.0f;
+    float yawLock = 0.0f;
+    bool active = true;
+    bool visible = true;
+    bool movedThisTick = false;
+    std::int32_t directionIndex = 0;
+    std::int32_t pendingDirection = kNoPendingDirection;
+    float directionDelay = 0.0f;
+    CHandle<CEntity> parent;
+    bool isPlayer = false;
+    std::uint8_t ownerPlayerIndex = kNoOwnerPlayer;
+    SEntityHistoryEntry history[kHistoryLength];
+    bool historyDirty[kHistoryLength] = {};
+    std::uint32_t tickCounter = 0;
+    std::map<std::uint16_t, CHandle<CEntity>> children;
+    bool followParent = false;
+    bool rotateWithParent = false;
+    CVector3 attachOffset;
+    float yawOffset = 0.0f;
+    CArchetype* archetype = nullptr; // acquired, not owned
+    std::uint64_t archetypeTime = 0;
+    float activationDelay = 0.0f;
+    float appearingTime = 0.0f;
+    std::uint32_t lagCorrectionTime = 0;
+    std::int32_t lagCorrectionSide = 0;
+    float lagCorrectionOffset[3] = {};
+    CVector3 shooterSpawnPosition;
+    CVector3 lastCorrectedPosition;
+    float lagCorrectionYawOffset = 0.0f;
+    float onlineRadius = 1.0f;
+    float evadeTime = 0.0f;
+    std::uint8_t teleportCount = 0;
+    CVector3 reloadVelocity;
+    std::vector<CHandle<CEntity>> descendants;
+    std::vector<CHandle<CEntity>> orbitingDescendants;
+    std::vector<CHandle<CEntity>> otherDescendants;
+    std::uint32_t physicsTag = 0;
+    std::uint16_t creationLevel = 1;
+    bool parentPersistenceLink = false;
+    bool hasFocusPoint = false;
+    float outOfLevelTime = 0.0f;
+    bool ignoreEvade = false;
 };
