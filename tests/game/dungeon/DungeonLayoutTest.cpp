@@ -179,3 +179,60 @@ TEST(DungeonLayoutTest, RoomTemplatesAndImpossibleGrids)
 }
 
 } // namespace
+
+#include "game/dungeon/DungeonTemplate.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadSource(const std::string& path)
+{
+    std::ifstream file(std::string(FJT_SOURCE_DIR) + "/data/" + path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+DefinitionBlock::CDefNodeRef ParseSource(const std::string& path)
+{
+    const std::string text = ReadSource(path);
+    DefinitionBlock::CDefNodeRef root;
+    EXPECT_TRUE(root.LoadDefFromMemory(path.c_str(), text.data(), text.size(), -1)) << path;
+    return root;
+}
+
+// Our own content loads and builds for a few seeds.
+TEST(DungeonContentTest, ShippedTemplatesLoadAndBuild)
+{
+    struct SCase {
+        const char* dungeon;
+        std::int32_t kind;
+    };
+    const SCase cases[] = {{"DungeonTemplates/Crypt.def", DUNGEON_KIND_DUNGEON},
+                           {"DungeonTemplates/Hall.def", DUNGEON_KIND_SINGLE_ROOM}};
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.dungeon);
+        const std::string text = ReadSource(test.dungeon);
+        CDungeonTemplate dungeon;
+        ASSERT_TRUE(dungeon.LoadFromMemory(test.dungeon, text.data(), text.size()));
+        EXPECT_EQ(dungeon.GetKind(), test.kind);
+        EXPECT_NE(dungeon.FindTileSet("ENEMIES"), nullptr);
+        SGenerationTemplate generation;
+        generation.Load(ParseSource("GenerationTemplates/" + dungeon.GetGenerationTemplate() + ".def"), test.dungeon);
+        CRoomTemplate room;
+        if (!dungeon.GetRoomTemplate().empty()) {
+            std::string error;
+            ASSERT_TRUE(room.Load(ParseSource("RoomTemplates/" + dungeon.GetRoomTemplate() + ".rt"), &error)) << error;
+        }
+        const SDungeonGenParams params = BuildDungeonGenParams(dungeon.GetKind(), generation, SDungeonGenRequest());
+        for (std::uint32_t seed = 0; seed < 20; ++seed) {
+            SDungeonLayout layout;
+            ASSERT_TRUE(BuildDungeonLayout(room.IsLoaded() ? &room : nullptr, params, seed, 0, layout));
+            CheckLayout(layout);
+        }
+    }
+}
+
+} // namespace
