@@ -1,7 +1,9 @@
 #include "game/dungeon/DungeonTemplate.h"
 
 #include "core/StringUtils.h"
+#include "core/math/Random.h"
 #include "game/dungeon/DungeonCell.h"
+#include "game/dungeon/DungeonLayout.h"
 #include "game/world/ArchetypeSet.h"
 
 #include <algorithm>
@@ -108,4 +110,21 @@ CArchetypeSet* CDungeonTemplate::FindTileSet(const char* name) const
             return tileSet.set.get();
     }
     return nullptr;
+}
+
+std::int32_t CDungeonTemplate::PickStage(std::uint32_t seed, std::uint32_t stage) const
+{
+    std::uint32_t total = 0;
+    for (const SStage& entry : stages)
+        total += entry.probability;
+    if (total == 0)
+        return -1;
+    CRandom random(MixDungeonSeed(seed, stage));
+    std::uint32_t r = random.Next() % total;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        if (r < stages[i].probability)
+            return static_cast<std::int32_t>(i);
+        r -= stages[i].probability;
+    }
+    return static_cast<std::int32_t>(stages.size()) - 1;
 }

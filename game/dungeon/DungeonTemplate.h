@@ -54,6 +54,10 @@ public:
     const std::vector<SStage>& GetStages() const { return stages; }
     // The usual CRC-32 of the file's bytes.
     std::uint32_t GetCrc() const { return crc; }
+    // The stage template for stage k when the level names none: a draw from
+    // a generator seeded with the stage's mixed seed, by cumulative per mille
+    // weights over their sum; -1 without stages or weights.
+    std::int32_t PickStage(std::uint32_t seed, std::uint32_t stage) const;
 
 private:
     struct STileSet {

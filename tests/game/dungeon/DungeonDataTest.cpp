@@ -247,6 +247,27 @@ TEST(DungeonTemplateTest, ReadsItsKeysSetsAndStages)
     EXPECT_EQ(dungeon.GetCrc(), expectedCrc);
 }
 
+TEST(DungeonTemplateTest, StagesArePickedByTheirWeightsAndTheSeed)
+{
+    const std::string text = "*STAGES { { *TEMPLATE \"A\" *PROBABILITY 200 } { *TEMPLATE \"B\" *PROBABILITY 0 } "
+                             "{ *TEMPLATE \"C\" *PROBABILITY 800 } }\n";
+    CDungeonTemplate dungeon;
+    ASSERT_TRUE(dungeon.LoadFromMemory("s.def", text.data(), text.size()));
+    int picks[3] = {};
+    for (std::uint32_t seed = 0; seed < 5000; ++seed) {
+        const std::int32_t pick = dungeon.PickStage(seed, 1);
+        ASSERT_TRUE(pick == 0 || pick == 2) << pick;
+        ++picks[pick];
+        ASSERT_EQ(pick, dungeon.PickStage(seed, 1));
+    }
+    EXPECT_NEAR(picks[0] / 5000.0, 0.2, 0.03);
+
+    CDungeonTemplate none;
+    const std::string empty = "*KIND \"BOSS\"\n";
+    ASSERT_TRUE(none.LoadFromMemory("n.def", empty.data(), empty.size()));
+    EXPECT_EQ(none.PickStage(1, 1), -1);
+}
+
 TEST(DungeonTemplateTest, DefaultsAndAnUnknownKind)
 {
     CDungeonTemplate dungeon;
