@@ -19,6 +19,7 @@ bool CVideoDecoder::Open(const std::string& path)
 {
     Close();
     endOfFile = false;
+    soundDrained = false;
     soundPending = false;
     CFileSystem* fileSystem = GetFileSystem();
     // A film is read from the packs only.
@@ -149,6 +150,7 @@ void CVideoDecoder::Rewind()
         file->Rewind();
     clock = 0.0f;
     endOfFile = false;
+    soundDrained = false;
 }
 
 bool CVideoDecoder::ReadPage(ogg_page& page)
@@ -174,7 +176,10 @@ bool CVideoDecoder::ReadPacket(CVideoStream& stream, ogg_packet& packet)
     while (ogg_stream_packetout(&stream.GetStreamState(), &packet) != 1) {
         ogg_page page;
         if (!ReadPage(page)) {
-            endOfFile = true;
+            // The sound reads ahead of the picture: the film ends when the
+            // picture has nothing left, not when the sound took the last page.
+            if (&stream == pictureStream || !pictureStream)
+                endOfFile = true;
             return false;
         }
         const auto found = streams.find(ogg_page_serialno(&page));
@@ -251,13 +256,17 @@ void CVideoDecoder::Step(float dt, const std::atomic<bool>* stop)
 
     if (soundStream) {
         ogg_packet packet;
-        while (!Stopping(stop) && soundStream->WantsData()) {
-            if (!ReadPacket(*soundStream, packet))
+        while (!soundDrained && !Stopping(stop) && soundStream->WantsData()) {
+            if (!ReadPacket(*soundStream, packet)) {
+                soundDrained = true;
                 break;
+            }
             soundStream->Decode(packet);
         }
+        // Once the sound has no more packets its voice falls silent short of
+        // the last pictures: the clock runs on alone until they are shown.
         const float heard = soundStream->GetTime();
-        if (std::fabs(clock - heard) > kClockTolerance)
+        if (!soundDrained && std::fabs(clock - heard) > kClockTolerance)
             clock = heard;
     }
 

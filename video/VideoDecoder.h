@@ -76,6 +76,8 @@ private:
     std::int32_t state = STATE_STOPPED;
     bool loop = false;
     bool endOfFile = false;
+    // The sound stream has read its last packet.
+    bool soundDrained = false;
 };
 
 } // namespace Video
