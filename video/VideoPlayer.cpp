@@ -12,6 +12,7 @@
 #include "engine/resources/TextureManager.h"
 #include "video/VideoDecoder.h"
 
+#include <cmath>
 #include <new>
 
 namespace Video {
@@ -185,9 +186,9 @@ CVideoPlayer::SFit CVideoPlayer::FitPicture(const SVideoPicture& shown, float sc
 {
     const float pictureWidth = static_cast<float>(shown.width) * shown.pixelAspect;
     const float pictureHeight = static_cast<float>(shown.height);
-    const float ratio = pictureHeight > 0.0f ? pictureWidth / pictureHeight : 1.0f;
+    const float ratio = pictureHeight > 0.0f ? pictureWidth / pictureHeight : 0.0f;
     SFit fit{};
-    if (!(ratio > 0.0f)) {
+    if (!(ratio > 0.0f) || !std::isfinite(ratio)) {
         // A picture without size fills the screen rather than dividing by zero.
         fit.width = screenWidth;
         fit.height = screenHeight;
