@@ -61,6 +61,9 @@ bool CTheoraTrack::Start(const std::string& path, const th_info& info, const th_
     Clear();
     if (!AreYuvTablesBuilt())
         BuildYuvTables();
+    if (info.frame_width == 0 || info.frame_height == 0 || info.frame_width > kMaxFrameSide ||
+        info.frame_height > kMaxFrameSide)
+        return false;
     if (!MakeDecoder(info, setup))
         return false;
     freeTextures.clear();

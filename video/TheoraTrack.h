@@ -16,6 +16,9 @@ namespace Video {
 class CTheoraTrack {
 public:
     static constexpr std::uint32_t kTextureCount = 3;
+    // Larger frames are refused: a header's sizes alone would otherwise ask
+    // for gigabytes of textures and decoder buffers.
+    static constexpr std::uint32_t kMaxFrameSide = 4096;
 
     // Frame events go to events (the decoder's ring; may be null in tests).
     explicit CTheoraTrack(CByteRingBuffer* events) : events(events) {}

@@ -44,6 +44,8 @@ bool CVideoDecoder::ReadHeaders()
             break; // the file ended: the headers read so far stand
         const std::int32_t serial = ogg_page_serialno(&page);
         if (ogg_page_bos(&page) && streams.find(serial) == streams.end()) {
+            if (streams.size() >= kMaxStreams)
+                return false;
             auto* stream = new (std::nothrow) CVideoStream(this);
             if (!stream)
                 return false;

@@ -29,6 +29,9 @@ public:
     static constexpr std::uint32_t kReadBlockBytes = 4096;
     static constexpr std::uint32_t kMaxPicturePacketsPerStep = 4;
     static constexpr float kClockTolerance = 0.05f;
+    // Each logical stream holds libogg buffers and codec headers: a file
+    // that begins more streams than this does not open.
+    static constexpr std::size_t kMaxStreams = 16;
 
     CVideoDecoder(CByteRingBuffer* events, CByteRingBuffer* commands) : events(events), commands(commands) {}
     ~CVideoDecoder() { Close(); }

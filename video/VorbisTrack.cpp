@@ -17,6 +17,8 @@ bool CVorbisTrack::Start(std::int32_t slot, vorbis_info& info, vorbis_comment&)
         return false;
     if (!InitSynthesis(info))
         return false;
+    if (info.rate <= 0 || info.rate > kMaxSampleRate)
+        return false;
     return CreateBuffers(info.channels, static_cast<std::int32_t>(info.rate));
 }
 
@@ -43,7 +45,7 @@ void CVorbisTrack::ClearSynthesis()
 bool CVorbisTrack::CreateBuffers(std::int32_t channels, std::int32_t rate)
 {
     DeleteBuffers();
-    if ((channels != 1 && channels != 2) || rate <= 0)
+    if ((channels != 1 && channels != 2) || rate <= 0 || rate > kMaxSampleRate)
         return false;
     const std::uint32_t frames = RoundToUnsigned(static_cast<float>(rate) * 0.1f);
     const std::int32_t format = channels == 2 ? SOUND_FORMAT_STEREO16 : SOUND_FORMAT_MONO16;

@@ -16,6 +16,7 @@ namespace Video {
 class CVorbisTrack {
 public:
     static constexpr std::uint32_t kBufferCount = 3;
+    static constexpr std::int32_t kMaxSampleRate = 192000;
 
     CVorbisTrack() = default;
     ~CVorbisTrack() { Clear(); }
