@@ -63,8 +63,9 @@ TEST_F(VideoPlayerThreads, AFilmPlaysToItsEndOnItsThreadWithSoundAndPictures)
         EXPECT_TRUE(sawFrame) << path;
         EXPECT_TRUE(player.GetFrames().empty()) << path;
         EXPECT_EQ(player.GetPicture().width, 64u) << path;
-        if (std::string(path) == "Video/Plain.ogv")
+        if (std::string(path) == "Video/Plain.ogv") {
             EXPECT_NE(player.GetVoiceSlot(), -1);
+        }
         player.Close();
         EXPECT_FALSE(player.IsDecoding());
         EXPECT_EQ(player.GetVoiceSlot(), -1) << "the voice goes back with the film";
