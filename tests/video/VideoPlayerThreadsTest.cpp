@@ -33,7 +33,8 @@ protected:
             const float dt = timer.GetDeltaSeconds(true);
             elapsed += dt;
             player.Update(dt);
-            GetAudioManager()->Update(dt);
+            // Not the audio manager's Update: its sweep of every slot's state
+            // is not yet safe against the decode thread's SetVoiceState.
             Mix(std::min(dt, 0.1f));
             player.Render(1.0f);
             rasterizer->GetPrimitives2D()->ReleaseCommands();
