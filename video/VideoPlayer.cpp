@@ -8,6 +8,7 @@
 #include "core/math/Vector2.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RasterizerContext.h"
+#include "engine/draw2d/Commands2D.h"
 #include "engine/draw2d/Primitives2D.h"
 #include "engine/resources/TextureManager.h"
 #include "video/VideoDecoder.h"
@@ -224,10 +225,13 @@ void CVideoPlayer::Render(float alpha)
     const SFit fit = FitPicture(picture, screenWidth, screenHeight);
     primitives->DrawRect(CVector2(0.0f, 0.0f), CVector2(screenWidth, screenHeight), CColor(0.0f, 0.0f, 0.0f, alpha),
                          kBlendSourceAlpha, kBlendInverseSourceAlpha);
+    // The offset is the picture's corner in the texture: the scale acts from
+    // that corner, not about the middle, or a picture inside a larger frame
+    // would be drawn shifted into the border.
     primitives->DrawTexturedRect(CVector2(fit.x, fit.y), CVector2(fit.x + fit.width, fit.y + fit.height), texture,
                                  CVector2(picture.offsetU, picture.offsetV), CVector2(picture.scaleU, picture.scaleV),
-                                 0.0f, CColor(1.0f, 1.0f, 1.0f, alpha), 0, kBlendSourceAlpha,
-                                 kBlendInverseSourceAlpha);
+                                 0.0f, CColor(1.0f, 1.0f, 1.0f, alpha), Engine::SPRITE_2D_UV_FROM_CORNER,
+                                 kBlendSourceAlpha, kBlendInverseSourceAlpha);
 }
 
 bool CVideoPlayer::AcquireVoice(std::int32_t channels, std::int32_t rate)

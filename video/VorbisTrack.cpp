@@ -157,10 +157,11 @@ void CVorbisTrack::Update(float)
     CAudioManager* audio = GetAudioManager();
     if (!audio || voiceSlot == -1)
         return;
-    if (audio->GetBuffersQueued(voiceSlot) > 1 && playing)
-        audio->SetVoiceState(voiceSlot, 0);
+    // The volume first, so that a voice starting now is heard at it at once.
     const CVector3 zero(0.0f, 0.0f, 0.0f);
     audio->Update3D(voiceSlot, zero, zero, 1.0f, volume, 1.0f, VOLUME_CATEGORY_VIDEO);
+    if (audio->GetBuffersQueued(voiceSlot) > 1 && playing)
+        audio->SetVoiceState(voiceSlot, 0);
 }
 
 void CVorbisTrack::Stop()

@@ -85,6 +85,19 @@ void RowPortable(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8
     }
 }
 
+// Two rows of 4:2:0: each chroma pair serves a 2 x 2 block.
+void RowPairPortable(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* cb, const std::uint8_t* cr,
+                     std::uint8_t* out0, std::uint8_t* out1, std::uint32_t width)
+{
+    for (std::uint32_t x = 0; x < width; x += 2) {
+        const SYuvEntry chroma = Chroma(cb[x >> 1], cr[x >> 1]);
+        PixelPortable(chroma, y0[x], out0 + x * 4);
+        PixelPortable(chroma, y0[x + 1], out0 + x * 4 + 4);
+        PixelPortable(chroma, y1[x], out1 + x * 4);
+        PixelPortable(chroma, y1[x + 1], out1 + x * 4 + 4);
+    }
+}
+
 #if defined(__SSE2__)
 inline __m128i LoadEntry(const SYuvEntry& entry) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entry.c)); }
 
@@ -113,7 +126,39 @@ void RowSse2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* 
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(v, v));
     }
 }
+
+void RowPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* cb, const std::uint8_t* cr,
+                 std::uint8_t* out0, std::uint8_t* out1, std::uint32_t width)
+{
+    for (std::uint32_t x = 0; x < width; x += 2) {
+        const __m128i one = _mm_adds_epi16(LoadEntry(cbTable[cb[x >> 1]]), LoadEntry(crTable[cr[x >> 1]]));
+        const __m128i c = _mm_unpacklo_epi64(one, one);
+        const __m128i top = _mm_unpacklo_epi64(LoadEntry(lumaTable[y0[x]]), LoadEntry(lumaTable[y0[x + 1]]));
+        const __m128i bottom = _mm_unpacklo_epi64(LoadEntry(lumaTable[y1[x]]), LoadEntry(lumaTable[y1[x + 1]]));
+        const __m128i a = _mm_srai_epi16(_mm_adds_epi16(c, top), 6);
+        const __m128i b = _mm_srai_epi16(_mm_adds_epi16(c, bottom), 6);
+        const __m128i packed = _mm_packus_epi16(a, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out0 + x * 4), packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out1 + x * 4), _mm_srli_si128(packed, 8));
+    }
+}
 #endif
+
+using RowPairFunction = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
+                                 std::uint8_t*, std::uint8_t*, std::uint32_t);
+
+void Path420(const th_ycbcr_buffer planes, std::uint8_t* bits, std::uint32_t pitch, std::uint32_t width,
+             std::uint32_t height, RowPairFunction pair)
+{
+    for (std::uint32_t r = 0; r < height; r += 2) {
+        const std::uint8_t* y0 = planes[0].data + static_cast<std::ptrdiff_t>(r) * planes[0].stride;
+        const std::uint8_t* y1 = y0 + planes[0].stride;
+        const std::ptrdiff_t chromaRow = static_cast<std::ptrdiff_t>(r >> 1);
+        std::uint8_t* out0 = bits + static_cast<std::size_t>(r) * pitch;
+        pair(y0, y1, planes[1].data + chromaRow * planes[1].stride, planes[2].data + chromaRow * planes[2].stride,
+             out0, out0 + pitch, width);
+    }
+}
 
 using RowFunction = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::uint8_t*,
                              std::uint32_t, int);
@@ -201,10 +246,16 @@ bool ConvertFrame(const th_info& info, const th_ycbcr_buffer planes, std::uint8_
         return true;
     }
     RowFunction row = RowPortable;
+    RowPairFunction pair = RowPairPortable;
 #if defined(__SSE2__)
-    if (path == EYuvConvertPath::Fast)
+    if (path == EYuvConvertPath::Fast) {
         row = RowSse2;
+        pair = RowPairSse2;
+    }
 #endif
-    FastPath(planes, bits, pitch, width, height, layout, shiftY[1], row);
+    if (layout == 1 && shiftY[1] == 1)
+        Path420(planes, bits, pitch, width, height, pair);
+    else
+        FastPath(planes, bits, pitch, width, height, layout, shiftY[1], row);
     return true;
 }
