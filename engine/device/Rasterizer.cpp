@@ -627,9 +627,9 @@ bool CRasterizer::SetDisplayMode(const SDisplayMode& mode, bool fullScreenMode, 
     return true;
 }
 
-CRasterizerContext* CRasterizer::CreateContext()
+CRasterizerContext* CRasterizer::CreateContext(bool deviceObjects)
 {
-    return new (std::nothrow) CRasterizerContext(this);
+    return new (std::nothrow) CRasterizerContext(this, deviceObjects);
 }
 
 } // namespace Engine

@@ -99,7 +99,7 @@ public:
     void RestoreDeviceObjects();
     bool ResetDevice(const SDisplayMode& mode, bool fullScreen, bool verticalSync);
     bool SetDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow);
-    CRasterizerContext* CreateContext();
+    CRasterizerContext* CreateContext(bool deviceObjects = true);
 
     // The options menu's apply: the forward path, the quality levels and the
     // switches go to the renderer and the managers unchanged (levels are not

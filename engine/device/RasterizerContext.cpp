@@ -6,9 +6,9 @@
 
 namespace Engine {
 
-CRasterizerContext::CRasterizerContext(CRasterizer* rasterizer) : IEngineManaged(rasterizer)
+CRasterizerContext::CRasterizerContext(CRasterizer* rasterizer, bool deviceObjects) : IEngineManaged(rasterizer)
 {
-    if (rasterizer && rasterizer->GetDevice())
+    if (deviceObjects && rasterizer && rasterizer->GetDevice())
         loader = rasterizer->GetDevice()->CreateLoaderContext();
 }
 

@@ -15,8 +15,10 @@ namespace Engine {
 class CRasterizerContext : public IEngineManaged, public IRasterizerContext {
 public:
     // Made on the main thread; without a device (or when the back end cannot
-    // share) the thread operations do nothing.
-    explicit CRasterizerContext(CRasterizer* rasterizer);
+    // share) the thread operations do nothing. deviceObjects false: the thread
+    // makes no device call at all (it works on staged textures only), so no
+    // context is made or made current.
+    explicit CRasterizerContext(CRasterizer* rasterizer, bool deviceObjects = true);
     ~CRasterizerContext() override;
 
     // A context that cannot be made current is reported on stderr; the

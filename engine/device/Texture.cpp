@@ -485,6 +485,8 @@ bool CTexture::CreateEmpty(const char* name, std::uint32_t newWidth, std::uint32
                            std::uint32_t newFormat, std::uint32_t newUsage)
 {
     BeginCreate(name, newWidth, newHeight, newFormat, newUsage);
+    if (newUsage & kTextureStaged)
+        return CreateStagedCopy();
     return CreateDevice(nullptr, 0, false);
 }
 
@@ -560,6 +562,8 @@ void CTexture2D::ReleaseData()
     std::lock_guard<std::recursive_mutex> guard(copyMutex);
     // New contents follow; bytes still waiting for the old device object go.
     uploadPending = false;
+    if (IsStaged() && !locked)
+        FreeCopy();
     CTexture::ReleaseData();
 }
 
@@ -567,15 +571,59 @@ void CTexture2D::ReleaseDevice()
 {
     std::lock_guard<std::recursive_mutex> guard(copyMutex);
     // A locked copy may be in use on another thread, and a pending one holds
-    // bytes for the next device object: both outlive the device object.
-    if (!locked && !uploadPending)
+    // bytes for the next device object: both outlive the device object. A
+    // staged texture's copy is its contents: it stays, and goes up again.
+    if (IsStaged())
+        uploadPending = staging != nullptr;
+    else if (!locked && !uploadPending)
         FreeCopy();
     CTexture::ReleaseDevice();
+}
+
+bool CTexture2D::CreateStagedCopy()
+{
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
+    FreeCopy();
+    pool = 0;
+    const std::uint64_t bytes = GetCopyBytes();
+    if (bytes == 0 || ToDeviceFormat(format) == EFormat::Unknown)
+        return false;
+    staging = FileAlloc(bytes, static_cast<std::int32_t>(memoryCategory));
+    if (!staging)
+        return false;
+    std::memset(staging, 0, static_cast<std::size_t>(bytes));
+    stagingBytes = bytes;
+    uploadPending = true;
+    return true;
+}
+
+bool CTexture2D::PrepareStaged()
+{
+    std::lock_guard<std::recursive_mutex> guard(copyMutex);
+    if (!IsStaged())
+        return texture != TextureId::None;
+    if (texture == TextureId::None) {
+        bool restricted = false;
+        if (!CreateDeviceTexture(false, false, restricted))
+            return false;
+        uploadPending = staging != nullptr;
+    }
+    // A copy still being written is not sent; the last upload stands.
+    if (uploadPending && !locked && stagingBytes == GetCopyBytes()) {
+        uploadPending = false;
+        UploadLevel(0, 0, static_cast<const unsigned char*>(staging));
+    }
+    return true;
 }
 
 void CTexture2D::OnDeviceReset()
 {
     std::lock_guard<std::recursive_mutex> guard(copyMutex);
+    if (IsStaged()) {
+        // The device object comes back when the texture is next prepared.
+        ReleaseDevice();
+        return;
+    }
     CTexture::OnDeviceReset();
     if (!uploadPending || locked)
         return;
@@ -613,6 +661,14 @@ void* CTexture2D::Lock(std::uint32_t& pitch)
     std::lock_guard<std::recursive_mutex> guard(copyMutex);
     if (locked)
         Unlock();
+    if (IsStaged()) {
+        // No device call: the copy is the texture until it is prepared.
+        if (!staging || stagingBytes != GetCopyBytes())
+            return nullptr;
+        locked = true;
+        pitch = static_cast<std::uint32_t>(GetTextureRowBytes(format, width));
+        return staging;
+    }
     if (texture == TextureId::None)
         return nullptr;
     const std::uint64_t bytes = GetCopyBytes();
@@ -643,6 +699,10 @@ void CTexture2D::Unlock()
     if (!locked)
         return;
     locked = false;
+    if (IsStaged()) {
+        uploadPending = true;
+        return;
+    }
     if (texture == TextureId::None) {
         // The device is lost: the bytes reach the level when it is made again.
         uploadPending = stagingBytes != 0;

@@ -24,6 +24,10 @@ constexpr std::uint32_t kTextureDynamic = 0x2;
 constexpr std::uint32_t kTextureRenderTarget = 0x4;
 constexpr std::uint32_t kTextureBackBufferRatio = 0x8;
 constexpr std::uint32_t kTextureDepthColorSurface = 0x10;
+// A 2D texture made, locked and written on any thread through its CPU copy
+// alone; the main thread makes the device object and uploads the copy when
+// it is about to draw it (CTextureManager::PrepareTexture).
+constexpr std::uint32_t kTextureStaged = 0x20;
 
 // Address modes and the filter codes textures use.
 constexpr std::uint32_t kAddressClamp = 0;
@@ -61,6 +65,10 @@ public:
     // A texture of either kind with nothing uploaded yet.
     bool CreateEmpty(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t format,
                      std::uint32_t usage);
+    // Main thread: a staged texture gets its device object and its latest
+    // bytes; true when there is a device object to draw.
+    virtual bool PrepareStaged() { return texture != Platform::Gfx::TextureId::None; }
+    bool IsStaged() const { return (usage & kTextureStaged) != 0; }
 
     void OnDeviceLost() override;
     void OnDeviceReset() override;
@@ -101,6 +109,8 @@ protected:
     // stored back-buffer ratios. restricted: the non-power-of-two
     // case in which only level 0 is filled.
     bool CreateDeviceTexture(bool autoMipmaps, bool keepRatio, bool& restricted);
+    // The CPU copy of a staged texture, cleared, with no device object yet.
+    virtual bool CreateStagedCopy() { return false; }
     // Drops what the texture held and takes the new description, with linear filters.
     void BeginCreate(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t format,
                      std::uint32_t usage);
@@ -157,6 +167,7 @@ public:
     void ReleaseData() override;
     void ReleaseDevice() override;
     void OnDeviceReset() override;
+    bool PrepareStaged() override;
 
     // Level 0 through a CPU copy that starts as the level's contents: the
     // bytes can be filled on any thread, and Unlock uploads them. Null on
@@ -171,6 +182,7 @@ private:
     // Reads level 0 into the copy, row by row.
     bool ReadBack();
     void FreeCopy();
+    bool CreateStagedCopy() override;
 
     // Guards the copy and the lock against a device reset on the main thread:
     // a thread may be writing into the copy while the device object goes.
@@ -178,7 +190,8 @@ private:
     void* staging = nullptr;
     std::uint64_t stagingBytes = 0;
     bool locked = false;
-    // Unlocked while the device object was gone: the bytes wait for its return.
+    // Unlocked while the device object was gone, or a staged copy written
+    // since its last upload: the bytes wait for the device object.
     bool uploadPending = false;
 };
 

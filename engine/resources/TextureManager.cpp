@@ -195,4 +195,10 @@ void CTextureManager::UnlockTexture(std::int32_t handle)
         static_cast<CTexture2D*>(texture)->Unlock();
 }
 
+bool CTextureManager::PrepareTexture(std::int32_t handle)
+{
+    CTexture* texture = GetResource(handle);
+    return texture && texture->PrepareStaged();
+}
+
 } // namespace Engine

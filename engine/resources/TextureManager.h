@@ -50,6 +50,10 @@ public:
     void SetFilter(std::int32_t handle, std::uint32_t minification, std::uint32_t magnification);
     void* LockTexture(std::int32_t handle, std::uint32_t& pitch);
     void UnlockTexture(std::int32_t handle);
+    // Main thread, before a staged texture is drawn: its device object is
+    // made when missing and its copy uploaded when written since. True when
+    // the texture can be drawn.
+    bool PrepareTexture(std::int32_t handle);
 
     std::int32_t GetNoiseTexture() const { return noiseTexture; }
     // What the rasterizer's state cache binds through; it lives as long as
