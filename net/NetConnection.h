@@ -1,0 +1,153 @@
+#pragma once
+// One end of a link: packet sequences with acks and ack bits, the round
+// trip, and channel 0's reliable ordered messages. The connection works on
+// datagrams and a clock handed in (monotonic nanoseconds), so tests drive it
+// over any link; Send and Receive pump it through a socket.
+//
+// Each packet carries the newest sequence received and 32 ack bits (bit i:
+// ack - 1 - i received). Every unacked reliable message rides again on each
+// packet until a packet that carried it is acked, so a lost packet costs no
+// timer. Every received byte is outside input: hostile sequences, acks and
+// message ids are bounded before they index anything.
+
+#include "game/session/NetMessage.h"
+#include "net/NetAddress.h"
+#include "net/Packet.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CLogicSocket;
+
+inline constexpr std::uint32_t kSentPacketWindow = 256;
+inline constexpr std::uint32_t kReceivedPacketWindow = 256;
+inline constexpr std::size_t kMaxReliableQueued = 256;
+inline constexpr std::size_t kMaxReliableQueuedBytes = 64 * 1024;
+inline constexpr std::uint16_t kReliableReceiveWindow = 256;
+// A side that has received nothing yet sends this ack and these bits; the
+// receiver ignores them. A real ack of the same value is then ignored once,
+// which costs a resend and nothing else.
+inline constexpr std::uint32_t kNoAck = 0;
+inline constexpr std::uint32_t kNoAckBits = 0xFFFFFFFFu;
+
+// Wrap-safe: whether sequence a comes after b (their difference mod 2^32
+// below 2^31).
+inline bool IsSequenceAfter(std::uint32_t a, std::uint32_t b)
+{
+    return a != b && static_cast<std::uint32_t>(a - b) < 0x80000000u;
+}
+
+// SERVER_LEAVE's reason byte.
+enum class ELeaveReason : std::uint8_t { Shutdown = 0, Kicked = 1, Timeout = 2, Overflow = 3 };
+const char* GetLeaveReasonName(ELeaveReason reason);
+
+struct SConnectionMessage {
+    std::uint8_t wireId = 0;
+    std::vector<std::uint8_t> payload;
+};
+
+struct SConnectionSetup {
+    // The direction this end receives in: a server end takes ToServer.
+    ENetDirection towards = ENetDirection::ToServer;
+    std::uint16_t sessionId = 0;
+    std::uint32_t firstSequence = 1;
+    bool local = false; // an in-process link: its round trip counts as 0
+    bool fromRing = false;
+};
+
+class CNetConnection {
+public:
+    bool Init(const SConnectionSetup& setup);
+
+    // Channel 0. False when the message can never go (larger than a packet
+    // holds, or breaks its kind's bounds) or the link is down. A full queue
+    // ends the link with reason Overflow.
+    bool QueueReliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+
+    // Builds the next packet into out (capacity at least kMaxDatagramBytes):
+    // its size, or 0 when there is nothing to send or the link is down.
+    std::size_t BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity);
+    // Takes one datagram; false when it was dropped (bad, stale, duplicate,
+    // or a reliable id beyond the window).
+    bool ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size);
+    // Delivered messages, reliable ones in order and exactly once.
+    bool PopDelivered(SConnectionMessage& out);
+
+    // Pump: drains the socket into ReceiveDatagram; builds and writes what is
+    // queued this step.
+    void Receive(std::int64_t nowNs, CLogicSocket& socket);
+    void Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to);
+
+    // The smoothed round trip in whole milliseconds; 0 for a local link.
+    std::uint32_t GetRoundTripTime() const;
+    bool IsConnected() const { return connected; }
+    ELeaveReason GetDisconnectReason() const { return disconnectReason; }
+    void Disconnect(ELeaveReason reason);
+
+    std::uint32_t GetNextSequence() const { return nextSequence; }
+    std::uint32_t GetNewestReceived() const { return newestReceived; }
+    std::size_t GetReliableQueued() const { return reliableQueue.size(); }
+    std::size_t GetReliableQueuedBytes() const { return reliableBytes; }
+    std::size_t GetReliableBuffered() const;
+    const SNetCounters& GetCounters() const { return counters; }
+
+private:
+    struct SSentRecord {
+        bool inUse = false;
+        bool acked = false;
+        std::uint32_t sequence = 0;
+        std::int64_t sendNs = 0;
+        std::uint16_t size = 0;
+        std::vector<std::uint16_t> reliableIds;
+    };
+    struct SReliableOut {
+        std::uint16_t id = 0;
+        bool acked = false;
+        SConnectionMessage message;
+    };
+    struct SReliableIn {
+        bool present = false;
+        std::uint16_t id = 0;
+        SConnectionMessage message;
+    };
+
+    // Whether a packet of this sequence is new (not stale, not a duplicate).
+    bool IsNewSequence(std::uint32_t sequence) const;
+    void RecordReceived(std::uint32_t sequence);
+    std::uint32_t GetAckBits() const;
+    void ApplyAcks(std::int64_t nowNs, std::uint32_t ack, std::uint32_t ackBits);
+    void AckRecord(std::int64_t nowNs, SSentRecord& record);
+    void TakeReliable(std::uint16_t id, std::uint8_t wireId, const std::uint8_t* payload, std::uint16_t length);
+
+    SConnectionSetup setup;
+    bool connected = false;
+    ELeaveReason disconnectReason = ELeaveReason::Shutdown;
+    CPacketSender sender;
+    CPacketReceiver receiver;
+    SNetCounters counters;
+
+    std::uint32_t nextSequence = 1;
+    std::array<SSentRecord, kSentPacketWindow> sent;
+
+    bool anyReceived = false;
+    bool ackPending = false; // something arrived that no packet has acked yet
+    std::uint32_t newestReceived = 0;
+    // The sequence held by each slot, and whether the slot holds one.
+    std::array<std::uint32_t, kReceivedPacketWindow> receivedSequence{};
+    std::array<bool, kReceivedPacketWindow> receivedValid{};
+
+    bool haveRtt = false;
+    double rttMs = 0.0;
+
+    std::uint16_t nextReliableId = 0;
+    std::deque<SReliableOut> reliableQueue;
+    std::size_t reliableBytes = 0;
+    std::uint16_t nextExpectedId = 0;
+    std::array<SReliableIn, kReliableReceiveWindow> reliableIn;
+
+    std::deque<SConnectionMessage> delivered;
+    std::vector<std::uint8_t> body;
+};

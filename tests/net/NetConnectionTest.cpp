@@ -1,0 +1,386 @@
+#include "net/NetConnection.h"
+
+#include "core/StringUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int64_t kMs = 1000000;
+const std::uint8_t kChat = GetWireId(ENetMessage::CHAT);
+
+// A link of two directions with loss, delay, reordering and duplication,
+// drawn from one seeded generator.
+struct SLinkConditions {
+    double loss = 0.0;
+    std::int64_t delayNs = 0;
+    std::int64_t jitterNs = 0; // extra random delay, which reorders
+    double duplicate = 0.0;
+};
+
+class CTestLink {
+public:
+    CTestLink(const SLinkConditions& conditions, std::uint32_t seed) : conditions(conditions), random(seed) {}
+
+    void Carry(std::int64_t nowNs, int direction, const std::uint8_t* data, std::size_t size)
+    {
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        if (unit(random) < conditions.loss)
+            return;
+        const int copies = unit(random) < conditions.duplicate ? 2 : 1;
+        for (int i = 0; i < copies; ++i) {
+            std::int64_t jitter = 0;
+            if (conditions.jitterNs > 0)
+                jitter = std::uniform_int_distribution<std::int64_t>(0, conditions.jitterNs)(random);
+            flight.push_back({nowNs + conditions.delayNs + jitter, direction, Bytes(data, data + size)});
+        }
+    }
+
+    // Hands over every datagram due, in order of arrival time.
+    template <typename Fn> void Deliver(std::int64_t nowNs, Fn&& fn)
+    {
+        std::stable_sort(flight.begin(), flight.end(),
+                         [](const SFlight& a, const SFlight& b) { return a.arriveNs < b.arriveNs; });
+        std::size_t taken = 0;
+        while (taken < flight.size() && flight[taken].arriveNs <= nowNs) {
+            fn(flight[taken].direction, flight[taken].data);
+            ++taken;
+        }
+        flight.erase(flight.begin(), flight.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+
+private:
+    struct SFlight {
+        std::int64_t arriveNs;
+        int direction;
+        Bytes data;
+    };
+    SLinkConditions conditions;
+    std::mt19937 random;
+    std::vector<SFlight> flight;
+};
+
+// A client end and a server end over a test link, stepped on a fake clock.
+struct SPair {
+    CNetConnection client;
+    CNetConnection server;
+    CTestLink link;
+    std::int64_t nowNs = 0;
+
+    explicit SPair(const SLinkConditions& conditions = {}, std::uint32_t seed = 7,
+                   std::uint32_t clientFirst = 1, std::uint32_t serverFirst = 1)
+        : link(conditions, seed)
+    {
+        SConnectionSetup clientSetup;
+        clientSetup.towards = ENetDirection::ToClient;
+        clientSetup.firstSequence = clientFirst;
+        SConnectionSetup serverSetup;
+        serverSetup.towards = ENetDirection::ToServer;
+        serverSetup.firstSequence = serverFirst;
+        EXPECT_TRUE(client.Init(clientSetup));
+        EXPECT_TRUE(server.Init(serverSetup));
+    }
+
+    void Step(std::int64_t stepNs = 10 * kMs)
+    {
+        std::uint8_t packet[kMaxDatagramBytes];
+        if (std::size_t size = client.BuildPacket(nowNs, packet, sizeof(packet)))
+            link.Carry(nowNs, 0, packet, size);
+        if (std::size_t size = server.BuildPacket(nowNs, packet, sizeof(packet)))
+            link.Carry(nowNs, 1, packet, size);
+        nowNs += stepNs;
+        link.Deliver(nowNs, [&](int direction, const Bytes& data) {
+            (direction == 0 ? server : client).ReceiveDatagram(nowNs, data.data(), data.size());
+        });
+    }
+};
+
+Bytes Counter(std::uint32_t value, std::size_t size = 4)
+{
+    Bytes bytes(std::max<std::size_t>(size, 4), 0);
+    WriteLittleEndian32(bytes.data(), value);
+    return bytes;
+}
+
+TEST(NetConnectionSequence, AfterIsWrapSafe)
+{
+    struct Case {
+        std::uint32_t a, b;
+        bool after;
+    };
+    const Case cases[] = {
+        {1, 0, true},
+        {0, 1, false},
+        {5, 5, false},
+        {0, 0xFFFFFFFFu, true},          // across the wrap
+        {4, 0xFFFFFFF6u, true},
+        {0xFFFFFFF6u, 4, false},
+        {0x7FFFFFFFu, 0, true},          // the farthest still after
+        {0x80000000u, 0, false},         // half way round counts as before
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSequenceAfter(c.a, c.b), c.after) << c.a << " vs " << c.b;
+}
+
+// Reliable messages cross a bad link in order and exactly once.
+struct LossyCase {
+    const char* name;
+    SLinkConditions conditions;
+    std::uint32_t seed;
+    std::uint32_t clientFirst;
+};
+
+void PrintTo(const LossyCase& c, std::ostream* os) { *os << c.name; }
+
+class NetConnectionReliable : public ::testing::TestWithParam<LossyCase> {};
+
+TEST_P(NetConnectionReliable, DeliversInOrderExactlyOnce)
+{
+    const LossyCase& c = GetParam();
+    SPair pair(c.conditions, c.seed, c.clientFirst, c.clientFirst);
+    constexpr std::uint32_t kCount = 10000;
+    std::uint32_t queued = 0;
+    std::uint32_t expected = 0;
+    for (int step = 0; step < 200000 && expected < kCount; ++step) {
+        while (queued < kCount && pair.client.GetReliableQueued() < 128) {
+            const Bytes payload = Counter(queued, 4 + queued % 40);
+            ASSERT_TRUE(pair.client.QueueReliable(kChat, payload.data(), payload.size()));
+            ++queued;
+        }
+        pair.Step();
+        SConnectionMessage message;
+        while (pair.server.PopDelivered(message)) {
+            ASSERT_EQ(message.wireId, kChat);
+            ASSERT_GE(message.payload.size(), 4u);
+            ASSERT_EQ(ReadLittleEndian32(message.payload.data()), expected);
+            ASSERT_EQ(message.payload.size(), std::max<std::size_t>(4, 4 + expected % 40));
+            ++expected;
+        }
+    }
+    EXPECT_EQ(expected, kCount);
+    // Nothing is delivered twice after the run settles.
+    for (int step = 0; step < 200; ++step)
+        pair.Step();
+    SConnectionMessage extra;
+    EXPECT_FALSE(pair.server.PopDelivered(extra));
+    EXPECT_EQ(pair.client.GetReliableQueued(), 0u);
+    EXPECT_TRUE(pair.client.IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, NetConnectionReliable,
+    ::testing::Values(LossyCase{"clean", {}, 1, 1},
+                      LossyCase{"loss30_reorder_duplicate", {0.3, 20 * kMs, 60 * kMs, 0.1}, 12345, 1},
+                      LossyCase{"loss30_across_wrap", {0.3, 20 * kMs, 60 * kMs, 0.1}, 99, 0xFFFFFFFFu - 10}),
+    [](const ::testing::TestParamInfo<LossyCase>& info) { return std::string(info.param.name); });
+
+TEST(NetConnectionRoundTrip, FollowsTheSimulatedPing)
+{
+    // 50 ms each way: a 100 ms ping, acked within one step of 10 ms.
+    SPair pair({0.0, 50 * kMs, 0, 0.0});
+    for (int step = 0; step < 300; ++step) {
+        const Bytes payload = Counter(static_cast<std::uint32_t>(step));
+        pair.client.QueueReliable(kChat, payload.data(), payload.size());
+        pair.server.QueueReliable(kChat, payload.data(), payload.size());
+        pair.Step();
+        SConnectionMessage drop;
+        while (pair.client.PopDelivered(drop) || pair.server.PopDelivered(drop)) {
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(pair.client.GetRoundTripTime()), 100.0, 10.0);
+    EXPECT_NEAR(static_cast<double>(pair.server.GetRoundTripTime()), 100.0, 10.0);
+}
+
+TEST(NetConnectionRoundTrip, LocalLinkCountsZero)
+{
+    CNetConnection a, b;
+    SConnectionSetup setup;
+    setup.local = true;
+    setup.towards = ENetDirection::ToClient;
+    ASSERT_TRUE(a.Init(setup));
+    setup.towards = ENetDirection::ToServer;
+    ASSERT_TRUE(b.Init(setup));
+    std::uint8_t packet[kMaxDatagramBytes];
+    const Bytes payload = Counter(1);
+    ASSERT_TRUE(a.QueueReliable(kChat, payload.data(), payload.size()));
+    std::size_t size = a.BuildPacket(0, packet, sizeof(packet));
+    ASSERT_TRUE(b.ReceiveDatagram(0, packet, size));
+    size = b.BuildPacket(0, packet, sizeof(packet));
+    ASSERT_GT(size, 0u);
+    ASSERT_TRUE(a.ReceiveDatagram(40 * kMs, packet, size));
+    EXPECT_EQ(a.GetReliableQueued(), 0u);
+    EXPECT_EQ(a.GetRoundTripTime(), 0u);
+}
+
+TEST(NetConnectionReliable, FullQueueEndsTheLinkWithOverflow)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t fits; // messages taken before the queue is full
+    };
+    const Case cases[] = {
+        {"by count", 4, kMaxReliableQueued},
+        {"by bytes", 1024, kMaxReliableQueuedBytes / 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNetConnection connection;
+        ASSERT_TRUE(connection.Init({}));
+        const Bytes payload(c.size, 0x5A);
+        for (std::size_t i = 0; i < c.fits; ++i)
+            ASSERT_TRUE(connection.QueueReliable(kChat, payload.data(), payload.size())) << i;
+        EXPECT_TRUE(connection.IsConnected());
+        EXPECT_FALSE(connection.QueueReliable(kChat, payload.data(), payload.size()));
+        EXPECT_FALSE(connection.IsConnected());
+        EXPECT_EQ(connection.GetDisconnectReason(), ELeaveReason::Overflow);
+        EXPECT_STREQ(GetLeaveReasonName(connection.GetDisconnectReason()), "overflow");
+        std::uint8_t packet[kMaxDatagramBytes];
+        EXPECT_EQ(connection.BuildPacket(0, packet, sizeof(packet)), 0u);
+    }
+}
+
+TEST(NetConnectionReliable, RefusesWhatCanNeverBeSentWithoutDroppingTheLink)
+{
+    CNetConnection connection;
+    ASSERT_TRUE(connection.Init({}));
+    const Bytes tooLarge(kMaxPacketBody, 1);
+    EXPECT_FALSE(connection.QueueReliable(kChat, tooLarge.data(), tooLarge.size()));
+    EXPECT_FALSE(connection.QueueReliable(0, tooLarge.data(), 4)); // wire id 0 is no message
+    EXPECT_TRUE(connection.IsConnected());
+    EXPECT_EQ(connection.GetReliableQueued(), 0u);
+}
+
+// Hostile packets written by hand, as a peer could send them.
+class NetConnectionHostile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SConnectionSetup setup;
+        setup.towards = ENetDirection::ToServer;
+        ASSERT_TRUE(server.Init(setup));
+    }
+
+    struct SMessageOut {
+        std::uint16_t id;
+        std::uint32_t value;
+    };
+
+    Bytes Packet(std::uint32_t sequence, std::uint32_t ack, std::uint32_t ackBits,
+                 const std::vector<SMessageOut>& messages = {})
+    {
+        std::uint8_t body[kMaxPacketBody];
+        CPacketWriter writer(body, sizeof(body));
+        std::vector<Bytes> payloads;
+        payloads.reserve(messages.size());
+        for (const SMessageOut& m : messages) {
+            payloads.push_back(Counter(m.value));
+            SPacketMessage wire;
+            wire.wireId = kChat;
+            wire.classBits = kMessageReliable;
+            wire.messageId = m.id;
+            wire.payload = payloads.back().data();
+            wire.length = static_cast<std::uint16_t>(payloads.back().size());
+            EXPECT_TRUE(writer.Add(wire));
+        }
+        SGamePacketHeader header;
+        header.sequence = sequence;
+        header.ack = ack;
+        header.ackBits = ackBits;
+        Bytes out(kMaxDatagramBytes);
+        out.resize(WriteGamePacket(header, writer.GetData(), writer.GetSize(), out.data(), out.size()));
+        EXPECT_FALSE(out.empty());
+        return out;
+    }
+
+    bool Feed(const Bytes& packet) { return server.ReceiveDatagram(0, packet.data(), packet.size()); }
+
+    std::vector<std::uint32_t> Delivered()
+    {
+        std::vector<std::uint32_t> values;
+        SConnectionMessage message;
+        while (server.PopDelivered(message))
+            values.push_back(ReadLittleEndian32(message.payload.data()));
+        return values;
+    }
+
+    CNetConnection server;
+};
+
+TEST_F(NetConnectionHostile, StaleAndDuplicateSequencesAreDropped)
+{
+    ASSERT_TRUE(Feed(Packet(1000, kNoAck, kNoAckBits, {{0, 10}})));
+    EXPECT_FALSE(Feed(Packet(1000, kNoAck, kNoAckBits, {{1, 11}}))) << "duplicate of the newest";
+    EXPECT_TRUE(Feed(Packet(900, kNoAck, kNoAckBits, {{1, 11}}))) << "100 behind, new";
+    EXPECT_FALSE(Feed(Packet(900, kNoAck, kNoAckBits, {{2, 12}}))) << "duplicate beyond the ack bits";
+    EXPECT_FALSE(Feed(Packet(1000 - 257, kNoAck, kNoAckBits, {{2, 12}}))) << "stale";
+    EXPECT_TRUE(Feed(Packet(1000 - 256, kNoAck, kNoAckBits, {{2, 12}}))) << "the oldest still taken";
+    EXPECT_FALSE(Feed(Packet(1000 + 0x80000000u, kNoAck, kNoAckBits, {{3, 13}}))) << "half way round";
+    EXPECT_EQ(Delivered(), (std::vector<std::uint32_t>{10, 11, 12}));
+    EXPECT_EQ(server.GetNewestReceived(), 1000u);
+}
+
+TEST_F(NetConnectionHostile, ReliableIdsOutsideTheWindow)
+{
+    // Ahead within the window: buffered until the gap fills.
+    ASSERT_TRUE(Feed(Packet(1, kNoAck, kNoAckBits, {{255, 255}, {1, 1}})));
+    EXPECT_TRUE(Delivered().empty());
+    EXPECT_EQ(server.GetReliableBuffered(), 2u);
+    // One id beyond the window rejects the whole packet, good messages too.
+    EXPECT_FALSE(Feed(Packet(2, kNoAck, kNoAckBits, {{0, 0}, {256, 256}})));
+    EXPECT_TRUE(Delivered().empty());
+    ASSERT_TRUE(Feed(Packet(3, kNoAck, kNoAckBits, {{0, 0}})));
+    EXPECT_EQ(Delivered(), (std::vector<std::uint32_t>{0, 1}));
+    // Delivered ids come again as duplicates and are dropped, the packet taken.
+    EXPECT_TRUE(Feed(Packet(4, kNoAck, kNoAckBits, {{0, 0}, {1, 1}, {2, 2}})));
+    EXPECT_EQ(Delivered(), (std::vector<std::uint32_t>{2}));
+}
+
+TEST_F(NetConnectionHostile, AcksOutsideTheWindowAreIgnored)
+{
+    const Bytes payload = Counter(5);
+    ASSERT_TRUE(server.QueueReliable(kChat, payload.data(), payload.size()));
+    std::uint8_t out[kMaxDatagramBytes];
+    ASSERT_GT(server.BuildPacket(0, out, sizeof(out)), 0u); // sequence 1
+    const std::uint32_t hostile[][2] = {
+        {0x80000001u, 0xFFFFFFFFu}, // far ahead
+        {0xFFFFFF00u, 0xFFFFFFFFu}, // far behind, across the wrap
+        {2, 0},                     // one not yet sent
+        {kNoAck, kNoAckBits},       // nothing received
+    };
+    std::uint32_t sequence = 10;
+    for (const auto& ack : hostile) {
+        EXPECT_TRUE(Feed(Packet(sequence++, ack[0], ack[1])));
+        EXPECT_EQ(server.GetReliableQueued(), 1u) << ack[0];
+    }
+    EXPECT_TRUE(Feed(Packet(sequence++, 1, 0)));
+    EXPECT_EQ(server.GetReliableQueued(), 0u);
+}
+
+TEST(NetConnectionAck, AnIdleLinkStopsSendingOnceAcked)
+{
+    SPair pair;
+    const Bytes payload = Counter(1);
+    ASSERT_TRUE(pair.client.QueueReliable(kChat, payload.data(), payload.size()));
+    for (int step = 0; step < 5; ++step)
+        pair.Step();
+    const std::uint32_t clientNext = pair.client.GetNextSequence();
+    const std::uint32_t serverNext = pair.server.GetNextSequence();
+    for (int step = 0; step < 5; ++step)
+        pair.Step();
+    // Acks are not acked: two idle ends do not answer each other forever.
+    EXPECT_EQ(pair.client.GetNextSequence(), clientNext);
+    EXPECT_EQ(pair.server.GetNextSequence(), serverNext);
+    EXPECT_EQ(pair.client.GetReliableQueued(), 0u);
+}
+
+} // namespace
