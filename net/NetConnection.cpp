@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr std::size_t kReliableHeaderBytes = 6; // wire id, class, length, id
+constexpr std::size_t kReliableHeaderBytes = 6;   // wire id, class, length, id
+constexpr std::size_t kUnreliableHeaderBytes = 4; // wire id, class, length
 
 bool IsIdBehind(std::uint16_t id, std::uint16_t expected)
 {
@@ -50,6 +51,8 @@ bool CNetConnection::Init(const SConnectionSetup& newSetup)
     nextExpectedId = 0;
     for (SReliableIn& slot : reliableIn)
         slot = {};
+    channel2Queue.clear();
+    channel2Dropped = 0;
     delivered.clear();
     body.assign(kMaxPacketBody, 0);
     return true;
@@ -84,6 +87,24 @@ bool CNetConnection::QueueReliable(std::uint8_t wireId, const std::uint8_t* byte
     return true;
 }
 
+bool CNetConnection::QueueChannel2(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size)
+{
+    if (!connected || size > kMaxPacketBody - kUnreliableHeaderBytes || (size > 0 && !bytes))
+        return false;
+    ENetMessage kind;
+    if (!GetNetMessageFromWireId(wireId, kind))
+        return false;
+    if (channel2Queue.size() >= kMaxChannel2Queued) {
+        channel2Queue.pop_front();
+        ++channel2Dropped;
+    }
+    SConnectionMessage message;
+    message.wireId = wireId;
+    message.payload.assign(bytes, bytes + size);
+    channel2Queue.push_back(std::move(message));
+    return true;
+}
+
 std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity)
 {
     if (!connected || capacity < kMaxDatagramBytes)
@@ -104,7 +125,18 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
             break;
         carried.push_back(message.id);
     }
-    if (carried.empty() && !ackPending)
+    // Channel 2 after channel 0, in order, each message once.
+    std::size_t channel2Taken = 0;
+    for (const SConnectionMessage& message : channel2Queue) {
+        SPacketMessage wire;
+        wire.wireId = message.wireId;
+        wire.payload = message.payload.data();
+        wire.length = static_cast<std::uint16_t>(message.payload.size());
+        if (!writer.Add(wire))
+            break;
+        ++channel2Taken;
+    }
+    if (carried.empty() && channel2Taken == 0 && !ackPending)
         return 0;
 
     SGamePacketHeader header;
@@ -129,6 +161,7 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
     record.reliableIds = std::move(carried);
     ++nextSequence;
     ackPending = false;
+    channel2Queue.erase(channel2Queue.begin(), channel2Queue.begin() + static_cast<std::ptrdiff_t>(channel2Taken));
     return size;
 }
 
@@ -266,8 +299,14 @@ bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* dat
     CPacketReader reader(packet.body, packet.bodySize, setup.towards);
     SPacketMessage message;
     while (reader.Next(message) == EPacketWalk::Message) {
-        if (message.classBits & kMessageReliable)
+        if (message.classBits & kMessageReliable) {
             TakeReliable(message.messageId, message.wireId, message.payload, message.length);
+        } else if (!(message.classBits & kMessageFragment)) {
+            SConnectionMessage out;
+            out.wireId = message.wireId;
+            out.payload.assign(message.payload, message.payload + message.length);
+            delivered.push_back(std::move(out));
+        }
     }
     return true;
 }
@@ -283,6 +322,7 @@ void CNetConnection::TakeReliable(std::uint16_t id, std::uint8_t wireId, const s
     slot.present = true;
     slot.id = id;
     slot.message.wireId = wireId;
+    slot.message.reliable = true;
     slot.message.payload.assign(payload, payload + length);
     // Deliver the run that is now complete.
     while (true) {
@@ -304,19 +344,27 @@ bool CNetConnection::PopDelivered(SConnectionMessage& out)
     return true;
 }
 
-void CNetConnection::Receive(std::int64_t nowNs, CLogicSocket& socket)
+void CNetConnection::Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddress* lastFrom)
 {
     std::uint8_t buffer[kReceiveBufferBytes];
     std::size_t size = 0;
     SNetAddress from;
-    while (socket.Receive(buffer, sizeof(buffer), size, from))
-        ReceiveDatagram(nowNs, buffer, size);
+    while (socket.Receive(buffer, sizeof(buffer), size, from)) {
+        if (ReceiveDatagram(nowNs, buffer, size) && lastFrom)
+            *lastFrom = from;
+    }
 }
 
 void CNetConnection::Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to)
 {
+    // Further packets only while channel 2 still waits.
     std::uint8_t packet[kMaxDatagramBytes];
-    const std::size_t size = BuildPacket(nowNs, packet, sizeof(packet));
-    if (size > 0)
+    for (int i = 0; i < kMaxPacketsPerSend; ++i) {
+        if (i > 0 && channel2Queue.empty())
+            break;
+        const std::size_t size = BuildPacket(nowNs, packet, sizeof(packet));
+        if (size == 0)
+            break;
         socket.Send(to, packet, size);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One end of a link: packet sequences with acks and ack bits, the round
-// trip, and channel 0's reliable ordered messages. The connection works on
+// trip, channel 0's reliable ordered messages and channel 2's unreliable
+// ones. The connection works on
 // datagrams and a clock handed in (monotonic nanoseconds), so tests drive it
 // over any link; Send and Receive pump it through a socket.
 //
@@ -27,6 +28,10 @@ inline constexpr std::uint32_t kReceivedPacketWindow = 256;
 inline constexpr std::size_t kMaxReliableQueued = 256;
 inline constexpr std::size_t kMaxReliableQueuedBytes = 64 * 1024;
 inline constexpr std::uint16_t kReliableReceiveWindow = 256;
+// Channel 2 is unreliable: beyond this many waiting, the oldest is dropped.
+inline constexpr std::size_t kMaxChannel2Queued = 256;
+// The most packets one Send writes.
+inline constexpr int kMaxPacketsPerSend = 8;
 // A side that has received nothing yet sends this ack and these bits; the
 // receiver ignores them. A real ack of the same value is then ignored once,
 // which costs a resend and nothing else.
@@ -46,6 +51,7 @@ const char* GetLeaveReasonName(ELeaveReason reason);
 
 struct SConnectionMessage {
     std::uint8_t wireId = 0;
+    bool reliable = false;
     std::vector<std::uint8_t> payload;
 };
 
@@ -67,6 +73,11 @@ public:
     // ends the link with reason Overflow.
     bool QueueReliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
 
+    // Channel 2: unreliable, sent once, after channel 0 in each packet, so a
+    // burst never delays or displaces reliable messages. False when the
+    // message can never go or the link is down.
+    bool QueueChannel2(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+
     // Builds the next packet into out (capacity at least kMaxDatagramBytes):
     // its size, or 0 when there is nothing to send or the link is down.
     std::size_t BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity);
@@ -78,7 +89,8 @@ public:
 
     // Pump: drains the socket into ReceiveDatagram; builds and writes what is
     // queued this step.
-    void Receive(std::int64_t nowNs, CLogicSocket& socket);
+    // lastFrom, when given, takes the sender of the last packet taken.
+    void Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddress* lastFrom = nullptr);
     void Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to);
 
     // The smoothed round trip in whole milliseconds; 0 for a local link.
@@ -92,6 +104,8 @@ public:
     std::size_t GetReliableQueued() const { return reliableQueue.size(); }
     std::size_t GetReliableQueuedBytes() const { return reliableBytes; }
     std::size_t GetReliableBuffered() const;
+    std::size_t GetChannel2Queued() const { return channel2Queue.size(); }
+    std::uint64_t GetChannel2Dropped() const { return channel2Dropped; }
     const SNetCounters& GetCounters() const { return counters; }
 
 private:
@@ -147,6 +161,9 @@ private:
     std::size_t reliableBytes = 0;
     std::uint16_t nextExpectedId = 0;
     std::array<SReliableIn, kReliableReceiveWindow> reliableIn;
+
+    std::deque<SConnectionMessage> channel2Queue;
+    std::uint64_t channel2Dropped = 0;
 
     std::deque<SConnectionMessage> delivered;
     std::vector<std::uint8_t> body;

@@ -383,4 +383,73 @@ TEST(NetConnectionAck, AnIdleLinkStopsSendingOnceAcked)
     EXPECT_EQ(pair.client.GetReliableQueued(), 0u);
 }
 
+// What one end delivered, split by channel.
+struct SDelivered {
+    std::vector<std::uint32_t> reliable;
+    std::vector<std::uint32_t> channel2;
+};
+
+SDelivered Drain(CNetConnection& connection)
+{
+    SDelivered out;
+    SConnectionMessage message;
+    while (connection.PopDelivered(message))
+        (message.reliable ? out.reliable : out.channel2).push_back(ReadLittleEndian32(message.payload.data()));
+    return out;
+}
+
+TEST(NetConnectionChannel2, ABurstNeverDelaysOrDisplacesReliableMessages)
+{
+    CNetConnection client, server;
+    SConnectionSetup setup;
+    setup.towards = ENetDirection::ToClient;
+    ASSERT_TRUE(client.Init(setup));
+    setup.towards = ENetDirection::ToServer;
+    ASSERT_TRUE(server.Init(setup));
+    const std::uint8_t kLogic2 = GetWireId(ENetMessage::LOGIC_COMMAND_2);
+    // The burst is queued first, the reliable messages after it.
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        const Bytes payload = Counter(1000 + i, 200);
+        ASSERT_TRUE(client.QueueChannel2(kLogic2, payload.data(), payload.size()));
+    }
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const Bytes payload = Counter(i, 200);
+        ASSERT_TRUE(client.QueueReliable(kChat, payload.data(), payload.size()));
+    }
+    std::uint8_t packet[kMaxDatagramBytes];
+    std::size_t size = client.BuildPacket(0, packet, sizeof(packet));
+    ASSERT_TRUE(server.ReceiveDatagram(0, packet, size));
+    SDelivered first = Drain(server);
+    EXPECT_EQ(first.reliable, (std::vector<std::uint32_t>{0, 1, 2, 3})) << "all in the first packet";
+    EXPECT_EQ(first.channel2, (std::vector<std::uint32_t>{1000})) << "what room was left";
+
+    // The next packet is lost: its channel-2 messages are gone for good, the
+    // reliable ones ride again.
+    ASSERT_GT(client.BuildPacket(1, packet, sizeof(packet)), 0u);
+    size = client.BuildPacket(2, packet, sizeof(packet));
+    ASSERT_TRUE(server.ReceiveDatagram(2, packet, size));
+    SDelivered third = Drain(server);
+    EXPECT_TRUE(third.reliable.empty()) << "duplicates dropped";
+    ASSERT_FALSE(third.channel2.empty());
+    EXPECT_GT(third.channel2.front(), 1001u);
+    for (std::size_t i = 1; i < third.channel2.size(); ++i)
+        EXPECT_EQ(third.channel2[i], third.channel2[i - 1] + 1) << "in order";
+}
+
+TEST(NetConnectionChannel2, AFullQueueDropsTheOldestAndKeepsTheLink)
+{
+    CNetConnection connection;
+    ASSERT_TRUE(connection.Init({}));
+    const std::uint8_t kLogic2 = GetWireId(ENetMessage::LOGIC_COMMAND_2);
+    for (std::uint32_t i = 0; i < kMaxChannel2Queued + 10; ++i) {
+        const Bytes payload = Counter(i);
+        ASSERT_TRUE(connection.QueueChannel2(kLogic2, payload.data(), payload.size()));
+    }
+    EXPECT_TRUE(connection.IsConnected());
+    EXPECT_EQ(connection.GetChannel2Queued(), kMaxChannel2Queued);
+    EXPECT_EQ(connection.GetChannel2Dropped(), 10u);
+    const Bytes tooLarge(kMaxPacketBody, 0);
+    EXPECT_FALSE(connection.QueueChannel2(kLogic2, tooLarge.data(), tooLarge.size()));
+}
+
 } // namespace
