@@ -53,6 +53,12 @@ bool CNetConnection::Init(const SConnectionSetup& newSetup)
         slot = {};
     channel2Queue.clear();
     channel2Dropped = 0;
+    unreliableQueue.clear();
+    nextFragmentGroup = 0;
+    for (SFragmentGroup& group : fragmentGroups)
+        group = {};
+    fragmentAge = 0;
+    reliableSentNs = -1;
     delivered.clear();
     body.assign(kMaxPacketBody, 0);
     return true;
@@ -105,6 +111,44 @@ bool CNetConnection::QueueChannel2(std::uint8_t wireId, const std::uint8_t* byte
     return true;
 }
 
+bool CNetConnection::QueueUnreliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size)
+{
+    if (!connected || size > kMaxUnreliableBytes || (size > 0 && !bytes))
+        return false;
+    if (!IsNetMessageAccepted(wireId, setup.towards == ENetDirection::ToServer ? ENetDirection::ToClient
+                                                                                : ENetDirection::ToServer,
+                              size))
+        return false;
+    std::vector<SPiece> pieces;
+    if (size <= kMaxPacketBody - kUnreliableHeaderBytes) {
+        SPiece piece;
+        piece.wireId = wireId;
+        piece.payload.assign(bytes, bytes + size);
+        pieces.push_back(std::move(piece));
+    } else {
+        const std::size_t count = (size + kMaxFragmentPayload - 1) / kMaxFragmentPayload;
+        const std::uint16_t group = nextFragmentGroup++;
+        for (std::size_t i = 0; i < count; ++i) {
+            SPiece piece;
+            piece.wireId = wireId;
+            piece.classBits = kMessageFragment;
+            piece.group = group;
+            piece.index = static_cast<std::uint8_t>(i);
+            piece.count = static_cast<std::uint8_t>(count);
+            const std::size_t at = i * kMaxFragmentPayload;
+            const std::size_t length = std::min(kMaxFragmentPayload, size - at);
+            piece.payload.assign(bytes + at, bytes + at + length);
+            pieces.push_back(std::move(piece));
+        }
+    }
+    for (SPiece& piece : pieces) {
+        if (unreliableQueue.size() >= kMaxUnreliableQueued)
+            unreliableQueue.pop_front();
+        unreliableQueue.push_back(std::move(piece));
+    }
+    return true;
+}
+
 std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity)
 {
     if (!connected || capacity < kMaxDatagramBytes)
@@ -113,6 +157,8 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
     std::vector<std::uint16_t> carried;
     // Oldest first; the first that does not fit waits for the next packet.
     for (const SReliableOut& message : reliableQueue) {
+        if (reliableSentNs == nowNs)
+            break;
         if (message.acked)
             continue;
         SPacketMessage wire;
@@ -136,7 +182,22 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
             break;
         ++channel2Taken;
     }
-    if (carried.empty() && channel2Taken == 0 && !ackPending)
+    // Unreliable pieces last, in order, each once.
+    std::size_t unreliableTaken = 0;
+    for (const SPiece& piece : unreliableQueue) {
+        SPacketMessage wire;
+        wire.wireId = piece.wireId;
+        wire.classBits = piece.classBits;
+        wire.fragmentGroup = piece.group;
+        wire.fragmentIndex = piece.index;
+        wire.fragmentCount = piece.count;
+        wire.payload = piece.payload.data();
+        wire.length = static_cast<std::uint16_t>(piece.payload.size());
+        if (!writer.Add(wire))
+            break;
+        ++unreliableTaken;
+    }
+    if (carried.empty() && channel2Taken == 0 && unreliableTaken == 0 && !ackPending)
         return 0;
 
     SGamePacketHeader header;
@@ -162,6 +223,10 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
     ++nextSequence;
     ackPending = false;
     channel2Queue.erase(channel2Queue.begin(), channel2Queue.begin() + static_cast<std::ptrdiff_t>(channel2Taken));
+    unreliableQueue.erase(unreliableQueue.begin(),
+                          unreliableQueue.begin() + static_cast<std::ptrdiff_t>(unreliableTaken));
+    if (!record.reliableIds.empty())
+        reliableSentNs = nowNs;
     return size;
 }
 
@@ -279,6 +344,11 @@ bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* dat
         SPacketMessage message;
         EPacketWalk walk;
         while ((walk = reader.Next(message)) == EPacketWalk::Message) {
+            if (message.classBits & kMessageFragment) {
+                if (message.fragmentCount > kMaxFragments)
+                    return false;
+                continue;
+            }
             if (!(message.classBits & kMessageReliable))
                 continue;
             const std::uint16_t ahead = static_cast<std::uint16_t>(message.messageId - nextExpectedId);
@@ -301,7 +371,9 @@ bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* dat
     while (reader.Next(message) == EPacketWalk::Message) {
         if (message.classBits & kMessageReliable) {
             TakeReliable(message.messageId, message.wireId, message.payload, message.length);
-        } else if (!(message.classBits & kMessageFragment)) {
+        } else if (message.classBits & kMessageFragment) {
+            TakeFragment(message);
+        } else {
             SConnectionMessage out;
             out.wireId = message.wireId;
             out.payload.assign(message.payload, message.payload + message.length);
@@ -335,6 +407,70 @@ void CNetConnection::TakeReliable(std::uint16_t id, std::uint8_t wireId, const s
     }
 }
 
+void CNetConnection::TakeFragment(const SPacketMessage& message)
+{
+    SFragmentGroup* slot = nullptr;
+    for (SFragmentGroup& group : fragmentGroups) {
+        if (group.inUse && group.group == message.fragmentGroup)
+            slot = &group;
+    }
+    if (slot && (slot->count != message.fragmentCount || slot->wireId != message.wireId)) {
+        // A group may not change shape: it is dropped whole.
+        *slot = {};
+        return;
+    }
+    if (!slot) {
+        // A free slot, else the oldest group gives way.
+        for (SFragmentGroup& group : fragmentGroups) {
+            if (!group.inUse) {
+                slot = &group;
+                break;
+            }
+            if (!slot || group.age < slot->age)
+                slot = &group;
+        }
+        *slot = {};
+        slot->inUse = true;
+        slot->group = message.fragmentGroup;
+        slot->wireId = message.wireId;
+        slot->count = message.fragmentCount;
+        slot->age = fragmentAge++;
+    }
+    const std::uint32_t bit = 1u << message.fragmentIndex;
+    if (slot->received & bit)
+        return;
+    slot->received |= bit;
+    slot->pieces[message.fragmentIndex].assign(message.payload, message.payload + message.length);
+    if (slot->received != (1u << slot->count) - 1u)
+        return;
+    SConnectionMessage whole;
+    whole.wireId = slot->wireId;
+    for (std::size_t i = 0; i < slot->count; ++i)
+        whole.payload.insert(whole.payload.end(), slot->pieces[i].begin(), slot->pieces[i].end());
+    const bool accepted = IsNetMessageAccepted(whole.wireId, setup.towards, whole.payload.size());
+    *slot = {};
+    if (accepted)
+        delivered.push_back(std::move(whole));
+}
+
+std::size_t CNetConnection::GetFragmentGroupsHeld() const
+{
+    std::size_t count = 0;
+    for (const SFragmentGroup& group : fragmentGroups)
+        count += group.inUse ? 1 : 0;
+    return count;
+}
+
+std::size_t CNetConnection::GetFragmentBytesHeld() const
+{
+    std::size_t bytes = 0;
+    for (const SFragmentGroup& group : fragmentGroups) {
+        for (const std::vector<std::uint8_t>& piece : group.pieces)
+            bytes += piece.size();
+    }
+    return bytes;
+}
+
 bool CNetConnection::PopDelivered(SConnectionMessage& out)
 {
     if (delivered.empty())
@@ -357,10 +493,10 @@ void CNetConnection::Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddre
 
 void CNetConnection::Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to)
 {
-    // Further packets only while channel 2 still waits.
+    // Further packets only while channel 2 or unreliable pieces still wait.
     std::uint8_t packet[kMaxDatagramBytes];
     for (int i = 0; i < kMaxPacketsPerSend; ++i) {
-        if (i > 0 && channel2Queue.empty())
+        if (i > 0 && channel2Queue.empty() && unreliableQueue.empty())
             break;
         const std::size_t size = BuildPacket(nowNs, packet, sizeof(packet));
         if (size == 0)

@@ -30,8 +30,14 @@ inline constexpr std::size_t kMaxReliableQueuedBytes = 64 * 1024;
 inline constexpr std::uint16_t kReliableReceiveWindow = 256;
 // Channel 2 is unreliable: beyond this many waiting, the oldest is dropped.
 inline constexpr std::size_t kMaxChannel2Queued = 256;
-// The most packets one Send writes.
-inline constexpr int kMaxPacketsPerSend = 8;
+// Unreliable messages (snapshots, inputs) larger than a packet go as up to
+// 16 fragments; a receiver holds at most 4 groups in flight.
+inline constexpr std::size_t kMaxFragments = 16;
+inline constexpr std::size_t kMaxFragmentGroups = 4;
+inline constexpr std::size_t kMaxUnreliableBytes = kMaxFragments * kMaxFragmentPayload;
+inline constexpr std::size_t kMaxUnreliableQueued = 64; // pieces; beyond, the oldest is dropped
+// The most packets one Send writes: a whole fragmented message and some.
+inline constexpr int kMaxPacketsPerSend = 20;
 // A side that has received nothing yet sends this ack and these bits; the
 // receiver ignores them. A real ack of the same value is then ignored once,
 // which costs a resend and nothing else.
@@ -78,6 +84,11 @@ public:
     // message can never go or the link is down.
     bool QueueChannel2(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
 
+    // Unreliable, after both channels, sent once; above one packet it is
+    // split into fragments and delivered only whole. False when it is larger
+    // than 16 fragments, breaks its kind's bounds, or the link is down.
+    bool QueueUnreliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+
     // Builds the next packet into out (capacity at least kMaxDatagramBytes):
     // its size, or 0 when there is nothing to send or the link is down.
     std::size_t BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity);
@@ -106,6 +117,10 @@ public:
     std::size_t GetReliableBuffered() const;
     std::size_t GetChannel2Queued() const { return channel2Queue.size(); }
     std::uint64_t GetChannel2Dropped() const { return channel2Dropped; }
+    std::size_t GetUnreliableQueued() const { return unreliableQueue.size(); }
+    // Reassembly held: groups in flight and their bytes.
+    std::size_t GetFragmentGroupsHeld() const;
+    std::size_t GetFragmentBytesHeld() const;
     const SNetCounters& GetCounters() const { return counters; }
 
 private:
@@ -122,6 +137,23 @@ private:
         bool acked = false;
         SConnectionMessage message;
     };
+    struct SPiece {
+        std::uint8_t wireId = 0;
+        std::uint8_t classBits = 0;
+        std::uint16_t group = 0;
+        std::uint8_t index = 0;
+        std::uint8_t count = 0;
+        std::vector<std::uint8_t> payload;
+    };
+    struct SFragmentGroup {
+        bool inUse = false;
+        std::uint16_t group = 0;
+        std::uint8_t wireId = 0;
+        std::uint8_t count = 0;
+        std::uint32_t received = 0; // bit per index
+        std::uint64_t age = 0;      // which group to evict first
+        std::array<std::vector<std::uint8_t>, kMaxFragments> pieces;
+    };
     struct SReliableIn {
         bool present = false;
         std::uint16_t id = 0;
@@ -134,6 +166,7 @@ private:
     std::uint32_t GetAckBits() const;
     void ApplyAcks(std::int64_t nowNs, std::uint32_t ack, std::uint32_t ackBits);
     void AckRecord(std::int64_t nowNs, SSentRecord& record);
+    void TakeFragment(const SPacketMessage& message);
     void TakeReliable(std::uint16_t id, std::uint8_t wireId, const std::uint8_t* payload, std::uint16_t length);
 
     SConnectionSetup setup;
@@ -164,6 +197,14 @@ private:
 
     std::deque<SConnectionMessage> channel2Queue;
     std::uint64_t channel2Dropped = 0;
+
+    std::deque<SPiece> unreliableQueue;
+    std::uint16_t nextFragmentGroup = 0;
+    std::array<SFragmentGroup, kMaxFragmentGroups> fragmentGroups;
+    std::uint64_t fragmentAge = 0;
+    // Reliable messages go once per step: further packets of the same step
+    // leave their room to what follows.
+    std::int64_t reliableSentNs = -1;
 
     std::deque<SConnectionMessage> delivered;
     std::vector<std::uint8_t> body;

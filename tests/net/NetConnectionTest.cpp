@@ -452,4 +452,136 @@ TEST(NetConnectionChannel2, AFullQueueDropsTheOldestAndKeepsTheLink)
     EXPECT_FALSE(connection.QueueChannel2(kLogic2, tooLarge.data(), tooLarge.size()));
 }
 
+// Fragments: a snapshot larger than a packet.
+struct FragmentFixture : ::testing::Test {
+    void SetUp() override
+    {
+        SConnectionSetup setup;
+        setup.towards = ENetDirection::ToServer;
+        ASSERT_TRUE(server.Init(setup));
+        setup.towards = ENetDirection::ToClient;
+        ASSERT_TRUE(client.Init(setup));
+    }
+
+    // Every packet the server writes at one moment.
+    std::vector<Bytes> Packets(std::int64_t nowNs)
+    {
+        std::vector<Bytes> packets;
+        std::uint8_t packet[kMaxDatagramBytes];
+        while (std::size_t size = server.BuildPacket(nowNs, packet, sizeof(packet)))
+            packets.emplace_back(packet, packet + size);
+        return packets;
+    }
+
+    std::vector<Bytes> Delivered()
+    {
+        std::vector<Bytes> out;
+        SConnectionMessage message;
+        while (client.PopDelivered(message)) {
+            EXPECT_EQ(message.wireId, kSnapshot);
+            out.push_back(message.payload);
+        }
+        return out;
+    }
+
+    Bytes Snapshot(std::size_t size, std::uint8_t seed)
+    {
+        Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+        return bytes;
+    }
+
+    const std::uint8_t kSnapshot = GetWireId(ENetMessage::SERVER_SNAPSHOT);
+    CNetConnection server, client;
+};
+
+TEST_F(FragmentFixture, AGroupWithAFragmentLostIsNeverDeliveredTheNextIs)
+{
+    const Bytes first = Snapshot(5000, 1);
+    const Bytes second = Snapshot(kMaxUnreliableBytes, 2);
+    ASSERT_TRUE(server.QueueUnreliable(kSnapshot, first.data(), first.size()));
+    std::vector<Bytes> packets = Packets(0);
+    ASSERT_EQ(packets.size(), 5u); // 5000 bytes in pieces of at most 1140
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        if (i != 2)
+            ASSERT_TRUE(client.ReceiveDatagram(0, packets[i].data(), packets[i].size()));
+    }
+    EXPECT_TRUE(Delivered().empty());
+    EXPECT_EQ(client.GetFragmentGroupsHeld(), 1u);
+
+    ASSERT_TRUE(server.QueueUnreliable(kSnapshot, second.data(), second.size()));
+    packets = Packets(1);
+    ASSERT_EQ(packets.size(), kMaxFragments);
+    // Arrival order does not matter.
+    for (std::size_t i = packets.size(); i-- > 0;)
+        ASSERT_TRUE(client.ReceiveDatagram(1, packets[i].data(), packets[i].size()));
+    const std::vector<Bytes> delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], second);
+    EXPECT_EQ(client.GetFragmentGroupsHeld(), 1u) << "the broken group still waits, to be evicted";
+}
+
+TEST_F(FragmentFixture, TooLargeForSixteenFragmentsIsRefused)
+{
+    const Bytes tooLarge = Snapshot(kMaxUnreliableBytes + 1, 0);
+    EXPECT_FALSE(server.QueueUnreliable(kSnapshot, tooLarge.data(), tooLarge.size()));
+    const Bytes small = Snapshot(100, 0);
+    EXPECT_TRUE(server.QueueUnreliable(kSnapshot, small.data(), small.size()));
+    EXPECT_EQ(server.GetUnreliableQueued(), 1u) << "one plain message, no fragment";
+}
+
+// Hand-made fragments, as a hostile peer could send them.
+Bytes FragmentPacket(std::uint32_t sequence, std::uint16_t group, std::uint8_t index, std::uint8_t count,
+                     std::size_t length = kMaxFragmentPayload)
+{
+    const Bytes payload(length, static_cast<std::uint8_t>(index));
+    SPacketMessage wire;
+    wire.wireId = GetWireId(ENetMessage::SERVER_SNAPSHOT);
+    wire.classBits = kMessageFragment;
+    wire.fragmentGroup = group;
+    wire.fragmentIndex = index;
+    wire.fragmentCount = count;
+    wire.payload = payload.data();
+    wire.length = static_cast<std::uint16_t>(payload.size());
+    std::uint8_t body[kMaxPacketBody];
+    CPacketWriter writer(body, sizeof(body));
+    EXPECT_TRUE(writer.Add(wire));
+    SGamePacketHeader header;
+    header.sequence = sequence;
+    header.ack = kNoAck;
+    header.ackBits = kNoAckBits;
+    Bytes out(kMaxDatagramBytes);
+    out.resize(WriteGamePacket(header, writer.GetData(), writer.GetSize(), out.data(), out.size()));
+    return out;
+}
+
+TEST_F(FragmentFixture, HostileFragmentsHoldBoundedMemory)
+{
+    std::uint32_t sequence = 1;
+    // Ever new groups: never more than four held.
+    for (std::uint16_t group = 0; group < 1000; ++group) {
+        for (std::uint8_t index = 0; index < 15; ++index) {
+            const Bytes packet = FragmentPacket(sequence++, group, index, 16);
+            client.ReceiveDatagram(0, packet.data(), packet.size());
+        }
+        ASSERT_LE(client.GetFragmentGroupsHeld(), kMaxFragmentGroups);
+        ASSERT_LE(client.GetFragmentBytesHeld(), kMaxFragmentGroups * kMaxFragments * kMaxFragmentPayload);
+    }
+    EXPECT_TRUE(Delivered().empty());
+
+    // A count above 16 rejects the packet.
+    Bytes packet = FragmentPacket(sequence++, 5000, 0, 17);
+    EXPECT_FALSE(client.ReceiveDatagram(0, packet.data(), packet.size()));
+    // A count that changes within a group drops the group: its last piece
+    // under the first count then completes nothing.
+    packet = FragmentPacket(sequence++, 6000, 0, 2, 10);
+    ASSERT_TRUE(client.ReceiveDatagram(0, packet.data(), packet.size()));
+    packet = FragmentPacket(sequence++, 6000, 1, 3, 10);
+    ASSERT_TRUE(client.ReceiveDatagram(0, packet.data(), packet.size()));
+    packet = FragmentPacket(sequence++, 6000, 1, 2, 10);
+    ASSERT_TRUE(client.ReceiveDatagram(0, packet.data(), packet.size()));
+    EXPECT_TRUE(Delivered().empty());
+}
+
 } // namespace
