@@ -43,6 +43,9 @@ bool CNetConnection::Init(const SConnectionSetup& newSetup)
     newestReceived = 0;
     receivedSequence.fill(0);
     receivedValid.fill(false);
+    clockStarted = false;
+    lastSendNs = 0;
+    lastValidNs = 0;
     haveRtt = false;
     rttMs = 0.0;
     nextReliableId = 0;
@@ -151,7 +154,7 @@ bool CNetConnection::QueueUnreliable(std::uint8_t wireId, const std::uint8_t* by
 
 std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity)
 {
-    if (!connected || capacity < kMaxDatagramBytes)
+    if (!CheckTimeout(nowNs) || capacity < kMaxDatagramBytes)
         return 0;
     CPacketWriter writer(body.data(), body.size());
     std::vector<std::uint16_t> carried;
@@ -197,7 +200,8 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
             break;
         ++unreliableTaken;
     }
-    if (carried.empty() && channel2Taken == 0 && unreliableTaken == 0 && !ackPending)
+    const bool keepAlive = nowNs - lastSendNs >= kKeepAliveNs;
+    if (carried.empty() && channel2Taken == 0 && unreliableTaken == 0 && !ackPending && !keepAlive)
         return 0;
 
     SGamePacketHeader header;
@@ -222,12 +226,27 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
     record.reliableIds = std::move(carried);
     ++nextSequence;
     ackPending = false;
+    lastSendNs = nowNs;
     channel2Queue.erase(channel2Queue.begin(), channel2Queue.begin() + static_cast<std::ptrdiff_t>(channel2Taken));
     unreliableQueue.erase(unreliableQueue.begin(),
                           unreliableQueue.begin() + static_cast<std::ptrdiff_t>(unreliableTaken));
     if (!record.reliableIds.empty())
         reliableSentNs = nowNs;
     return size;
+}
+
+bool CNetConnection::CheckTimeout(std::int64_t nowNs)
+{
+    if (!connected)
+        return false;
+    if (!clockStarted) {
+        clockStarted = true;
+        lastSendNs = nowNs;
+        lastValidNs = nowNs;
+    }
+    if (nowNs - lastValidNs >= kConnectionTimeoutNs)
+        Disconnect(ELeaveReason::Timeout);
+    return connected;
 }
 
 bool CNetConnection::IsNewSequence(std::uint32_t sequence) const
@@ -360,6 +379,9 @@ bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* dat
     }
 
     RecordReceived(packet.header.sequence);
+    if (!clockStarted)
+        CheckTimeout(nowNs);
+    lastValidNs = std::max(lastValidNs, nowNs);
     // A packet of messages wants an ack soon; an empty one (an ack itself)
     // does not, or two idle ends would answer each other forever.
     if (packet.bodySize > 0)
@@ -485,6 +507,8 @@ void CNetConnection::Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddre
     std::uint8_t buffer[kReceiveBufferBytes];
     std::size_t size = 0;
     SNetAddress from;
+    if (!CheckTimeout(nowNs))
+        return;
     while (socket.Receive(buffer, sizeof(buffer), size, from)) {
         if (ReceiveDatagram(nowNs, buffer, size) && lastFrom)
             *lastFrom = from;

@@ -30,6 +30,10 @@ inline constexpr std::size_t kMaxReliableQueuedBytes = 64 * 1024;
 inline constexpr std::uint16_t kReliableReceiveWindow = 256;
 // Channel 2 is unreliable: beyond this many waiting, the oldest is dropped.
 inline constexpr std::size_t kMaxChannel2Queued = 256;
+// An empty packet goes when nothing was sent for this long; a link without a
+// valid packet for the time-out ends.
+inline constexpr std::int64_t kKeepAliveNs = 100 * 1000000LL;
+inline constexpr std::int64_t kConnectionTimeoutNs = 10 * 1000000000LL;
 // Unreliable messages (snapshots, inputs) larger than a packet go as up to
 // 16 fragments; a receiver holds at most 4 groups in flight.
 inline constexpr std::size_t kMaxFragments = 16;
@@ -90,7 +94,9 @@ public:
     bool QueueUnreliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
 
     // Builds the next packet into out (capacity at least kMaxDatagramBytes):
-    // its size, or 0 when there is nothing to send or the link is down.
+    // its size, or 0 when there is nothing to send or the link is down. An
+    // idle link gets an empty packet every 100 ms. The first call starts the
+    // clocks of the keep-alive and the time-out.
     std::size_t BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity);
     // Takes one datagram; false when it was dropped (bad, stale, duplicate,
     // or a reliable id beyond the window).
@@ -103,6 +109,10 @@ public:
     // lastFrom, when given, takes the sender of the last packet taken.
     void Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddress* lastFrom = nullptr);
     void Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to);
+
+    // Ends the link with reason Timeout after 10 s without a valid packet;
+    // BuildPacket and Receive check it too. Whether the link is still up.
+    bool CheckTimeout(std::int64_t nowNs);
 
     // The smoothed round trip in whole milliseconds; 0 for a local link.
     std::uint32_t GetRoundTripTime() const;
@@ -185,6 +195,10 @@ private:
     // The sequence held by each slot, and whether the slot holds one.
     std::array<std::uint32_t, kReceivedPacketWindow> receivedSequence{};
     std::array<bool, kReceivedPacketWindow> receivedValid{};
+
+    bool clockStarted = false;
+    std::int64_t lastSendNs = 0;
+    std::int64_t lastValidNs = 0;
 
     bool haveRtt = false;
     double rttMs = 0.0;

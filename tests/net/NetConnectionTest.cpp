@@ -377,7 +377,8 @@ TEST(NetConnectionAck, AnIdleLinkStopsSendingOnceAcked)
     const std::uint32_t serverNext = pair.server.GetNextSequence();
     for (int step = 0; step < 5; ++step)
         pair.Step();
-    // Acks are not acked: two idle ends do not answer each other forever.
+    // Acks are not acked: two idle ends do not answer each other forever
+    // (within the keep-alive's 100 ms).
     EXPECT_EQ(pair.client.GetNextSequence(), clientNext);
     EXPECT_EQ(pair.server.GetNextSequence(), serverNext);
     EXPECT_EQ(pair.client.GetReliableQueued(), 0u);
@@ -582,6 +583,50 @@ TEST_F(FragmentFixture, HostileFragmentsHoldBoundedMemory)
     packet = FragmentPacket(sequence++, 6000, 1, 2, 10);
     ASSERT_TRUE(client.ReceiveDatagram(0, packet.data(), packet.size()));
     EXPECT_TRUE(Delivered().empty());
+}
+
+TEST(NetConnectionKeepAlive, AnIdleLinkStaysUpOnEmptyPackets)
+{
+    SPair pair;
+    const std::uint32_t first = pair.client.GetNextSequence();
+    for (int step = 0; step < 3000; ++step) // 30 s of nothing to say
+        pair.Step();
+    EXPECT_TRUE(pair.client.IsConnected());
+    EXPECT_TRUE(pair.server.IsConnected());
+    // About one packet per 100 ms, not one per step.
+    const std::uint32_t sent = pair.client.GetNextSequence() - first;
+    EXPECT_GE(sent, 250u);
+    EXPECT_LE(sent, 310u);
+}
+
+TEST(NetConnectionKeepAlive, TenSecondsOfSilenceEndTheLink)
+{
+    // Everything is lost: neither end hears the other.
+    SPair pair({1.0, 0, 0, 0.0});
+    while (pair.nowNs < kConnectionTimeoutNs - 20 * kMs)
+        pair.Step();
+    EXPECT_TRUE(pair.client.IsConnected());
+    for (int step = 0; step < 3; ++step)
+        pair.Step();
+    for (CNetConnection* end : {&pair.client, &pair.server}) {
+        EXPECT_FALSE(end->IsConnected());
+        EXPECT_EQ(end->GetDisconnectReason(), ELeaveReason::Timeout);
+    }
+    const Bytes payload = Counter(1);
+    EXPECT_FALSE(pair.client.QueueReliable(kChat, payload.data(), payload.size()));
+}
+
+TEST(NetConnectionKeepAlive, OnlyValidPacketsHoldTheLink)
+{
+    CNetConnection connection;
+    ASSERT_TRUE(connection.Init({}));
+    std::uint8_t packet[kMaxDatagramBytes];
+    connection.BuildPacket(0, packet, sizeof(packet));
+    const std::uint8_t junk[32] = {'B', 'R', 'A', 'Q'};
+    for (std::int64_t t = 0; t < kConnectionTimeoutNs; t += 100 * kMs)
+        EXPECT_FALSE(connection.ReceiveDatagram(t, junk, sizeof(junk)));
+    EXPECT_FALSE(connection.CheckTimeout(kConnectionTimeoutNs));
+    EXPECT_EQ(connection.GetDisconnectReason(), ELeaveReason::Timeout);
 }
 
 } // namespace
