@@ -63,6 +63,7 @@ bool CNetConnection::Init(const SConnectionSetup& newSetup)
     fragmentAge = 0;
     reliableSentNs = -1;
     delivered.clear();
+    epoch = 0;
     body.assign(kMaxPacketBody, 0);
     return true;
 }
@@ -233,6 +234,27 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
     if (!record.reliableIds.empty())
         reliableSentNs = nowNs;
     return size;
+}
+
+void CNetConnection::ResetChannels()
+{
+    // Records of packets in flight forget their messages: the same ids
+    // start again from 0 and must not be taken as acked.
+    for (SSentRecord& record : sent)
+        record.reliableIds.clear();
+    nextReliableId = 0;
+    reliableQueue.clear();
+    reliableBytes = 0;
+    nextExpectedId = 0;
+    for (SReliableIn& slot : reliableIn)
+        slot = {};
+    channel2Queue.clear();
+    unreliableQueue.clear();
+    for (SFragmentGroup& group : fragmentGroups)
+        group = {};
+    delivered.clear();
+    reliableSentNs = -1;
+    ++epoch;
 }
 
 bool CNetConnection::CheckTimeout(std::int64_t nowNs)

@@ -110,6 +110,12 @@ public:
     void Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddress* lastFrom = nullptr);
     void Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to);
 
+    // Empties both reliable windows, the reassembly groups and every queue
+    // and starts a new epoch. Packet sequences go on; an ack of a packet
+    // sent before acks nothing of the new epoch.
+    void ResetChannels();
+    std::uint16_t GetEpoch() const { return epoch; }
+
     // Ends the link with reason Timeout after 10 s without a valid packet;
     // BuildPacket and Receive check it too. Whether the link is still up.
     bool CheckTimeout(std::int64_t nowNs);
@@ -222,4 +228,5 @@ private:
 
     std::deque<SConnectionMessage> delivered;
     std::vector<std::uint8_t> body;
+    std::uint16_t epoch = 0;
 };

@@ -629,4 +629,43 @@ TEST(NetConnectionKeepAlive, OnlyValidPacketsHoldTheLink)
     EXPECT_EQ(connection.GetDisconnectReason(), ELeaveReason::Timeout);
 }
 
+TEST(NetConnectionEpoch, ResetDropsWhatWasInFlightAndBumpsTheEpoch)
+{
+    CNetConnection client, server;
+    SConnectionSetup setup;
+    setup.towards = ENetDirection::ToClient;
+    ASSERT_TRUE(client.Init(setup));
+    setup.towards = ENetDirection::ToServer;
+    ASSERT_TRUE(server.Init(setup));
+    std::uint8_t packet[kMaxDatagramBytes];
+    const Bytes old = Counter(1), fresh = Counter(2);
+    ASSERT_TRUE(client.QueueReliable(kChat, old.data(), old.size()));
+    const Bytes snapshot(3000, 9);
+    ASSERT_TRUE(client.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), snapshot.data(), snapshot.size()));
+    const std::size_t size = client.BuildPacket(0, packet, sizeof(packet));
+    ASSERT_GT(size, 0u);
+    ASSERT_TRUE(server.ReceiveDatagram(0, packet, size)); // carries id 0 and a first fragment
+    EXPECT_EQ(server.GetFragmentGroupsHeld(), 1u);
+
+    client.ResetChannels();
+    server.ResetChannels();
+    EXPECT_EQ(client.GetEpoch(), 1u);
+    EXPECT_EQ(client.GetReliableQueued(), 0u);
+    EXPECT_EQ(client.GetUnreliableQueued(), 0u);
+    EXPECT_EQ(server.GetFragmentGroupsHeld(), 0u);
+    SConnectionMessage message;
+    EXPECT_FALSE(server.PopDelivered(message)) << "what was delivered before the reset is gone";
+
+    // The new epoch's id 0 is not acked by the ack of the old epoch's packet.
+    ASSERT_TRUE(client.QueueReliable(kChat, fresh.data(), fresh.size()));
+    const std::size_t reply = server.BuildPacket(1, packet, sizeof(packet));
+    ASSERT_GT(reply, 0u);
+    ASSERT_TRUE(client.ReceiveDatagram(1, packet, reply));
+    EXPECT_EQ(client.GetReliableQueued(), 1u);
+    const std::size_t next = client.BuildPacket(2, packet, sizeof(packet));
+    ASSERT_TRUE(server.ReceiveDatagram(2, packet, next));
+    ASSERT_TRUE(server.PopDelivered(message));
+    EXPECT_EQ(ReadLittleEndian32(message.payload.data()), 2u);
+}
+
 } // namespace
