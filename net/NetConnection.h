@@ -1,0 +1,232 @@
+#pragma once
+// One end of a link: packet sequences with acks and ack bits, the round
+// trip, channel 0's reliable ordered messages and channel 2's unreliable
+// ones. The connection works on
+// datagrams and a clock handed in (monotonic nanoseconds), so tests drive it
+// over any link; Send and Receive pump it through a socket.
+//
+// Each packet carries the newest sequence received and 32 ack bits (bit i:
+// ack - 1 - i received). Every unacked reliable message rides again on each
+// packet until a packet that carried it is acked, so a lost packet costs no
+// timer. Every received byte is outside input: hostile sequences, acks and
+// message ids are bounded before they index anything.
+
+#include "game/session/NetMessage.h"
+#include "net/NetAddress.h"
+#include "net/Packet.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CLogicSocket;
+
+inline constexpr std::uint32_t kSentPacketWindow = 256;
+inline constexpr std::uint32_t kReceivedPacketWindow = 256;
+inline constexpr std::size_t kMaxReliableQueued = 256;
+inline constexpr std::size_t kMaxReliableQueuedBytes = 64 * 1024;
+inline constexpr std::uint16_t kReliableReceiveWindow = 256;
+// Channel 2 is unreliable: beyond this many waiting, the oldest is dropped.
+inline constexpr std::size_t kMaxChannel2Queued = 256;
+// An empty packet goes when nothing was sent for this long; a link without a
+// valid packet for the time-out ends.
+inline constexpr std::int64_t kKeepAliveNs = 100 * 1000000LL;
+inline constexpr std::int64_t kConnectionTimeoutNs = 10 * 1000000000LL;
+// Unreliable messages (snapshots, inputs) larger than a packet go as up to
+// 16 fragments; a receiver holds at most 4 groups in flight.
+inline constexpr std::size_t kMaxFragments = 16;
+inline constexpr std::size_t kMaxFragmentGroups = 4;
+inline constexpr std::size_t kMaxUnreliableBytes = kMaxFragments * kMaxFragmentPayload;
+inline constexpr std::size_t kMaxUnreliableQueued = 64; // pieces; beyond, the oldest is dropped
+// The most packets one Send writes: a whole fragmented message and some.
+inline constexpr int kMaxPacketsPerSend = 20;
+// A side that has received nothing yet sends this ack and these bits; the
+// receiver ignores them. A real ack of the same value is then ignored once,
+// which costs a resend and nothing else.
+inline constexpr std::uint32_t kNoAck = 0;
+inline constexpr std::uint32_t kNoAckBits = 0xFFFFFFFFu;
+
+// Wrap-safe: whether sequence a comes after b (their difference mod 2^32
+// below 2^31).
+inline bool IsSequenceAfter(std::uint32_t a, std::uint32_t b)
+{
+    return a != b && static_cast<std::uint32_t>(a - b) < 0x80000000u;
+}
+
+// SERVER_LEAVE's reason byte.
+enum class ELeaveReason : std::uint8_t { Shutdown = 0, Kicked = 1, Timeout = 2, Overflow = 3 };
+const char* GetLeaveReasonName(ELeaveReason reason);
+
+struct SConnectionMessage {
+    std::uint8_t wireId = 0;
+    bool reliable = false;
+    std::vector<std::uint8_t> payload;
+};
+
+struct SConnectionSetup {
+    // The direction this end receives in: a server end takes ToServer.
+    ENetDirection towards = ENetDirection::ToServer;
+    std::uint16_t sessionId = 0;
+    std::uint32_t firstSequence = 1;
+    bool local = false; // an in-process link: its round trip counts as 0
+    bool fromRing = false;
+};
+
+class CNetConnection {
+public:
+    bool Init(const SConnectionSetup& setup);
+
+    // Channel 0. False when the message can never go (larger than a packet
+    // holds, or breaks its kind's bounds) or the link is down. A full queue
+    // ends the link with reason Overflow.
+    bool QueueReliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+
+    // Channel 2: unreliable, sent once, after channel 0 in each packet, so a
+    // burst never delays or displaces reliable messages. False when the
+    // message can never go or the link is down.
+    bool QueueChannel2(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+
+    // Unreliable, after both channels, sent once; above one packet it is
+    // split into fragments and delivered only whole. False when it is larger
+    // than 16 fragments, breaks its kind's bounds, or the link is down.
+    bool QueueUnreliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
+
+    // Builds the next packet into out (capacity at least kMaxDatagramBytes):
+    // its size, or 0 when there is nothing to send or the link is down. An
+    // idle link gets an empty packet every 100 ms. The first call starts the
+    // clocks of the keep-alive and the time-out.
+    std::size_t BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity);
+    // Takes one datagram; false when it was dropped (bad, stale, duplicate,
+    // or a reliable id beyond the window).
+    bool ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size);
+    // Delivered messages, reliable ones in order and exactly once.
+    bool PopDelivered(SConnectionMessage& out);
+
+    // Pump: drains the socket into ReceiveDatagram; builds and writes what is
+    // queued this step.
+    // lastFrom, when given, takes the sender of the last packet taken.
+    void Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddress* lastFrom = nullptr);
+    void Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to);
+
+    // Empties both reliable windows, the reassembly groups and every queue
+    // and starts a new epoch. Packet sequences go on; an ack of a packet
+    // sent before acks nothing of the new epoch.
+    void ResetChannels();
+    std::uint16_t GetEpoch() const { return epoch; }
+
+    // Ends the link with reason Timeout after 10 s without a valid packet;
+    // BuildPacket and Receive check it too. Whether the link is still up.
+    bool CheckTimeout(std::int64_t nowNs);
+
+    // The smoothed round trip in whole milliseconds; 0 for a local link.
+    std::uint32_t GetRoundTripTime() const;
+    bool IsConnected() const { return connected; }
+    ELeaveReason GetDisconnectReason() const { return disconnectReason; }
+    void Disconnect(ELeaveReason reason);
+
+    std::uint32_t GetNextSequence() const { return nextSequence; }
+    std::uint32_t GetNewestReceived() const { return newestReceived; }
+    std::size_t GetReliableQueued() const { return reliableQueue.size(); }
+    std::size_t GetReliableQueuedBytes() const { return reliableBytes; }
+    std::size_t GetReliableBuffered() const;
+    std::size_t GetChannel2Queued() const { return channel2Queue.size(); }
+    std::uint64_t GetChannel2Dropped() const { return channel2Dropped; }
+    std::size_t GetUnreliableQueued() const { return unreliableQueue.size(); }
+    // Reassembly held: groups in flight and their bytes.
+    std::size_t GetFragmentGroupsHeld() const;
+    std::size_t GetFragmentBytesHeld() const;
+    const SNetCounters& GetCounters() const { return counters; }
+
+private:
+    struct SSentRecord {
+        bool inUse = false;
+        bool acked = false;
+        std::uint32_t sequence = 0;
+        std::int64_t sendNs = 0;
+        std::uint16_t size = 0;
+        std::vector<std::uint16_t> reliableIds;
+    };
+    struct SReliableOut {
+        std::uint16_t id = 0;
+        bool acked = false;
+        SConnectionMessage message;
+    };
+    struct SPiece {
+        std::uint8_t wireId = 0;
+        std::uint8_t classBits = 0;
+        std::uint16_t group = 0;
+        std::uint8_t index = 0;
+        std::uint8_t count = 0;
+        std::vector<std::uint8_t> payload;
+    };
+    struct SFragmentGroup {
+        bool inUse = false;
+        std::uint16_t group = 0;
+        std::uint8_t wireId = 0;
+        std::uint8_t count = 0;
+        std::uint32_t received = 0; // bit per index
+        std::uint64_t age = 0;      // which group to evict first
+        std::array<std::vector<std::uint8_t>, kMaxFragments> pieces;
+    };
+    struct SReliableIn {
+        bool present = false;
+        std::uint16_t id = 0;
+        SConnectionMessage message;
+    };
+
+    // Whether a packet of this sequence is new (not stale, not a duplicate).
+    bool IsNewSequence(std::uint32_t sequence) const;
+    void RecordReceived(std::uint32_t sequence);
+    std::uint32_t GetAckBits() const;
+    void ApplyAcks(std::int64_t nowNs, std::uint32_t ack, std::uint32_t ackBits);
+    void AckRecord(std::int64_t nowNs, SSentRecord& record);
+    void TakeFragment(const SPacketMessage& message);
+    void TakeReliable(std::uint16_t id, std::uint8_t wireId, const std::uint8_t* payload, std::uint16_t length);
+
+    SConnectionSetup setup;
+    bool connected = false;
+    ELeaveReason disconnectReason = ELeaveReason::Shutdown;
+    CPacketSender sender;
+    CPacketReceiver receiver;
+    SNetCounters counters;
+
+    std::uint32_t nextSequence = 1;
+    std::array<SSentRecord, kSentPacketWindow> sent;
+
+    bool anyReceived = false;
+    bool ackPending = false; // something arrived that no packet has acked yet
+    std::uint32_t newestReceived = 0;
+    // The sequence held by each slot, and whether the slot holds one.
+    std::array<std::uint32_t, kReceivedPacketWindow> receivedSequence{};
+    std::array<bool, kReceivedPacketWindow> receivedValid{};
+
+    bool clockStarted = false;
+    std::int64_t lastSendNs = 0;
+    std::int64_t lastValidNs = 0;
+
+    bool haveRtt = false;
+    double rttMs = 0.0;
+
+    std::uint16_t nextReliableId = 0;
+    std::deque<SReliableOut> reliableQueue;
+    std::size_t reliableBytes = 0;
+    std::uint16_t nextExpectedId = 0;
+    std::array<SReliableIn, kReliableReceiveWindow> reliableIn;
+
+    std::deque<SConnectionMessage> channel2Queue;
+    std::uint64_t channel2Dropped = 0;
+
+    std::deque<SPiece> unreliableQueue;
+    std::uint16_t nextFragmentGroup = 0;
+    std::array<SFragmentGroup, kMaxFragmentGroups> fragmentGroups;
+    std::uint64_t fragmentAge = 0;
+    // Reliable messages go once per step: further packets of the same step
+    // leave their room to what follows.
+    std::int64_t reliableSentNs = -1;
+
+    std::deque<SConnectionMessage> delivered;
+    std::vector<std::uint8_t> body;
+    std::uint16_t epoch = 0;
+};
