@@ -16,6 +16,7 @@
 #include "engine/scene/models/AnimLayerHook.h"
 #include "engine/scene/nodes/DrawableEngineNode.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -58,15 +59,18 @@ struct SMeshInstanceData {
     COrientedBox WorldOrientedBox;
     CSphere WorldSphere;
     CVertexDeclaration* Declarations[MESH_DECL_COUNT] = {};
-    std::int32_t SkinnedFrame = -1;
-    std::int32_t PrevSkinnedFrame = -1;
-    std::int32_t RequestFrame = -1;
-    std::int32_t FullSkinning = 0;
-    std::int32_t SlotVertexCount[4] = {};
-    std::int32_t SkinnedFrames = 0;
-    std::int32_t Slot = 1;
-    std::int32_t PrevSlot = 0;
+    // Shared with the skinning worker while the job is pending: the worker
+    // writes the stamps and reads FullSkinning, which requests may raise.
+    std::atomic<std::int32_t> SkinnedFrame{-1};
+    std::atomic<std::int32_t> PrevSkinnedFrame{-1};
+    std::int32_t RequestFrame = -1; // main thread only
+    std::atomic<std::int32_t> FullSkinning{0};
+    std::atomic<std::int32_t> SlotVertexCount[4] = {};
+    std::atomic<std::int32_t> SkinnedFrames{0};
+    std::atomic<std::int32_t> Slot{1};
+    std::atomic<std::int32_t> PrevSlot{0};
     CSkinningJob* Job = nullptr;
+    // Made by the job; the main thread reads them only after waiting for it.
     CSkinBuffer* SkinBuffers[4] = {};
 };
 
@@ -184,6 +188,12 @@ public:
     const CTransform& GetMotionTransform() const { return motionTransform; }
     CMultiMaterialInstance* GetMaterialInstance() const { return materialInstance; }
 
+    // Skins the mesh at once on this thread into an existing slot buffer;
+    // the game skins through the jobs only.
+    void SkinInline(std::uint32_t mesh);
+    // Returns once no skinning job of the instance is pending.
+    void WaitForSkinning();
+
     // Rendering.
     IRenderable* GetRenderable() { return &renderable; }
     bool CanInstance(std::uint32_t mesh, std::uint32_t part);
@@ -275,8 +285,8 @@ private:
     void RequestSkinning(SMeshInstanceData& record, std::int32_t quality, std::uint32_t frame);
     // CanInstance; shadows ignore the highlight and the object colour.
     bool CanInstanceFor(std::uint32_t mesh, bool forShadows);
-    // Whether the mesh's skin buffer of this frame can be bound.
-    CSkinBuffer* CurrentSkinBuffer(const SMeshInstanceData& record) const;
+    // The mesh's skin buffer of this frame, uploaded for binding; null when there is none.
+    CSkinBuffer* CurrentSkinBuffer(SMeshInstanceData& record);
     bool IsLayerIndex(std::int32_t layer) const
     {
         return layer >= 0 && static_cast<std::size_t>(layer) < animLayers.size();
