@@ -308,3 +308,27 @@ TEST_F(SkinningJobs, InlineSkinningMakesNoBufferAndSkipsASkinnedFrame)
     EXPECT_FALSE(byJob.empty());
     figure->Release();
 }
+
+TEST_F(SkinningJobs, APoseUpdateAndAReleaseWaitForAJobThatWasNeverDrawn)
+{
+    // Large enough that its job is still running when the main thread goes on.
+    const std::string big = "node a -1 0 1 0\nnode b 0 0 1 0\nnode c 1 0 1 0\nmaterial skin\n"
+                            "mesh -1 skinned fullskin\nweights a 0.5 b 0.3 c 0.2\nsphere 1 160\n";
+    WriteModels({{"Models/Figure.mdl", Compile(big)}});
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        CModelInstance* figure = MakeFigure(0.05f * k);
+        ASSERT_NE(figure, nullptr);
+        SMeshInstanceData& record = *figure->GetMeshInstance(0);
+        ASSERT_GT(record.Mesh->GetVertexBuffer()->GetVertexCount(), 20000u);
+        figure->MarkVisible();
+        // The next pose, with the job of this request not waited for by any draw.
+        figure->Update(1.0f / 30.0f);
+        figure->EnsureDependentState();
+        EXPECT_FALSE(record.Job->IsPending());
+        EndFrame();
+        figure->Update(1.0f / 30.0f);
+        figure->MarkVisible();
+        figure->Release(); // while the job may run
+    }
+}
