@@ -188,6 +188,23 @@ public:
     const CTransform& GetMotionTransform() const { return motionTransform; }
     CMultiMaterialInstance* GetMaterialInstance() const { return materialInstance; }
 
+    // The model's particle systems and lights on its bones, as one group.
+    void SetEffectsActive(bool on);
+    void SetEffectsColor(const CColor& color);
+    std::uint32_t GetParticleAttachmentCount() const { return particleAttachmentCount; }
+    std::uint32_t GetLightAttachmentCount() const { return lightAttachmentCount; }
+    // Null for an entry that was not made.
+    CParticleSysInst* GetParticleAttachment(std::uint32_t index) const;
+    CLight* GetLightAttachment(std::uint32_t index) const;
+
+    // The override of the named material, made on first use: its index, or -1.
+    std::int32_t FindMaterialOverride(const char* name);
+    // Back to the model's value; false without overrides or for a name the model lacks.
+    bool ResetMaterialTexture(const char* name);
+    bool ResetMaterialTexture2(const char* name);
+    bool ResetMaterialColor(const char* name);
+    bool ResetMaterialParamColor(const char* name);
+
     // Skins the mesh at once on this thread into an existing slot buffer;
     // the game skins through the jobs only.
     void SkinInline(std::uint32_t mesh);
@@ -287,6 +304,8 @@ private:
     bool CanInstanceFor(std::uint32_t mesh, bool forShadows);
     // The mesh's skin buffer of this frame, uploaded for binding; null when there is none.
     CSkinBuffer* CurrentSkinBuffer(SMeshInstanceData& record);
+    // The material index a reset works on, or -1 without overrides or material.
+    std::int32_t MaterialIndexForReset(const char* name) const;
     bool IsLayerIndex(std::int32_t layer) const
     {
         return layer >= 0 && static_cast<std::size_t>(layer) < animLayers.size();
@@ -306,6 +325,8 @@ private:
     CTransform motionTransform;
     CLight** lightAttachments = nullptr;
     CParticleSysInst** particleAttachments = nullptr;
+    std::uint32_t lightAttachmentCount = 0;
+    std::uint32_t particleAttachmentCount = 0;
     SMeshInstanceData* meshInstances = nullptr;
     std::uint32_t meshCount = 0;
     CMultiMaterialInstance* materialInstance = nullptr;
