@@ -39,6 +39,8 @@ void Place(CModelInstance& instance, CDrawableEngineNode& node, std::int32_t bon
         node.Invalidate();
     }
     node.ResetPreviousTransform();
+    if (instance.IsInQuadTree())
+        node.AddToQuadTree();
 }
 
 } // namespace
@@ -165,6 +167,28 @@ CParticleSysInst* CModelInstance::GetParticleAttachment(std::uint32_t index) con
 CLight* CModelInstance::GetLightAttachment(std::uint32_t index) const
 {
     return lightAttachments && index < lightAttachmentCount ? lightAttachments[index] : nullptr;
+}
+
+void CModelInstance::AddToQuadTree()
+{
+    CDrawableEngineNode::AddToQuadTree();
+    for (std::uint32_t i = 0; particleAttachments && i < particleAttachmentCount; ++i)
+        if (particleAttachments[i] && !particleAttachments[i]->IsInQuadTree())
+            particleAttachments[i]->AddToQuadTree();
+    for (std::uint32_t i = 0; lightAttachments && i < lightAttachmentCount; ++i)
+        if (lightAttachments[i] && !lightAttachments[i]->IsInQuadTree())
+            lightAttachments[i]->AddToQuadTree();
+}
+
+void CModelInstance::RemoveFromQuadTree()
+{
+    for (std::uint32_t i = 0; particleAttachments && i < particleAttachmentCount; ++i)
+        if (particleAttachments[i])
+            particleAttachments[i]->RemoveFromQuadTree();
+    for (std::uint32_t i = 0; lightAttachments && i < lightAttachmentCount; ++i)
+        if (lightAttachments[i])
+            lightAttachments[i]->RemoveFromQuadTree();
+    CDrawableEngineNode::RemoveFromQuadTree();
 }
 
 // Material overrides ------------------------------------------------------------------------

@@ -188,6 +188,10 @@ public:
     const CTransform& GetMotionTransform() const { return motionTransform; }
     CMultiMaterialInstance* GetMaterialInstance() const { return materialInstance; }
 
+    // The node enters and leaves the quad tree with its attached systems and lights.
+    void AddToQuadTree();
+    void RemoveFromQuadTree();
+
     // The model's particle systems and lights on its bones, as one group.
     void SetEffectsActive(bool on);
     void SetEffectsColor(const CColor& color);
