@@ -3,14 +3,14 @@
 // of moving instances (some requested and never drawn, some released while
 // their jobs are pending) checked against inline skinning of twins.
 //
-// The bones move through a stand-in of the animation layers: each layer
-// turns its bones by its own clock, so every pose update rewrites the
-// skinning matrices.
+// The bones move through the swinging stand-in layers, so every pose
+// update rewrites the skinning matrices.
 
 #include "engine/scene/models/SkinBuffer.h"
 #include "engine/scene/models/SkinningJob.h"
 #include "engine/scene/models/SkinningKernels.h"
 #include "tests/engine/scene/models/ModelInstanceTestUtil.h"
+#include "tests/engine/scene/models/SwingLayers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,38 +24,6 @@ using namespace Engine;
 using namespace ModelInstanceTest;
 
 namespace {
-
-struct SSwingLayer {
-    std::int32_t firstBone = 0;
-    float time = 0.0f;
-};
-
-SSwingLayer* Swing(Anim::CAnimLayerInstance* layer) { return reinterpret_cast<SSwingLayer*>(layer); }
-const SSwingLayer* Swing(const Anim::CAnimLayerInstance* layer) { return reinterpret_cast<const SSwingLayer*>(layer); }
-
-SAnimLayerOps SwingOps()
-{
-    SAnimLayerOps ops;
-    ops.create = [] { return reinterpret_cast<Anim::CAnimLayerInstance*>(new SSwingLayer); };
-    ops.destroy = [](Anim::CAnimLayerInstance* layer) { delete Swing(layer); };
-    ops.setup = [](Anim::CAnimLayerInstance* layer, const Anim::IAnimableModel*, std::int32_t bone, float) {
-        Swing(layer)->firstBone = bone < 0 ? 0 : bone;
-        return true;
-    };
-    ops.update = [](Anim::CAnimLayerInstance* layer, float step, const CTransform&) { Swing(layer)->time += step; };
-    ops.blend = [](const Anim::CAnimLayerInstance* layer, CTransform* pose, std::uint32_t count) {
-        const SSwingLayer& swing = *Swing(layer);
-        for (std::uint32_t b = static_cast<std::uint32_t>(swing.firstBone); b < count; ++b)
-            pose[b].rotation.SetEuler(0.3f * std::sin(3.0f * swing.time + b), 0.4f * std::sin(2.0f * swing.time), 0.0f);
-    };
-    ops.currentNode = [](const Anim::CAnimLayerInstance*) -> Anim::CAnimNode* { return nullptr; };
-    ops.hasNodes = [](const Anim::CAnimLayerInstance*) { return true; };
-    ops.setNode = [](Anim::CAnimLayerInstance*, Anim::CAnimNode*) {};
-    ops.fadeToNode = [](Anim::CAnimLayerInstance*, Anim::CAnimNode*, float) {};
-    ops.bindNode = [](Anim::CAnimNode*, std::uint32_t) { return true; };
-    ops.deleteNode = [](Anim::CAnimNode*) {};
-    return ops;
-}
 
 std::string FullSkinFigure()
 {
@@ -104,7 +72,7 @@ protected:
     void SetUp() override
     {
         ModelInstanceFixture::SetUp();
-        SetAnimLayerOps(SwingOps());
+        SetAnimLayerOps(ModelInstanceTest::SwingOps());
         ASSERT_TRUE(models->HasSkinningWorker());
     }
     void TearDown() override
