@@ -299,15 +299,15 @@ int main(int argc, char** argv)
     Bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("per vertex: jobs %.2f ns, plain scalar loop %.2f ns, ratio %.2f\n",
-                reporter.TimePerItem("BM_SkinningJobs", 1e9), reporter.TimePerItem("BM_PlainScalarLoop", 1e9),
-                reporter.Ratio("BM_SkinningJobs", "BM_PlainScalarLoop"));
+                reporter.TimePerItem("BM_SkinningJobs/real_time", 1e9), reporter.TimePerItem("BM_PlainScalarLoop/real_time", 1e9),
+                reporter.Ratio("BM_SkinningJobs/real_time", "BM_PlainScalarLoop/real_time"));
     std::printf("per vertex: SSE3 kernels %.2f ns, portable kernels %.2f ns, ratio %.2f\n",
-                reporter.TimePerItem("BM_Sse3Kernels", 1e9), reporter.TimePerItem("BM_PortableKernels", 1e9),
-                reporter.Ratio("BM_Sse3Kernels", "BM_PortableKernels"));
+                reporter.TimePerItem("BM_Sse3Kernels/real_time", 1e9), reporter.TimePerItem("BM_PortableKernels/real_time", 1e9),
+                reporter.Ratio("BM_Sse3Kernels/real_time", "BM_PortableKernels/real_time"));
     std::printf("shadow pass of %d blocks: merged %u draws, one by one %u draws; per block %.1f us merged, %.1f us "
                 "one by one\n",
                 kBlocks, DrawCasters(scene, true), DrawCasters(scene, false),
-                reporter.TimePerItem("BM_ShadowsMerged", 1e6), reporter.TimePerItem("BM_ShadowsOneByOne", 1e6));
+                reporter.TimePerItem("BM_ShadowsMerged/real_time", 1e6), reporter.TimePerItem("BM_ShadowsOneByOne/real_time", 1e6));
     scene.rasterizer->UnbindAll();
     for (CAggregatedShadowModel* block : scene.blocks)
         block->Release();

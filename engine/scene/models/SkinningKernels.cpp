@@ -37,6 +37,9 @@ float Dot(const float* row, const float* xyz, float w)
     return (row[0] * xyz[0] + row[1] * xyz[1]) + (row[2] * xyz[2] + row[3] * w);
 }
 
+// The vertex's three matrix rows blended by its weights first (the one-bone
+// kernel takes its bone's rows as they are), then each value transformed:
+// the same sums as weighting each bone's result, with fewer products.
 template <std::uint32_t K>
 void SkinPortable(void* destination, const void* source, const CMatrix44* matrices, std::uint32_t stride,
                   std::uint32_t count)
@@ -46,33 +49,25 @@ void SkinPortable(void* destination, const void* source, const CMatrix44* matric
     for (std::uint32_t i = 0; i < count; ++i, out += kSkinnedVertexBytes, in += stride) {
         SSourceVertex v;
         ReadSource(in, v);
+        float rows[12];
+        for (std::uint32_t c = 0; c < 12; ++c) {
+            float sum = 0.0f;
+            for (std::uint32_t k = 0; k < K; ++k) {
+                const float term = K == 1 ? matrices[v.bones[k]].m[c] : matrices[v.bones[k]].m[c] * v.weights[k];
+                sum = k == 0 ? term : sum + term;
+            }
+            rows[c] = sum;
+        }
         const float* inputs[4] = {v.position, v.normal, v.tangent, v.binormal};
         float result[16] = {};
-        for (std::uint32_t e = 0; e < 4; ++e) {
-            const float w = e == 0 ? 1.0f : 0.0f;
-            for (std::uint32_t r = 0; r < 3; ++r) {
-                float sum = 0.0f;
-                for (std::uint32_t k = 0; k < K; ++k) {
-                    const float d = Dot(matrices[v.bones[k]].m + 4 * r, inputs[e], w);
-                    const float term = K == 1 ? d : d * v.weights[k];
-                    sum = k == 0 ? term : sum + term;
-                }
-                result[4 * e + r] = sum;
-            }
-        }
+        for (std::uint32_t e = 0; e < 4; ++e)
+            for (std::uint32_t r = 0; r < 3; ++r)
+                result[4 * e + r] = Dot(rows + 4 * r, inputs[e], e == 0 ? 1.0f : 0.0f);
         std::memcpy(out, result, sizeof result);
     }
 }
 
 #ifdef FJT_HAS_SSE3_KERNELS
-
-__attribute__((target("sse3"))) inline __m128 Transform(const float* m, __m128 x)
-{
-    const __m128 p0 = _mm_mul_ps(_mm_loadu_ps(m), x);
-    const __m128 p1 = _mm_mul_ps(_mm_loadu_ps(m + 4), x);
-    const __m128 p2 = _mm_mul_ps(_mm_loadu_ps(m + 8), x);
-    return _mm_hadd_ps(_mm_hadd_ps(p0, p1), _mm_hadd_ps(p2, _mm_setzero_ps()));
-}
 
 template <std::uint32_t K>
 __attribute__((target("sse3"))) void SkinSse3(void* destination, const void* source, const CMatrix44* matrices,
@@ -85,18 +80,25 @@ __attribute__((target("sse3"))) void SkinSse3(void* destination, const void* sou
     for (std::uint32_t i = 0; i < count; ++i, out += kSkinnedVertexBytes, in += stride) {
         SSourceVertex v;
         ReadSource(in, v);
+        __m128 rows[3];
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            __m128 sum = _mm_setzero_ps();
+            for (std::uint32_t k = 0; k < K; ++k) {
+                const __m128 row = _mm_loadu_ps(matrices[v.bones[k]].m + 4 * r);
+                const __m128 term = K == 1 ? row : _mm_mul_ps(row, _mm_set1_ps(v.weights[k]));
+                sum = k == 0 ? term : _mm_add_ps(sum, term);
+            }
+            rows[r] = sum;
+        }
         const __m128 inputs[4] = {_mm_set_ps(1.0f, v.position[2], v.position[1], v.position[0]),
                                   _mm_set_ps(0.0f, v.normal[2], v.normal[1], v.normal[0]),
                                   _mm_set_ps(0.0f, v.tangent[2], v.tangent[1], v.tangent[0]),
                                   _mm_set_ps(0.0f, v.binormal[2], v.binormal[1], v.binormal[0])};
         for (std::uint32_t e = 0; e < 4; ++e) {
-            __m128 sum = _mm_setzero_ps();
-            for (std::uint32_t k = 0; k < K; ++k) {
-                const __m128 d = Transform(matrices[v.bones[k]].m, inputs[e]);
-                const __m128 term = K == 1 ? d : _mm_mul_ps(d, _mm_set1_ps(v.weights[k]));
-                sum = k == 0 ? term : _mm_add_ps(sum, term);
-            }
-            _mm_storeu_ps(reinterpret_cast<float*>(out) + 4 * e, _mm_and_ps(sum, xyz));
+            const __m128 x = inputs[e];
+            const __m128 p0 = _mm_mul_ps(rows[0], x), p1 = _mm_mul_ps(rows[1], x), p2 = _mm_mul_ps(rows[2], x);
+            const __m128 result = _mm_hadd_ps(_mm_hadd_ps(p0, p1), _mm_hadd_ps(p2, _mm_setzero_ps()));
+            _mm_storeu_ps(reinterpret_cast<float*>(out) + 4 * e, _mm_and_ps(result, xyz));
         }
     }
 }
