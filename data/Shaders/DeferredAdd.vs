@@ -6,7 +6,7 @@ in vec3 a_TANGENT0;
 in vec3 a_BINORMAL0;
 in vec2 a_TEXCOORD0;
 #ifdef _INSTANCING
-// The instance record: the rows of its world matrix, then its colour.
+// The instance record: the columns of its world matrix, then its colour.
 in vec4 a_TEXCOORD4;
 in vec4 a_TEXCOORD5;
 in vec4 a_TEXCOORD6;
@@ -14,11 +14,11 @@ in vec4 a_TEXCOORD7;
 in vec4 a_COLOR1;
 #endif
 
-// Model space to the world of the draw: the instance's rows when instanced.
+// Model space to the world of the draw: the instance's matrix when instanced.
 vec4 ModelToDrawWorld(vec4 p)
 {
 #ifdef _INSTANCING
-    return vec4(dot(a_TEXCOORD4, p), dot(a_TEXCOORD5, p), dot(a_TEXCOORD6, p), 1.0);
+    return vec4((a_TEXCOORD4 * p.x + a_TEXCOORD5 * p.y + a_TEXCOORD6 * p.z + a_TEXCOORD7 * p.w).xyz, 1.0);
 #else
     return p;
 #endif
@@ -27,7 +27,7 @@ vec4 ModelToDrawWorld(vec4 p)
 vec3 DirectionToDrawWorld(vec3 d)
 {
 #ifdef _INSTANCING
-    return vec3(dot(a_TEXCOORD4.xyz, d), dot(a_TEXCOORD5.xyz, d), dot(a_TEXCOORD6.xyz, d));
+    return a_TEXCOORD4.xyz * d.x + a_TEXCOORD5.xyz * d.y + a_TEXCOORD6.xyz * d.z;
 #else
     return d;
 #endif

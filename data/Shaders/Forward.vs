@@ -11,6 +11,7 @@ in vec3 a_TANGENT0;
 in vec3 a_BINORMAL0;
 #endif
 #ifdef _INSTANCING
+// The instance record: the columns of its world matrix, then its colour.
 in vec4 a_TEXCOORD4;
 in vec4 a_TEXCOORD5;
 in vec4 a_TEXCOORD6;
@@ -33,7 +34,7 @@ vec3 ToDrawWorld(vec3 v, float w)
 {
 #ifdef _INSTANCING
     vec4 p = vec4(v, w);
-    return vec3(dot(a_TEXCOORD4, p), dot(a_TEXCOORD5, p), dot(a_TEXCOORD6, p));
+    return (a_TEXCOORD4 * p.x + a_TEXCOORD5 * p.y + a_TEXCOORD6 * p.z + a_TEXCOORD7 * p.w).xyz;
 #else
     return v;
 #endif

@@ -6,9 +6,11 @@
 #include "engine/resources/Mesh.h"
 #include "engine/resources/MultiMaterial.h"
 #include "engine/resources/RecordIo.h"
+#include "core/Threads.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/models/EngineModelWrapper.h"
 #include "engine/scene/models/ModelInstance.h"
+#include "engine/scene/models/SkinningJob.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +49,8 @@ bool Fits(const CRecordReader& reader, std::uint32_t count, std::uint32_t record
 }
 
 constexpr std::int32_t kLightTypeCount = 3; // point, spot, directional
+// At least 256 KiB, as every thread of the program gets.
+constexpr std::uint32_t kSkinningStackBytes = 0x40000;
 
 bool IsNodeIndex(std::int32_t index, std::size_t nodeCount)
 {
@@ -266,13 +270,42 @@ CModel* CModelManager::CreateResource(int param)
     return new (std::nothrow) CModel(cache, this, particles, param);
 }
 
-void CModelManager::Shutdown()
+bool CModelManager::Init()
+{
+    Unload();
+    if (!CEngineResourceManager::Init())
+        return false;
+    managerLock = CCriticalSection::Create();
+    if (!managerLock)
+        return false;
+    workerContext = new (std::nothrow) CSkinningWorkerContext();
+    if (!workerContext)
+        return false;
+    workerPool = new (std::nothrow) CWorkerPool(workerContext);
+    return workerPool && workerPool->Start(kSkinningStackBytes, CThread::kPriorityNormal);
+}
+
+void CModelManager::Unload()
 {
     // Instances still alive belong to their holders; they only leave the list.
     for (CModelInstance* instance : instances)
         instance->SetListIndex(-1);
     instances.clear();
+    if (workerPool)
+        workerPool->Stop();
+    delete workerPool;
+    workerPool = nullptr;
+    delete workerContext;
+    workerContext = nullptr;
+    CCriticalSection::Destroy(managerLock);
+    managerLock = nullptr;
     CEngineResourceManager::Shutdown();
+}
+
+void CModelManager::SubmitSkinning(CWorkerThreadJob* job)
+{
+    if (HasSkinningWorker())
+        workerPool->Submit(job);
 }
 
 CModelInstance* CModelManager::CreateInstance(std::int32_t handle, std::uint32_t nodeFlags)

@@ -9,6 +9,7 @@
 #include "core/math/BoundingBox.h"
 #include "core/math/Transform.h"
 #include "engine/device/ManagedEngineResource.h"
+#include "core/WorkerPool.h"
 #include "engine/resources/EngineResourceManager.h"
 
 #include <cstdint>
@@ -166,11 +167,18 @@ public:
         : CEngineResourceManager(rasterizer), cache(cache), particleSystems(particleSystems)
     {
     }
-    ~CModelManager() override { CModelManager::Shutdown(); }
+    ~CModelManager() override { CModelManager::Unload(); }
 
     CModel* CreateResource(int param) override;
-    // Empties the instance list, then forgets the resources.
-    void Shutdown() override;
+    // Unload, then the manager's lock and the skinning worker with its
+    // context; false when any of them cannot be made.
+    bool Init() override;
+    // Empties the instance list, stops the skinning worker, then forgets the resources.
+    void Unload();
+    void Shutdown() override { Unload(); }
+    // Queues a skinning job unless it is pending or there is no worker.
+    void SubmitSkinning(CWorkerThreadJob* job);
+    bool HasSkinningWorker() const { return workerPool != nullptr && workerPool->IsOk(); }
     CModel* GetModel(std::int32_t handle) { return GetResource(handle); }
 
     // A new instance bound to the model, with the creator's reference; null
@@ -207,6 +215,9 @@ private:
     std::vector<CModelInstance*> instances;
     std::int32_t currentSlot = 1;
     std::int32_t previousSlot = 0;
+    CWorkerPool* workerPool = nullptr;
+    IRasterizerContext* workerContext = nullptr;
+    CCriticalSection* managerLock = nullptr;
 };
 
 } // namespace Engine

@@ -24,8 +24,12 @@
 //   sphere RADIUS [SEGMENTS]        a UV sphere
 //   cylinder RADIUS HEIGHT [SEGMENTS]  a capped cylinder standing on the origin
 //   plane SX SZ                     a quad in the XZ plane facing up
-//   particle NODE PATH              a particle system fixed to a node
-//   light NODE TYPE R G B RANGE [TEXTURE]  a light (0 point, 1 spot, 2 directional), on and steady
+//   particle NODE PATH [PLACEMENT]  a particle system fixed to a node
+//   light NODE TYPE R G B RANGE [TEXTURE] [SETTING ...]  a light (0 point, 1 spot, 2 directional),
+//                                   on and steady unless told; settings: PLACEMENT, color2 R G B,
+//                                   falloff DEGREES, intensity I, off, shadows, flicker,
+//                                   texture PATH (a projected texture)
+//   PLACEMENT (after particle and light): at X Y Z, turn EX EY EZ (degrees, as for nodes), scale S
 
 #include "core/files/Resource.h"
 #include "core/math/Transform.h"
@@ -97,14 +101,25 @@ struct SMesh {
 
 struct SParticle {
     std::int32_t node = -1;
+    CTransform local = CTransform::IDENTITY;
     std::string path;
 };
 
+constexpr std::uint32_t kLightOn = 0x1;
+constexpr std::uint32_t kLightShadows = 0x2;
+constexpr std::uint32_t kLightSteady = 0x4;
+constexpr std::uint32_t kLightProjected = 0x8;
+
 struct SLight {
     std::int32_t node = -1;
+    CTransform local = CTransform::IDENTITY;
     std::int32_t type = 0;
     float color[3] = {1.0f, 1.0f, 1.0f};
+    float secondColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float range = 1.0f;
+    float falloffDegrees = 45.0f;
+    float intensity = 1.0f;
+    std::uint32_t flags = kLightOn | kLightSteady;
     std::string texture;
 };
 
@@ -143,6 +158,7 @@ private:
     void AddQuad(const SVec3 corners[4], const SVec3& normal);
 
     bool ParseWeights(std::istringstream& words);
+    bool ParseLight(std::istringstream& words);
     SVertex Placed(SVertex vertex) const
     {
         vertex.position = {vertex.position.x + offset.x, vertex.position.y + offset.y, vertex.position.z + offset.z};
@@ -373,6 +389,66 @@ bool ReadFloats(std::istringstream& words, float* values, int count)
     return true;
 }
 
+// "at X Y Z", "turn EX EY EZ" or "scale S" of an attachment; false for another word or bad numbers.
+bool ReadPlacement(const std::string& setting, std::istringstream& words, CTransform& local)
+{
+    float values[3] = {};
+    if (setting == "at" && ReadFloats(words, values, 3)) {
+        local.position = CVector3(values[0], values[1], values[2]);
+        return true;
+    }
+    if (setting == "turn" && ReadFloats(words, values, 3)) {
+        constexpr float kRadians = kPi / 180.0f;
+        local.rotation.SetEuler(values[1] * kRadians, values[0] * kRadians, values[2] * kRadians);
+        return true;
+    }
+    if (setting == "scale" && ReadFloats(words, values, 1) && values[0] > 0.0f) {
+        local.scale = CVector3(values[0], values[0], values[0]);
+        return true;
+    }
+    return false;
+}
+
+bool CParser::ParseLight(std::istringstream& words)
+{
+    SLight light;
+    if (!(words >> light.node >> light.type && ReadFloats(words, light.color, 3) && words >> light.range) ||
+        !std::isfinite(light.range))
+        return Fail("light NODE TYPE R G B RANGE [TEXTURE] [SETTING ...]");
+    bool first = true;
+    for (std::string setting; words >> setting; first = false) {
+        bool ok = true;
+        if (setting == "color2") {
+            ok = ReadFloats(words, light.secondColor, 3);
+            light.secondColor[3] = 1.0f;
+        }
+        else if (setting == "falloff")
+            ok = ReadFloats(words, &light.falloffDegrees, 1);
+        else if (setting == "intensity")
+            ok = ReadFloats(words, &light.intensity, 1);
+        else if (setting == "off")
+            light.flags &= ~kLightOn;
+        else if (setting == "shadows")
+            light.flags |= kLightShadows;
+        else if (setting == "flicker")
+            light.flags &= ~kLightSteady;
+        else if (setting == "texture")
+            ok = static_cast<bool>(words >> light.texture);
+        else if (setting == "at" || setting == "turn" || setting == "scale")
+            ok = ReadPlacement(setting, words, light.local);
+        else if (first)
+            light.texture = setting; // the older form: the texture right after the range
+        else
+            return Fail("unknown light setting " + setting);
+        if (!ok)
+            return Fail("bad value for the light setting " + setting);
+    }
+    if (light.texture.size() > 63)
+        return Fail("paths have at most 63 characters");
+    model->lights.push_back(light);
+    return true;
+}
+
 bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
 {
     model = &target;
@@ -486,18 +562,14 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
                 AddCylinder(values[0], values[1], segments);
         } else if (keyword == "particle") {
             SParticle particle;
-            ok = (words >> particle.node >> particle.path) || Fail("particle NODE PATH");
+            ok = (words >> particle.node >> particle.path) || Fail("particle NODE PATH [PLACEMENT]");
             if (ok && particle.path.size() > 63)
                 ok = Fail("paths have at most 63 characters");
+            for (std::string setting; ok && words >> setting;)
+                ok = ReadPlacement(setting, words, particle.local) || Fail("unknown particle setting " + setting);
             model->particles.push_back(particle);
         } else if (keyword == "light") {
-            SLight light;
-            ok = (words >> light.node >> light.type && ReadFloats(words, light.color, 3) && words >> light.range) ||
-                 Fail("light NODE TYPE R G B RANGE [TEXTURE]");
-            words >> light.texture;
-            if (ok && light.texture.size() > 63)
-                ok = Fail("paths have at most 63 characters");
-            model->lights.push_back(light);
+            ok = ParseLight(words);
         } else {
             ok = Fail("unknown keyword " + keyword);
         }
@@ -579,22 +651,23 @@ Bytes BuildModelData(const SModel& model)
     writer.Zero(4 * model.meshes.size());
     for (const SParticle& particle : model.particles) {
         writer.S32(particle.node);
-        WriteTransform(writer, CTransform::IDENTITY);
+        WriteTransform(writer, particle.local);
         writer.Text(particle.path.c_str(), 64);
         writer.S32(-1);
     }
     for (const SLight& light : model.lights) {
         writer.S32(light.node);
-        WriteTransform(writer, CTransform::IDENTITY);
+        WriteTransform(writer, light.local);
         writer.S32(light.type);
         writer.Text(light.texture.c_str(), 64);
         for (float value : {light.color[0], light.color[1], light.color[2], 1.0f})
             writer.F32(value);
-        writer.Zero(16);
+        for (float value : light.secondColor)
+            writer.F32(value);
         writer.F32(light.range);
-        writer.F32(0.7853982f); // fall-off angle of a spot: 45 degrees
-        writer.F32(1.0f);
-        writer.U32(0x1 | 0x4 | (light.texture.empty() ? 0 : 0x8));
+        writer.F32(light.falloffDegrees * kPi / 180.0f);
+        writer.F32(light.intensity);
+        writer.U32(light.flags | (light.texture.empty() ? 0 : kLightProjected));
         writer.S32(-1);
     }
     return data;

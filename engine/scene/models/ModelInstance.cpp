@@ -8,7 +8,9 @@
 #include "engine/resources/Mesh.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/MultiMaterial.h"
-#include "engine/scene/models/ModelStandins.h"
+#include "engine/scene/models/SkinBuffer.h"
+#include "engine/scene/models/SkinningJob.h"
+#include "engine/scene/models/SkinningKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,26 @@
 namespace Engine {
 
 namespace {
+
+// The skinning kernels read the skinned layout and index the skinning
+// matrices by the four bone indices of every vertex they skin.
+const char* CheckSkinnedVertices(const CVertexBuffer& vertices, const SMeshSkinRange* ranges, std::uint32_t bones)
+{
+    constexpr std::uint32_t kSkinnedLayout = 0x7E; // position, weights, indices, normal, tangent, binormal
+    const std::uint32_t stride = GetVertexSize(vertices.GetFormat());
+    if ((vertices.GetFormat() & kSkinnedLayout) != kSkinnedLayout || stride < kSkinSourceMinStride)
+        return "a skinned mesh's vertices lack the skinned layout";
+    const std::uint8_t* data = vertices.GetCopy();
+    if (!data || std::uint64_t(vertices.GetVertexCount()) * stride > vertices.GetSize())
+        return "a skinned mesh keeps no copy of its vertices";
+    for (std::uint32_t r = 0; r < kMeshSkinRangeCount; ++r)
+        for (std::uint64_t v = ranges[r].firstVertex; v < std::uint64_t(ranges[r].firstVertex) + ranges[r].vertexCount;
+             ++v)
+            for (std::uint32_t k = 0; k < 4; ++k)
+                if (data[v * stride + kSkinSourceIndices + k] >= bones)
+                    return "a vertex names a bone the model does not have";
+    return nullptr;
+}
 
 const char* CheckModel(const CModel& model)
 {
@@ -44,10 +66,13 @@ const char* CheckModel(const CModel& model)
         }
         if (!indices.IndicesFit(vertices))
             return "an index names a vertex the mesh does not have";
-        if (const SMeshSkinRange* ranges = mesh->GetSkinRanges())
+        if (const SMeshSkinRange* ranges = mesh->GetSkinRanges()) {
             for (std::uint32_t r = 0; r < kMeshSkinRangeCount; ++r)
                 if (std::uint64_t(ranges[r].firstVertex) + ranges[r].vertexCount > vertices)
                     return "an influence range passes the end of the vertex buffer";
+            if (const char* fault = CheckSkinnedVertices(*mesh->GetVertexBuffer(), ranges, bones))
+                return fault;
+        }
     }
     return nullptr;
 }
@@ -137,6 +162,8 @@ bool CModelInstance::SetModel(std::int32_t handle)
 
 void CModelInstance::ReleaseModel()
 {
+    // A pending job reads the records, matrices and buffers freed below.
+    WaitForSkinning();
     ReleaseLightAttachments();
     ReleaseParticleAttachments();
     if (materialInstance)
@@ -273,8 +300,35 @@ void CModelInstance::EvaluateAnimLayers()
         bonePoses[b].AnimPose = layerPose[b];
 }
 
+void CModelInstance::WaitForSkinning()
+{
+    for (std::uint32_t i = 0; i < meshCount; ++i)
+        if (meshInstances[i].Job)
+            meshInstances[i].Job->Wait();
+}
+
+void CModelInstance::SkinInline(std::uint32_t mesh)
+{
+    if (mesh >= meshCount || !meshInstances[mesh].Job || !rasterizer)
+        return;
+    SMeshInstanceData& record = meshInstances[mesh];
+    record.Job->Wait();
+    SSkinRequest request;
+    request.source = record.Mesh->GetVertexBuffer();
+    request.ranges = record.Mesh->GetSkinRanges();
+    request.skinMatrices = skinMatrices;
+    request.record = &record;
+    request.slot = manager ? manager->GetCurrentSlot() : 1;
+    request.previousSlot = manager ? manager->GetPreviousSlot() : 0;
+    request.frame = static_cast<std::int32_t>(rasterizer->GetFrameIndex());
+    SkinMeshRecord(rasterizer, request, false);
+}
+
 void CModelInstance::UpdateDependentState()
 {
+    // The pose rewrites the skinning matrices a pending job may be reading,
+    // also for a mesh that was requested and then not drawn.
+    WaitForSkinning();
     CDrawableEngineNode::UpdateDependentState();
     if (!valid)
         return;

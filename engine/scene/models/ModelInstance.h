@@ -16,6 +16,7 @@
 #include "engine/scene/models/AnimLayerHook.h"
 #include "engine/scene/nodes/DrawableEngineNode.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -58,15 +59,18 @@ struct SMeshInstanceData {
     COrientedBox WorldOrientedBox;
     CSphere WorldSphere;
     CVertexDeclaration* Declarations[MESH_DECL_COUNT] = {};
-    std::int32_t SkinnedFrame = -1;
-    std::int32_t PrevSkinnedFrame = -1;
-    std::int32_t RequestFrame = -1;
-    std::int32_t FullSkinning = 0;
-    std::int32_t SlotVertexCount[4] = {};
-    std::int32_t SkinnedFrames = 0;
-    std::int32_t Slot = 1;
-    std::int32_t PrevSlot = 0;
+    // Shared with the skinning worker while the job is pending: the worker
+    // writes the stamps and reads FullSkinning, which requests may raise.
+    std::atomic<std::int32_t> SkinnedFrame{-1};
+    std::atomic<std::int32_t> PrevSkinnedFrame{-1};
+    std::int32_t RequestFrame = -1; // main thread only
+    std::atomic<std::int32_t> FullSkinning{0};
+    std::atomic<std::int32_t> SlotVertexCount[4] = {};
+    std::atomic<std::int32_t> SkinnedFrames{0};
+    std::atomic<std::int32_t> Slot{1};
+    std::atomic<std::int32_t> PrevSlot{0};
     CSkinningJob* Job = nullptr;
+    // Made by the job; the main thread reads them only after waiting for it.
     CSkinBuffer* SkinBuffers[4] = {};
 };
 
@@ -184,6 +188,33 @@ public:
     const CTransform& GetMotionTransform() const { return motionTransform; }
     CMultiMaterialInstance* GetMaterialInstance() const { return materialInstance; }
 
+    // The node enters and leaves the quad tree with its attached systems and lights.
+    void AddToQuadTree();
+    void RemoveFromQuadTree();
+
+    // The model's particle systems and lights on its bones, as one group.
+    void SetEffectsActive(bool on);
+    void SetEffectsColor(const CColor& color);
+    std::uint32_t GetParticleAttachmentCount() const { return particleAttachmentCount; }
+    std::uint32_t GetLightAttachmentCount() const { return lightAttachmentCount; }
+    // Null for an entry that was not made.
+    CParticleSysInst* GetParticleAttachment(std::uint32_t index) const;
+    CLight* GetLightAttachment(std::uint32_t index) const;
+
+    // The override of the named material, made on first use: its index, or -1.
+    std::int32_t FindMaterialOverride(const char* name);
+    // Back to the model's value; false without overrides or for a name the model lacks.
+    bool ResetMaterialTexture(const char* name);
+    bool ResetMaterialTexture2(const char* name);
+    bool ResetMaterialColor(const char* name);
+    bool ResetMaterialParamColor(const char* name);
+
+    // Skins the mesh at once on this thread into an existing slot buffer;
+    // the game skins through the jobs only.
+    void SkinInline(std::uint32_t mesh);
+    // Returns once no skinning job of the instance is pending.
+    void WaitForSkinning();
+
     // Rendering.
     IRenderable* GetRenderable() { return &renderable; }
     bool CanInstance(std::uint32_t mesh, std::uint32_t part);
@@ -275,8 +306,10 @@ private:
     void RequestSkinning(SMeshInstanceData& record, std::int32_t quality, std::uint32_t frame);
     // CanInstance; shadows ignore the highlight and the object colour.
     bool CanInstanceFor(std::uint32_t mesh, bool forShadows);
-    // Whether the mesh's skin buffer of this frame can be bound.
-    CSkinBuffer* CurrentSkinBuffer(const SMeshInstanceData& record) const;
+    // The mesh's skin buffer of this frame, uploaded for binding; null when there is none.
+    CSkinBuffer* CurrentSkinBuffer(SMeshInstanceData& record);
+    // The material index a reset works on, or -1 without overrides or material.
+    std::int32_t MaterialIndexForReset(const char* name) const;
     bool IsLayerIndex(std::int32_t layer) const
     {
         return layer >= 0 && static_cast<std::size_t>(layer) < animLayers.size();
@@ -296,6 +329,8 @@ private:
     CTransform motionTransform;
     CLight** lightAttachments = nullptr;
     CParticleSysInst** particleAttachments = nullptr;
+    std::uint32_t lightAttachmentCount = 0;
+    std::uint32_t particleAttachmentCount = 0;
     SMeshInstanceData* meshInstances = nullptr;
     std::uint32_t meshCount = 0;
     CMultiMaterialInstance* materialInstance = nullptr;

@@ -11,7 +11,8 @@
 #include "engine/resources/Model.h"
 #include "engine/resources/MultiMaterial.h"
 #include "engine/scene/models/ModelInstance.h"
-#include "engine/scene/models/ModelStandins.h"
+#include "engine/scene/models/SkinBuffer.h"
+#include "engine/scene/models/SkinningJob.h"
 #include "engine/scene/nodes/Camera.h"
 
 #include <algorithm>
@@ -70,12 +71,15 @@ void CModelInstance::RequestSkinning(SMeshInstanceData& record, std::int32_t qua
 {
     const std::int32_t f = static_cast<std::int32_t>(frame);
     if (record.RequestFrame == f)
-        quality = std::max(quality, record.FullSkinning);
-    record.FullSkinning = quality;
+        quality = std::max(quality, record.FullSkinning.load());
+    record.FullSkinning.store(quality);
     record.RequestFrame = f;
-    if (record.Job && !record.Job->IsPending())
+    if (record.Job && !record.Job->IsPending()) {
         record.Job->Setup(record.Mesh->GetVertexBuffer(), record.Mesh->GetSkinRanges(), skinMatrices, &record,
                           manager ? manager->GetCurrentSlot() : 1, manager ? manager->GetPreviousSlot() : 0, f);
+        if (manager)
+            manager->SubmitSkinning(record.Job);
+    }
 }
 
 bool CModelInstance::CanInstanceFor(std::uint32_t mesh, bool forShadows)
@@ -259,12 +263,12 @@ void CModelInstance::SetWorldMatrices(std::uint32_t mesh, const CMatrix44& camer
         rasterizer->SetSecondWorldMatrix(previous);
 }
 
-CSkinBuffer* CModelInstance::CurrentSkinBuffer(const SMeshInstanceData& record) const
+CSkinBuffer* CModelInstance::CurrentSkinBuffer(SMeshInstanceData& record)
 {
-    if (!rasterizer || record.SkinnedFrame != static_cast<std::int32_t>(rasterizer->GetFrameIndex()))
+    if (!rasterizer || record.SkinnedFrame.load() != static_cast<std::int32_t>(rasterizer->GetFrameIndex()))
         return nullptr;
-    CSkinBuffer* buffer = record.SkinBuffers[record.Slot & 3];
-    return buffer && buffer->GetVertexBuffer(0) ? buffer : nullptr;
+    CSkinBuffer* buffer = record.SkinBuffers[record.Slot.load() & 3];
+    return buffer && buffer->GetVertexBuffer(0) && buffer->Upload() ? buffer : nullptr;
 }
 
 void CModelInstance::PrepareMesh(std::uint32_t mesh, const CMatrix44& camera, bool velocityOutput, bool silhouette)
@@ -284,10 +288,13 @@ void CModelInstance::PrepareMesh(std::uint32_t mesh, const CMatrix44& camera, bo
         stream1 = current->GetVertexBuffer(0);
         if (velocityOutput) {
             declaration = record.Declarations[MESH_DECL_SKINNED_VELOCITY];
-            CSkinBuffer* before = record.SkinBuffers[record.PrevSlot & 3];
-            const bool lastFrame = record.SkinnedFrames > 1 &&
-                                   record.PrevSkinnedFrame + 1 == static_cast<std::int32_t>(rasterizer->GetFrameIndex());
-            stream2 = lastFrame && before && before->GetVertexBuffer(0) ? before->GetVertexBuffer(0) : stream1;
+            CSkinBuffer* before = record.SkinBuffers[record.PrevSlot.load() & 3];
+            const bool lastFrame = record.SkinnedFrames.load() > 1 &&
+                                   record.PrevSkinnedFrame.load() + 1 ==
+                                       static_cast<std::int32_t>(rasterizer->GetFrameIndex());
+            // Last frame's buffer may have been skinned and never drawn.
+            stream2 = lastFrame && before && before->GetVertexBuffer(0) && before->Upload() ? before->GetVertexBuffer(0)
+                                                                                           : stream1;
         } else {
             declaration = record.Declarations[MESH_DECL_SKINNED];
         }
