@@ -6,6 +6,7 @@
 // After a deliberate change of what these draw, regenerate the goldens once
 // with FJT_UPDATE_GOLDENS=1.
 
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/lights/Light.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
@@ -60,6 +61,11 @@ protected:
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
         environment.ambientColor = CColor(0.35f, 0.35f, 0.35f, 1.0f);
         environment.fogType = 0;
+        // Lit by the scene's own lights only: no sky, sun or bloom.
+        environment.SetSkyBoxEnabled(false);
+        environment.SetSunEnabled(false);
+        environment.bloomOn = false;
+        environment.SetFogOfWarEnabled(false);
         camera = std::make_unique<CCamera>(rasterizer);
         camera->SetFieldOfView(0.9f);
         camera->SetNearPlane(0.5f);
