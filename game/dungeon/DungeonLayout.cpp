@@ -312,7 +312,7 @@ private:
         room.centre = CIntVector2(room.x + w / 2, room.y + h / 2);
         for (std::int32_t y = 0; y < h; ++y) {
             for (std::int32_t x = 0; x < w; ++x) {
-                const char c = fromTemplate ? roomTemplate->GetAt(x, y) : CRoomTemplate::kFloor;
+                const char c = fromTemplate ? roomTemplate->GetAt(x, y) : static_cast<char>(CRoomTemplate::kFloor);
                 if (c == CRoomTemplate::kWall)
                     continue;
                 const CIntVector2 at(room.x + x, room.y + y);

@@ -505,8 +505,9 @@ TEST_F(FragmentFixture, AGroupWithAFragmentLostIsNeverDeliveredTheNextIs)
     std::vector<Bytes> packets = Packets(0);
     ASSERT_EQ(packets.size(), 5u); // 5000 bytes in pieces of at most 1140
     for (std::size_t i = 0; i < packets.size(); ++i) {
-        if (i != 2)
+        if (i != 2) {
             ASSERT_TRUE(client.ReceiveDatagram(0, packets[i].data(), packets[i].size()));
+        }
     }
     EXPECT_TRUE(Delivered().empty());
     EXPECT_EQ(client.GetFragmentGroupsHeld(), 1u);

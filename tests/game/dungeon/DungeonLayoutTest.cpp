@@ -77,11 +77,13 @@ void CheckLayout(const SDungeonLayout& layout)
             const SDungeonCell& cell = layout.At(x, y);
             const std::size_t i = static_cast<std::size_t>(y * layout.width + x);
             const bool hasFloor = (cell.flags & SDungeonCell::kNoFloor) == 0;
-            if (x == 0 || y == 0 || x == layout.width - 1 || y == layout.height - 1)
+            if (x == 0 || y == 0 || x == layout.width - 1 || y == layout.height - 1) {
                 ASSERT_FALSE(hasFloor) << "floor on the edge at " << x << "," << y;
+            }
             ASSERT_EQ(hasFloor, seen[i] != 0) << "floor cut off at " << x << "," << y;
-            if ((cell.flags & SDungeonCell::kWall) != 0)
+            if ((cell.flags & SDungeonCell::kWall) != 0) {
                 ASSERT_NE(cell.flags & SDungeonCell::kNoFloor, 0u);
+            }
             if (hasFloor && cell.roomId >= 0) {
                 ASSERT_LT(static_cast<std::size_t>(cell.roomId), layout.rooms.size());
                 roomReached[static_cast<std::size_t>(cell.roomId)] = 1;
@@ -91,8 +93,9 @@ void CheckLayout(const SDungeonLayout& layout)
     for (std::size_t r = 0; r < layout.rooms.size(); ++r)
         ASSERT_TRUE(roomReached[r]) << "room " << r << " unreachable";
     for (const SDungeonRoom& room : layout.rooms) {
-        if (layout.rooms.size() > 1)
+        if (layout.rooms.size() > 1) {
             ASSERT_TRUE(layout.At(room.centre.x, room.centre.y).IsEmpty());
+        }
     }
     for (const CIntVector2& slot : layout.doorSlots) {
         ASSERT_EQ(layout.At(slot.x, slot.y).flags & SDungeonCell::kNoFloor, 0u) << slot.x << "," << slot.y;

@@ -50,8 +50,9 @@ protected:
         Rewrite("Archetypes/Test/" + file, text);
         CArchetype* archetype = manager.LoadArchetypeFile(("Archetypes/Test/" + file).c_str());
         EXPECT_NE(archetype, nullptr);
-        if (archetype != nullptr)
+        if (archetype != nullptr) {
             EXPECT_TRUE(archetype->ResolveBase());
+        }
         return archetype;
     }
 };

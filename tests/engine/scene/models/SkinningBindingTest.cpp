@@ -54,8 +54,9 @@ TEST_F(SkinningBinding, BoneIndicesOutsideTheSkeletonAreRefused)
         if (instance)
             instance->Release();
         // A refused model stays refused for the next instance.
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(models->CreateInstanceByName("Models/Test.mdl", 0), nullptr);
+        }
         TexturesTest::ReleaseAll(*models);
     }
 }
