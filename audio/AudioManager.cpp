@@ -342,7 +342,7 @@ void CAudioManager::SetVoiceState(std::int32_t slotIndex, std::int32_t state)
 
 std::int32_t CAudioManager::GetVoiceState(std::int32_t slotIndex) const
 {
-    return IsSlotInUse(slotIndex) ? slots[slotIndex].state : 1;
+    return IsSlotInUse(slotIndex) ? slots[slotIndex].state.load() : 1;
 }
 
 std::uint32_t CAudioManager::GetBuffersQueued(std::int32_t slotIndex) const

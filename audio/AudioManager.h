@@ -8,6 +8,7 @@
 #include "audio/AudioVolume.h"
 #include "audio/SoundFormat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -50,7 +51,9 @@ struct SVoiceSlot {
     Platform::Audio::CSourceVoice* voice = nullptr; // null while free
     std::int32_t index = 0;
     std::uint32_t priority = 0; // 0: free
-    std::int32_t state = 1;     // 0 playing, 1 stopped
+    // 0 playing, 1 stopped. Atomic: the video's decode thread sets its voice's
+    // state while the main thread's update marks drained voices stopped.
+    std::atomic<std::int32_t> state{1};
     Audio::IVoiceUser* user = nullptr; // not owned
     std::int32_t format = 0;
     std::int32_t sampleRate = 0;
