@@ -2,11 +2,9 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   animation start and stop hooks, the GUI manager, the
-//   client-side component factory, the level-info manager, the player profile
-//   and the game-mode names, and the per-frame render calls into the managers
-//   the rasterizer owns (environment, decals), whose own
-//   stand-ins do not draw yet.
+//   the GUI manager, the client-side component factory, the level-info
+//   manager, the player profile and the game-mode names, and the per-frame
+//   render call into the decal manager, whose own stand-in does not draw yet.
 
 #include "app/StartupSettings.h"
 
