@@ -7,6 +7,7 @@
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/TextureFormat.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
@@ -168,5 +169,13 @@ constexpr int kRed = 16;
 constexpr int kGreen = 8;
 constexpr int kBlue = 0;
 constexpr int kAlpha = 24;
+
+// A scene lit by its own lights only: no sky, sun or bloom from the environment.
+inline void UseSceneLightsOnly(Engine::CEnvironmentManager& environment)
+{
+    environment.SetSkyBoxEnabled(false);
+    environment.SetSunEnabled(false);
+    environment.bloomOn = false;
+}
 
 } // namespace PipelineTest

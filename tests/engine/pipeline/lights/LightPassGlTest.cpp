@@ -75,10 +75,7 @@ protected:
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
         environment.ambientColor = CColor(0.12f, 0.12f, 0.14f, 1.0f);
         environment.fogType = 0;
-        // Lit by the scene's own lights only: no sky, sun or bloom.
-        environment.SetSkyBoxEnabled(false);
-        environment.SetSunEnabled(false);
-        environment.bloomOn = false;
+        PipelineTest::UseSceneLightsOnly(environment);
         camera = std::make_unique<CCamera>(rasterizer);
         LightRoom::PlaceCamera(*camera);
         room = std::make_unique<LightRoom::CRoom>(rasterizer);

@@ -257,7 +257,7 @@ public:
     }
     void RenderShadowPart(std::uint32_t mesh, std::uint32_t part) override
     {
-        log.push_back("part " + std::to_string(mesh) + "." + std::to_string(part));
+        log.push_back("mesh " + std::to_string(mesh) + " part " + std::to_string(part));
     }
     void EndShadowRender(std::uint32_t mesh) override { log.push_back("end " + std::to_string(mesh)); }
     void RenderInstancedShadow(std::uint32_t mesh, std::uint32_t part, Engine::CInstancingBuffer* buffer) override
@@ -286,7 +286,7 @@ TEST_F(LightPassTest, CastersGroupByFlagsAndInstanceFromSixteen)
         manager->RenderShadowCasters(CMatrix44::IDENTITY, CMatrix44::IDENTITY, CVector3(0, 1, 0), 1.0f / 512.0f);
         EXPECT_EQ(manager->GetCasterGroups().size(), 1u);
         EXPECT_EQ(std::count(a.log.begin(), a.log.end(), "instanced 1.0 x16"), static_cast<long>(c.instancedCalls));
-        EXPECT_EQ(std::count(a.log.begin(), a.log.end(), "part 1.0"), static_cast<long>(c.parts)) << c.count;
+        EXPECT_EQ(std::count(a.log.begin(), a.log.end(), "mesh 1 part 0"), static_cast<long>(c.parts)) << c.count;
     }
 
     // Equal flags: instanceable elements split by mesh, the others do not.
@@ -313,7 +313,7 @@ TEST_F(LightPassTest, CasterDrawsSetBiasesAndDissolveThenRestoreThem)
         SLightRenderElem(&a, 1, 4, 0, SLightRenderElem::kDissolve | SLightRenderElem::kTwoSided, 0.75f));
     Device().ClearCalls();
     manager->RenderShadowCasters(CMatrix44::IDENTITY, CMatrix44::IDENTITY, CVector3(0, 1, 0), 0.5f);
-    EXPECT_EQ(a.log, (std::vector<std::string>{"begin 4 full", "part 4.0", "end 4"}));
+    EXPECT_EQ(a.log, (std::vector<std::string>{"begin 4 full", "mesh 4 part 0", "end 4"}));
     EXPECT_EQ(PS(3)[3], 0.75f);
     const auto slopes = RenderStates(Gfx::ERenderState::SlopeScaleDepthBias);
     ASSERT_FALSE(slopes.empty());

@@ -61,10 +61,7 @@ protected:
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
         environment.ambientColor = CColor(0.35f, 0.35f, 0.35f, 1.0f);
         environment.fogType = 0;
-        // Lit by the scene's own lights only: no sky, sun or bloom.
-        environment.SetSkyBoxEnabled(false);
-        environment.SetSunEnabled(false);
-        environment.bloomOn = false;
+        PipelineTest::UseSceneLightsOnly(environment);
         environment.SetFogOfWarEnabled(false);
         camera = std::make_unique<CCamera>(rasterizer);
         camera->SetFieldOfView(0.9f);
