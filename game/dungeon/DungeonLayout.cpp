@@ -35,6 +35,7 @@ public:
         layout.cells.assign(count, SDungeonCell());
         layout.corridorIds.assign(count, -1);
         floor.assign(count, 0);
+        fromTemplate = roomTemplate && roomTemplate->IsLoaded() && !DungeonKindUsesRooms(static_cast<std::int32_t>(params.kind));
         const bool built = DungeonKindUsesRooms(static_cast<std::int32_t>(params.kind)) ? BuildRooms()
                                                                                        : BuildSingleArea(roomTemplate);
         if (!built) {
@@ -45,6 +46,9 @@ public:
         CutUnreachable();
         MarkBorders();
         layout.destination = layout.spawnCells.front();
+        // Last, so that the cells never depend on the enemy counts.
+        if (!fromTemplate)
+            PlaceEnemies();
         return true;
     }
 
@@ -292,7 +296,6 @@ private:
 
     bool BuildSingleArea(const CRoomTemplate* roomTemplate)
     {
-        const bool fromTemplate = roomTemplate && roomTemplate->IsLoaded();
         std::int32_t w;
         std::int32_t h;
         if (fromTemplate) {
@@ -389,6 +392,36 @@ private:
         layout.enemyCells.erase(std::remove_if(layout.enemyCells.begin(), layout.enemyCells.end(), gone), layout.enemyCells.end());
     }
 
+    // Per room a count in [enemies min, max], drawn without repeats from the
+    // room's empty cells off its border, never a spawn cell; a room with
+    // fewer such cells takes them all.
+    void PlaceEnemies()
+    {
+        std::vector<std::vector<std::size_t>> candidates(layout.rooms.size());
+        for (std::size_t i = 0; i < layout.cells.size(); ++i) {
+            const SDungeonCell& cell = layout.cells[i];
+            if (cell.roomId < 0 || !cell.IsEmpty() || (cell.flags & SDungeonCell::kRoomBorder) != 0)
+                continue;
+            candidates[static_cast<std::size_t>(cell.roomId)].push_back(i);
+        }
+        for (const CIntVector2& spawn : layout.spawnCells) {
+            const std::size_t at = Index(spawn.x, spawn.y);
+            for (std::vector<std::size_t>& list : candidates)
+                list.erase(std::remove(list.begin(), list.end(), at), list.end());
+        }
+        for (std::vector<std::size_t>& list : candidates) {
+            const std::uint32_t wanted = random.RangeInt(params.enemiesMin, params.enemiesMax);
+            for (std::uint32_t n = 0; n < wanted && !list.empty(); ++n) {
+                const std::size_t pick = random.Next() % list.size();
+                const std::size_t at = list[pick];
+                layout.enemyCells.push_back(CIntVector2(static_cast<std::int32_t>(at % static_cast<std::size_t>(layout.width)),
+                                                        static_cast<std::int32_t>(at / static_cast<std::size_t>(layout.width))));
+                list[pick] = list.back();
+                list.pop_back();
+            }
+        }
+    }
+
     // Non-floor cells next to floor (8 neighbours) are walls; every non-floor
     // cell has no floor.
     void MarkWalls()
@@ -470,6 +503,8 @@ private:
     CRandom random;
     SDungeonLayout& layout;
     std::vector<char> floor;
+    // The area comes from a room template, whose 'E' cells are its enemies.
+    bool fromTemplate = false;
 };
 
 } // namespace

@@ -39,7 +39,8 @@ struct SDungeonLayout {
     // First corridor cells outside a room, where a door may stand.
     std::vector<CIntVector2> doorSlots;
     std::vector<CIntVector2> spawnCells;
-    // Cells a room template marks for enemies.
+    // Where enemies stand: a room template's marks, else per room a draw of
+    // enemies min to max cells off the room's border.
     std::vector<CIntVector2> enemyCells;
     // Where an exit door leading to this stage puts the player.
     CIntVector2 destination;
