@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
 
 namespace {
 
@@ -32,15 +31,6 @@ std::int32_t FloorToCell(double value)
     return static_cast<std::int32_t>(std::floor(std::clamp(value, -1.0e9, 1.0e9)));
 }
 
-struct SOpenEntry {
-    std::uint32_t estimate;
-    std::uint32_t order;
-    std::int32_t node;
-    bool operator>(const SOpenEntry& other) const
-    {
-        return estimate != other.estimate ? estimate > other.estimate : order > other.order;
-    }
-};
 
 CVector2 Centre(const CIntVector2& cell)
 {
@@ -112,6 +102,7 @@ void CDungeonPathFinding::Clear()
     costs.clear();
     parents.clear();
     closed.clear();
+    open.clear();
     lastExpansions = 0;
 }
 
@@ -260,7 +251,15 @@ bool CDungeonPathFinding::Search(const CIntVector2& start, const CIntVector2& go
         searchStamp = 1;
     }
     lastExpansions = 0;
-    std::priority_queue<SOpenEntry, std::vector<SOpenEntry>, std::greater<SOpenEntry>> open;
+    // Heap order: the lowest estimate first, then the earliest inserted.
+    const auto laterEntry = [](const SOpenEntry& a, const SOpenEntry& b) {
+        return a.estimate != b.estimate ? a.estimate > b.estimate : a.order > b.order;
+    };
+    open.clear();
+    const auto push = [this, &laterEntry](const SOpenEntry& entry) {
+        open.push_back(entry);
+        std::push_heap(open.begin(), open.end(), laterEntry);
+    };
     std::uint32_t order = 0;
     const std::int32_t startNode = static_cast<std::int32_t>(Index(start.x, start.y));
     const std::int32_t goalNode = static_cast<std::int32_t>(Index(goal.x, goal.y));
@@ -268,11 +267,12 @@ bool CDungeonPathFinding::Search(const CIntVector2& start, const CIntVector2& go
     costs[static_cast<std::size_t>(startNode)] = 0;
     parents[static_cast<std::size_t>(startNode)] = -1;
     closed[static_cast<std::size_t>(startNode)] = 0;
-    open.push({Octile(start, goal), order++, startNode});
+    push({Octile(start, goal), order++, startNode});
     bool reached = false;
     while (!open.empty()) {
-        const SOpenEntry entry = open.top();
-        open.pop();
+        std::pop_heap(open.begin(), open.end(), laterEntry);
+        const SOpenEntry entry = open.back();
+        open.pop_back();
         const std::size_t node = static_cast<std::size_t>(entry.node);
         if (closed[node])
             continue;
@@ -303,7 +303,7 @@ bool CDungeonPathFinding::Search(const CIntVector2& start, const CIntVector2& go
             closed[next] = 0;
             costs[next] = cost;
             parents[next] = entry.node;
-            open.push({cost + Octile(CIntVector2(nx, ny), goal), order++, static_cast<std::int32_t>(next)});
+            push({cost + Octile(CIntVector2(nx, ny), goal), order++, static_cast<std::int32_t>(next)});
         }
     }
     if (!reached)

@@ -88,6 +88,11 @@ public:
     void DrawDebug(IDbgDraw* draw, std::uint32_t debugFlags) const;
 
 private:
+    struct SOpenEntry {
+        std::uint32_t estimate;
+        std::uint32_t order;
+        std::int32_t node;
+    };
     struct SRect {
         std::int32_t x0, y0, x1, y1; // inclusive; x1 < x0 when empty
     };
@@ -127,6 +132,7 @@ private:
     std::vector<std::uint32_t> costs;
     std::vector<std::int32_t> parents;
     std::vector<std::uint8_t> closed;
+    std::vector<SOpenEntry> open;
     std::uint32_t searchStamp = 0;
     std::uint32_t lastExpansions = 0;
 };
