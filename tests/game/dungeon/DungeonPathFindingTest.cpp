@@ -123,8 +123,9 @@ TEST(DungeonPathFindingTest, PathCasesOnDrawnLayouts)
             continue;
         }
         CheckSteps(finder, path);
-        if (test.points)
+        if (test.points) {
             EXPECT_EQ(path.GetPointCount(), test.points);
+        }
         EXPECT_TRUE(path.IsAtFirstPoint(test.destination));
         // The walk starts where the entity stands.
         EXPECT_FLOAT_EQ(path.GetPointFromEnd(0).x, test.from.x);
