@@ -29,7 +29,10 @@ protected:
     }
 };
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST_F(DropManagerDefTest, AMissingFileGivesEmptyTablesAndSucceeds)
 {
@@ -56,12 +59,14 @@ TEST_F(DropManagerDefTest, BadEntriesAreSkippedWithOneLineNamingFileAndEntry)
     };
     using E = std::vector<std::pair<std::string, std::uint32_t>>;
     const SCase cases[] = {
-        {"good", TypeBlock("GOLD", {{"COIN", "3"}, {"GEM", "1000000"}}), DROP_TYPE_GOLD, E{{"COIN", 3}, {"GEM", 1000000}}, ""},
+        {"good", TypeBlock("GOLD", {{"COIN", "3"}, {"GEM", "1000000"}}), DROP_TYPE_GOLD,
+         E{{"COIN", 3}, {"GEM", 1000000}}, ""},
         {"NULL is a type", TypeBlock("NULL", {{"COIN", "1"}}), DROP_TYPE_NULL, E{{"COIN", 1}}, ""},
         {"unknown type", TypeBlock("gold", {{"COIN", "1"}}), DROP_TYPE_NULL, E{}, "\"gold\""},
         {"unknown archetype", TypeBlock("GOLD", {{"NOBODY", "1"}, {"GEM", "2"}}), DROP_TYPE_GOLD, E{{"GEM", 2}},
          "GOLD entry 0: unknown archetype \"NOBODY\""},
-        {"weight 0", TypeBlock("GOLD", {{"COIN", "0"}, {"GEM", "2"}}), DROP_TYPE_GOLD, E{{"GEM", 2}}, "GOLD entry 0 \"COIN\""},
+        {"weight 0", TypeBlock("GOLD", {{"COIN", "0"}, {"GEM", "2"}}), DROP_TYPE_GOLD, E{{"GEM", 2}},
+         "GOLD entry 0 \"COIN\""},
         {"weight above the bound", TypeBlock("GOLD", {{"COIN", "1000001"}}), DROP_TYPE_GOLD, E{}, "\"COIN\": WEIGHT"},
         {"weight past 32 bits", TypeBlock("GOLD", {{"COIN", "99999999999"}}), DROP_TYPE_GOLD, E{}, "\"COIN\": WEIGHT"},
         {"negative weight", TypeBlock("GOLD", {{"COIN", "-3"}}), DROP_TYPE_GOLD, E{}, "\"COIN\": WEIGHT"},

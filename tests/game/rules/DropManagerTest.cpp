@@ -71,7 +71,8 @@ protected:
     }
 
     // Share of each archetype name over n picks.
-    std::map<std::string, double> RollShares(std::uint32_t mask, const std::vector<SProbDropType>& weights, int n = 10000)
+    std::map<std::string, double> RollShares(std::uint32_t mask, const std::vector<SProbDropType>& weights,
+                                             int n = 10000)
     {
         std::map<std::string, double> shares;
         for (int i = 0; i < n; ++i) {
