@@ -5,6 +5,7 @@
 #include "game/rules/DropType.h"
 
 #include <compare>
+#include <vector>
 
 class CProbElem {
 public:
@@ -30,10 +31,16 @@ private:
 
 // The drop-type key of a probability table: tables keyed by it keep one
 // probability per drop type, so it orders and compares by its type alone.
+// Its own elements weigh the archetypes of that type.
 struct SProbDropType : public CProbElem {
     EDropType type = DROP_TYPE_NULL;
+    std::vector<CProbElem> elements;
 
     explicit SProbDropType(EDropType type = DROP_TYPE_NULL, float weight = 0.0f) : CProbElem(weight), type(type) {}
+
+    // Its own step, then the same step for each of its elements in order, so
+    // that the archetypes of the type recover with it.
+    void Step(float amount) override;
 
     bool operator==(const SProbDropType& other) const { return type == other.type; }
     std::strong_ordering operator<=>(const SProbDropType& other) const { return type <=> other.type; }

@@ -76,6 +76,8 @@ public:
     std::uint64_t GetFileTime() const { return fileTime; }
     std::uint64_t GetReloadCount() const { return reloadCount; }
     std::uint32_t GetAcquireCount() const { return acquireCount; }
+    // Whether an acquisition has loaded the resources whole.
+    bool AreResourcesLoaded() const { return resourcesLoaded; }
     std::int32_t GetRogueLikeTextureHandle() const { return rogueLikeTextureHandle; }
 
     std::uint8_t GetDefaultTeam() const { return defaultTeam; }

@@ -3,7 +3,7 @@
 #include "game/rules/GameInfo.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeSet.h"
-#include "game/world/WorldStandins.h"
+#include "game/rules/DropDefsOwner.h"
 
 #include <algorithm>
 #include <new>
@@ -189,7 +189,7 @@ IComponentDef* CArchetypeManager::CreateFallbackComponentDef(const DefinitionBlo
     return fallbackFactory ? fallbackFactory(this, block, archetypeName) : nullptr;
 }
 
-const CDropManagerDef* CArchetypeManager::GetDropDefs() const
+CDropManagerDef* CArchetypeManager::GetDropDefs() const
 {
     return dropDefsOwner ? dropDefsOwner->GetDropDefs() : nullptr;
 }

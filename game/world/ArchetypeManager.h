@@ -76,7 +76,7 @@ public:
     IComponentDef* CreateFallbackComponentDef(const DefinitionBlock::CDefNodeRef& block,
                                               const std::string& archetypeName);
 
-    const CDropManagerDef* GetDropDefs() const;
+    CDropManagerDef* GetDropDefs() const;
     CPhysicWorld* GetPhysicWorld() const { return physicWorld; }
     IMetaManager* GetMetaManager() const { return metaManager; }
     CGameInfo* GetGameInfo() const { return gameInfo; }

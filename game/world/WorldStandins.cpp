@@ -1,18 +1,15 @@
 #include "game/world/WorldStandins.h"
 
-#include <new>
+namespace {
 
-bool CDropDefsOwner::Load(CArchetypeManager*)
-{
-    Unload();
-    dropDefs = new (std::nothrow) CDropManagerDef();
-    loaded = dropDefs != nullptr;
-    return loaded;
-}
+IDropStartWatcher* dropStartWatcher = nullptr;
 
-void CDropDefsOwner::Unload()
+} // namespace
+
+void SetDropStartWatcher(IDropStartWatcher* watcher) { dropStartWatcher = watcher; }
+
+void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntity>& owner)
 {
-    delete dropDefs;
-    dropDefs = nullptr;
-    loaded = false;
+    if (dropStartWatcher)
+        dropStartWatcher->OnDropStart(drop, velocity, owner);
 }

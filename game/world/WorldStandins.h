@@ -1,9 +1,8 @@
 #pragma once
 // Stand-ins until their own work lands, each virtual or plain as its callers
 // need: the run map that the server reaches through the world (virtual so that
-// the server's tests can record what it asks of them), and the drop
-// definitions' holder that both worlds derive from (a loaded flag and an empty
-// table; the drops work replaces both classes).
+// the server's tests can record what it asks of them), and the start that a
+// drop's physics component is given.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,26 +23,19 @@ public:
     virtual void GetRunInfo(SRunInfo&) const {}
 };
 
-class CArchetypeManager;
+class CEntity;
+template <typename T> class CHandle;
+class CVector3;
 
-class CDropManagerDef {
+// The physics component's hand-over of a drop's start: the velocity its body
+// starts with and the entity it dropped from. Stand-in until the physics
+// component lands: nothing moves; a watcher (the tests) hears each call.
+class IDropStartWatcher {
 public:
-    bool IsEmpty() const { return true; }
+    virtual void OnDropStart(CEntity& drop, const CVector3& velocity, const CHandle<CEntity>& owner) = 0;
+
+protected:
+    ~IDropStartWatcher() = default;
 };
-
-class CDropDefsOwner {
-public:
-    CDropDefsOwner() = default;
-    CDropDefsOwner(const CDropDefsOwner&) = delete;
-    CDropDefsOwner& operator=(const CDropDefsOwner&) = delete;
-    virtual ~CDropDefsOwner() { Unload(); }
-
-    bool Load(CArchetypeManager* manager);
-    void Unload();
-    bool IsLoaded() const { return loaded; }
-    const CDropManagerDef* GetDropDefs() const { return dropDefs; }
-
-private:
-    bool loaded = false;
-    CDropManagerDef* dropDefs = nullptr; // owned
-};
+void SetDropStartWatcher(IDropStartWatcher* watcher);
+void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntity>& owner);

@@ -4,7 +4,7 @@
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ArchetypeSet.h"
-#include "game/world/WorldStandins.h"
+#include "game/rules/DropDefsOwner.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
 
 #include <gtest/gtest.h>
