@@ -664,8 +664,7 @@ void CEntity::ReleaseArchetypeIfChanged()
         return;
     reloadVelocity = GetVelocity();
     reloadArchetype = archetype;
-    if (components)
-        components->OnDestroyed(false);
+    NotifyDestroyed(false);
     ReleaseAll();
 }
 

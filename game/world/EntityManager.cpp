@@ -406,15 +406,11 @@ bool CEntityManager::ReacquireArchetypes()
         if (!entity->ReacquireArchetype())
             failed.push_back(id);
     }
+    // Through the ordinary path, so that the clients drop the entity and its
+    // id waits in the free queue.
     for (std::uint16_t id : failed) {
         all = false;
-        const auto found = entities.find(id);
-        if (found == entities.end())
-            continue;
-        std::unique_ptr<CEntity> doomed = std::move(found->second);
-        entities.erase(found);
-        std::erase(updateList, doomed.get());
-        RemoveFromZone(*doomed);
+        DestroyEntityNow(id, false);
     }
     return all;
 }

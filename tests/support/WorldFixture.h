@@ -174,8 +174,21 @@ private:
 using CTestTakeDamage = CRecordingAs<CComponentTakeDamage>;
 using CTestNavigation = CRecordingAs<CComponentNavigation>;
 using CTestBuffs = CRecordingAs<CComponentBuffs>;
-using CTestInventory = CRecordingAs<CComponentInventory>;
-using CTestPickup = CRecordingAs<CComponentPickup>;
+// An inventory that takes a pickup when the test says so.
+class CTestInventory : public CRecordingAs<CComponentInventory> {
+public:
+    CTestInventory(CEntity* entity, const IComponentDef* def) : CRecordingAs(entity, def) {}
+    bool TryPickUp(CEntity* pickup) override { return takes || CComponentInventory::TryPickUp(pickup); }
+    bool takes = false;
+};
+
+// A pickup for sale when the test says so.
+class CTestPickup : public CRecordingAs<CComponentPickup> {
+public:
+    CTestPickup(CEntity* entity, const IComponentDef* def) : CRecordingAs(entity, def) {}
+    bool IsForSale() const override { return forSale || CComponentPickup::IsForSale(); }
+    bool forSale = false;
+};
 
 template <class T> IComponent* MakeTestComponent(CEntity* entity, const IComponentDef* def)
 {
