@@ -54,6 +54,7 @@ void CWorld::Clear()
     metaManager.reset();
     physicWorld.reset();
     persistentEvents.clear();
+    specialEnemyChance = 0.0f;
     currentZone = lastZone = kNoZone;
     initialised = false;
 }

@@ -92,6 +92,22 @@ public:
     // The zone the players are in; kNoZone for none.
     std::int32_t GetCurrentZone() const { return currentZone; }
 
+    std::uint8_t GetSelectedQuest() const { return selectedQuest; }
+    void SetPaused(bool on) { pause = on; }
+    bool IsPaused() const { return pause || hostPause; }
+    void SetGameOver(bool on) { gameOver = on; }
+    bool IsGameOver() const { return gameOver; }
+    std::int32_t GetLives() const { return lives; }
+    // In percent; read by the special-enemy component when it initialises.
+    float GetSpecialEnemyChance() const { return specialEnemyChance; }
+    // Each id at most once.
+    void AddUsableSkillId(std::int32_t id)
+    {
+        if (std::find(usableSkillIds.begin(), usableSkillIds.end(), id) == usableSkillIds.end())
+            usableSkillIds.push_back(id);
+    }
+    const std::vector<std::int32_t>& GetUsableSkillIds() const { return usableSkillIds; }
+
     // Shell: handed in by tests and the server until Init builds them.
     void SetPhysicWorld(std::unique_ptr<CPhysicWorld> world);
     void SetDungeonMaster(std::unique_ptr<CDungeonMaster> runMap);
@@ -105,8 +121,15 @@ private:
     CRandom random;
     CWorldEventListeners listeners;
     std::unique_ptr<CDungeonMaster> dungeonMaster;
+    std::uint8_t selectedQuest = 0;
+    bool hostPause = false;
+    bool pause = false;
+    bool gameOver = false;
     std::int32_t currentZone = kNoZone;
     std::int32_t lastZone = kNoZone;
     std::unique_ptr<CServerMetaManager> metaManager;
+    std::vector<std::int32_t> usableSkillIds;
+    std::int32_t lives = 3;
+    float specialEnemyChance = 0.0f;
     std::vector<std::int32_t> persistentEvents;
 };
