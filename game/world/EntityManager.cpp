@@ -320,11 +320,19 @@ CHandle<CEntity> CEntityManager::RebuildEntity(std::uint16_t id, bool keepHandle
     auto entity = std::make_unique<CEntity>(this, archetypes, id, serial, linkValue, group, stage, zone, team,
                                             direction, position, parent, teleports, physicsTag);
     CEntity* made = entity.get();
-    if (!made->Init(archetype, CVector3(), CComponentParamsMap()))
-        return {};
-    entities[id] = std::move(entity);
-    if (!made->PostInit()) {
+    bool ok = made->Init(archetype, CVector3(), CComponentParamsMap());
+    if (ok) {
+        entities[id] = std::move(entity);
+        ok = made->PostInit();
+    }
+    if (!ok) {
+        // The clients still hold the old entity: they are told it went, and
+        // its id waits for them as after a failed creation.
         entities.erase(id);
+        entity.reset();
+        PushFreeId(id);
+        if (world)
+            world->NotifyEntityDestroyed(id, false);
         return {};
     }
     if (keepHandles) {

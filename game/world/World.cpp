@@ -45,6 +45,7 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory)
 
 void CWorld::Clear()
 {
+    dungeonMaster.reset();
     if (archetypeManager)
         archetypeManager->ReleasePreloadedArchetypes();
     // The entities give their archetypes back before those go.

@@ -322,6 +322,23 @@ TEST_F(EntityPassesTest, ARebuildDropsAPendingDestructionAndLeavesNoStalePointer
     EXPECT_EQ(Entities().GetUpdateList(), std::vector<CEntity*>{rebuilt.Get()});
 }
 
+TEST_F(EntityPassesTest, ARebuildThatFailsTellsTheClientsAndQueuesTheId)
+{
+    const CHandle<CEntity> entity = Spawn("WORLD_ENEMY");
+    const std::uint16_t id = entity.Get()->GetId();
+    ComponentTest::CRecordingComponent::FailPostInit().insert(COMPONENT_BRAIN_CHASE_ENEMY);
+    const CHandle<CEntity> rebuilt = Entities().RebuildEntity(id, true);
+    ComponentTest::CRecordingComponent::FailPostInit().clear();
+    EXPECT_FALSE(rebuilt.IsValid());
+    EXPECT_FALSE(entity.IsValid());
+    EXPECT_FALSE(Entities().GetEntityById(id).IsValid());
+    EXPECT_EQ(server.destroyed, (std::vector<std::pair<std::uint16_t, bool>>{{id, false}}));
+    EXPECT_EQ(Entities().GetFreeIdCount(), 1u);
+    // The id comes back once the clients let it go.
+    Tick();
+    EXPECT_EQ(Spawn("WALL").Get()->GetId(), id);
+}
+
 TEST_F(EntityPassesTest, MessagesReachEveryEntityAndEnemyHealthIsReset)
 {
     const CHandle<CEntity> enemy = Spawn("WORLD_NO_EVADE");
