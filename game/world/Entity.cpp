@@ -492,9 +492,8 @@ void CEntity::Update(float dt)
     std::erase_if(otherDescendants, dead);
 
     UpdateDirectionDelay(dt);
-    // The turn helper turns by a whole turn times its fraction: 2 dt gives
-    // the rate of 4 pi a second.
-    displayedYaw = TurnAngleTowards(yaw, displayedYaw, 2.0f * dt);
+    // The turn helper turns by a whole turn times its fraction.
+    displayedYaw = TurnAngleTowards(yaw, displayedYaw, kTurnRate * dt / TWO_PI);
     yawLock = std::max(0.0f, yawLock - dt);
     UpdateEvade(dt);
     if (components)
@@ -636,14 +635,18 @@ void CEntity::AddContact(CEntity* other, CPhysicBody* otherBody, CPhysicBody* ow
 
 void CEntity::DispatchContacts()
 {
-    // Sorted first: a component may add contacts while it hears one, and
-    // those wait for the next dispatch.
     std::stable_sort(contacts.begin(), contacts.end(),
                      [](const SPhysicContactEx& a, const SPhysicContactEx& b) { return a.key < b.key; });
-    const std::vector<SPhysicContactEx> sorted = contacts;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (i == 0 || sorted[i].key != sorted[i - 1].key)
-            NotifyCollision(sorted[i]);
+    // Each record is copied before the components hear it: what they do may
+    // add to or end the list.
+    const std::size_t count = contacts.size();
+    std::uint64_t lastKey = 0;
+    for (std::size_t i = 0; i < count && i < contacts.size(); ++i) {
+        if (i != 0 && contacts[i].key == lastKey)
+            continue;
+        lastKey = contacts[i].key;
+        const SPhysicContactEx contact = contacts[i];
+        NotifyCollision(contact);
     }
 }
 
