@@ -97,6 +97,7 @@ public:
         Base::ApplyParamsFromMap(params);
     }
     void Update(float dt) override { ComponentTest::Record("Update", Base::GetType(), Text(dt)); }
+    void DebugDraw(IDbgDraw&) override { ComponentTest::Record("DebugDraw", Base::GetType()); }
     void OnActiveChanged(bool active, float delay) override
     {
         ComponentTest::Record("OnActiveChanged", Base::GetType(), Text(active, delay));

@@ -11,6 +11,7 @@
 #include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "net/BitStream.h"
+#include "tests/support/NullDbgDraw.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +412,31 @@ TEST_F(EntityPassesTest, AClearIgnoresTheRequestsOfTheGoingEntitiesAndStartsTheI
     const CHandle<CEntity> next = Spawn("WALL");
     EXPECT_EQ(next.Get()->GetId(), 0);
     EXPECT_EQ(next.Get()->GetSerial(), serial + 1);
+}
+
+TEST_F(EntityPassesTest, TheDebugDrawingShowsTheUpdatedEntitiesOnlyWhenSwitchedOn)
+{
+    class CSpheres : public TestSupport::CNullDbgDraw {
+    public:
+        void DrawWireSphere(const CVector3& centre, float radius, const CColor&) override
+        {
+            if (radius == 0.1f)
+                centres.push_back(centre.x);
+        }
+        std::vector<float> centres;
+    };
+    Spawn("WORLD_PARENT", {4.0f, 1.0f, 0.0f});
+    Spawn("WALL", {9.0f, 0.0f, 0.0f}); // not updated
+    Tick();
+    CSpheres drawer;
+    Entities().DebugDraw(drawer);
+    EXPECT_TRUE(drawer.centres.empty());
+    Entities().SetDebugDraw(true);
+    Log().clear();
+    Entities().DebugDraw(drawer);
+    EXPECT_EQ(drawer.centres, std::vector<float>{4.0f});
+    // The entity's components draw their own part.
+    EXPECT_EQ(Reached("DebugDraw"), std::vector<int>{COMPONENT_PHYSIC});
 }
 
 } // namespace
