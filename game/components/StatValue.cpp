@@ -144,12 +144,6 @@ CStatValue::CStatValue(EStatType stat, float value, bool integer, float minimum,
 {
 }
 
-float CStatValue::GetValue()
-{
-    Recompute();
-    return current;
-}
-
 void CStatValue::SetBase(float value)
 {
     base = value;

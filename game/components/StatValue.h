@@ -109,8 +109,14 @@ class CStatValue {
 public:
     CStatValue(EStatType stat, float value, bool integer, float minimum, float maximum, float scaleFactor);
 
-    // Recomputes when something changed since the last read.
-    float GetValue();
+    // Recomputes when something changed since the last read; inline, since
+    // most reads find the value up to date.
+    float GetValue()
+    {
+        if (!sorted || !upToDate)
+            Recompute();
+        return current;
+    }
     void SetBase(float value);
 
     // One modifier per owner on this stat, whatever its operation, priority
