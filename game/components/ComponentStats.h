@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-class CComponentStatsDef;
 
 class CComponentStats : public IComponent {
 public:

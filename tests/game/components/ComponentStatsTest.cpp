@@ -260,8 +260,12 @@ TEST(ComponentStatsTest, SpawnDataIsLimitedToEachFieldsRange)
         {"*ATTACK_RATE { *VALUE 1 *MAX 1 }", nullptr, 1, 1, 255, 1},
         // Negative values have no 16-bit unsigned form: 0.
         {"*HEALTH { *VALUE -5 *MIN -10 } *DAMAGE { *VALUE -70000 *MIN -100000 }", nullptr, 0, 0, 0, 1},
-        {"*UNUSED 1", [nan](CComponentStats& s) { s.SetStatBase(STAT_HEALTH, nan); s.SetStatBase(STAT_DAMAGE, nan); }, 0, 0,
-         0, 1},
+        {"*UNUSED 1",
+         [nan](CComponentStats& s) {
+             s.SetStatBase(STAT_HEALTH, nan);
+             s.SetStatBase(STAT_DAMAGE, nan);
+         },
+         0, 0, 0, 1},
         // A maximum of 0 or below gives no fraction.
         {"*ATTACK_RATE { *VALUE 0 *MAX 0 }", nullptr, 1, 1, 0, 1},
         {"*ATTACK_RATE { *VALUE -2 *MIN -5 *MAX -1 }", nullptr, 1, 1, 0, 1},
