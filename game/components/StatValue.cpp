@@ -55,6 +55,8 @@ constexpr SStatInfo kStats[STAT_COUNT] = {
 
 constexpr const char* kPriorityNames[] = {"VERY_HIGH", "HIGH", "MEDIUM", "LOW", "VERY_LOW"};
 
+constexpr float Identity(std::int32_t operation) { return operation == STAT_MODIFIER_MULTIPLY ? 1.0f : 0.0f; }
+
 const SStatInfo* InfoOf(std::int32_t stat)
 {
     return stat >= 0 && stat < STAT_COUNT ? &kStats[stat] : nullptr;
@@ -110,7 +112,7 @@ EStatModifierOp StatModifierOpFromName(const char* name)
     return STAT_MODIFIER_OP_INVALID;
 }
 
-float StatModifierOpIdentity(std::int32_t operation) { return operation == STAT_MODIFIER_MULTIPLY ? 1.0f : 0.0f; }
+float StatModifierOpIdentity(std::int32_t operation) { return Identity(operation); }
 
 EStatModifierPriority StatModifierPriorityFromName(const char* name)
 {
@@ -202,11 +204,12 @@ void CStatValue::Update(float dt)
 
 void CStatValue::AddToBase(EStatModifierOp operation, float value)
 {
-    ApplyOp(operation, StatModifierOpIdentity(operation) + value, true);
+    ApplyOp(operation, Identity(operation) + value, true);
     upToDate = false;
 }
 
-void CStatValue::ApplyOp(std::int32_t operation, float x, bool toBase)
+// Inline: it runs once per group of every recompute.
+inline void CStatValue::ApplyOp(std::int32_t operation, float x, bool toBase)
 {
     float& target = toBase ? base : current;
     if (operation == STAT_MODIFIER_ADD)
@@ -247,7 +250,7 @@ void CStatValue::Recompute()
             ApplyOp(groupOperation, groupSum, false);
             groupPriority = modifier.op.priority;
             groupOperation = modifier.op.operation;
-            groupSum = StatModifierOpIdentity(groupOperation);
+            groupSum = Identity(groupOperation);
         }
         groupSum += modifier.op.value;
     }
