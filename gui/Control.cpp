@@ -18,6 +18,9 @@ namespace {
 // The anchor's offset from the rectangle's origin along its turned axes.
 CVector2 AnchorOffset(std::int32_t anchor, float rotation, const CVector2& extent)
 {
+    // The origin itself: no need to turn anything.
+    if (anchor <= TOP_LEFT || anchor > BOTTOM_RIGHT)
+        return CVector2();
     const float radians = rotation * (PI / 180.0f);
     const float c = std::cos(radians);
     const float s = std::sin(radians);
