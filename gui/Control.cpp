@@ -123,8 +123,8 @@ bool CControl::SetName(const std::string& newName)
     }
     if (parent->children.count(newName) != 0)
         return newName == name;
-    // The parent's map holds this control's only link to its parent's
-    // reference: keep it alive while it is re-keyed.
+    // Re-keyed in place: the parent's reference moves with the entry, so the
+    // control stays alive throughout.
     CControl* holder = parent;
     const auto at = holder->children.find(name);
     if (at != holder->children.end() && at->second == this)

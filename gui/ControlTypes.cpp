@@ -7,16 +7,16 @@ namespace GUI {
 namespace {
 
 constexpr const char* kControlTypeNames[CONTROL_TYPE_COUNT] = {
-    "NULL",          "BITMAP",       "LABEL",           "BUTTON",         "PROGRESS_BAR", "TABLE",
-    "EXTENDED_TABLE", "FANCY",       "PRIMITIVE",       "TAB",            "LIST_VIEW",    "WINDOW",
-    "BUTTON_CONTAINER", "FANCY_LOGO", "CREDITS",        "SELECTOR",       "VOLUME_SELECTOR", "HUDINVENTORY",
-    "HUDSLOT",       "HUDSLOTITEM",  "CARDLIST",        "VENDOR",         "HUDBUFFS",     "BUFFS_SLOT",
-    "PLAYER_STATS",  "DUNGEON_STATS", "CONSOLE",        "DIALOG",         "SLIDER",       "COOLSLIDER",
-    "EDIT",          "MAP_PATH",     "ANNOUNCER",
+    "NULL",          "BITMAP",          "LABEL",        "BUTTON",       "PROGRESS_BAR",     "TABLE",
+    "EXTENDED_TABLE", "FANCY",          "PRIMITIVE",    "TAB",          "LIST_VIEW",        "WINDOW",
+    "BUTTON_CONTAINER", "FANCY_LOGO",   "CREDITS",      "SELECTOR",     "VOLUME_SELECTOR",  "HUDINVENTORY",
+    "HUDSLOT",       "HUDSLOTITEM",     "CARDLIST",     "VENDOR",       "HUDBUFFS",         "BUFFS_SLOT",
+    "PLAYER_STATS",  "DUNGEON_STATS",   "CONSOLE",      "DIALOG",       "SLIDER",           "COOLSLIDER",
+    "EDIT",          "MAP_PATH",        "ANNOUNCER",
 };
 
 constexpr const char* kAnchorNames[ANCHOR_COUNT] = {
-    "TOP_LEFT",    "TOP_CENTER", "TOP_RIGHT",     "CENTER_LEFT",  "CENTER",
+    "TOP_LEFT",     "TOP_CENTER",  "TOP_RIGHT",     "CENTER_LEFT",  "CENTER",
     "CENTER_RIGHT", "BOTTOM_LEFT", "BOTTOM_CENTER", "BOTTOM_RIGHT",
 };
 
