@@ -12,6 +12,7 @@
 #include "game/world/SnapshotRecords.h"
 #include "game/world/World.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -346,9 +347,10 @@ protected:
     {
         ArchetypeWorld::SetUp();
         statsDef = std::make_unique<ComponentTest::CScopedDefClass>(COMPONENT_STATS, &MakeStatsDef);
-        for (EComponentType type : {COMPONENT_LIFE_TIME, COMPONENT_PHYSIC, COMPONENT_VISUALIZATION,
-                                    COMPONENT_BRAIN_PLAYER, COMPONENT_BRAIN_CHASE_ENEMY})
+        for (EComponentType type : {COMPONENT_LIFE_TIME, COMPONENT_VISUALIZATION, COMPONENT_BRAIN_PLAYER,
+                                    COMPONENT_BRAIN_CHASE_ENEMY})
             classes.Component(type, &ComponentTest::MakeRecordingComponent);
+        classes.Component(COMPONENT_PHYSIC, &TestSupport::MakeTestComponent<CComponentPhysic>);
         ASSERT_TRUE(manager.LoadArchetypes());
         world.SetServer(&server);
         entities = std::make_unique<CEntityManager>(&world, &manager);
