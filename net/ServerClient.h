@@ -15,7 +15,6 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 class CLogicSocket;

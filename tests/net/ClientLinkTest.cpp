@@ -112,6 +112,26 @@ TEST_F(ClientLinkFixture, TheServersLeaveReasonPicksTheTextShown)
         EXPECT_EQ(client.GetLastErrorKey(), row.key);
         EXPECT_FALSE(client.IsPaused());
     }
+
+    // SERVER_LEAVE as any message: a reason missing or out of range is a lost server.
+    struct SRawRow {
+        std::vector<std::uint8_t> payload;
+        const char* key;
+    };
+    const SRawRow rawRows[] = {{{}, "TEXT_SERVER_LOST"}, {{9}, "TEXT_SERVER_LOST"}, {{1, 0}, "TEXT_KICKED"}};
+    for (const SRawRow& row : rawRows) {
+        SCOPED_TRACE(row.payload.size());
+        recorder.SetSlotState(0, CLIENT_SLOT_FREE);
+        recorder.Join(0);
+        ASSERT_TRUE(recorder.Slot(0).OpenLink(SNetAddress::FromSide(0), 0, 1));
+        ASSERT_TRUE(client.OpenLink(clientRing, SNetAddress::FromSide(1), 0, 1, false));
+        ASSERT_TRUE(recorder.GetServer().SendMessageToClients(0, GetWireId(ENetMessage::SERVER_LEAVE),
+                                                              row.payload.data(),
+                                                              static_cast<std::uint32_t>(row.payload.size())));
+        Step();
+        EXPECT_FALSE(client.HasLink());
+        EXPECT_EQ(client.GetLastErrorKey(), row.key);
+    }
 }
 
 TEST_F(ClientLinkFixture, TenSecondsWithoutTheServerShowTheServerLost)

@@ -140,6 +140,24 @@ TEST_F(ServerLinkFixture, QueuedMessagesAndRequestsCrossTheRing)
     EXPECT_EQ(slot.GetState(), CLIENT_SLOT_JOINED);
 }
 
+TEST_F(ServerLinkFixture, WhatWasQueuedBeforeTheLinkOpenedGoesOnIt)
+{
+    recorder.SetSlotState(0, CLIENT_SLOT_FREE);
+    recorder.Join(0);
+    CServer& server = recorder.GetServer();
+    ASSERT_TRUE(server.SendLogicCommand(0, 41, nullptr, 0));
+    ASSERT_TRUE(server.SendLogicCommand(0, 42, nullptr, 0));
+    ASSERT_TRUE(server.SendLogicCommandChannel2(0, 43, nullptr, 0));
+    ASSERT_TRUE(recorder.Slot(0).OpenLink(SNetAddress::FromSide(0), 0, 1));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    const auto logic = ReceivedOf(ENetMessage::LOGIC_COMMAND);
+    ASSERT_EQ(logic.size(), 2u);
+    EXPECT_EQ(logic[0].payload, Command(41));
+    EXPECT_EQ(logic[1].payload, Command(42));
+    ASSERT_EQ(ReceivedOf(ENetMessage::LOGIC_COMMAND_2).size(), 1u);
+}
+
 TEST_F(ServerLinkFixture, APendingDisconnectTellsTheClientItsReasonAndFreesTheSlot)
 {
     struct SRow {
