@@ -29,9 +29,17 @@ const char* GetLeaveReasonName(ELeaveReason reason)
 
 bool CNetConnection::Init(const SConnectionSetup& newSetup)
 {
+    InitQueues(newSetup);
+    streamsReady = sender.Init() && receiver.Init();
+    if (!streamsReady)
+        connected = false;
+    return streamsReady;
+}
+
+void CNetConnection::InitQueues(const SConnectionSetup& newSetup)
+{
     setup = newSetup;
-    if (!sender.Init() || !receiver.Init())
-        return false;
+    streamsReady = false;
     connected = true;
     disconnectReason = ELeaveReason::Shutdown;
     counters = {};
@@ -65,7 +73,6 @@ bool CNetConnection::Init(const SConnectionSetup& newSetup)
     delivered.clear();
     epoch = 0;
     body.assign(kMaxPacketBody, 0);
-    return true;
 }
 
 void CNetConnection::Disconnect(ELeaveReason reason)
@@ -155,7 +162,7 @@ bool CNetConnection::QueueUnreliable(std::uint8_t wireId, const std::uint8_t* by
 
 std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity)
 {
-    if (!CheckTimeout(nowNs) || capacity < kMaxDatagramBytes)
+    if (!streamsReady || !CheckTimeout(nowNs) || capacity < kMaxDatagramBytes)
         return 0;
     CPacketWriter writer(body.data(), body.size());
     std::vector<std::uint16_t> carried;
@@ -255,7 +262,7 @@ std::size_t CNetConnection::FramePacket(std::int64_t nowNs, const CPacketWriter&
 std::size_t CNetConnection::BuildLeavePacket(std::int64_t nowNs, ELeaveReason reason, std::uint8_t* out,
                                              std::size_t capacity)
 {
-    if (setup.towards != ENetDirection::ToServer || capacity < kMaxDatagramBytes || body.empty())
+    if (!streamsReady || setup.towards != ENetDirection::ToServer || capacity < kMaxDatagramBytes)
         return 0;
     const std::uint8_t reasonByte = static_cast<std::uint8_t>(reason);
     SPacketMessage wire;
@@ -423,7 +430,7 @@ std::size_t CNetConnection::GetReliableBuffered() const
 
 bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size)
 {
-    if (!connected)
+    if (!connected || !streamsReady)
         return false;
     SReceiveRules rules;
     rules.towards = setup.towards;

@@ -77,6 +77,9 @@ struct SConnectionSetup {
 class CNetConnection {
 public:
     bool Init(const SConnectionSetup& setup);
+    // Only the queues, without the packet streams (whose deflate state is the
+    // costly part): messages wait, nothing is built or taken until Init.
+    void InitQueues(const SConnectionSetup& setup);
 
     // Channel 0. False when the message can never go (larger than a packet
     // holds, or breaks its kind's bounds) or the link is down. A full queue
@@ -203,6 +206,7 @@ private:
 
     SConnectionSetup setup;
     bool connected = false;
+    bool streamsReady = false;
     ELeaveReason disconnectReason = ELeaveReason::Shutdown;
     CPacketSender sender;
     CPacketReceiver receiver;

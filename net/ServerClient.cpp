@@ -35,7 +35,7 @@ void CServerClient::InitConnection()
     SConnectionSetup setup;
     setup.towards = ENetDirection::ToServer;
     setup.local = local;
-    connection.Init(setup);
+    connection.InitQueues(setup);
     linked = false;
     peer = SNetAddress();
 }
