@@ -166,7 +166,7 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
         return 0;
     CPacketWriter writer(body.data(), body.size());
     std::vector<std::uint16_t> carried;
-    std::size_t carriedUpTo = 0; // queue entries before it went out
+    std::size_t carriedUpTo = 0; // the queue up to here goes out in this packet (or went before)
     // Oldest first; the first that does not fit waits for the next packet.
     for (const SReliableOut& message : reliableQueue) {
         if (reliableSentNs == nowNs)
