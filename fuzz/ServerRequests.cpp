@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(world.requests == before + (request ? 1 : 0));
         // Requests queue nothing by themselves.
         for (int i = 0; i < CServer::kSlots; ++i)
-            Check(server.GetSlot(i)->GetReliableQueue().empty());
+            Check(server.GetSlot(i)->GetReliableQueued() == 0);
     }
     return 0;
 }

@@ -1,5 +1,11 @@
 #include "net/Client.h"
 
+#include "core/TextTable.h"
+#include "game/session/NetMessage.h"
+#include "net/LogicSocket.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
 namespace {
 constexpr std::size_t kMaxConsoleLines = 256;
 } // namespace
@@ -18,6 +24,93 @@ bool CClient::StartConnecting()
 
 void CClient::Update(float)
 {
+    if (HasLink())
+        PumpLink(Platform::MonotonicNanoseconds());
+}
+
+bool CClient::OpenLink(CLogicSocket& socket, const SNetAddress& server, std::uint16_t sessionId,
+                       std::uint32_t firstSequence, bool local)
+{
+    SConnectionSetup setup;
+    setup.towards = ENetDirection::ToClient;
+    setup.sessionId = sessionId;
+    setup.firstSequence = firstSequence;
+    setup.local = local;
+    setup.fromRing = socket.GetKind() == SNetAddress::Local;
+    linkSocket = nullptr;
+    if (!connection.Init(setup))
+        return false;
+    linkSocket = &socket;
+    serverAddress = server;
+    connecting = false;
+    return true;
+}
+
+void CClient::PumpLink(std::int64_t nowNs)
+{
+    if (!HasLink())
+        return;
+    connection.Receive(nowNs, *linkSocket);
+    SConnectionMessage message;
+    while (HasLink() && connection.PopDelivered(message))
+        ProcessMessage(message);
+    if (!HasLink())
+        return;
+    if (!connection.CheckTimeout(nowNs)) {
+        ShowErrorAndDisconnect(GetLeaveTextKey(connection.GetDisconnectReason()));
+        return;
+    }
+    connection.Send(nowNs, *linkSocket, serverAddress);
+}
+
+void CClient::ProcessMessage(const SConnectionMessage& message)
+{
+    ENetMessage kind;
+    if (!GetNetMessageFromWireId(message.wireId, kind))
+        return;
+    switch (kind) {
+    case ENetMessage::SERVER_LEAVE: {
+        // A missing or unknown reason is a lost server.
+        const ELeaveReason reason =
+            !message.payload.empty() && message.payload[0] <= static_cast<std::uint8_t>(ELeaveReason::Overflow)
+                ? static_cast<ELeaveReason>(message.payload[0])
+                : ELeaveReason::Shutdown;
+        ShowErrorAndDisconnect(GetLeaveTextKey(reason));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CClient::SendLogicCommand(std::uint16_t commandId, const void* payload, std::uint32_t size)
+{
+    if (!HasLink() || size > kMaxLogicCommandPayload || (size > 0 && !payload))
+        return false;
+    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(commandId & 0xFF),
+                                    static_cast<std::uint8_t>(commandId >> 8)};
+    const auto* data = static_cast<const std::uint8_t*>(payload);
+    bytes.insert(bytes.end(), data, data + size);
+    return connection.QueueReliable(GetWireId(ENetMessage::LOGIC_COMMAND), bytes.data(), bytes.size());
+}
+
+const char* CClient::GetLeaveTextKey(ELeaveReason reason)
+{
+    return reason == ELeaveReason::Kicked || reason == ELeaveReason::Overflow ? "TEXT_KICKED" : "TEXT_SERVER_LOST";
+}
+
+void CClient::ShowErrorAndDisconnect(const char* textKey)
+{
+    linkSocket = nullptr;
+    connecting = false;
+    pauseFlags = 0;
+    lastErrorKey = textKey ? textKey : "";
+    std::string text = lastErrorKey;
+    if (const CTextTable* table = GetTextTable()) {
+        const std::u16string wide = table->GetText(lastErrorKey.c_str());
+        WideToNarrow(wide.data(), wide.size(), text);
+    }
+    Platform::ShowMessageBox("Full Juvo Tavorak", text.c_str());
 }
 
 void CClient::Render()

@@ -1,12 +1,17 @@
 #pragma once
-// The game client as the application object drives it. Its world, console,
-// game modes and connection come with the client's own work; until then it
-// keeps its pause flags and game mode and asks for nothing.
+// The game client as the application object drives it. Its world, console
+// and game modes come with the client's own work; until then it keeps its
+// pause flags and game mode, and runs its link to the server once the
+// handshake has opened it.
+
+#include "net/NetAddress.h"
+#include "net/NetConnection.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CLogicSocket;
 class CMainApp;
 
 class CClient {
@@ -43,7 +48,34 @@ public:
     bool IsConnecting() const { return connecting; }
     CMainApp* GetApplication() const { return application; }
 
+    // The link to the server as the handshake opens it: the socket (not
+    // owned), the server's address, the session id, this end's first
+    // sequence, and whether the link is in-process.
+    bool OpenLink(CLogicSocket& socket, const SNetAddress& server, std::uint16_t sessionId,
+                  std::uint32_t firstSequence, bool local);
+    bool HasLink() const { return linkSocket != nullptr; }
+    const CNetConnection& GetConnection() const { return connection; }
+    // One client step of the link: drains the socket, handles what arrived,
+    // writes what is queued. Update runs it on the monotonic clock. SERVER_LEAVE
+    // or 10 s of silence end the link with TEXT_KICKED (kicked, overflow) or
+    // TEXT_SERVER_LOST.
+    void PumpLink(std::int64_t nowNs);
+    // LOGIC_COMMAND with the id and payload, reliable; false without a link
+    // or for a payload past the bounds.
+    bool SendLogicCommand(std::uint16_t commandId, const void* payload, std::uint32_t size);
+    // The smoothed round trip to the server in whole milliseconds.
+    std::uint32_t GetRoundTripTime() const { return HasLink() ? connection.GetRoundTripTime() : 0; }
+    // Ends the link and shows the text of a TEXT_ key in a message box. The
+    // menu's reaction comes with the game modes.
+    void ShowErrorAndDisconnect(const char* textKey);
+    // The key last shown that way; empty before.
+    const std::string& GetLastErrorKey() const { return lastErrorKey; }
+
+    static const char* GetLeaveTextKey(ELeaveReason reason);
+
 private:
+    void ProcessMessage(const SConnectionMessage& message);
+
     CMainApp* application;
     std::int32_t gameMode = 0;
     std::uint32_t pauseFlags = 0;
@@ -51,4 +83,9 @@ private:
     bool connecting = false;
     bool consoleShown = false;
     std::vector<std::string> consoleLines;
+
+    CNetConnection connection;
+    CLogicSocket* linkSocket = nullptr;
+    SNetAddress serverAddress;
+    std::string lastErrorKey;
 };

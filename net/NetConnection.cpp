@@ -29,9 +29,17 @@ const char* GetLeaveReasonName(ELeaveReason reason)
 
 bool CNetConnection::Init(const SConnectionSetup& newSetup)
 {
+    InitQueues(newSetup);
+    streamsReady = sender.Init() && receiver.Init();
+    if (!streamsReady)
+        connected = false;
+    return streamsReady;
+}
+
+void CNetConnection::InitQueues(const SConnectionSetup& newSetup)
+{
     setup = newSetup;
-    if (!sender.Init() || !receiver.Init())
-        return false;
+    streamsReady = false;
     connected = true;
     disconnectReason = ELeaveReason::Shutdown;
     counters = {};
@@ -65,7 +73,6 @@ bool CNetConnection::Init(const SConnectionSetup& newSetup)
     delivered.clear();
     epoch = 0;
     body.assign(kMaxPacketBody, 0);
-    return true;
 }
 
 void CNetConnection::Disconnect(ELeaveReason reason)
@@ -155,16 +162,19 @@ bool CNetConnection::QueueUnreliable(std::uint8_t wireId, const std::uint8_t* by
 
 std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity)
 {
-    if (!CheckTimeout(nowNs) || capacity < kMaxDatagramBytes)
+    if (!streamsReady || !CheckTimeout(nowNs) || capacity < kMaxDatagramBytes)
         return 0;
     CPacketWriter writer(body.data(), body.size());
     std::vector<std::uint16_t> carried;
+    std::size_t carriedUpTo = 0; // the queue up to here goes out in this packet (or went before)
     // Oldest first; the first that does not fit waits for the next packet.
     for (const SReliableOut& message : reliableQueue) {
         if (reliableSentNs == nowNs)
             break;
-        if (message.acked)
+        if (message.acked) {
+            ++carriedUpTo;
             continue;
+        }
         SPacketMessage wire;
         wire.wireId = message.message.wireId;
         wire.classBits = kMessageReliable;
@@ -174,6 +184,7 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
         if (!writer.Add(wire))
             break;
         carried.push_back(message.id);
+        ++carriedUpTo;
     }
     // Channel 2 after channel 0, in order, each message once.
     std::size_t channel2Taken = 0;
@@ -204,7 +215,24 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
     const bool keepAlive = nowNs - lastSendNs >= kKeepAliveNs;
     if (carried.empty() && channel2Taken == 0 && unreliableTaken == 0 && !ackPending && !keepAlive)
         return 0;
+    const bool anyReliable = !carried.empty();
+    const std::size_t size = FramePacket(nowNs, writer, std::move(carried), out, capacity);
+    if (size == 0)
+        return 0;
+    for (std::size_t i = 0; i < carriedUpTo; ++i)
+        reliableQueue[i].carried = true;
+    channel2Queue.erase(channel2Queue.begin(), channel2Queue.begin() + static_cast<std::ptrdiff_t>(channel2Taken));
+    unreliableQueue.erase(unreliableQueue.begin(),
+                          unreliableQueue.begin() + static_cast<std::ptrdiff_t>(unreliableTaken));
+    if (anyReliable)
+        reliableSentNs = nowNs;
+    return size;
+}
 
+std::size_t CNetConnection::FramePacket(std::int64_t nowNs, const CPacketWriter& writer,
+                                        std::vector<std::uint16_t>&& carried, std::uint8_t* out,
+                                        std::size_t capacity)
+{
     SGamePacketHeader header;
     header.sessionId = setup.sessionId;
     header.sequence = nextSequence;
@@ -228,12 +256,49 @@ std::size_t CNetConnection::BuildPacket(std::int64_t nowNs, std::uint8_t* out, s
     ++nextSequence;
     ackPending = false;
     lastSendNs = nowNs;
-    channel2Queue.erase(channel2Queue.begin(), channel2Queue.begin() + static_cast<std::ptrdiff_t>(channel2Taken));
-    unreliableQueue.erase(unreliableQueue.begin(),
-                          unreliableQueue.begin() + static_cast<std::ptrdiff_t>(unreliableTaken));
-    if (!record.reliableIds.empty())
-        reliableSentNs = nowNs;
     return size;
+}
+
+std::size_t CNetConnection::BuildLeavePacket(std::int64_t nowNs, ELeaveReason reason, std::uint8_t* out,
+                                             std::size_t capacity)
+{
+    if (!streamsReady || setup.towards != ENetDirection::ToServer || capacity < kMaxDatagramBytes)
+        return 0;
+    const std::uint8_t reasonByte = static_cast<std::uint8_t>(reason);
+    SPacketMessage wire;
+    wire.wireId = GetWireId(ENetMessage::SERVER_LEAVE);
+    wire.payload = &reasonByte;
+    wire.length = 1;
+    CPacketWriter writer(body.data(), body.size());
+    if (!writer.Add(wire))
+        return 0;
+    return FramePacket(nowNs, writer, {}, out, capacity);
+}
+
+bool CNetConnection::TakeUnsentReliable(SConnectionMessage& out)
+{
+    if (reliableQueue.empty() || reliableQueue.front().carried)
+        return false;
+    // Packets carry the oldest first, so none of the queue went out: the
+    // ids that follow move down one and the receiver sees no gap.
+    reliableBytes -= reliableQueue.front().message.payload.size();
+    out = std::move(reliableQueue.front().message);
+    out.reliable = true;
+    reliableQueue.pop_front();
+    for (SReliableOut& message : reliableQueue)
+        --message.id;
+    --nextReliableId;
+    return true;
+}
+
+bool CNetConnection::TakeUnsentChannel2(SConnectionMessage& out)
+{
+    // Channel 2 leaves its queue when sent: what waits never went out.
+    if (channel2Queue.empty())
+        return false;
+    out = std::move(channel2Queue.front());
+    channel2Queue.pop_front();
+    return true;
 }
 
 void CNetConnection::ResetChannels()
@@ -365,7 +430,7 @@ std::size_t CNetConnection::GetReliableBuffered() const
 
 bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size)
 {
-    if (!connected)
+    if (!connected || !streamsReady)
         return false;
     SReceiveRules rules;
     rules.towards = setup.towards;
@@ -549,4 +614,11 @@ void CNetConnection::Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAd
             break;
         socket.Send(to, packet, size);
     }
+}
+
+void CNetConnection::SendLeave(std::int64_t nowNs, ELeaveReason reason, CLogicSocket& socket, const SNetAddress& to)
+{
+    std::uint8_t packet[kMaxDatagramBytes];
+    if (const std::size_t size = BuildLeavePacket(nowNs, reason, packet, sizeof(packet)))
+        socket.Send(to, packet, size);
 }

@@ -77,6 +77,9 @@ struct SConnectionSetup {
 class CNetConnection {
 public:
     bool Init(const SConnectionSetup& setup);
+    // Only the queues, without the packet streams (whose deflate state is the
+    // costly part): messages wait, nothing is built or taken until Init.
+    void InitQueues(const SConnectionSetup& setup);
 
     // Channel 0. False when the message can never go (larger than a packet
     // holds, or breaks its kind's bounds) or the link is down. A full queue
@@ -104,11 +107,23 @@ public:
     // Delivered messages, reliable ones in order and exactly once.
     bool PopDelivered(SConnectionMessage& out);
 
+    // Take back, oldest first, a message that no packet has carried yet;
+    // false when there is none (or the oldest went out already). For an owner
+    // that reads its queues without a link.
+    bool TakeUnsentReliable(SConnectionMessage& out);
+    bool TakeUnsentChannel2(SConnectionMessage& out);
+
+    // A server end's last packet: SERVER_LEAVE with the reason and nothing
+    // else, written also when the link is already down (an overflow ends it
+    // before the peer is told). Its size, or 0.
+    std::size_t BuildLeavePacket(std::int64_t nowNs, ELeaveReason reason, std::uint8_t* out, std::size_t capacity);
+
     // Pump: drains the socket into ReceiveDatagram; builds and writes what is
     // queued this step.
     // lastFrom, when given, takes the sender of the last packet taken.
     void Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddress* lastFrom = nullptr);
     void Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to);
+    void SendLeave(std::int64_t nowNs, ELeaveReason reason, CLogicSocket& socket, const SNetAddress& to);
 
     // Empties both reliable windows, the reassembly groups and every queue
     // and starts a new epoch. Packet sequences go on; an ack of a packet
@@ -151,6 +166,7 @@ private:
     struct SReliableOut {
         std::uint16_t id = 0;
         bool acked = false;
+        bool carried = false; // some packet held it
         SConnectionMessage message;
     };
     struct SPiece {
@@ -183,10 +199,14 @@ private:
     void ApplyAcks(std::int64_t nowNs, std::uint32_t ack, std::uint32_t ackBits);
     void AckRecord(std::int64_t nowNs, SSentRecord& record);
     void TakeFragment(const SPacketMessage& message);
+    // Frames a body into out and records the packet; its size, or 0.
+    std::size_t FramePacket(std::int64_t nowNs, const CPacketWriter& writer, std::vector<std::uint16_t>&& carried,
+                            std::uint8_t* out, std::size_t capacity);
     void TakeReliable(std::uint16_t id, std::uint8_t wireId, const std::uint8_t* payload, std::uint16_t length);
 
     SConnectionSetup setup;
     bool connected = false;
+    bool streamsReady = false;
     ELeaveReason disconnectReason = ELeaveReason::Shutdown;
     CPacketSender sender;
     CPacketReceiver receiver;

@@ -5,6 +5,7 @@
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
+#include "net/LogicSocket.h"
 #include "net/ServerThread.h"
 
 #include <algorithm>
@@ -29,6 +30,19 @@ void ReportRefused(const char* what, std::uint32_t value)
     (void)what;
     (void)value;
 #endif
+}
+
+bool IsSameAddress(const SNetAddress& a, const SNetAddress& b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case SNetAddress::Local: return a.side == b.side;
+    case SNetAddress::IPv4:
+        return a.ipv4.family == b.ipv4.family && a.ipv4.port == b.ipv4.port && a.ipv4.address == b.ipv4.address;
+    case SNetAddress::Steam: return a.steamId == b.steamId;
+    }
+    return false;
 }
 
 } // namespace
@@ -223,4 +237,61 @@ void CServer::ApplyDebugFlags(std::uint32_t word)
     debugFlags = word;
     if (CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr)
         physics->SetDebugDraw((word & kServerDebugPhysics) != 0);
+}
+
+void CServer::SetSockets(CLogicSocket* ring, CLogicSocket* udp)
+{
+    ringSocket = ring;
+    udpSocket = udp;
+}
+
+CLogicSocket* CServer::GetSocketFor(const SNetAddress& address) const
+{
+    return address.kind == SNetAddress::Local ? ringSocket : udpSocket;
+}
+
+void CServer::ReceiveLinks(std::int64_t nowNs)
+{
+    std::uint8_t buffer[kReceiveBufferBytes];
+    for (CLogicSocket* socket : {ringSocket, udpSocket}) {
+        if (!socket)
+            continue;
+        std::size_t size = 0;
+        SNetAddress from;
+        while (socket->Receive(buffer, sizeof(buffer), size, from)) {
+            CServerClient* owner = nullptr;
+            for (const auto& client : clients) {
+                if (client->HasLink() && IsSameAddress(client->GetPeerAddress(), from)) {
+                    owner = client.get();
+                    break;
+                }
+            }
+            if (owner)
+                owner->TakeDatagram(nowNs, buffer, size);
+            else
+                ++unknownSenders;
+        }
+    }
+    for (const auto& client : clients) {
+        if (client->HasLink() && !client->ProcessArrivals(nowNs))
+            client->SetState(CLIENT_SLOT_FREE);
+    }
+}
+
+void CServer::SendLinks(std::int64_t nowNs)
+{
+    for (const auto& client : clients) {
+        if (!client->HasLink())
+            continue;
+        CLogicSocket* socket = GetSocketFor(client->GetPeerAddress());
+        if (client->IsDisconnectPending()) {
+            // A link that timed out has nobody left to tell.
+            if (socket && client->GetLeaveReason() != ELeaveReason::Timeout)
+                client->SendLeave(nowNs, *socket);
+            client->SetState(CLIENT_SLOT_FREE);
+            continue;
+        }
+        if (socket)
+            client->SendQueued(nowNs, *socket);
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The game server's facade: eight client slots (slot index = player slot),
 // sending to them, the notices of destroyed entities, the id-reuse test and
-// the server's level and run-map states. No transport here: messages wait in
-// each slot's queues for the connection to drain. Server thread only.
+// the server's level and run-map states. Each slot's queues are its
+// connection's; a server pass drains the sockets into the slots and then
+// writes what they queued. Server thread only.
 
 #include "game/session/GameSettings.h"
 #include "game/session/Server.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CLogicSocket;
 class CWorld;
 
 enum EServerState : std::uint8_t {
@@ -68,6 +70,19 @@ public:
     void SendRunMapToClients(bool advance) override;
     const SGameSettings& GetGameSettings() const override { return settings; }
 
+    // The sockets the links run on: the in-process ring's server end and
+    // UDP; either may be null. Not owned.
+    void SetSockets(CLogicSocket* ring, CLogicSocket* udp);
+    // Once per server pass: every datagram waiting on the sockets goes to the
+    // linked slot of its sender (others are dropped here: the handshake takes
+    // them), then each slot hands on what arrived; a slot whose link timed
+    // out is freed.
+    void ReceiveLinks(std::int64_t nowNs);
+    // Once per server pass: each linked slot writes what it queued; one with
+    // a disconnect pending sends SERVER_LEAVE and is freed.
+    void SendLinks(std::int64_t nowNs);
+    std::uint64_t GetUnknownSenderCount() const { return unknownSenders; }
+
     EServerState GetState() const { return state; }
     const CLevelInfo* GetLevelToLoad() const { return levelToLoad; }
 
@@ -94,6 +109,7 @@ private:
     // To the target slot or, with bit 7, every connected slot; false when none took it.
     bool SendToTarget(std::uint8_t target, EChannel channel, std::uint8_t wireId,
                       const std::vector<std::uint8_t>& bytes);
+    CLogicSocket* GetSocketFor(const SNetAddress& address) const;
 
     SGameSettings settings;
     int maxClients;
@@ -106,4 +122,7 @@ private:
     std::uint32_t debugFlags = 0;
     std::uint32_t refusedTargets = 0;
     std::uint32_t refusedPayloads = 0;
+    CLogicSocket* ringSocket = nullptr;
+    CLogicSocket* udpSocket = nullptr;
+    std::uint64_t unknownSenders = 0;
 };

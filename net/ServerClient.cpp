@@ -3,6 +3,7 @@
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
 #include "net/BitStream.h"
+#include "net/LogicSocket.h"
 #include "net/Server.h"
 
 #include <algorithm>
@@ -23,7 +24,21 @@ SQueuedMessage MakeMessage(std::uint8_t wireId, const std::uint8_t* bytes, std::
 
 } // namespace
 
-CServerClient::CServerClient(CServer& server, std::uint8_t slot) : server(server), slot(slot) {}
+CServerClient::CServerClient(CServer& server, std::uint8_t slot) : server(server), slot(slot)
+{
+    InitConnection();
+}
+
+void CServerClient::InitConnection()
+{
+    // Without a link the connection only holds the queues.
+    SConnectionSetup setup;
+    setup.towards = ENetDirection::ToServer;
+    setup.local = local;
+    connection.InitQueues(setup);
+    linked = false;
+    peer = SNetAddress();
+}
 
 CServerClient::~CServerClient() = default;
 
@@ -34,7 +49,8 @@ void CServerClient::SetState(EClientSlotState next)
     if (next == CLIENT_SLOT_FREE) {
         local = false;
         roundTripMs = 0;
-        disconnectReason = nullptr;
+        leavePending = false;
+        InitConnection();
     }
     state = next;
 }
@@ -43,22 +59,13 @@ bool CServerClient::QueueReliable(std::uint8_t wireId, const std::uint8_t* bytes
 {
     if (IsDisconnectPending())
         return false;
-    if (reliable.size() >= kMaxReliableMessages || size > kMaxReliableBytes - reliableBytes) {
-        MarkForDisconnect("overflow");
-        return false;
-    }
-    reliable.push_back(MakeMessage(wireId, bytes, size));
-    reliableBytes += size;
-    return true;
+    // A full queue ends the link there ("overflow").
+    return connection.QueueReliable(wireId, bytes, size);
 }
 
 void CServerClient::QueueChannel2(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size)
 {
-    if (channel2.size() >= kMaxChannel2Messages) {
-        channel2.pop_front();
-        ++droppedChannel2;
-    }
-    channel2.push_back(MakeMessage(wireId, bytes, size));
+    connection.QueueChannel2(wireId, bytes, size);
 }
 
 void CServerClient::QueueSnapshot(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size)
@@ -69,20 +76,21 @@ void CServerClient::QueueSnapshot(std::uint8_t wireId, const std::uint8_t* bytes
 
 bool CServerClient::PopReliable(SQueuedMessage& out)
 {
-    if (reliable.empty())
+    SConnectionMessage message;
+    if (!connection.TakeUnsentReliable(message))
         return false;
-    out = std::move(reliable.front());
-    reliable.pop_front();
-    reliableBytes -= out.bytes.size();
+    out.wireId = message.wireId;
+    out.bytes = std::move(message.payload);
     return true;
 }
 
 bool CServerClient::PopChannel2(SQueuedMessage& out)
 {
-    if (channel2.empty())
+    SConnectionMessage message;
+    if (!connection.TakeUnsentChannel2(message))
         return false;
-    out = std::move(channel2.front());
-    channel2.pop_front();
+    out.wireId = message.wireId;
+    out.bytes = std::move(message.payload);
     return true;
 }
 
@@ -96,10 +104,84 @@ bool CServerClient::TakeSnapshot(SQueuedMessage& out)
     return true;
 }
 
-void CServerClient::MarkForDisconnect(const char* reason)
+void CServerClient::MarkForDisconnect(ELeaveReason reason)
 {
-    if (!disconnectReason)
-        disconnectReason = reason ? reason : "";
+    if (IsDisconnectPending())
+        return;
+    leavePending = true;
+    leaveReason = reason;
+}
+
+ELeaveReason CServerClient::GetLeaveReason() const
+{
+    return leavePending ? leaveReason : connection.GetDisconnectReason();
+}
+
+const char* CServerClient::GetDisconnectReason() const
+{
+    return IsDisconnectPending() ? GetLeaveReasonName(GetLeaveReason()) : nullptr;
+}
+
+bool CServerClient::OpenLink(const SNetAddress& address, std::uint16_t sessionId, std::uint32_t firstSequence)
+{
+    SConnectionSetup setup;
+    setup.towards = ENetDirection::ToServer;
+    setup.sessionId = sessionId;
+    setup.firstSequence = firstSequence;
+    setup.local = local;
+    setup.fromRing = address.kind == SNetAddress::Local;
+    // What waited for the link goes on it, in order.
+    std::vector<SQueuedMessage> reliableWaiting;
+    std::vector<SQueuedMessage> channel2Waiting;
+    for (SQueuedMessage message; PopReliable(message);)
+        reliableWaiting.push_back(std::move(message));
+    for (SQueuedMessage message; PopChannel2(message);)
+        channel2Waiting.push_back(std::move(message));
+    // A new link starts at epoch 0, as the client's end does.
+    if (!connection.Init(setup)) {
+        InitConnection();
+        return false;
+    }
+    for (const SQueuedMessage& message : reliableWaiting)
+        connection.QueueReliable(message.wireId, message.bytes.data(), message.bytes.size());
+    for (const SQueuedMessage& message : channel2Waiting)
+        connection.QueueChannel2(message.wireId, message.bytes.data(), message.bytes.size());
+    linked = true;
+    peer = address;
+    return true;
+}
+
+bool CServerClient::TakeDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size)
+{
+    return linked && connection.ReceiveDatagram(nowNs, data, size);
+}
+
+bool CServerClient::ProcessArrivals(std::int64_t nowNs)
+{
+    if (!linked)
+        return true;
+    SConnectionMessage message;
+    while (connection.PopDelivered(message))
+        ProcessMessage(message.wireId, message.payload.data(), message.payload.size());
+    roundTripMs = connection.GetRoundTripTime();
+    // A link ended otherwise (overflow) still says goodbye on the next send.
+    return connection.CheckTimeout(nowNs) || connection.GetDisconnectReason() != ELeaveReason::Timeout;
+}
+
+void CServerClient::SendQueued(std::int64_t nowNs, CLogicSocket& socket)
+{
+    if (!linked)
+        return;
+    SQueuedMessage snapshot;
+    if (TakeSnapshot(snapshot))
+        connection.QueueUnreliable(snapshot.wireId, snapshot.bytes.data(), snapshot.bytes.size());
+    connection.Send(nowNs, socket, peer);
+}
+
+void CServerClient::SendLeave(std::int64_t nowNs, CLogicSocket& socket)
+{
+    if (linked)
+        connection.SendLeave(nowNs, GetLeaveReason(), socket, peer);
 }
 
 CSnapshot& CServerClient::BeginSnapshot(std::uint16_t tick)
@@ -220,13 +302,10 @@ void CServerClient::ResetChannels()
     hasAck = false;
     ackTick = 0;
     inputs = {};
-    reliable.clear();
-    reliableBytes = 0;
-    channel2.clear();
+    connection.ResetChannels();
     snapshotMessage = SQueuedMessage();
     snapshotQueued = false;
     ClearNotices();
-    ++epoch;
 }
 
 bool CServerClient::ProcessMessage(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size)

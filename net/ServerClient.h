@@ -1,20 +1,23 @@
 #pragma once
-// The server side of one client slot: the slot's state, its outgoing queues,
-// the window of snapshots built for it, the inputs it sent and the notices of
-// destroyed entities waiting for its next snapshot. The connection drains the
-// queues; the snapshot and input codecs fill the windows. Server thread only.
+// The server side of one client slot: the slot's state, its connection (whose
+// queues are the slot's outgoing channels), the window of snapshots built for
+// it, the inputs it sent and the notices of destroyed entities waiting for its
+// next snapshot. The snapshot and input codecs fill the windows. Server thread
+// only.
 
 #include "game/session/PlayerInput.h"
 #include "game/session/Server.h"
 #include "game/session/Snapshot.h"
+#include "net/NetAddress.h"
+#include "net/NetConnection.h"
 
 #include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+class CLogicSocket;
 class CServer;
 
 // In order: a slot counts as connected from CONNECTED on, as joined from JOINED on.
@@ -40,9 +43,6 @@ struct SEntityNotice {
 class CServerClient final : public IServerClient {
 public:
     static constexpr int kWindowSize = 16;
-    static constexpr std::size_t kMaxReliableMessages = 256;
-    static constexpr std::size_t kMaxReliableBytes = 64 * 1024;
-    static constexpr std::size_t kMaxChannel2Messages = 64;
 
     CServerClient(CServer& server, std::uint8_t slot);
     CServerClient(const CServerClient&) = delete;
@@ -52,8 +52,8 @@ public:
     std::uint8_t GetSlot() const { return slot; }
     EClientSlotState GetState() const { return state; }
     // Leaving the connected range empties the channels, so that a slot that
-    // is gone holds no id; FREE also forgets the local flag, the round trip
-    // and a pending disconnect.
+    // is gone holds no id; FREE also forgets the local flag, the round trip,
+    // a pending disconnect and the link.
     void SetState(EClientSlotState next);
     bool IsConnected() const { return state >= CLIENT_SLOT_CONNECTED; }
     bool IsJoined() const { return state >= CLIENT_SLOT_JOINED; }
@@ -64,26 +64,50 @@ public:
     std::uint32_t GetRoundTripMs() const { return roundTripMs; }
     void SetRoundTripMs(std::uint32_t ms) { roundTripMs = ms; }
 
-    // Outgoing queues. The reliable ordered channel 0 refuses a message past
-    // its bounds and marks the slot for disconnect ("overflow"); channel 2
-    // (unreliable) drops its oldest entry; the snapshot slot keeps the newest.
+    // Outgoing queues, the connection's own. The reliable ordered channel 0
+    // refuses a message past its bounds and ends the link ("overflow");
+    // channel 2 (unreliable) drops its oldest entry; the snapshot slot keeps
+    // the newest until the next send moves it to the connection.
     bool QueueReliable(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
     void QueueChannel2(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
     void QueueSnapshot(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
-    const std::deque<SQueuedMessage>& GetReliableQueue() const { return reliable; }
-    const std::deque<SQueuedMessage>& GetChannel2Queue() const { return channel2; }
-    std::size_t GetReliableBytes() const { return reliableBytes; }
-    // Taking from the front; false when empty.
+    std::size_t GetReliableQueued() const { return connection.GetReliableQueued(); }
+    std::size_t GetReliableBytes() const { return connection.GetReliableQueuedBytes(); }
+    std::size_t GetChannel2Queued() const { return connection.GetChannel2Queued(); }
+    // Taking from the front what no packet carried yet (a slot without a
+    // link, read by its owner); false when there is none.
     bool PopReliable(SQueuedMessage& out);
     bool PopChannel2(SQueuedMessage& out);
     bool TakeSnapshot(SQueuedMessage& out);
     bool HasSnapshotQueued() const { return snapshotQueued; }
-    std::uint32_t GetDroppedChannel2Count() const { return droppedChannel2; }
+    std::uint64_t GetDroppedChannel2Count() const { return connection.GetChannel2Dropped(); }
 
-    // The first reason is kept; the connection carries it out.
-    void MarkForDisconnect(const char* reason);
-    bool IsDisconnectPending() const { return disconnectReason != nullptr; }
-    const char* GetDisconnectReason() const { return disconnectReason; }
+    // The first reason is kept; the server's next send tells the client
+    // (SERVER_LEAVE) and frees the slot. A link that ended by itself
+    // (overflow, timeout) is pending too.
+    void MarkForDisconnect(ELeaveReason reason);
+    bool IsDisconnectPending() const { return leavePending || !connection.IsConnected(); }
+    ELeaveReason GetLeaveReason() const;
+    // The pending reason's name ("overflow" ...), null when none is.
+    const char* GetDisconnectReason() const;
+
+    // The link to the slot's client, opened by the handshake: the peer's
+    // address, the session id and the first sequence of this end.
+    bool OpenLink(const SNetAddress& peer, std::uint16_t sessionId, std::uint32_t firstSequence);
+    bool HasLink() const { return linked; }
+    const SNetAddress& GetPeerAddress() const { return peer; }
+    const CNetConnection& GetConnection() const { return connection; }
+    // One datagram from the peer; false when the connection dropped it.
+    bool TakeDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size);
+    // Once per server pass after the datagrams: hands what arrived to
+    // ProcessMessage and takes the round trip; false when the link has
+    // timed out.
+    bool ProcessArrivals(std::int64_t nowNs);
+    // Once per server pass: the snapshot into the connection, then what is
+    // queued onto the socket.
+    void SendQueued(std::int64_t nowNs, CLogicSocket& socket);
+    // SERVER_LEAVE with the pending reason.
+    void SendLeave(std::int64_t nowNs, CLogicSocket& socket);
 
     // Snapshot window: a ring of kWindowSize by tick. BeginSnapshot gives the
     // tick's entry emptied (what it held leaves the window); CommitSnapshot
@@ -109,10 +133,10 @@ public:
     void AddNotice(std::uint16_t id, bool killed);
     const std::vector<SEntityNotice>& GetPendingNotices() const { return notices; }
 
-    // Empties both windows, the three queues and the pending notices, and
-    // starts a new epoch.
+    // Empties both windows, the connection's queues and windows, the
+    // snapshot slot and the pending notices, and starts a new epoch.
     void ResetChannels() override;
-    std::uint16_t GetEpoch() const { return epoch; }
+    std::uint16_t GetEpoch() const { return connection.GetEpoch(); }
 
     // A message from this slot's client. False for one refused: unknown, not
     // meant for the server, out of its bounds, or not taken in this state.
@@ -132,6 +156,7 @@ private:
         SPlayerInput input;
     };
 
+    void InitConnection();
     void Hold(SWindowEntry& entry);
     void Release(SWindowEntry& entry);
     void ClearNotices();
@@ -141,12 +166,12 @@ private:
     EClientSlotState state = CLIENT_SLOT_FREE;
     bool local = false;
     std::uint32_t roundTripMs = 0;
-    const char* disconnectReason = nullptr;
+    bool leavePending = false;
+    ELeaveReason leaveReason = ELeaveReason::Shutdown;
 
-    std::deque<SQueuedMessage> reliable;
-    std::size_t reliableBytes = 0;
-    std::deque<SQueuedMessage> channel2;
-    std::uint32_t droppedChannel2 = 0;
+    CNetConnection connection;
+    bool linked = false;
+    SNetAddress peer;
     SQueuedMessage snapshotMessage;
     bool snapshotQueued = false;
 
@@ -157,7 +182,6 @@ private:
     bool hasAck = false;
     std::uint16_t ackTick = 0;
     std::array<SInputEntry, kWindowSize> inputs;
-    std::uint16_t epoch = 0;
 
     std::vector<SEntityNotice> notices;
     std::bitset<65536> noticed; // ids in notices

@@ -13,12 +13,16 @@
 //                       entity, playerblock, owner, header or input
 //   --packet NAME       a framed packet as the game sends it: plain, reliable,
 //                       compressed, input or hello
+//   --connection END    the datagrams one end of a live link writes while it
+//                       talks to the other: server, client, or wrap (a server
+//                       whose sequences cross 2^32)
 
 #include "core/StringUtils.h"
 #include "core/files/Resource.h"
 #include "game/session/PlayerInput.h"
 #include "game/session/ProfileData.h"
 #include "game/world/SnapshotRecords.h"
+#include "net/NetConnection.h"
 #include "net/Packet.h"
 
 #include <algorithm>
@@ -147,6 +151,54 @@ bool AppendNamedPacket(Bytes& seed, const std::string& name)
     return true;
 }
 
+// Two ends over a perfect link for a few steps; what the named end wrote, one
+// datagram after the other.
+bool AppendConnection(Bytes& seed, const std::string& end)
+{
+    if (end != "server" && end != "client" && end != "wrap")
+        return false;
+    const bool serverWrites = end != "client";
+    SConnectionSetup writerSetup;
+    writerSetup.towards = serverWrites ? ENetDirection::ToServer : ENetDirection::ToClient;
+    writerSetup.firstSequence = end == "wrap" ? 0xFFFFFFFCu : 1;
+    SConnectionSetup peerSetup;
+    peerSetup.towards = serverWrites ? ENetDirection::ToClient : ENetDirection::ToServer;
+    CNetConnection writer;
+    CNetConnection peer;
+    if (!writer.Init(writerSetup) || !peer.Init(peerSetup))
+        return false;
+    const std::uint8_t logic = GetWireId(ENetMessage::LOGIC_COMMAND);
+    Bytes big(3000);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<unsigned char>((i / 5) % 11);
+    Bytes packet(kMaxDatagramBytes);
+    std::int64_t nowNs = 0;
+    for (int step = 0; step < 6; ++step) {
+        const Bytes command = {static_cast<unsigned char>(step), 0, 'g', 'o'};
+        writer.QueueReliable(logic, command.data(), command.size());
+        peer.QueueReliable(logic, command.data(), command.size());
+        if (serverWrites) {
+            writer.QueueChannel2(GetWireId(ENetMessage::LOGIC_COMMAND_2), command.data(), command.size());
+            if (step % 2 == 0)
+                writer.QueueUnreliable(GetWireId(ENetMessage::SERVER_SNAPSHOT), big.data(), big.size());
+        } else {
+            const Bytes input(12, static_cast<unsigned char>(step));
+            writer.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), input.data(), input.size());
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t size = writer.BuildPacket(nowNs, packet.data(), packet.size());
+            if (size == 0)
+                break;
+            seed.insert(seed.end(), packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(size));
+            peer.ReceiveDatagram(nowNs, packet.data(), size);
+        }
+        if (const std::size_t size = peer.BuildPacket(nowNs, packet.data(), packet.size()))
+            writer.ReceiveDatagram(nowNs, packet.data(), size);
+        nowNs += 30 * 1000000LL;
+    }
+    return true;
+}
+
 struct SSpan {
     std::size_t offset = 0; // of the header
     std::size_t dataSize = 0;
@@ -176,10 +228,10 @@ int main(int argc, char** argv)
     Bytes seed;
     for (int i = 2; i < argc; ++i) {
         const std::string part = argv[i];
-        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record", "--packet"};
+        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record", "--packet", "--connection"};
         if (std::find(std::begin(kParts), std::end(kParts), part) == std::end(kParts))
             return Error("unknown part " + part);
-        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record" || part == "--packet") ? 1 : 2;
+        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record" || part == "--packet" || part == "--connection") ? 1 : 2;
         if (i + values >= argc)
             return Error(part + " needs " + std::to_string(values) + " value(s)");
         std::uint64_t number = 0;
@@ -199,6 +251,12 @@ int main(int argc, char** argv)
             const std::string name = argv[++i];
             if (!AppendNamedPacket(seed, name))
                 return Error("unknown packet " + name);
+            continue;
+        }
+        if (part == "--connection") {
+            const std::string name = argv[++i];
+            if (!AppendConnection(seed, name))
+                return Error("unknown connection end " + name);
             continue;
         }
         if (part == "--crc") {

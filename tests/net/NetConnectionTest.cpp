@@ -249,6 +249,57 @@ TEST(NetConnectionReliable, FullQueueEndsTheLinkWithOverflow)
     }
 }
 
+TEST(NetConnectionReliable, AnOverflowedServerEndStillWritesItsLeave)
+{
+    SPair pair;
+    const Bytes payload = Counter(1);
+    for (std::size_t i = 0; i <= kMaxReliableQueued; ++i)
+        pair.server.QueueReliable(kChat, payload.data(), payload.size());
+    ASSERT_FALSE(pair.server.IsConnected());
+    std::uint8_t packet[kMaxDatagramBytes];
+    const std::size_t size = pair.server.BuildLeavePacket(0, pair.server.GetDisconnectReason(), packet, sizeof(packet));
+    ASSERT_GT(size, 0u);
+    ASSERT_TRUE(pair.client.ReceiveDatagram(0, packet, size));
+    SConnectionMessage message;
+    ASSERT_TRUE(pair.client.PopDelivered(message));
+    EXPECT_EQ(message.wireId, GetWireId(ENetMessage::SERVER_LEAVE));
+    EXPECT_EQ(message.payload, (Bytes{3}));
+    EXPECT_FALSE(pair.client.PopDelivered(message));
+    // SERVER_LEAVE goes to clients only.
+    EXPECT_EQ(pair.client.BuildLeavePacket(0, ELeaveReason::Shutdown, packet, sizeof(packet)), 0u);
+}
+
+TEST(NetConnectionReliable, MessagesTakenBackBeforeSendingLeaveNoGap)
+{
+    SPair pair;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const Bytes payload = Counter(i);
+        ASSERT_TRUE(pair.client.QueueReliable(kChat, payload.data(), payload.size()));
+    }
+    SConnectionMessage taken;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pair.client.TakeUnsentReliable(taken));
+        EXPECT_TRUE(taken.reliable);
+        EXPECT_EQ(ReadLittleEndian32(taken.payload.data()), i);
+    }
+    EXPECT_EQ(pair.client.GetReliableQueued(), 2u);
+    EXPECT_EQ(pair.client.GetReliableQueuedBytes(), 8u);
+    for (int step = 0; step < 5; ++step)
+        pair.Step();
+    std::vector<std::uint32_t> got;
+    while (pair.server.PopDelivered(taken))
+        got.push_back(ReadLittleEndian32(taken.payload.data()));
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{2, 3}));
+
+    // Once a packet carried it, a message is the link's until acked.
+    const Bytes payload = Counter(4);
+    ASSERT_TRUE(pair.client.QueueReliable(kChat, payload.data(), payload.size()));
+    std::uint8_t packet[kMaxDatagramBytes];
+    ASSERT_GT(pair.client.BuildPacket(pair.nowNs, packet, sizeof(packet)), 0u);
+    EXPECT_FALSE(pair.client.TakeUnsentReliable(taken));
+    EXPECT_EQ(pair.client.GetReliableQueued(), 1u);
+}
+
 TEST(NetConnectionReliable, RefusesWhatCanNeverBeSentWithoutDroppingTheLink)
 {
     CNetConnection connection;

@@ -237,7 +237,7 @@ TEST(ServerQueues, ReliableChannelOverflowMarksTheSlotAndSecondChannelDropsTheOl
         EXPECT_FALSE(server.SendLogicCommand(0, 256, nullptr, 0));
         EXPECT_TRUE(client.IsDisconnectPending());
         EXPECT_STREQ(client.GetDisconnectReason(), "overflow");
-        EXPECT_EQ(client.GetReliableQueue().size(), 256u);
+        EXPECT_EQ(client.GetReliableQueued(), 256u);
     }
     {
         SCOPED_TRACE("64 KiB");
@@ -260,12 +260,13 @@ TEST(ServerQueues, ReliableChannelOverflowMarksTheSlotAndSecondChannelDropsTheOl
         SCOPED_TRACE("channel 2");
         CServerRecorder recorder;
         CServerClient& client = recorder.Join(0);
-        for (int i = 0; i < 70; ++i)
+        const int sent = static_cast<int>(kMaxChannel2Queued) + 6;
+        for (int i = 0; i < sent; ++i)
             recorder.GetServer().SendLogicCommandChannel2(0, static_cast<std::uint16_t>(i), nullptr, 0);
         const auto got = recorder.TakeChannel2(0);
-        ASSERT_EQ(got.size(), 64u);
+        ASSERT_EQ(got.size(), kMaxChannel2Queued);
         EXPECT_EQ(got.front().commandId, 6);
-        EXPECT_EQ(got.back().commandId, 69);
+        EXPECT_EQ(got.back().commandId, sent - 1);
         EXPECT_EQ(client.GetDroppedChannel2Count(), 6u);
         EXPECT_FALSE(client.IsDisconnectPending());
     }

@@ -229,9 +229,9 @@ TEST(ServerClientChannels, ResetEmptiesEverythingAndRaisesTheEpoch)
     EXPECT_FALSE(client.HasAcknowledged());
     SPlayerInput out;
     EXPECT_FALSE(client.GetInput(5, out));
-    EXPECT_TRUE(client.GetReliableQueue().empty());
+    EXPECT_EQ(client.GetReliableQueued(), 0u);
     EXPECT_EQ(client.GetReliableBytes(), 0u);
-    EXPECT_TRUE(client.GetChannel2Queue().empty());
+    EXPECT_EQ(client.GetChannel2Queued(), 0u);
     EXPECT_FALSE(client.HasSnapshotQueued());
     EXPECT_TRUE(client.GetPendingNotices().empty());
     for (std::uint16_t id : {20, 21, 22})
