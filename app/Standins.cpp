@@ -8,10 +8,6 @@ CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
 } // namespace
 
-void SubmitDecals(Engine::CDecalManager*)
-{
-}
-
 namespace GUI {
 void CGUIManager::Update(float)
 {
