@@ -108,6 +108,9 @@ public:
     {
         return index < kForwardShaders ? forwardPixelShaders[index] : -1;
     }
+    CVertexDeclaration* GetVolumeDeclaration() const { return volumeDeclaration; }
+    CVertexBuffer* GetVolumeVertexBuffer() const { return volumeVertices; }
+    CIndexBuffer* GetVolumeIndexBuffer() const { return volumeIndices; }
     std::int32_t GetRainSplashTexture() const { return rainSplashTexture; }
     std::int32_t GetRainTexture() const { return rainTexture; }
 
