@@ -297,3 +297,28 @@ TEST_F(RayInstanceTest, CreationFailuresLeaveNothingAndRingsRotateEmptied)
     EXPECT_EQ(rays->GetRayCount(), 0u);
     EXPECT_EQ(rays->Find("Rays/Flat.def"), -1);
 }
+
+TEST_F(RayInstanceTest, DecalsAndBeamsHeldElsewhereMayOutliveTheirManagers)
+{
+    auto decalManager = std::make_unique<CDecalManager>(rasterizer);
+    auto rayManager = std::make_unique<CRayManager>(rasterizer);
+    ASSERT_TRUE(decalManager->Init(3));
+    ASSERT_TRUE(rayManager->Init());
+    WritePack({{"Decals/Plain.def", "// nothing set\n"}});
+    const std::int32_t decalHandle = decalManager->Acquire("Decals/Plain.def");
+    const std::int32_t rayHandle = rayManager->Acquire("Rays/Flat.def");
+    CDecal* decal = decalManager->CreateDecal(decalHandle, 0, 4);
+    CRayInstance* ray = rayManager->CreateRay(rayHandle, 0);
+    decalManager->Release(decalHandle);
+    rayManager->Release(rayHandle);
+    ASSERT_TRUE(decal && ray);
+    decal->MarkVisible();
+    decalManager.reset();
+    rayManager.reset();
+    // Their definitions went with the managers; their own release reaches neither.
+    EXPECT_FALSE(decal->IsBound());
+    EXPECT_FALSE(ray->IsBound());
+    EXPECT_EQ(ray->GetEndNode(), nullptr);
+    decal->Release();
+    ray->Release();
+}
