@@ -14,6 +14,7 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
+#include "engine/scene/effects/DecalManager.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/TextureManager.h"
@@ -190,7 +191,8 @@ public:
     void SubmitDecals() override
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
-            ::SubmitDecals(rasterizer->GetDecalManager());
+            if (Engine::CDecalManager* decals = rasterizer->GetDecalManager())
+                decals->SubmitAll();
     }
     void RenderGUI() override
     {

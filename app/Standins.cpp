@@ -7,10 +7,6 @@ CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
 } // namespace
 
-void SubmitDecals(Engine::CDecalManager*)
-{
-}
-
 IComponentDef* CreateClientComponentDef(const char*)
 {
     return nullptr;

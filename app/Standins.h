@@ -2,9 +2,8 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   the client-side component factory, the level-info manager,
-//   the player profile and the game-mode names, and the per-frame
-//   render call into the decal manager, whose own stand-in does not draw yet.
+//   the client-side component factory, the level-info manager, the player
+//   profile and the game-mode names.
 
 #include "app/StartupSettings.h"
 
@@ -12,13 +11,6 @@
 
 class CMainApp;
 class IComponentDef;
-
-namespace Engine {
-class CDecalManager;
-} // namespace Engine
-
-// Per-frame render step of the decal manager.
-void SubmitDecals(Engine::CDecalManager* decals);
 
 // Component framework: the factory of client-side component definitions.
 IComponentDef* CreateClientComponentDef(const char* componentName);

@@ -36,6 +36,7 @@
 #include "platform/gfx/GfxDevice.h"
 #include "tests/support/HeadlessWindow.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/scene/effects/DecalManager.h"
 
 #include <benchmark/benchmark.h>
 

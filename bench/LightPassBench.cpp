@@ -36,6 +36,7 @@
 #include "engine/scene/nodes/Camera.h"
 #include "tests/engine/pipeline/lights/LightRoom.h"
 #include "tests/support/HeadlessWindow.h"
+#include "engine/scene/effects/DecalManager.h"
 
 #include <benchmark/benchmark.h>
 

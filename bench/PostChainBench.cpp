@@ -32,6 +32,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gfx/GfxDevice.h"
 #include "tests/support/HeadlessWindow.h"
+#include "engine/scene/effects/DecalManager.h"
 
 #include <benchmark/benchmark.h>
 

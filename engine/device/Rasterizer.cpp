@@ -11,6 +11,8 @@
 #include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
+#include "engine/scene/effects/DecalManager.h"
+#include "engine/scene/effects/RayManager.h"
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/ShaderManager.h"
@@ -425,7 +427,7 @@ void CRasterizer::ResetEffects()
     if (particleSystemManager)
         particleSystemManager->DestroyAll();
     if (decalManager)
-        decalManager->RemoveAll();
+        decalManager->ClearAll();
 }
 
 // The scene ---------------------------------------------------------------------------------
@@ -469,7 +471,7 @@ void CRasterizer::EndFrameResets()
     if (renderer)
         renderer->ResetFrame();
     if (decalManager)
-        decalManager->ResetFrame();
+        decalManager->EndFrame();
     if (lightManager)
         lightManager->ResetFrame();
     if (primitives3D)

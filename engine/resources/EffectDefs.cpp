@@ -210,47 +210,4 @@ CParticleSystem* CParticleSystemManager::CreateResource(int param)
     return new (std::nothrow) CParticleSystem(rasterizer, this, param);
 }
 
-CDecalDef* CDecalManager::CreateResource(int param) { return new (std::nothrow) CDecalDef(rasterizer, this, param); }
-
-bool CDecalManager::Init(std::uint32_t level)
-{
-    SetOption(level);
-    return CEngineResourceManager::Init();
-}
-
-CRayManager::CRayManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer), cache(rasterizer) {}
-
-bool CRayManager::Init()
-{
-    Shutdown();
-    bool ok = CEngineResourceManager::Init();
-    if (ok) {
-        beamLock = CCriticalSection::Create();
-        ok = beamLock != nullptr;
-    }
-    for (CPrimitiveBuffer*& ring : beamBuffers) {
-        if (ok && cache)
-            ring = cache->CreatePrimitiveBuffer(PRIM_TRIANGLE_LIST, 0x182, kBeamVertices);
-        ok = ok && ring;
-    }
-    if (!ok)
-        Shutdown();
-    return ok;
-}
-
-void CRayManager::Shutdown()
-{
-    for (CPrimitiveBuffer*& ring : beamBuffers) {
-        if (ring)
-            ring->Release();
-        ring = nullptr;
-    }
-    currentRing = 0;
-    CCriticalSection::Destroy(beamLock);
-    beamLock = nullptr;
-    CEngineResourceManager::Shutdown();
-}
-
-CRay* CRayManager::CreateResource(int param) { return new (std::nothrow) CRay(rasterizer, cache, this, param); }
-
 } // namespace Engine

@@ -143,9 +143,6 @@ private:
     std::vector<CSingleRay*> singleRays;
 };
 
-// The definition managers. The live decals and beams made from the
-// definitions belong to the scene subsystem; until it exists, their
-// per-frame operations the rasterizer calls do nothing.
 class CEngineParticleWrapper;
 class CParticleSysPool;
 
@@ -265,49 +262,8 @@ private:
 // The engine's particle-system manager (the rasterizer's), or null.
 CParticleSystemManager* GetParticleSystemManager();
 
-class CDecalManager : public CEngineResourceManager<CDecalDef, kResourceDecal> {
-public:
-    explicit CDecalManager(CRasterizer* rasterizer) : CEngineResourceManager(rasterizer) {}
-    ~CDecalManager() override { CDecalManager::Shutdown(); }
-    CDecalDef* CreateResource(int param) override;
-
-    using CEngineResourceManager::Init;
-    // The resource table, with the decal quality level.
-    bool Init(std::uint32_t level);
-    void SetOption(std::uint32_t level) { decalLevel = level; }
-    std::uint32_t GetOption() const { return decalLevel; }
-    void Update(float) {}
-    void ResetFrame() {}
-    void RemoveAll() {}
-
-private:
-    std::uint32_t decalLevel = 0;
-};
-
-// The ray definitions, with three rings of beam geometry used in turn, one per frame.
-class CRayManager : public CEngineResourceManager<CRay, kResourceRay> {
-public:
-    static constexpr std::uint32_t kBeamRings = 3;
-    static constexpr std::uint32_t kBeamVertices = 5461; // 131072 bytes of 24-byte vertices
-
-    explicit CRayManager(CRasterizer* rasterizer);
-    CRayManager(CRasterizer* rasterizer, CRasterizerStateCache* cache) : CEngineResourceManager(rasterizer), cache(cache)
-    {
-    }
-    ~CRayManager() override { CRayManager::Shutdown(); }
-    CRay* CreateResource(int param) override;
-
-    bool Init() override;
-    void Shutdown() override;
-    // Moves to the next beam ring.
-    void EndFrame() { currentRing = (currentRing + 1) % kBeamRings; }
-    CPrimitiveBuffer* GetBeamBuffer() const { return beamBuffers[currentRing]; }
-
-private:
-    CRasterizerStateCache* cache;
-    CCriticalSection* beamLock = nullptr;
-    CPrimitiveBuffer* beamBuffers[kBeamRings] = {};
-    std::uint32_t currentRing = 0;
-};
+// The decal and ray managers: engine/scene/effects/.
+class CDecalManager;
+class CRayManager;
 
 } // namespace Engine

@@ -82,13 +82,15 @@ protected:
         WriteFile(source / "PreloadPhase2.def", "*FONTS\n{\n}\n");
         // The rasterizer's material types need their sources.
         fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "Shaders", source / "Shaders", fs::copy_options::recursive);
-        // And the layers, the lights, the filters and the environment their
-        // textures, as the content build compiled them; the environment its
+        // And the layers, the lights, the filters, the environment and the
+        // decals' rain layer their textures, as the content build compiled them; the environment its
         // templates and its rain.
         fs::create_directories(source / "Textures");
         for (const char* folder : {"Engine", "Particles"})
             fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / folder, source / "Textures" / folder,
                      fs::copy_options::recursive);
+        for (const char* file : {"RainSplashes_NORM.tex", "Test_rain_NORM.tex"})
+            fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / file, source / "Textures" / file);
         for (const char* folder : {"EnvironmentTemplates", "ParticleSystems"})
             fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / folder, source / folder, fs::copy_options::recursive);
         const fs::path data = root / "data";

@@ -57,6 +57,10 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
     for (const char* path : {"Shaders/SkyBox.vs", "Shaders/SkyBox.ps", "Shaders/Sun.ps", "Shaders/SunHalo.vs",
                              "Shaders/SunHalo.ps"})
         paths.insert(path);
+    // The decal manager's.
+    for (const char* path : {"Shaders/DeferredDecal.vs", "Shaders/DeferredDecal.ps", "Shaders/DeferredWaterDecal.ps",
+                             "Shaders/ForwardDecal.vs", "Shaders/ForwardDecal.ps"})
+        paths.insert(path);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& path : paths)
         files.emplace_back(path, "void main() {}\n");
@@ -91,13 +95,15 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
     };
     const std::string whiteTexture = texture("white");
     // The SSAO layer's stand-in result, the lights' falloff, the post
-    // filters' and the environment's textures, each a white texel here.
+    // filters', the environment's and the rain layer's textures, each a
+    // white texel here.
     if (!whiteTexture.empty())
         for (const char* path : {"Textures/Engine/DefaultSSAO.tex", "Textures/Engine/AttenFunc.tex",
                                  "Textures/Engine/Heat.tex", "Textures/Engine/Ascii.tex", "Textures/Engine/Retro.tex",
                                  "Textures/Engine/Sun.tex", "Textures/Engine/SunHalo.tex",
                                  "Textures/Engine/RIMFunc.tex", "Textures/Engine/HighlightFunc.tex",
-                                 "Textures/Engine/Dissolve.tex"})
+                                 "Textures/Engine/Dissolve.tex", "Textures/RainSplashes_NORM.tex",
+                                 "Textures/Test_rain_NORM.tex"})
             files.emplace_back(path, whiteTexture);
     if (const std::string grading = texture("grading"); !grading.empty())
         for (const char* name : {"Default", "Dead", "Dmg", "Poison"})

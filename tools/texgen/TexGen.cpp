@@ -1,6 +1,6 @@
 // texgen: writes TGA sources (32-bit, uncompressed) from short text
 // recipes. A recipe is one "key values..." per line; "#" starts a comment.
-//   kind ramp|noise|radial|solid|sky|cells|lut|glyphs|dither|grading
+//   kind ramp|noise|radial|solid|sky|cells|lut|glyphs|dither|grading|ripples
 //   size W H            (sky: the face size, W only)
 //   color0 r g b a / color1 r g b a   end colours (0..1)
 //   ramp:   function linear|smooth|rim|highlight|pow, power P
@@ -20,6 +20,9 @@
 //           side: texel (16 b + r, g) holds (r, g, b) / 15 (size 256 16);
 //           saturation S (0..1, default 1) mixes each entry with its grey,
 //           then color1 tints it (default white: the neutral table)
+//   ripples: a tangent-space normal map (0.5 + 0.5 n) of rings spreading
+//           from cells C x C centres (seed S), tiling; with atlas 1 R, R rows
+//           of one centred ring each, growing and flattening row by row
 // Sizes, counts and seeds are whole numbers; powers go from 0.001 to 1000. An
 // unknown key, kind or function, or a value out of its range, fails the
 // recipe, and a failed run leaves no output behind.
@@ -93,7 +96,8 @@ constexpr SKeyRule kKeyRules[] = {
     {"channels", 1, 1, true, 1, 2},
     {"saturation", 1, 1, false, 0, 1},
 };
-const char* const kKinds[] = {"ramp", "noise", "radial", "solid", "sky", "cells", "lut", "glyphs", "dither", "grading"};
+const char* const kKinds[] = {"ramp", "noise",  "radial", "solid",   "sky",    "cells",
+                              "lut",  "glyphs", "dither", "grading", "ripples"};
 
 // The glyph strip's cells, our own shapes, from blank to nearly full; '#' is ink.
 constexpr const char* kGlyphs[8][8] = {
@@ -323,6 +327,32 @@ int Generate(const SRecipe& r, const std::string& output)
                     image.At(x, y) = Mix(c0, c1, std::pow(std::min(std::sqrt(dx * dx + dy * dy), 1.0f), power));
                 }
         }
+    } else if (r.kind == "ripples") {
+        const auto atlas = r.numbers.find("atlas");
+        const bool atlased = atlas != r.numbers.end();
+        const std::uint32_t rows = atlased ? static_cast<std::uint32_t>(atlas->second[1]) : 1;
+        const std::uint32_t cells = atlased ? 1 : static_cast<std::uint32_t>(r.Number("cells", 4));
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                const std::uint32_t row = y * rows / r.height;
+                const float u = (x + 0.5f) / r.width * cells;
+                const float v = ((y + 0.5f) * rows / r.height - row) * cells;
+                const auto ix = static_cast<std::uint32_t>(u), iy = static_cast<std::uint32_t>(v);
+                // One ring per cell, its centre kept inside so the map tiles.
+                const float cx = atlased ? 0.5f : 0.3f + 0.4f * Hash(ix, iy, seed);
+                const float cy = atlased ? 0.5f : 0.3f + 0.4f * Hash(ix, iy, seed + 7);
+                const float phase = atlased ? (row + 0.5f) / rows : Hash(ix, iy, seed + 13);
+                const float dx = u - ix - cx, dy = v - iy - cy;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float radius = 0.05f + 0.4f * phase, width = 0.06f;
+                const float t = (d - radius) / width;
+                // The slope of a bump exp(-t^2) whose height fades as the ring grows.
+                const float slope = d > 1e-4f ? -2.0f * t / width * std::exp(-t * t) * (1.0f - phase) * 0.05f : 0.0f;
+                float nx = -slope * dx / std::max(d, 1e-4f), ny = -slope * dy / std::max(d, 1e-4f), nz = 1.0f;
+                const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+                nx /= length, ny /= length, nz /= length;
+                image.At(x, y) = SColor{0.5f + 0.5f * nx, 0.5f + 0.5f * ny, 0.5f + 0.5f * nz, 1};
+            }
     } else if (r.kind == "solid") {
         std::fill(image.pixels.begin(), image.pixels.end(), r.Color("color", c1));
     } else if (r.kind == "cells") {

@@ -21,7 +21,6 @@
 #include "engine/pipeline/layers/DeferredApplyAlbedo.h"
 #include "engine/pipeline/layers/DeferredFog.h"
 #include "engine/pipeline/layers/DeferredSSAO.h"
-#include "engine/pipeline/renderer/RendererStandins.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"

@@ -16,9 +16,9 @@
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/PostRoute.h"
 #include "engine/pipeline/renderer/Renderer.h"
-#include "engine/pipeline/renderer/RendererStandins.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/TextureManager.h"
+#include "engine/scene/effects/DecalManager.h"
 #include "engine/scene/nodes/Camera.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
 
@@ -142,11 +142,11 @@ void CRenderer::RenderDeferred()
     RestoreStencil();
 
     CDecalManager* decals = rasterizer->GetDecalManager();
-    const std::uint32_t decalQuality = decals ? decals->GetOption() : 0;
+    const std::uint32_t decalQuality = decals ? decals->GetQuality() : 0;
     if (decalQuality > 0) {
         gbuffer->BeginDecals(decalQuality);
-        RenderDecals(decals, 0, gbuffer);
-        RenderWaterDecal(decals, gbuffer);
+        decals->RenderDecals(0, gbuffer);
+        decals->RenderWaterDecal(gbuffer);
         gbuffer->EndDecals();
     }
     gbuffer->DownSample();
@@ -185,8 +185,8 @@ void CRenderer::RenderForward()
     gbuffer->RestoreTarget();
     gbuffer->DownSampleDepth();
     CDecalManager* decals = rasterizer->GetDecalManager();
-    if (decals && decals->GetOption() > 0)
-        RenderDecals(decals, 1, gbuffer);
+    if (decals && decals->GetQuality() > 0)
+        decals->RenderDecals(1, gbuffer);
 }
 
 void CRenderer::BeginSilhouettes()

@@ -19,6 +19,7 @@
 #include "tests/support/Files.h"
 #include "core/files/FileSystem.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/scene/effects/DecalManager.h"
 
 #include <gtest/gtest.h>
 
@@ -486,7 +487,7 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     ASSERT_TRUE(Raster().Init(settings));
     // At start-up the levels come through the initialisations.
     EXPECT_EQ(Raster().GetRenderer()->GetSSAOQuality(), 1u);
-    EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 2u);
+    EXPECT_EQ(Raster().GetDecalManager()->GetQuality(), 2u);
     EXPECT_EQ(Raster().GetLightManager()->GetLightQuality(), 0u);
     EXPECT_EQ(Raster().GetLightManager()->GetShadowQuality(), 1u);
     EXPECT_EQ(Raster().GetGraphicsSettings().decalLevel, 2u);
@@ -502,7 +503,7 @@ TEST_F(RasterizerTest, GraphicsSettingsReachTheRendererAndTheManagersUnchanged)
     Raster().ApplyGraphicsSettings(options);
     EXPECT_EQ(Raster().GetRenderer()->GetForwardPath(), 1u);
     EXPECT_EQ(Raster().GetRenderer()->GetSSAOQuality(), 5u);
-    EXPECT_EQ(Raster().GetDecalManager()->GetOption(), 4u);
+    EXPECT_EQ(Raster().GetDecalManager()->GetQuality(), 4u);
     EXPECT_EQ(Raster().GetLightManager()->GetLightQuality(), 7u);
     EXPECT_EQ(Raster().GetLightManager()->GetShadowQuality(), 0u);
     for (std::uint32_t i = SWITCH_BLOOM; i <= SWITCH_HEAT_DISTORTION; ++i)

@@ -8,6 +8,8 @@
 #include "engine/resources/Model.h"
 #include "engine/resources/MultiMaterial.h"
 #include "engine/resources/EffectDefs.h"
+#include "engine/scene/effects/DecalManager.h"
+#include "engine/scene/effects/RayManager.h"
 #include "tests/engine/fonts/FontTestUtil.h"
 
 #include <cstdint>

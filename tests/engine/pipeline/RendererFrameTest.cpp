@@ -19,6 +19,8 @@
 #include "tests/support/StandinLog.h"
 #include "engine/pipeline/environment/ColorGradingLUT.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/scene/effects/Decal.h"
+#include "engine/scene/effects/DecalManager.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,9 @@ protected:
     }
     void TearDown() override
     {
+        if (decal)
+            decal->Release();
+        rasterizer->GetDecalManager()->EndFrame();
         renderer->ResetFrame();
         renderer->SetRenderListMaterials(nullptr);
         camera.reset();
@@ -139,42 +144,65 @@ protected:
         }
         return out;
     }
-    bool PixelShaderBound(std::int32_t handle)
+    // The index of the first device call binding the pixel shader, or -1.
+    std::ptrdiff_t FirstBind(std::int32_t handle)
     {
         const CShader* shader = rasterizer->GetPixelShaderManager()->GetResource(handle);
         if (!shader)
-            return false;
+            return -1;
         const auto id = static_cast<std::uint64_t>(shader->GetDeviceShader());
-        for (const Gfx::SRecordedCall& call : Recording().GetCalls())
-            if (call.name == "SetPixelShader" && call.args.size() == 1 && call.args[0] == id)
-                return true;
-        return false;
+        const auto& calls = Recording().GetCalls();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == "SetPixelShader" && calls[i].args.size() == 1 && calls[i].args[0] == id)
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
     }
+    bool PixelShaderBound(std::int32_t handle) { return FirstBind(handle) >= 0; }
     void SetDecalQuality(std::uint32_t level) { rasterizer->GetDecalManager()->SetOption(level); }
+    // A scorch mark of the built content in this frame's visible decals.
+    void ShowDecal()
+    {
+        CDecalManager* decals = rasterizer->GetDecalManager();
+        const std::int32_t handle = decals->Acquire("Decals/Scorch.def");
+        ASSERT_NE(handle, -1);
+        decal = decals->CreateDecal(handle, 0, 4);
+        decals->Release(handle);
+        ASSERT_NE(decal, nullptr);
+        decal->SetScale(CVector3(4.0f, 4.0f, 4.0f));
+        decals->AddVisible(decal);
+    }
 
     CRenderer* renderer = nullptr;
+    CDecal* decal = nullptr;
     std::unique_ptr<CCamera> camera;
     std::vector<std::unique_ptr<RenderListTest::CFakeRenderable>> renderables;
     RenderListTest::CallLog materialLog;
     RenderListTest::CRecordingMaterials materials{&materialLog};
 };
 
-const std::vector<std::string> kFrameCalls = {"list", "CDecalManager::"};
+const std::vector<std::string> kFrameCalls = {"list"};
 
 } // namespace
 
 TEST_F(RendererFrameTest, DeferredPathInOrder)
 {
     SetDecalQuality(2);
+    ShowDecal();
     rasterizer->GetEnvironmentManager()->fogType = 1;
     Fill(true);
     renderer->BuildRenderLists();
     TestSupport::GetStandinLog().clear();
+    Recording().ClearCalls();
     renderer->RenderFrame();
-    const std::vector<std::string> expected = {
-        "list0 Render 0.0", "list1 Render 0.0",
-        "CDecalManager::RenderDecals0", "CDecalManager::RenderWaterDecal", "list3 Render 0.0", "list5 Render 0.0", "list6 Render 0.0"};
+    const std::vector<std::string> expected = {"list0 Render 0.0", "list1 Render 0.0", "list3 Render 0.0",
+                                               "list5 Render 0.0", "list6 Render 0.0"};
     EXPECT_EQ(Calls(kFrameCalls), expected);
+    // The decal pass draws into the filled G-buffer, before the SSAO reads it.
+    CDecalManager* decals = rasterizer->GetDecalManager();
+    const std::ptrdiff_t decalBind = FirstBind(decals->GetDeferredPixelShader(2, 4));
+    EXPECT_GE(decalBind, 0);
+    EXPECT_LT(decalBind, FirstBind(renderer->GetLayer(LAYER_SSAO)->GetPixelShader()));
+    EXPECT_FALSE(PixelShaderBound(decals->GetForwardPixelShader(1)));
     for (std::uint32_t layer : {LAYER_SSAO, LAYER_AMBIENT, LAYER_APPLY_ALBEDO})
         EXPECT_TRUE(PixelShaderBound(renderer->GetLayer(layer)->GetPixelShader())) << layer;
     EXPECT_TRUE(PixelShaderBound(static_cast<CDeferredFog*>(renderer->GetLayer(LAYER_FOG))->GetFogShader(1)));
@@ -183,6 +211,7 @@ TEST_F(RendererFrameTest, DeferredPathInOrder)
 TEST_F(RendererFrameTest, ForwardPathSkipsTheDeferredPasses)
 {
     SetDecalQuality(2);
+    ShowDecal();
     renderer->SetForwardPath(1);
     renderer->SetSunRays(0);
     rasterizer->GetEnvironmentManager()->fogType = 1;
@@ -191,10 +220,14 @@ TEST_F(RendererFrameTest, ForwardPathSkipsTheDeferredPasses)
     TestSupport::GetStandinLog().clear();
     Recording().ClearCalls();
     renderer->RenderFrame();
-    const std::vector<std::string> expected = {"list0 Render 0.0", "list2 Render 0.0",
-                                               "list4 Render 0.0", "CDecalManager::RenderDecals1",
+    const std::vector<std::string> expected = {"list0 Render 0.0", "list2 Render 0.0", "list4 Render 0.0",
                                                "list5 Render 0.0", "list6 Render 0.0"};
     EXPECT_EQ(Calls(kFrameCalls), expected);
+    // The forward decal shader of the linear fog; no deferred permutation.
+    CDecalManager* decals = rasterizer->GetDecalManager();
+    EXPECT_TRUE(PixelShaderBound(decals->GetForwardPixelShader(1)));
+    for (std::uint32_t maps = 0; maps < CDecalManager::kMapCombinations; ++maps)
+        EXPECT_FALSE(PixelShaderBound(decals->GetDeferredPixelShader(2, maps)));
     for (std::uint32_t layer : {LAYER_SSAO, LAYER_AMBIENT, LAYER_APPLY_ALBEDO, LAYER_FOG})
         for (std::uint32_t quality = 0; quality < 4; ++quality)
             EXPECT_FALSE(PixelShaderBound(renderer->GetLayer(layer)->GetPixelShader(quality))) << layer;
@@ -205,6 +238,7 @@ TEST_F(RendererFrameTest, ForwardPathSkipsTheDeferredPasses)
 TEST_F(RendererFrameTest, DecalQualityZeroAndNoSilhouettesSkipTheirPasses)
 {
     SetDecalQuality(0);
+    ShowDecal();
     for (std::uint32_t forward : {0u, 1u}) {
         SCOPED_TRACE(forward);
         renderer->SetForwardPath(forward);
@@ -213,7 +247,12 @@ TEST_F(RendererFrameTest, DecalQualityZeroAndNoSilhouettesSkipTheirPasses)
         TestSupport::GetStandinLog().clear();
         Recording().ClearCalls();
         renderer->RenderFrame();
-        EXPECT_TRUE(Calls({"CDecalManager::"}).empty());
+        CDecalManager* decals = rasterizer->GetDecalManager();
+        for (std::uint32_t maps = 0; maps < CDecalManager::kMapCombinations; ++maps)
+            for (std::uint32_t level = 0; level < CDecalManager::kLevels; ++level)
+                EXPECT_FALSE(PixelShaderBound(decals->GetDeferredPixelShader(level, maps)));
+        for (std::uint32_t i = 0; i < CDecalManager::kForwardShaders; ++i)
+            EXPECT_FALSE(PixelShaderBound(decals->GetForwardPixelShader(i)));
         EXPECT_TRUE(Calls({"list6"}).empty());
         EXPECT_FALSE(PixelShaderBound(renderer->GetSilhouettePixelShader()));
         renderer->ResetFrame();
@@ -223,6 +262,7 @@ TEST_F(RendererFrameTest, DecalQualityZeroAndNoSilhouettesSkipTheirPasses)
 TEST_F(RendererFrameTest, EveryPathLeavesTheStencilAsItFoundIt)
 {
     SetDecalQuality(3);
+    ShowDecal();
     for (std::uint32_t forward : {0u, 1u}) {
         for (bool silhouettes : {false, true}) {
             SCOPED_TRACE(testing::Message() << "forward " << forward << ", silhouettes " << silhouettes);

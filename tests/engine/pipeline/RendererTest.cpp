@@ -10,7 +10,6 @@
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/pipeline/layers/DeferredLayer.h"
-#include "engine/pipeline/renderer/RendererStandins.h"
 #include "engine/scene/nodes/QuadTree.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 

@@ -6,6 +6,7 @@
 #include "tests/engine/textures/TextureManagerTestFixture.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
+#include "engine/scene/effects/DecalManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,11 @@ TEST_F(TextureManagerTest, InitMakesTheSameNoiseTextureEveryTime)
 
     // Owners release before a shutdown: the renderer holds its targets, the
     // light manager its shadow map, mask and falloff ramp, the environment
-    // its sky, sun and grading tables.
+    // its sky, sun and grading tables, the decal manager its rain textures.
     rasterizer->GetRenderer()->Release();
     rasterizer->GetLightManager()->Release();
     rasterizer->GetEnvironmentManager()->Release();
+    rasterizer->GetDecalManager()->Unload();
     textures->Shutdown();
     EXPECT_EQ(textures->GetNoiseTexture(), -1);
     EXPECT_EQ(textures->Get(noise), nullptr);

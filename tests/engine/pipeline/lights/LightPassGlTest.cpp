@@ -17,6 +17,7 @@
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 #include "tests/engine/pipeline/lights/LightRoom.h"
 #include "tests/support/Png.h"
+#include "engine/scene/effects/DecalManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,471 @@
+// The decal pass at level 3 and 1280 x 720 on llvmpipe: 200 visible spell
+// circles (diffuse, normal and specular maps) on the floor of the light
+// tests' room, through CDecalManager::RenderDecals over a G-buffer the
+// renderer filled once. Beside it the same marking draws and screen quads
+// issued straight to the device layer, with the states set by hand and every
+// matrix, rectangle and constant gathered once beforehand; both wait for the
+// card after each pass and the ratio is printed.
+// Then the beam geometry: BuildGeometry of 500 beams, per segment, beside a
+// plain loop writing the same number of vertices into an array.
+
+#include "bench/support/BenchRasterizer.h"
+#include "bench/support/Timing.h"
+#include "engine/device/Buffers.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/Shader.h"
+#include "engine/device/StateCacheStandins.h"
+#include "engine/device/Texture.h"
+#include "engine/device/VertexFormat.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/pipeline/renderer/Renderer.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/TextureManager.h"
+#include "engine/scene/effects/Decal.h"
+#include "engine/scene/effects/DecalManager.h"
+#include "engine/scene/effects/RayInstance.h"
+#include "engine/scene/effects/RayManager.h"
+#include "engine/scene/nodes/Camera.h"
+#include "tests/engine/pipeline/lights/LightRoom.h"
+#include "tests/support/HeadlessWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Bench::Seconds;
+namespace Gfx = Platform::Gfx;
+using namespace Engine;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+constexpr int kDecals = 200;
+constexpr int kBeams = 500;
+constexpr std::uint32_t kLevel = 3;
+
+class CNoMaterials : public IRenderListMaterials {
+public:
+    std::int32_t BeginMaterial(const SRenderElemProperties&, bool) override { return 4; }
+    void EndMaterial() override {}
+    std::int32_t ApplyMaterial(CMultiMaterial*, CMultiMaterialInstance*, std::int32_t) override { return 4; }
+    void RestoreMaterial(CMultiMaterial*) override {}
+};
+
+class CDecalSetup {
+public:
+    bool Start()
+    {
+        rasterizer = Bench::StartRasterizer(window, kWidth, kHeight);
+        if (!rasterizer || !rasterizer->BeginScene())
+            return false;
+        rasterizer->BeginFrame();
+        renderer = rasterizer->GetRenderer();
+        decals = rasterizer->GetDecalManager();
+        rays = rasterizer->GetRayManager();
+        SGraphicsSettings settings;
+        settings.lightLevel = 1;
+        settings.ssaoLevel = 0;
+        settings.decalLevel = kLevel;
+        if (!renderer || !decals || !rays || !renderer->Init(settings))
+            return false;
+        decals->SetOption(0);
+        renderer->SetRenderListMaterials(&materials);
+        rasterizer->GetEnvironmentManager()->fogType = 0;
+        camera = std::make_unique<CCamera>(rasterizer);
+        LightRoom::PlaceCamera(*camera);
+        room = std::make_unique<LightRoom::CRoom>(rasterizer);
+        if (!room->IsReady())
+            return false;
+        const std::int32_t handle = decals->Acquire("Decals/SpellCircle.def");
+        if (handle == -1)
+            return false;
+        for (int i = 0; i < kDecals; ++i) {
+            CDecal* decal = decals->CreateDecal(handle, 0, LightRoom::kSceneStencil);
+            if (!decal)
+                break;
+            CTransform transform;
+            const float x = -6.0f + 12.0f * static_cast<float>(i % 20) / 19.0f;
+            const float z = -1.0f + 14.0f * static_cast<float>(i / 20) / 9.0f;
+            CTransform::InitAxisAngle(transform, CVector3(x, 0.0f, z), CVector3(0.0f, -1.0f, 0.0f), 0.3f * i,
+                                      CVector3(1.5f, 1.5f, 1.0f));
+            decal->SetTransform(transform);
+            placed.push_back(decal);
+        }
+        decals->Release(handle);
+        if (placed.size() != kDecals)
+            return false;
+        // The G-buffer and its stencil, once.
+        room->AddToFrame(*renderer);
+        rasterizer->SetRenderTarget(nullptr);
+        renderer->BuildRenderLists();
+        renderer->RenderFrame();
+        renderer->ResetFrame();
+        decals->SetOption(kLevel);
+        return true;
+    }
+    ~CDecalSetup()
+    {
+        for (CDecal* decal : placed)
+            decal->Release();
+        if (renderer) {
+            renderer->ResetFrame();
+            renderer->SetRenderListMaterials(nullptr);
+        }
+        room.reset();
+        CCamera::ClearCurrentCamera();
+        camera.reset();
+        Bench::StopRasterizer();
+    }
+    // The G-buffer bound for the decals, the visible list filled.
+    void Begin()
+    {
+        for (CDecal* decal : placed)
+            decals->AddVisible(decal);
+        rasterizer->SetStencilEnable(true);
+        renderer->GetGBuffer()->BeginDecals(kLevel);
+    }
+    void Pass() { decals->RenderDecals(0, renderer->GetGBuffer()); }
+    void End()
+    {
+        renderer->GetGBuffer()->EndDecals();
+        rasterizer->SetStencilEnable(false);
+        decals->EndFrame();
+    }
+
+    TestSupport::CHeadlessWindow window;
+    CRasterizer* rasterizer = nullptr;
+    CRenderer* renderer = nullptr;
+    CDecalManager* decals = nullptr;
+    CRayManager* rays = nullptr;
+    std::unique_ptr<CCamera> camera;
+    std::unique_ptr<LightRoom::CRoom> room;
+    std::vector<CDecal*> placed;
+    CNoMaterials materials;
+};
+
+// The same pass on the device alone.
+class CDeviceDecalPass {
+public:
+    bool Start(CDecalSetup& setup)
+    {
+        rasterizer = setup.rasterizer;
+        device = rasterizer->GetDevice();
+        CDecalManager& decals = *setup.decals;
+        CCamera& camera = *setup.camera;
+        CGBuffer& gbuffer = *setup.renderer->GetGBuffer();
+        camera.EnsureWorldTransform();
+        const CMatrix44& view = camera.GetViewMatrix();
+        const CMatrix44& cameraWorld = camera.GetWorldMatrix();
+        const Gfx::SVertexElement rayElements[] = {
+            {0, 0, Gfx::EDeclType::Float3, Gfx::EDeclUsage::Position, 0},
+            {0, 12, Gfx::EDeclType::Float2, Gfx::EDeclUsage::TexCoord, 0},
+            {0, 20, Gfx::EDeclType::Float2, Gfx::EDeclUsage::TexCoord, 1}};
+        rayDeclaration = device->CreateVertexDeclaration(rayElements, 3);
+        rasterizer->InvalidateScreenProjection();
+        const CMatrix44 screen = rasterizer->GetScreenProjection();
+        std::copy(screen.m, screen.m + 16, screenMatrix);
+        MakeRayQuad(camera.GetFieldOfView(), camera.ComputeAspectRatio(), camera.GetFarPlane());
+
+        const CDecalDef* def = setup.placed[0]->GetDefinition();
+        if (!def)
+            return false;
+        depthTexture = Sampled(gbuffer.GetDepth());
+        normalTexture = Sampled(gbuffer.GetSpareNormal());
+        diffuseTexture = Sampled(def->GetDiffuseTexture());
+        bumpTexture = Sampled(def->GetNormalTexture());
+        specularTexture = Sampled(def->GetSpecularTexture());
+        auto ps = [&](std::int32_t handle) {
+            const CShader* s = rasterizer->GetPixelShaderManager()->GetResource(handle);
+            return s ? s->GetDeviceShader() : Gfx::ShaderId::None;
+        };
+        const CShader* vs = rasterizer->GetVertexShaderManager()->GetResource(decals.GetDeferredVertexShader());
+        vertexShader = vs ? vs->GetDeviceShader() : Gfx::ShaderId::None;
+        pixelShader = ps(decals.GetDeferredPixelShader(kLevel, 7));
+        volumeVertices = decals.GetVolumeVertexBuffer()->GetDeviceBuffer();
+        volumeIndices = decals.GetVolumeIndexBuffer()->GetDeviceBuffer();
+        volumeDeclaration = decals.GetVolumeDeclaration()->GetDeviceDeclaration();
+
+        const auto [w, h] = rasterizer->GetTextureManager()->GetTextureSize(def->GetDiffuseTexture());
+        const CMatrix44 toTexture =
+            CRasterizerStateCache::MakeScreenToTextureMatrix(static_cast<float>(w), static_cast<float>(h));
+        const CMatrix44 viewProjection = camera.GetProjectionMatrix() * view;
+        for (CDecal* decal : setup.placed) {
+            SDecal d;
+            decal->EnsureWorldTransform();
+            const auto r = decal->GetScreenRect(camera, kWidth, kHeight);
+            d.scissor = Gfx::SRect{std::max(r[1], 0), std::max(r[0], 0), std::max(r[3], 0), std::max(r[2], 0)};
+            const CMatrix44 wvp = viewProjection * decal->GetWorldMatrix();
+            std::copy(wvp.m, wvp.m + 16, d.volume);
+            float c[22 * 4] = {};
+            c[0] = camera.GetNearPlane();
+            c[1] = camera.GetFarPlane();
+            const CColor& color = decal->GetInstanceColor();
+            c[16] = color.r, c[17] = color.g, c[18] = color.b, c[19] = color.a;
+            const CMatrix44 t = toTexture * decal->GetProjectionMatrix() * cameraWorld;
+            std::copy(t.m, t.m + 16, c + 48);
+            const CQuaternion& q = decal->GetWorldTransform().rotation;
+            const CVector3 axes[3] = {q.Rotate(CVector3(0, 0, 1)), q.Rotate(CVector3(1, 0, 0)), q.Rotate(CVector3(0, 1, 0))};
+            for (int i = 0; i < 3; ++i) {
+                CVector3 a;
+                view.TransformDirection(a, axes[i]);
+                c[64 + 4 * i] = a.x, c[65 + 4 * i] = a.y, c[66 + 4 * i] = a.z, c[67 + 4 * i] = 1.0f;
+            }
+            std::copy(std::begin(c), std::end(c), d.constants);
+            list.push_back(d);
+        }
+        return rayDeclaration != Gfx::DeclarationId::None && pixelShader != Gfx::ShaderId::None &&
+               vertexShader != Gfx::ShaderId::None;
+    }
+    ~CDeviceDecalPass()
+    {
+        if (device && rayDeclaration != Gfx::DeclarationId::None)
+            device->ReleaseVertexDeclaration(rayDeclaration);
+    }
+
+    void Run()
+    {
+        using RS = Gfx::ERenderState;
+        const auto op = [](Gfx::EStencilOp o) { return static_cast<std::uint32_t>(o); };
+        const auto compare = [](Gfx::ECompare c) { return static_cast<std::uint32_t>(c); };
+        device->SetRenderState(RS::FillMode, 0);
+        device->SetRenderState(RS::CullMode, static_cast<std::uint32_t>(Gfx::ECull::None));
+        device->SetRenderState(RS::AlphaBlendEnable, 1);
+        device->SetRenderState(RS::SrcBlend, static_cast<std::uint32_t>(Gfx::EBlend::SrcAlpha));
+        device->SetRenderState(RS::DestBlend, static_cast<std::uint32_t>(Gfx::EBlend::InvSrcAlpha));
+        device->SetRenderState(RS::ScissorTestEnable, 1);
+        device->SetRenderState(RS::StencilEnable, 1);
+        device->SetRenderState(RS::StencilRef, 0);
+        device->SetVertexShader(vertexShader);
+        device->SetPixelShader(pixelShader);
+        for (const SDecal& d : list) {
+            device->SetScissorRect(d.scissor);
+            // The box: bits 0-1 counted where a receiver's surface lies inside it.
+            device->SetRenderState(RS::ColorWriteEnable, 0);
+            device->SetRenderState(RS::ColorWriteEnable1, 0);
+            device->SetRenderState(RS::ColorWriteEnable2, 0);
+            device->SetRenderState(RS::ZEnable, 1);
+            device->SetRenderState(RS::ZWriteEnable, 0);
+            device->SetRenderState(RS::ZFunc, compare(Gfx::ECompare::LessEqual));
+            device->SetRenderState(RS::TwoSidedStencilMode, 1);
+            device->SetRenderState(RS::StencilFail, op(Gfx::EStencilOp::Keep));
+            device->SetRenderState(RS::StencilZFail, op(Gfx::EStencilOp::Decr));
+            device->SetRenderState(RS::StencilPass, op(Gfx::EStencilOp::Keep));
+            device->SetRenderState(RS::StencilFunc, compare(Gfx::ECompare::NotEqual));
+            device->SetRenderState(RS::CcwStencilFail, op(Gfx::EStencilOp::Keep));
+            device->SetRenderState(RS::CcwStencilZFail, op(Gfx::EStencilOp::Incr));
+            device->SetRenderState(RS::CcwStencilPass, op(Gfx::EStencilOp::Keep));
+            device->SetRenderState(RS::CcwStencilFunc, compare(Gfx::ECompare::NotEqual));
+            device->SetRenderState(RS::StencilMask, LightRoom::kSceneStencil);
+            device->SetRenderState(RS::StencilWriteMask, 3);
+            device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, d.volume, 4);
+            device->SetVertexDeclaration(volumeDeclaration);
+            device->SetStreamSource(0, volumeVertices, 0, 28);
+            device->SetIndices(volumeIndices);
+            device->DrawIndexedPrimitive(Gfx::EPrimitive::TriangleList, 0, 0, 8, 0, 12);
+            // The marked pixels shaded, their bits cleared.
+            device->SetRenderState(RS::TwoSidedStencilMode, 0);
+            device->SetRenderState(RS::ColorWriteEnable, Gfx::kColorWriteRed | Gfx::kColorWriteGreen |
+                                                             Gfx::kColorWriteBlue);
+            device->SetRenderState(RS::ColorWriteEnable1, Gfx::kColorWriteAll);
+            device->SetRenderState(RS::ColorWriteEnable2, Gfx::kColorWriteRed | Gfx::kColorWriteGreen);
+            device->SetRenderState(RS::ZEnable, 0);
+            device->SetRenderState(RS::StencilZFail, op(Gfx::EStencilOp::Keep));
+            device->SetRenderState(RS::StencilPass, op(Gfx::EStencilOp::Replace));
+            device->SetRenderState(RS::StencilMask, 3);
+            device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, d.constants, 22);
+            Bind(0, depthTexture);
+            Bind(1, normalTexture);
+            Bind(2, diffuseTexture);
+            Bind(3, bumpTexture);
+            Bind(4, specularTexture);
+            device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, screenMatrix, 4);
+            device->SetVertexDeclaration(rayDeclaration);
+            device->DrawPrimitiveUP(Gfx::EPrimitive::TriangleList, 2, rayQuad, sizeof(SRayVertex));
+        }
+        device->SetRenderState(RS::ScissorTestEnable, 0);
+        for (std::uint32_t stage = 0; stage < 5; ++stage)
+            device->SetTexture(stage, Gfx::TextureId::None);
+    }
+
+private:
+    struct SRayVertex {
+        float x, y, z, u0, v0, u1, v1;
+    };
+    struct SSampled {
+        Gfx::TextureId texture = Gfx::TextureId::None;
+        std::uint32_t min = 0, mag = 0, mip = 0;
+        std::uint32_t address[3] = {};
+    };
+    struct SDecal {
+        Gfx::SRect scissor{};
+        float volume[16];
+        float constants[22 * 4];
+    };
+
+    void MakeRayQuad(float fov, float aspect, float distance)
+    {
+        const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+        const float e = distance * std::tan(fov / 2.0f), f = e * aspect;
+        const SRayVertex quad[6] = {{0, 0, 0, 0, 0, -f, e}, {w, 0, 0, 1, 0, f, e}, {w, h, 0, 1, 1, f, -e},
+                                    {0, 0, 0, 0, 0, -f, e}, {w, h, 0, 1, 1, f, -e}, {0, h, 0, 0, 1, -f, -e}};
+        std::copy(quad, quad + 6, rayQuad);
+    }
+    SSampled Sampled(std::int32_t handle)
+    {
+        SStateCacheTexture t;
+        SSampled out;
+        if (!rasterizer->GetTextureManager()->GetStateResources()->ResolveTexture(handle, t))
+            return out;
+        out.texture = t.texture;
+        out.min = static_cast<std::uint32_t>(ToDeviceFilter(t.minKind));
+        out.mag = static_cast<std::uint32_t>(ToDeviceFilter(t.magKind));
+        out.mip = static_cast<std::uint32_t>(ToDeviceMipFilter(t.minKind));
+        out.address[0] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressU));
+        out.address[1] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressV));
+        out.address[2] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressW));
+        return out;
+    }
+    void Bind(std::uint32_t stage, const SSampled& sampled)
+    {
+        device->SetSamplerState(stage, Gfx::ESamplerState::MinFilter, sampled.min);
+        device->SetSamplerState(stage, Gfx::ESamplerState::MagFilter, sampled.mag);
+        device->SetSamplerState(stage, Gfx::ESamplerState::MipFilter, sampled.mip);
+        device->SetSamplerState(stage, Gfx::ESamplerState::AddressU, sampled.address[0]);
+        device->SetSamplerState(stage, Gfx::ESamplerState::AddressV, sampled.address[1]);
+        device->SetSamplerState(stage, Gfx::ESamplerState::AddressW, sampled.address[2]);
+        device->SetTexture(stage, sampled.texture);
+    }
+
+    CRasterizer* rasterizer = nullptr;
+    Gfx::IDevice* device = nullptr;
+    Gfx::DeclarationId rayDeclaration = Gfx::DeclarationId::None;
+    Gfx::DeclarationId volumeDeclaration = Gfx::DeclarationId::None;
+    Gfx::ShaderId vertexShader = Gfx::ShaderId::None;
+    Gfx::ShaderId pixelShader = Gfx::ShaderId::None;
+    Gfx::BufferId volumeVertices{};
+    Gfx::BufferId volumeIndices{};
+    SSampled depthTexture, normalTexture, diffuseTexture, bumpTexture, specularTexture;
+    float screenMatrix[16] = {};
+    SRayVertex rayQuad[6] = {};
+    std::vector<SDecal> list;
+};
+
+void BM_DecalPassThroughEngineAndDevice(benchmark::State& state)
+{
+    CDecalSetup setup;
+    if (!setup.Start()) {
+        state.SkipWithError("no GL 3.3 context, pack or decal definition");
+        return;
+    }
+    CDeviceDecalPass bare;
+    if (!bare.Start(setup)) {
+        state.SkipWithError("device decal pass set-up failed");
+        return;
+    }
+    CRasterizer* rasterizer = setup.rasterizer;
+    double engineSeconds = 0.0, deviceSeconds = 0.0;
+    for (auto _ : state) {
+        setup.Begin();
+        rasterizer->ForceSync();
+        auto start = Bench::Clock::now();
+        setup.Pass();
+        rasterizer->ForceSync();
+        const double engine = Seconds(start);
+        start = Bench::Clock::now();
+        bare.Run();
+        rasterizer->ForceSync();
+        deviceSeconds += Seconds(start);
+        engineSeconds += engine;
+        state.SetIterationTime(engine);
+        rasterizer->SetDefaultStates();
+        setup.End();
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double ratio = deviceSeconds > 0.0 ? engineSeconds / deviceSeconds : 0.0;
+    state.counters["engine_ms"] = engineSeconds / n * 1000.0;
+    state.counters["device_ms"] = deviceSeconds / n * 1000.0;
+    state.counters["ratio"] = ratio;
+    std::printf("decal pass %ux%u, %d decals at level %u: engine %.3f ms, device %.3f ms, ratio %.3f\n", kWidth,
+                kHeight, kDecals, kLevel, engineSeconds / n * 1000.0, deviceSeconds / n * 1000.0, ratio);
+}
+BENCHMARK(BM_DecalPassThroughEngineAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_BeamGeometryPerSegment(benchmark::State& state)
+{
+    CDecalSetup setup;
+    if (!setup.Start()) {
+        state.SkipWithError("no GL 3.3 context or pack");
+        return;
+    }
+    CRasterizer* rasterizer = setup.rasterizer;
+    CRayManager* rays = setup.rays;
+    const std::int32_t handle = rays->Acquire("Rays/Link.def");
+    if (handle == -1) {
+        state.SkipWithError("no Rays/Link.def");
+        return;
+    }
+    std::vector<CRayInstance*> beams;
+    for (int i = 0; i < kBeams; ++i) {
+        CRayInstance* ray = rays->CreateRay(handle, 0);
+        if (!ray)
+            break;
+        const float x = -6.0f + 12.0f * static_cast<float>(i % 25) / 24.0f;
+        ray->SetPosition(CVector3(x, 0.5f, -1.0f + 0.5f * static_cast<float>(i / 25)));
+        ray->GetEndNode()->SetPosition(CVector3(x + 1.0f, 1.5f, 2.0f + 0.5f * static_cast<float>(i / 25)));
+        ray->EnsureWorldTransform();
+        beams.push_back(ray);
+    }
+    rays->Release(handle);
+    // The beams' draws need some shaders bound; the material type binds them in a frame.
+    rasterizer->SetVertexShader(setup.decals->GetForwardVertexShader());
+    rasterizer->SetPixelShader(setup.decals->GetForwardPixelShader(0));
+    // Both beams of the link: a length of about 3.3 at 3 and 8 a metre.
+    std::uint64_t segments = 0;
+    for (CRayInstance* ray : beams) {
+        const float length = (ray->GetEndNode()->GetWorldPosition() - ray->GetWorldPosition()).Length();
+        segments += static_cast<std::uint64_t>(std::ceil(length * 3.0f)) + static_cast<std::uint64_t>(std::ceil(length * 8.0f));
+    }
+    std::vector<SBeamVertex> plain(segments * 6);
+    double engineSeconds = 0.0, plainSeconds = 0.0;
+    for (auto _ : state) {
+        auto start = Bench::Clock::now();
+        for (CRayInstance* ray : beams) {
+            ray->BuildGeometry(0);
+            ray->BuildGeometry(1);
+        }
+        const double engine = Seconds(start);
+        start = Bench::Clock::now();
+        SBeamVertex* out = plain.data();
+        for (std::uint64_t s = 0; s < segments; ++s) {
+            const float t = static_cast<float>(s);
+            const std::uint32_t color = 0xFF000000u | static_cast<std::uint32_t>(s & 0xFFFFFFu);
+            for (int k = 0; k < 6; ++k)
+                *out++ = SBeamVertex{t, 0.25f * k, 1.0f, color, t * 0.5f, (k & 1) ? 1.0f : 0.0f};
+        }
+        benchmark::DoNotOptimize(plain.data());
+        benchmark::ClobberMemory();
+        plainSeconds += Seconds(start);
+        engineSeconds += engine;
+        state.SetIterationTime(engine);
+        rays->EndFrame();
+    }
+    rasterizer->ForceSync();
+    for (CRayInstance* ray : beams)
+        ray->Release();
+    const double n = static_cast<double>(state.iterations()) * static_cast<double>(segments);
+    const double ratio = plainSeconds > 0.0 ? engineSeconds / plainSeconds : 0.0;
+    state.counters["engine_ns_per_segment"] = engineSeconds / n * 1e9;
+    state.counters["plain_ns_per_segment"] = plainSeconds / n * 1e9;
+    state.counters["ratio"] = ratio;
+    std::printf("beam geometry, %d links (%llu segments): engine %.1f ns, plain loop %.1f ns a segment, ratio %.2f\n",
+                kBeams, static_cast<unsigned long long>(segments), engineSeconds / n * 1e9, plainSeconds / n * 1e9,
+                ratio);
+}
+BENCHMARK(BM_BeamGeometryPerSegment)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace

@@ -1,0 +1,285 @@
+// Decals and beams of the built content in the renderer's frame on
+// llvmpipe, against golden images: the light tests' room with a scorch
+// mark, a spell circle, a glow and a blob shadow on its floor at every decal
+// level on the deferred path and on the forward path, the rain layer over
+// it, and the two beams. Regenerate the goldens once with
+// FJT_UPDATE_GOLDENS=1 after a deliberate change of what these draw.
+
+#include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/lights/LightManager.h"
+#include "engine/pipeline/renderer/RenderList.h"
+#include "engine/pipeline/renderer/Renderer.h"
+#include "engine/scene/effects/Decal.h"
+#include "engine/scene/effects/DecalManager.h"
+#include "engine/scene/effects/RayInstance.h"
+#include "engine/scene/effects/RayManager.h"
+#include "engine/scene/nodes/Camera.h"
+#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/RenderListTestUtil.h"
+#include "tests/engine/pipeline/lights/LightRoom.h"
+#include "tests/support/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+namespace Gfx = Platform::Gfx;
+
+namespace {
+
+constexpr std::uint32_t kWidth = 256;
+constexpr std::uint32_t kHeight = 144;
+constexpr int kTolerance = 3;
+constexpr std::uint8_t kSceneStencil = LightRoom::kSceneStencil;
+constexpr float kFrameTime = 1.0f / 30.0f;
+// The room's own material type: it binds its shaders itself.
+constexpr std::int32_t kRoomType = 1000;
+
+// The light tests' room; on the forward path its colour lit by a fixed
+// light and its linear depth, which the forward decals read.
+inline const char* const kForwardRoomShader = R"(
+in vec3 v_viewPosition;
+in vec3 v_normal;
+in float v_depth;
+void main()
+{
+    float light = 0.45 + 0.55 * max(dot(normalize(v_normal), normalize(vec3(0.3, 0.8, -0.5))), 0.0);
+    o_COLOR0 = vec4(pc[0].rgb * light, 1.0);
+    o_COLOR1 = vec4(v_depth, 0.0, 0.0, 0.0);
+}
+)";
+
+class CEffectsRoom : public LightRoom::CRoom {
+public:
+    explicit CEffectsRoom(CRasterizer* rasterizer) : CRoom(rasterizer), rasterizer(rasterizer)
+    {
+        forwardShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/TestForwardRoom.ps", 0);
+    }
+    ~CEffectsRoom() override { rasterizer->GetPixelShaderManager()->Release(forwardShader); }
+    bool IsReady() const { return CRoom::IsReady() && forwardShader != -1; }
+    void BeginRender(std::uint32_t mesh, const CMatrix44& camera, bool velocity, bool silhouette,
+                     std::int32_t freeRegister) override
+    {
+        CRoom::BeginRender(mesh, camera, velocity, silhouette, freeRegister);
+        if (forward)
+            rasterizer->SetPixelShader(forwardShader);
+    }
+    // One opaque element per block, in the material type of the room's own.
+    void AddToFrame(CRenderer& renderer, std::int32_t type)
+    {
+        for (std::uint32_t i = 0; i < GetBlockCount(); ++i) {
+            SRenderElem elem;
+            elem.SetRenderable(this);
+            elem.Properties = SRenderElemProperties(type, 0, 0, 1, 0, 3);
+            elem.PartIndex = i;
+            elem.ViewDepth = GetBlocks()[i].box.GetCenter().z;
+            renderer.AddRenderElem(forward ? RENDER_LIST_FORWARD : RENDER_LIST_DEFERRED, elem);
+        }
+    }
+    bool forward = false;
+
+private:
+    CRasterizer* rasterizer;
+    std::int32_t forwardShader = -1;
+};
+
+// The game's materials for everything but the room.
+class CRoomAndGameMaterials : public IRenderListMaterials {
+public:
+    explicit CRoomAndGameMaterials(CMaterialTypesManager* types) : game(types) {}
+    std::int32_t BeginMaterial(const SRenderElemProperties& p, bool velocity) override
+    {
+        room = p.MaterialType == kRoomType;
+        return room ? 0 : game.BeginMaterial(p, velocity);
+    }
+    void EndMaterial() override
+    {
+        if (!room)
+            game.EndMaterial();
+    }
+    std::int32_t ApplyMaterial(CMultiMaterial* m, CMultiMaterialInstance* i, std::int32_t sub) override
+    {
+        return game.ApplyMaterial(m, i, sub);
+    }
+    void RestoreMaterial(CMultiMaterial* m) override { game.RestoreMaterial(m); }
+
+private:
+    CRenderListMaterials game;
+    bool room = false;
+};
+
+class EffectsFrameGlTest : public PipelineTest::CPipelineFixture {
+protected:
+    void SetUp() override
+    {
+        factory = PipelineTest::MakeGlSystem;
+        CPipelineFixture::SetUp();
+        keepRenderer = true;
+        WritePack("Shaders/TestForwardRoom.ps", kForwardRoomShader);
+        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
+        renderer = rasterizer->GetRenderer();
+        ASSERT_NE(renderer, nullptr);
+        SGraphicsSettings settings;
+        settings.lightLevel = 1;
+        settings.ssaoLevel = 0;
+        ASSERT_TRUE(renderer->Init(settings));
+        rasterizer->GetLightManager()->SetLightQuality(1);
+        materials = std::make_unique<CRoomAndGameMaterials>(rasterizer->GetMaterialTypesManager());
+        renderer->SetRenderListMaterials(materials.get());
+        environment = rasterizer->GetEnvironmentManager();
+        environment->ambientColor = CColor(0.55f, 0.55f, 0.6f, 1.0f);
+        environment->fogType = 0;
+        PipelineTest::UseSceneLightsOnly(*environment);
+        room = std::make_unique<CEffectsRoom>(rasterizer);
+        ASSERT_TRUE(room->IsReady());
+        decals = rasterizer->GetDecalManager();
+        rays = rasterizer->GetRayManager();
+        camera = std::make_unique<CCamera>(rasterizer);
+        LightRoom::PlaceCamera(*camera);
+    }
+    void TearDown() override
+    {
+        for (CDecal* decal : placed)
+            decal->Release();
+        placed.clear();
+        for (CRayInstance* ray : beams)
+            ray->Release();
+        beams.clear();
+        if (decals)
+            decals->EndFrame();
+        if (renderer) {
+            renderer->ResetFrame();
+            renderer->SetRenderListMaterials(nullptr);
+        }
+        room.reset();
+        materials.reset();
+        camera.reset();
+        CPipelineFixture::TearDown();
+    }
+    // A decal of the built content lying on the floor (y = 0), projected downwards.
+    CDecal* Place(const char* definition, float x, float z, float size)
+    {
+        const std::int32_t handle = decals->Acquire(definition);
+        EXPECT_NE(handle, -1) << definition;
+        CDecal* decal = decals->CreateDecal(handle, 0, kSceneStencil);
+        decals->Release(handle);
+        EXPECT_NE(decal, nullptr) << definition;
+        if (!decal)
+            return nullptr;
+        CTransform transform;
+        CTransform::InitAxisAngle(transform, CVector3(x, 0.0f, z), CVector3(0.0f, -1.0f, 0.0f), 0.0f,
+                                  CVector3(size, size, 1.0f));
+        decal->SetTransform(transform);
+        placed.push_back(decal);
+        return decal;
+    }
+    void PlaceAll()
+    {
+        Place("Decals/Scorch.def", -4.5f, 3.0f, 3.0f);
+        Place("Decals/SpellCircle.def", 0.0f, 6.0f, 4.0f);
+        Place("Decals/Glow.def", 3.8f, 4.0f, 3.5f);
+        Place("Decals/BlobShadow.def", -2.4f, 5.8f, 3.2f);
+    }
+    CRayInstance* Beam(const char* definition, const CVector3& from, const CVector3& to)
+    {
+        const std::int32_t handle = rays->Acquire(definition);
+        EXPECT_NE(handle, -1) << definition;
+        CRayInstance* ray = rays->CreateRay(handle, 0);
+        rays->Release(handle);
+        EXPECT_NE(ray, nullptr) << definition;
+        if (!ray)
+            return nullptr;
+        ray->SetPosition(from);
+        ray->GetEndNode()->SetPosition(to);
+        beams.push_back(ray);
+        return ray;
+    }
+    void DrawFrame(bool forward)
+    {
+        environment->Update(kFrameTime);
+        environment->UploadShaderConstants();
+        renderer->SetForwardPath(forward ? 1 : 0);
+        room->forward = forward;
+        room->AddToFrame(*renderer, kRoomType);
+        for (CDecal* decal : placed)
+            decal->MarkVisible();
+        for (CRayInstance* ray : beams)
+            ray->MarkVisible();
+        renderer->BuildRenderLists();
+        renderer->RenderFrame();
+        renderer->ApplyPostFilters();
+        renderer->ResetFrame();
+        decals->EndFrame();
+        rays->EndFrame();
+    }
+    void ExpectGolden(const std::string& name)
+    {
+        TestSupport::SImage picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.pixels.resize(std::size_t(kWidth) * kHeight);
+        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+        rasterizer->UnbindAll();
+        ASSERT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
+                                                         picture.pixels.data(), kWidth * 4));
+        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/scene/effects/golden/" + name + ".png";
+        std::string report;
+        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
+    }
+
+    CRenderer* renderer = nullptr;
+    CEnvironmentManager* environment = nullptr;
+    CDecalManager* decals = nullptr;
+    CRayManager* rays = nullptr;
+    std::unique_ptr<CCamera> camera;
+    std::unique_ptr<CEffectsRoom> room;
+    std::unique_ptr<CRoomAndGameMaterials> materials;
+    std::vector<CDecal*> placed;
+    std::vector<CRayInstance*> beams;
+};
+
+} // namespace
+
+TEST_F(EffectsFrameGlTest, DecalsAtEveryLevelOnTheDeferredPath)
+{
+    PlaceAll();
+    for (std::uint32_t level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        decals->SetOption(level);
+        DrawFrame(false);
+        ExpectGolden("DecalsDeferred" + std::to_string(level));
+    }
+}
+
+TEST_F(EffectsFrameGlTest, DecalsOnTheForwardPath)
+{
+    PlaceAll();
+    decals->SetOption(3);
+    DrawFrame(true);
+    ExpectGolden("DecalsForward");
+}
+
+TEST_F(EffectsFrameGlTest, RainWetsTheFloorThroughTheWaterLayer)
+{
+    decals->SetOption(3);
+    environment->SetRainIntensity(1.0f);
+    decals->Update(0.1f);
+    DrawFrame(false);
+    ExpectGolden("DecalsRain");
+}
+
+TEST_F(EffectsFrameGlTest, TheLaserAndTheLinkBeams)
+{
+    decals->SetOption(0);
+    Beam("Rays/Laser.def", CVector3(-5.0f, 0.5f, 2.0f), CVector3(1.7f, 0.5f, 8.2f));
+    CRayInstance* link = Beam("Rays/Link.def", CVector3(-2.4f, 1.6f, 5.8f), CVector3(0.0f, 2.6f, 10.5f));
+    ASSERT_NE(link, nullptr);
+    link->Update(0.25f);
+    DrawFrame(false);
+    ExpectGolden("RaysDeferred");
+    DrawFrame(true);
+    ExpectGolden("RaysForward");
+}
