@@ -17,6 +17,7 @@
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/TextureManager.h"
+#include "gui/GUIManager.h"
 #include "net/Client.h"
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"

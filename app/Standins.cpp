@@ -3,48 +3,12 @@
 #include <cstring>
 
 namespace {
-GUI::CGUIManager* guiManager = nullptr;
 CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
 } // namespace
 
 void SubmitDecals(Engine::CDecalManager*)
 {
-}
-
-namespace GUI {
-void CGUIManager::Update(float)
-{
-}
-
-void CGUIManager::Render()
-{
-}
-
-bool CGUIManager::SetResolution(std::uint32_t newWidth, std::uint32_t newHeight)
-{
-    width = newWidth;
-    height = newHeight;
-    return true;
-}
-} // namespace GUI
-
-bool CreateGUIManager()
-{
-    DestroyGUIManager();
-    guiManager = new GUI::CGUIManager();
-    return true;
-}
-
-void DestroyGUIManager()
-{
-    delete guiManager;
-    guiManager = nullptr;
-}
-
-GUI::CGUIManager* GetGUIManager()
-{
-    return guiManager;
 }
 
 IComponentDef* CreateClientComponentDef(const char*)

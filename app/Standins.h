@@ -2,8 +2,8 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   the GUI manager, the client-side component factory, the level-info
-//   manager, the player profile and the game-mode names, and the per-frame
+//   the client-side component factory, the level-info manager,
+//   the player profile and the game-mode names, and the per-frame
 //   render call into the decal manager, whose own stand-in does not draw yet.
 
 #include "app/StartupSettings.h"
@@ -19,25 +19,6 @@ class CDecalManager;
 
 // Per-frame render step of the decal manager.
 void SubmitDecals(Engine::CDecalManager* decals);
-
-// GUI.
-namespace GUI {
-class CGUIManager {
-public:
-    void Update(float dt);
-    void Render();
-    bool SetResolution(std::uint32_t width, std::uint32_t height);
-    std::uint32_t GetWidth() const { return width; }
-    std::uint32_t GetHeight() const { return height; }
-
-private:
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-} // namespace GUI
-bool CreateGUIManager();
-void DestroyGUIManager();
-GUI::CGUIManager* GetGUIManager();
 
 // Component framework: the factory of client-side component definitions.
 IComponentDef* CreateClientComponentDef(const char* componentName);

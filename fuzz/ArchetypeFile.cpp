@@ -2,13 +2,15 @@
 // memory (tmpfs where the machine has one): the index also names a fixed base
 // and the input a second time (a duplicate NAME). Every archetype is loaded,
 // resolved, acquired, reloaded and released; then the same bytes are read as an
-// archetype set, which is acquired, picked from and released. Nothing
-// crashes, overruns or leaks.
+// archetype set, which is acquired, picked from and released. STATS blocks
+// go to the game's own definition, and every other definition reads a
+// STATSMODIF block. Nothing crashes, overruns or leaks.
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefFactory.h"
+#include "game/components/StatModifierRegister.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ArchetypeSet.h"
@@ -41,6 +43,7 @@ public:
         clientPart = params.GetBool("CLIENT_PART", false);
         failAcquire = params.GetBool("FAIL_ACQUIRE", false);
         spawn = params.GetString("SPAWN", "");
+        modifiers.LoadStatModifiers(params.GetChild("STATSMODIF"));
         SetLoaded(ok);
         return ok;
     }
@@ -67,6 +70,7 @@ private:
     bool failAcquire = false;
     bool spawned = false;
     std::string spawn;
+    IStatModifierRegister modifiers;
 };
 
 template <EComponentType Type, EComponentType Base = Type> IComponentDef* MakeDef(CArchetypeManager* manager)
@@ -109,7 +113,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GetFileSystem()->SetBasePath("");
     SetComponentDefConstructor(COMPONENT_LIFE_TIME, &MakeDef<COMPONENT_LIFE_TIME>);
     SetComponentDefConstructor(COMPONENT_PHYSIC, &MakeDef<COMPONENT_PHYSIC>);
-    SetComponentDefConstructor(COMPONENT_STATS, &MakeDef<COMPONENT_STATS>);
     SetComponentDefConstructor(COMPONENT_VISUALIZATION, &MakeDef<COMPONENT_VISUALIZATION>);
     SetComponentDefConstructor(COMPONENT_SPAWN_ON_CREATE, &MakeDef<COMPONENT_SPAWN_ON_CREATE>);
     SetComponentDefConstructor(COMPONENT_BRAIN_PLAYER, &MakeDef<COMPONENT_BRAIN_PLAYER, COMPONENT_BRAIN>);

@@ -1,15 +1,30 @@
 #include "game/components/ComponentDefFactory.h"
 
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentStatsDef.h"
 #include "game/world/ArchetypeManager.h"
 
 #include <array>
+#include <new>
 
 namespace {
 
+template <typename T> IComponentDef* Construct(CArchetypeManager* manager)
+{
+    return new (std::nothrow) T(manager);
+}
+
+// The game's own classes; tests and tools may replace any of them.
+std::array<FComponentDefConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
+{
+    std::array<FComponentDefConstructor, COMPONENT_TYPE_COUNT> table{};
+    table[COMPONENT_STATS] = &Construct<CComponentStatsDef>;
+    return table;
+}
+
 std::array<FComponentDefConstructor, COMPONENT_TYPE_COUNT>& ConstructorTable()
 {
-    static std::array<FComponentDefConstructor, COMPONENT_TYPE_COUNT> table{};
+    static std::array<FComponentDefConstructor, COMPONENT_TYPE_COUNT> table = BuiltInClasses();
     return table;
 }
 

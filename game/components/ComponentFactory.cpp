@@ -2,14 +2,29 @@
 
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentStats.h"
 
 #include <array>
+#include <new>
 
 namespace {
 
+template <typename T> IComponent* Construct(CEntity* entity, const IComponentDef* def)
+{
+    return new (std::nothrow) T(entity, def);
+}
+
+// The game's own classes; tests and tools may replace any of them.
+std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
+{
+    std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> table{};
+    table[COMPONENT_STATS] = &Construct<CComponentStats>;
+    return table;
+}
+
 std::array<FComponentConstructor, COMPONENT_TYPE_COUNT>& ConstructorTable()
 {
-    static std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> table{};
+    static std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> table = BuiltInClasses();
     return table;
 }
 

@@ -8,8 +8,20 @@
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"
+#include "game/rules/GameInfo.h"
+#include "game/world/EntityEvent.h"
 #include "game/world/GameDefs.h"
+#include "game/world/World.h"
+#include "game/world/WorldStandins.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicBody.h"
 
+#include "core/DbgDraw.h"
+#include "core/math/Color.h"
+#include "core/math/Sphere.h"
+
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 CEntity::CEntity() = default;
@@ -38,7 +50,7 @@ void CEntity::ResetLagCorrection()
     lastCorrectedPosition = position;
 }
 
-bool CEntity::Init(CArchetype* from, const CVector3& /*startVelocity*/, const CComponentParamsMap& params)
+bool CEntity::Init(CArchetype* from, const CVector3& startVelocity, const CComponentParamsMap& params)
 {
     ReleaseAll();
     ResetLagCorrection();
@@ -72,9 +84,13 @@ bool CEntity::Init(CArchetype* from, const CVector3& /*startVelocity*/, const CC
     }
     if (initialised) {
         components->ApplyParamsFromMap(params);
+        if (CComponentPhysic* physic = GetPhysic())
+            physic->SetLinearVelocity(startVelocity);
         yaw = previousYaw = displayedYaw = GetDirectionYaw(directionIndex);
         visible = from->IsInitiallyVisible();
         MarkAllHistoryDirty();
+        if (const CWorld* world = GetWorld())
+            creationLevel = static_cast<std::uint16_t>(world->GetLevelNumber());
     }
     return initialised;
 }
@@ -98,6 +114,7 @@ void CEntity::ReleaseAll()
             entity->Detach();
     }
     components.reset();
+    contacts.clear();
     if (archetype != nullptr) {
         if (archetypeManager != nullptr)
             archetypeManager->ReleaseArchetype(archetype->GetId());
@@ -239,8 +256,37 @@ void CEntity::UpdateDirectionDelay(float dt)
 
 void CEntity::MarkAllHistoryDirty()
 {
-    for (bool& dirty : historyDirty)
-        dirty = true;
+    for (std::uint32_t tick = 0; tick < kHistoryLength; ++tick)
+        StoreHistory(tick, true);
+}
+
+void CEntity::StoreHistory(std::uint32_t tick, bool moved)
+{
+    SEntityHistoryEntry& entry = history[tick % kHistoryLength];
+    entry.moved = moved;
+    entry.position = position;
+    entry.yaw = yaw;
+    entry.displayedYaw = displayedYaw;
+    entry.velocity = GetVelocity();
+}
+
+CComponentPhysic* CEntity::GetPhysic() const
+{
+    return components ? static_cast<CComponentPhysic*>(components->GetComponent(COMPONENT_PHYSIC)) : nullptr;
+}
+
+CWorld* CEntity::GetWorld() const { return entityManager ? entityManager->GetWorld() : nullptr; }
+
+void CEntity::SetVelocity(const CVector3& velocity)
+{
+    if (CComponentPhysic* physic = GetPhysic())
+        physic->SetLinearVelocity(velocity);
+}
+
+CVector3 CEntity::GetVelocity() const
+{
+    const CComponentPhysic* physic = GetPhysic();
+    return physic ? physic->GetLinearVelocity() : CVector3();
 }
 
 void CEntity::SetAttachment(bool follow, bool rotate, const CVector3& offset, float offsetYaw)
@@ -345,10 +391,329 @@ void CEntity::Detach()
         entityManager->DestroyEntity(this, false, false);
 }
 
-bool CEntity::ShouldUpdate() const
+bool CEntity::ShouldUpdate(const CPlayerList* players, bool rooms) const
 {
     if (alwaysUpdate)
         return true;
+    // No player list yet: no player sees the entity.
     const CEntity* up = parent.Get();
-    return up != nullptr && up->ShouldUpdate();
+    return up != nullptr && up->ShouldUpdate(players, rooms);
+}
+
+void CEntity::NotifyCollision(const SPhysicContactEx& contact)
+{
+    if (active && components)
+        components->OnCollision(contact);
+}
+
+void CEntity::SendEntityEvent(const SEntityEvent& event)
+{
+    if (active && components)
+        components->HandleEntityEvent(event);
+}
+
+void CEntity::HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader)
+{
+    if (components)
+        components->HandleMessage(command, playerIndex, reader);
+}
+
+void CEntity::SetHidden(bool hidden)
+{
+    if (CComponentPhysic* physic = GetPhysic())
+        physic->SetEnabled(!hidden);
+    visible = !hidden;
+}
+
+void CEntity::SetTeam(std::uint8_t newTeam)
+{
+    if (newTeam == team)
+        return;
+    const std::uint8_t oldTeam = team;
+    if (entityManager != nullptr)
+        entityManager->OnEntityTeamChanged(this, oldTeam, newTeam);
+    team = newTeam;
+    teamMask = ::GetTeamMask(newTeam, false);
+    if (components)
+        components->OnTeamChanged(oldTeam, newTeam);
+}
+
+bool CEntity::IsInActiveZone() const
+{
+    // Without a random dungeon or a running quest only the zones decide.
+    const CWorld* world = GetWorld();
+    return zone < 0 || (world != nullptr && world->GetCurrentZone() == zone);
+}
+
+bool CEntity::IsBoss() const { return archetype != nullptr && archetype->IsBoss(); }
+
+bool CEntity::IsCharacterEnemy() const
+{
+    return IsEnemyTeam() &&
+           (collisionGroup == COLLISION_GROUP_CHARACTERS || collisionGroup == COLLISION_GROUP_SNAKE);
+}
+
+std::size_t CEntity::CountDescendants(bool onlyDamageable) const
+{
+    if (!onlyDamageable)
+        return descendants.size();
+    std::size_t count = 0;
+    for (const CHandle<CEntity>& handle : descendants) {
+        const CEntity* entity = handle.Get();
+        const auto* damage = entity ? static_cast<const CComponentTakeDamage*>(
+                                          entity->GetComponentConst(COMPONENT_TAKE_DAMAGE))
+                                    : nullptr;
+        if (damage != nullptr && !damage->IgnoresDamage())
+            ++count;
+    }
+    return count;
+}
+
+bool CEntity::IsPersistent() const
+{
+    if (alwaysPersist)
+        return true;
+    const CEntity* up = parent.Get();
+    return (persistWithParent || parentPersistenceLink) && up != nullptr && up->IsPersistent();
+}
+
+void CEntity::BeginTick()
+{
+    positionTwoBack = previousPosition;
+    previousPosition = position;
+    previousYaw = yaw;
+}
+
+void CEntity::Update(float dt)
+{
+    const auto dead = [](const CHandle<CEntity>& handle) { return !handle.IsValid(); };
+    std::erase_if(descendants, dead);
+    std::erase_if(orbitingDescendants, dead);
+    std::erase_if(otherDescendants, dead);
+
+    UpdateDirectionDelay(dt);
+    // The turn helper turns by a whole turn times its fraction.
+    displayedYaw = TurnAngleTowards(yaw, displayedYaw, kTurnRate * dt / TWO_PI);
+    yawLock = std::max(0.0f, yawLock - dt);
+    UpdateEvade(dt);
+    if (components)
+        components->Update(dt);
+
+    // A child may be destroyed by what it hears; the map is walked by copy.
+    std::vector<CHandle<CEntity>> followers;
+    followers.reserve(children.size());
+    for (const auto& [childId, child] : children)
+        followers.push_back(child);
+    for (const CHandle<CEntity>& handle : followers) {
+        CEntity* child = handle.Get();
+        if (child == nullptr)
+            continue;
+        child->MoveTo(position + RotatedAroundY(child->attachOffset, yaw));
+        if (child->rotateWithParent)
+            child->SetYaw(yaw + child->yawOffset, false);
+        child->visible = visible;
+    }
+
+    UpdateActivationDelay(dt);
+    if (appearingTime > 0.0f)
+        appearingTime = std::max(0.0f, appearingTime - dt);
+    // The correction itself comes with the lag compensation; its time runs down.
+    const auto step = static_cast<std::uint32_t>(std::lround(std::max(0.0f, dt) * 1000.0f));
+    lagCorrectionTime -= std::min(lagCorrectionTime, step);
+}
+
+void CEntity::UpdateEvade(float dt)
+{
+    if (!IsCharacterEnemy() || ignoreEvade)
+        return;
+    if (evading) {
+        if (evadeTime < kEvadeGiveUpTime - EPSILON)
+            evadeTime += dt;
+        else
+            Teleport(homePosition);
+    }
+    const float d = (homePosition - position).LengthSquared();
+    const CWorld* world = GetWorld();
+    const bool zoneLogic = world != nullptr && world->HasZoneLogic();
+    if (!zoneLogic && d > kEvadeStartDistance * kEvadeStartDistance) {
+        if (auto* navigation = static_cast<CComponentNavigation*>(GetComponent(COMPONENT_NAVIGATION)))
+            navigation->MoveTo(homePosition, 1.0f, 0, 0);
+        SetEvading(true);
+    } else if (evading && d <= kEvadeEndDistance * kEvadeEndDistance) {
+        SetEvading(false);
+    }
+}
+
+void CEntity::SetBrainsEnabled(bool on)
+{
+    if (!components)
+        return;
+    for (IComponent* component : components->GetComponents()) {
+        if (component->GetBaseType() == COMPONENT_BRAIN)
+            component->SetEnabled(on);
+    }
+}
+
+void CEntity::SetEvading(bool on)
+{
+    if (on == evading)
+        return;
+    if (components)
+        components->OnEvadeChanged(on);
+    SetBrainsEnabled(!on);
+    auto* buffs = static_cast<CComponentBuffs*>(GetComponent(COMPONENT_BUFFS));
+    if (on) {
+        if (buffs != nullptr) {
+            const CGameInfo* info = archetypeManager ? archetypeManager->GetGameInfo() : nullptr;
+            evadeBuff = buffs->AddBuff(info ? info->FindBuffDef("EVADE") : nullptr, -1.0f, id);
+        }
+    } else {
+        if (buffs != nullptr && evadeBuff.IsValid())
+            buffs->RemoveBuff(evadeBuff);
+        evadeBuff.Reset();
+    }
+    if (auto* navigation = static_cast<CComponentNavigation*>(GetComponent(COMPONENT_NAVIGATION)))
+        navigation->Reinit();
+    evadeTime = 0.0f;
+    evading = on;
+}
+
+void CEntity::OnNotUpdated()
+{
+    if (IsCharacterEnemy() && evading) {
+        Teleport(homePosition);
+        SetEvading(false);
+    }
+}
+
+void CEntity::CheckOutOfLevel(float dt)
+{
+    if (!IsCharacterEnemy())
+        return;
+    const CWorld* world = GetWorld();
+    const bool outside = world != nullptr && (world->IsOffFloor(position) || world->IsOutsideZone(position, zone));
+    if (!outside) {
+        outOfLevelTime = 0.0f;
+        return;
+    }
+    outOfLevelTime += dt;
+    if (outOfLevelTime > kOutOfLevelTolerance && entityManager != nullptr)
+        entityManager->DestroyEntity(this, false, true);
+}
+
+void CEntity::EndTick()
+{
+    if (components)
+        components->ClearFrameState();
+    contacts.clear();
+}
+
+void CEntity::RecordTick()
+{
+    StoreHistory(tickCounter, movedThisTick);
+    movedThisTick = false;
+    if (components)
+        components->OnNetworkTick();
+    ++tickCounter;
+}
+
+void CEntity::AddContact(CEntity* other, CPhysicBody* otherBody, CPhysicBody* ownBody, std::int32_t otherGroup,
+                         bool otherNonSolid, const CVector3& point, const CVector3& normal)
+{
+    if (!active)
+        return;
+    CVector3 at = position;
+    bool lagCompensated = false;
+    if (otherGroup == COLLISION_GROUP_HIT_VOLUME && otherBody != nullptr && ownBody != nullptr &&
+        ownBody->GetLatencyTicks() > 0) {
+        at = at + (otherBody->GetHitPosition() - otherBody->GetPosition());
+        lagCompensated = true;
+    }
+    contacts.emplace_back(other ? other->GetHandle() : CHandle<CEntity>(), otherBody, ownBody, otherGroup,
+                          otherNonSolid, point, normal, lagCompensated, at);
+}
+
+void CEntity::DispatchContacts()
+{
+    std::stable_sort(contacts.begin(), contacts.end(),
+                     [](const SPhysicContactEx& a, const SPhysicContactEx& b) { return a.key < b.key; });
+    // Each record is copied before the components hear it: what they do may
+    // add to or end the list.
+    const std::size_t count = contacts.size();
+    std::uint64_t lastKey = 0;
+    for (std::size_t i = 0; i < count && i < contacts.size(); ++i) {
+        if (i != 0 && contacts[i].key == lastKey)
+            continue;
+        lastKey = contacts[i].key;
+        const SPhysicContactEx contact = contacts[i];
+        NotifyCollision(contact);
+    }
+}
+
+bool CEntity::ShouldCollideWith(CEntity* other)
+{
+    if (other == nullptr || !isPlayer)
+        return true;
+    auto* inventory = static_cast<CComponentInventory*>(GetComponent(COMPONENT_INVENTORY));
+    auto* pickup = static_cast<CComponentPickup*>(other->GetComponent(COMPONENT_PICKUP));
+    if (inventory == nullptr || pickup == nullptr)
+        return true;
+    return !(pickup->IsForSale() || inventory->TryPickUp(other));
+}
+
+void CEntity::ReleaseArchetypeIfChanged()
+{
+    if (archetype == nullptr || !archetype->IsMarkedChanged())
+        return;
+    reloadVelocity = GetVelocity();
+    reloadArchetype = archetype;
+    NotifyDestroyed(false);
+    ReleaseAll();
+}
+
+bool CEntity::ReacquireArchetype()
+{
+    CArchetype* kept = reloadArchetype;
+    if (kept == nullptr)
+        return true;
+    reloadArchetype = nullptr;
+    if (!kept->IsUsable())
+        return false;
+    if (!Init(kept, CVector3(), CComponentParamsMap()) || !PostInit())
+        return false;
+    SetVelocity(reloadVelocity);
+    return true;
+}
+
+CHandle<CEntity> CEntity::FindNearestHitter() const
+{
+    const auto* damage = static_cast<const CComponentTakeDamage*>(GetComponentConst(COMPONENT_TAKE_DAMAGE));
+    if (damage == nullptr)
+        return {};
+    CHandle<CEntity> nearest;
+    float best = FLT_MAX;
+    for (const CHandle<CEntity>& handle : damage->GetHitters()) {
+        const CEntity* hitter = handle.Get();
+        if (hitter == nullptr || (hitter->collisionGroup != COLLISION_GROUP_CHARACTERS &&
+                                  hitter->collisionGroup != COLLISION_GROUP_SNAKE))
+            continue;
+        const float d = (hitter->position - position).LengthSquared();
+        if (d < best) {
+            best = d;
+            nearest = handle;
+        }
+    }
+    return nearest;
+}
+
+void CEntity::DebugDraw(IDbgDraw& drawer)
+{
+    drawer.DrawWireSphere(position, 0.1f, CColor::WHITE);
+    drawer.DrawWireSphere(CVector3(position.x, 0.0f, position.z), onlineRadius, CColor::GREY);
+    if (lagCorrectionTime > 0)
+        drawer.DrawWireSphere(lastCorrectedPosition, 0.1f, CColor::ORANGE);
+    const CVector3 raised(position.x, position.y + 0.1f, position.z);
+    drawer.DrawLine(raised, raised + GetVelocity() * 0.25f, CColor::YELLOW);
+    if (components)
+        components->DebugDraw(drawer);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // One server-side game object: what every entity has (id, team, placement,
-// activity) and the component set that gives it behaviour. Still to come:
-// the per-tick update, evading, contacts, history and hot reload.
+// activity) and the component set that gives it behaviour. The rewind and
+// replay of the history and the projectile lag correction come with the lag
+// compensation.
 
 #include "core/math/Vector3.h"
 #include "game/components/ComponentType.h"
 #include "game/world/Handle.h"
+#include "game/world/physics/PhysicContact.h"
 
 #include <cstdint>
 #include <map>
@@ -15,6 +17,14 @@
 
 class CArchetype;
 class CArchetypeManager;
+class CBitReader;
+class CBuff;
+class CComponentPhysic;
+class CWorld;
+class CPhysicBody;
+class CPlayerList;
+class IDbgDraw;
+struct SEntityEvent;
 class CComponentParamsMap;
 class CComponentSet;
 class CEntityManager;
@@ -35,6 +45,11 @@ public:
     static constexpr std::uint8_t kNoOwnerPlayer = 255;
     static constexpr std::int32_t kNoCollisionGroup = 9;
     static constexpr float kDirectionDelay = 0.5f;
+    static constexpr float kTurnRate = 4.0f * 3.14159265358979f;
+    static constexpr float kEvadeStartDistance = 40.0f;
+    static constexpr float kEvadeEndDistance = 2.0f;
+    static constexpr float kEvadeGiveUpTime = 5.0f;
+    static constexpr float kOutOfLevelTolerance = 1.0f;
 
     // A bare entity without a manager, for components tested on their own.
     CEntity();
@@ -66,9 +81,48 @@ public:
     CComponentSet* GetComponentSet() const { return components.get(); }
 
     // Only while active.
+    void NotifyCollision(const SPhysicContactEx& contact);
     void NotifyDestroyed(bool withEffects);
     void NotifyEntityEntered(const CHandle<CEntity>& other);
     void NotifyEntityLeft(const CHandle<CEntity>& other);
+    void SendEntityEvent(const SEntityEvent& event);
+    // Always, active or not.
+    void HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader);
+
+    // The per-tick passes the manager runs.
+    void BeginTick();
+    void Update(float dt);
+    // A character-class enemy off the floor or outside its zone for more
+    // than a second is destroyed.
+    void CheckOutOfLevel(float dt);
+    void EndTick();
+    void RecordTick();
+    // An evading enemy that nobody sees goes home and stops evading.
+    void OnNotUpdated();
+
+    // Only for character-class enemies that do not IGNORE_EVADE.
+    void UpdateEvade(float dt);
+    void SetEvading(bool on);
+    void SetBrainsEnabled(bool on);
+
+    // From the physics contact pass; ignored while inactive.
+    void AddContact(CEntity* other, CPhysicBody* otherBody, CPhysicBody* ownBody, std::int32_t otherGroup,
+                    bool otherNonSolid, const CVector3& point, const CVector3& normal);
+    // Once per pair of bodies, in key order.
+    void DispatchContacts();
+    const std::vector<SPhysicContactEx>& GetContacts() const { return contacts; }
+    // False when a player's inventory meets a pickup it takes now or that is
+    // for sale: the two pass through each other.
+    bool ShouldCollideWith(CEntity* other);
+
+    // Archetype hot reload: gives up a changed archetype, then builds the
+    // entity again from the reloaded one; false when that fails.
+    void ReleaseArchetypeIfChanged();
+    bool ReacquireArchetype();
+
+    // The live CHARACTERS or SNAKE hitter nearest to the entity; empty for none.
+    CHandle<CEntity> FindNearestHitter() const;
+    void DebugDraw(IDbgDraw& drawer);
 
     // Placement. A following entity is put at its parent-relative place.
     void SetPosition(const CVector3& newPosition);
@@ -81,7 +135,13 @@ public:
     void SetDirectionDelayed(std::int32_t index);
     // Runs the pending direction down; a pending 5 means none.
     void UpdateDirectionDelay(float dt);
+    // The physics component's velocity; nothing without one.
+    void SetVelocity(const CVector3& velocity);
+    CVector3 GetVelocity() const;
+    // Every history entry rewritten from now, marked as moved.
     void MarkAllHistoryDirty();
+    void StoreHistory(std::uint32_t tick, bool moved);
+    const SEntityHistoryEntry& GetHistoryEntry(std::uint32_t tick) const { return history[tick % kHistoryLength]; }
 
     void SetAttachment(bool follow, bool rotate, const CVector3& offset, float yawOffset);
     void SetParentHandle(const CHandle<CEntity>& handle);
@@ -100,6 +160,10 @@ public:
     const std::vector<CHandle<CEntity>>& GetOrbitingDescendants() const { return orbitingDescendants; }
     const std::vector<CHandle<CEntity>>& GetOtherDescendants() const { return otherDescendants; }
     bool RegistersOnlyChildren() const;
+    // With the flag, only live ones whose take-damage component does not
+    // ignore damage.
+    std::size_t CountDescendants(bool onlyDamageable) const;
+    bool IsPersistent() const;
 
     bool IsActive() const { return active; }
     // A delay keeps physics and brains off until it runs out.
@@ -108,8 +172,10 @@ public:
     // Counts the activation delay down; re-enables at its end.
     void UpdateActivationDelay(float dt);
 
-    // ALLWAYS_UPDATE, else the parent's answer; no player sees it yet.
-    bool ShouldUpdate() const;
+    // ALLWAYS_UPDATE, seen by a player, else the parent's answer. Without a
+    // player list nobody sees it.
+    bool ShouldUpdate(const CPlayerList* players, bool rooms) const;
+    bool ShouldUpdate() const { return ShouldUpdate(nullptr, false); }
 
     const CVector3& GetPosition() const { return position; }
     const CVector3& GetPreviousPosition() const { return previousPosition; }
@@ -123,7 +189,14 @@ public:
     bool IsInitialised() const { return initialised; }
     bool IsVisible() const { return visible; }
     void SetVisible(bool on) { visible = on; }
+    // Hidden also switches the physics component off.
+    void SetHidden(bool hidden);
+    void SetTeam(std::uint8_t newTeam);
+    bool IsInActiveZone() const;
+    bool IsBoss() const;
     bool IsEnemyTeam() const { return (team & 0x0F) == 2; }
+    // CHARACTERS or SNAKE of the enemy team.
+    bool IsCharacterEnemy() const;
     bool IsPlayer() const { return isPlayer; }
     std::uint8_t GetTeam() const { return team; }
     std::uint32_t GetTeamMask() const { return teamMask; }
@@ -157,6 +230,7 @@ public:
     const CArchetype* GetArchetype() const { return archetype; }
     std::int32_t GetStageIndex() const { return stageIndex; }
     bool IsEvading() const { return evading; }
+    const CHandle<CBuff>& GetEvadeBuff() const { return evadeBuff; }
     float GetEvadeTime() const { return evadeTime; }
     float GetOutOfLevelTime() const { return outOfLevelTime; }
     std::uint32_t GetTickCounter() const { return tickCounter; }
@@ -168,6 +242,8 @@ private:
     // The target moved to the parent-relative place when following.
     CVector3 PlaceFor(const CVector3& target) const;
     void ResetLagCorrection();
+    CComponentPhysic* GetPhysic() const;
+    CWorld* GetWorld() const;
 
     bool initialised = false;
     CEntityManager* entityManager = nullptr;     // not owned
@@ -209,8 +285,8 @@ private:
     CHandle<CEntity> parent;
     bool isPlayer = false;
     std::uint8_t ownerPlayerIndex = kNoOwnerPlayer;
+    std::vector<SPhysicContactEx> contacts;
     SEntityHistoryEntry history[kHistoryLength];
-    bool historyDirty[kHistoryLength] = {};
     std::uint32_t tickCounter = 0;
     std::map<std::uint16_t, CHandle<CEntity>> children;
     bool followParent = false;
@@ -228,8 +304,10 @@ private:
     CVector3 lastCorrectedPosition;
     float lagCorrectionYawOffset = 0.0f;
     float onlineRadius = 1.0f;
+    CHandle<CBuff> evadeBuff;
     float evadeTime = 0.0f;
     std::uint8_t teleportCount = 0;
+    CArchetype* reloadArchetype = nullptr; // not held while kept
     CVector3 reloadVelocity;
     std::vector<CHandle<CEntity>> descendants;
     std::vector<CHandle<CEntity>> orbitingDescendants;

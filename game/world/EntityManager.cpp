@@ -4,7 +4,11 @@
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Entity.h"
+#include "game/world/EntityEvent.h"
 #include "game/world/World.h"
+#include "game/world/WorldStandins.h"
+
+#include "core/math/MathUtils.h"
 
 #include <algorithm>
 
@@ -12,13 +16,23 @@ CEntityManager::CEntityManager(CWorld* world, CArchetypeManager* archetypes) : w
 {
 }
 
-CEntityManager::~CEntityManager()
+CEntityManager::~CEntityManager() { Clear(); }
+
+void CEntityManager::Clear()
 {
-    // Interim until the stages land: requests made while the entities go
-    // (followers of a parent) are ignored, as in a clear.
+    // Requests made while the entities go (followers of a parent) are ignored.
     mode = ENTITY_MANAGER_CLEARING;
     updateList.clear();
+    std::map<std::uint16_t, std::unique_ptr<CEntity>> doomed = std::move(entities);
     entities.clear();
+    doomed.clear();
+    mode = ENTITY_MANAGER_NORMAL;
+    pending.clear();
+    zoneEnemies.clear();
+    freeIds.clear();
+    queuedIds.clear();
+    nextId = 0;
+    initialised = false;
 }
 
 bool CEntityManager::IsIdTaken(std::uint16_t id) const
@@ -90,6 +104,10 @@ CHandle<CEntity> CEntityManager::CreateEntity(std::uint8_t team, CArchetype* arc
         if (parentEntity != nullptr)
             made->SetOwnerPlayerIndex(parentEntity->GetOwnerPlayerIndex());
         entities[id] = std::move(entity);
+        if (zone >= 0 && IsLiveEnemy(*made)) {
+            if (std::vector<CHandle<CEntity>>* list = ZoneList(zone))
+                list->push_back(made->GetHandle());
+        }
         if (attach && parentEntity != nullptr) {
             made->SetAttachment(true, false, CVector3(), 0.0f);
             parentEntity->AddChild(made->GetHandle());
@@ -196,6 +214,8 @@ void CEntityManager::DestroyEntityNow(std::uint16_t id, bool notify)
         // Out of the map first: its followers are destroyed while it goes.
         std::unique_ptr<CEntity> entity = std::move(found->second);
         entities.erase(found);
+        if (currentStageKey < 0)
+            RemoveFromZone(*entity);
         std::erase(updateList, entity.get());
         entity.reset();
         PushFreeId(id);
@@ -218,12 +238,247 @@ void CEntityManager::BuildUpdateList()
     focusPoint = false;
     updateList.clear();
     updateList.reserve(entities.size());
+    // No player list and no random dungeon yet: nobody sees an entity.
+    const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+    const bool rooms = false;
     for (const auto& [id, entity] : entities) {
-        if (!entity->IsActive() || !entity->ShouldUpdate())
+        if (!entity->IsActive())
             continue;
-        updateList.push_back(entity.get());
-        focusPoint = focusPoint || entity->HasFocusPoint();
+        const bool updated = entity->ShouldUpdate(players, rooms);
+        if (updated) {
+            updateList.push_back(entity.get());
+            focusPoint = focusPoint || entity->HasFocusPoint();
+        } else {
+            entity->OnNotUpdated();
+        }
+        if (auto* physic = static_cast<CComponentPhysic*>(entity->GetComponent(COMPONENT_PHYSIC))) {
+            if (updated)
+                physic->RestoreCollisions();
+            else
+                physic->DisableCollisions();
+        }
     }
     std::sort(updateList.begin(), updateList.end(),
               [](const CEntity* a, const CEntity* b) { return a->GetPriority() > b->GetPriority(); });
+}
+
+CHandle<CEntity> CEntityManager::SpawnEntityAt(const std::string& archetype, const CHandle<CEntity>& parent,
+                                               bool rotate, const CVector3& offset, float yawOffset,
+                                               const CComponentParamsMap& params, bool useDefaultTeam)
+{
+    CEntity* up = parent.Get();
+    CArchetype* found = archetypes ? archetypes->FindArchetype(archetype) : nullptr;
+    if (up == nullptr || found == nullptr)
+        return {};
+    const std::uint8_t team = useDefaultTeam ? found->GetDefaultTeam() : up->GetTeam();
+    CHandle<CEntity> made = CreateEntity(team, found, up->GetPosition(), CVector3(), parent, up->GetZoneId(), params,
+                                         0, true, 0, 0);
+    CEntity* entity = made.Get();
+    // The parent may have gone while the new entity initialised.
+    up = parent.Get();
+    if (entity != nullptr && up != nullptr) {
+        entity->SetAttachment(true, rotate, offset, yawOffset);
+        entity->Teleport(up->GetPosition() + RotatedAroundY(offset, up->GetYaw()));
+        entity->SetYawImmediate(up->GetYaw() + yawOffset);
+    }
+    return made;
+}
+
+CHandle<CEntity> CEntityManager::RebuildEntity(std::uint16_t id, bool keepHandles)
+{
+    const auto found = entities.find(id);
+    if (found == entities.end())
+        return {};
+    CEntity* old = found->second.get();
+    const std::uint16_t serial = old->GetSerial();
+    CArchetype* archetype =
+        archetypes && old->GetArchetype() ? archetypes->FindArchetype(old->GetArchetype()->GetName()) : nullptr;
+    const std::uint16_t group = old->GetSpawnGroup();
+    const std::int32_t zone = old->GetZoneId();
+    const std::uint8_t team = old->GetTeam();
+    const CHandle<CEntity> parent = old->GetParentHandle();
+    const std::int32_t direction = old->GetDirectionIndex();
+    const CVector3 position = old->GetPosition();
+    const std::uint32_t linkValue = old->GetLinkValue();
+    const std::uint8_t teleports = old->GetTeleportCount();
+    const std::uint32_t physicsTag = old->GetPhysicsTag();
+    const std::int32_t stage = old->GetStageIndex();
+    const CHandle<CEntity> oldHandle = old->GetHandle();
+
+    mode = ENTITY_MANAGER_REBUILDING;
+    old->NotifyDestroyed(false);
+    // Out of every list before it goes, and a destruction asked of it is
+    // dropped: it would otherwise reach the new entity at the flush.
+    std::unique_ptr<CEntity> doomed = std::move(found->second);
+    entities.erase(found);
+    std::erase(updateList, doomed.get());
+    RemoveFromZone(*doomed);
+    pending.erase(id);
+    doomed.reset();
+    mode = ENTITY_MANAGER_NORMAL;
+
+    auto entity = std::make_unique<CEntity>(this, archetypes, id, serial, linkValue, group, stage, zone, team,
+                                            direction, position, parent, teleports, physicsTag);
+    CEntity* made = entity.get();
+    bool ok = made->Init(archetype, CVector3(), CComponentParamsMap());
+    if (ok) {
+        entities[id] = std::move(entity);
+        ok = made->PostInit();
+    }
+    if (!ok) {
+        // The clients still hold the old entity: they are told it went, and
+        // its id waits for them as after a failed creation.
+        entities.erase(id);
+        entity.reset();
+        PushFreeId(id);
+        if (world)
+            world->NotifyEntityDestroyed(id, false);
+        return {};
+    }
+    if (keepHandles) {
+        if (CHandleData* record = oldHandle.GetData()) {
+            record->SetObject(made);
+            made->AdoptHandleData(record);
+        }
+    }
+    return made->GetHandle();
+}
+
+void CEntityManager::Update(float dt)
+{
+    holdSpawnGroup = false;
+    RefreshFreeIds();
+    BuildUpdateList();
+    // Entities made during a pass join the list only at the next tick;
+    // destructions wait for the flush, so the list stays valid.
+    for (CEntity* entity : updateList) {
+        if (entity->IsActive())
+            entity->BeginTick();
+    }
+    for (std::size_t i = 0; i < updateList.size(); ++i) {
+        if (updateList[i]->IsActive())
+            updateList[i]->Update(dt);
+    }
+    for (const auto& [id, entity] : entities) {
+        if (entity->IsActive())
+            entity->CheckOutOfLevel(dt);
+    }
+    if (heartbeatTimer > EPSILON) {
+        heartbeatTimer -= dt;
+        return;
+    }
+    const SEntityEvent tick(ENTITY_EVENT_SYNCHRONIZED_TICK, static_cast<std::int32_t>(heartbeatCount));
+    for (CEntity* entity : updateList) {
+        if (entity->IsActive())
+            entity->SendEntityEvent(tick);
+    }
+    ++heartbeatCount;
+    heartbeatTimer = kHeartbeatPeriod;
+}
+
+void CEntityManager::PostUpdate()
+{
+    for (CEntity* entity : updateList) {
+        if (entity->IsActive())
+            entity->DispatchContacts();
+    }
+    for (const auto& [id, entity] : entities)
+        entity->EndTick();
+}
+
+void CEntityManager::RecordTick()
+{
+    for (CEntity* entity : updateList) {
+        if (entity->IsActive())
+            entity->RecordTick();
+    }
+}
+
+void CEntityManager::BroadcastMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader)
+{
+    for (const auto& [id, entity] : entities)
+        entity->HandleMessage(command, playerIndex, reader);
+}
+
+void CEntityManager::ReleaseChangedArchetypes()
+{
+    for (const auto& [id, entity] : entities)
+        entity->ReleaseArchetypeIfChanged();
+}
+
+bool CEntityManager::ReacquireArchetypes()
+{
+    bool all = true;
+    std::vector<std::uint16_t> failed;
+    for (const auto& [id, entity] : entities) {
+        if (!entity->ReacquireArchetype())
+            failed.push_back(id);
+    }
+    // Through the ordinary path, so that the clients drop the entity and its
+    // id waits in the free queue.
+    for (std::uint16_t id : failed) {
+        all = false;
+        DestroyEntityNow(id, false);
+    }
+    return all;
+}
+
+void CEntityManager::ResetEnemyHealth()
+{
+    for (const auto& [id, entity] : entities) {
+        if (IsLiveEnemy(*entity))
+            static_cast<CComponentTakeDamage*>(entity->GetComponent(COMPONENT_TAKE_DAMAGE))->ResetHealth();
+    }
+}
+
+bool CEntityManager::IsLiveEnemy(const CEntity& entity)
+{
+    return entity.IsEnemyTeam() && entity.GetComponentConst(COMPONENT_TAKE_DAMAGE) != nullptr;
+}
+
+void CEntityManager::DebugDraw(IDbgDraw& drawer)
+{
+    if (!debugDraw)
+        return;
+    for (CEntity* entity : updateList)
+        entity->DebugDraw(drawer);
+}
+
+void CEntityManager::SetZoneCount(std::size_t count)
+{
+    zoneEnemies.clear();
+    zoneEnemies.resize(count);
+}
+
+std::vector<CHandle<CEntity>>* CEntityManager::ZoneList(std::int32_t zone)
+{
+    if (zone < 0 || static_cast<std::size_t>(zone) >= zoneEnemies.size())
+        return nullptr;
+    return &zoneEnemies[static_cast<std::size_t>(zone)];
+}
+
+const std::vector<CHandle<CEntity>>* CEntityManager::GetZoneEnemies(std::int32_t zone) const
+{
+    return const_cast<CEntityManager*>(this)->ZoneList(zone);
+}
+
+void CEntityManager::RemoveFromZone(CEntity& entity)
+{
+    if (!IsLiveEnemy(entity))
+        return;
+    if (std::vector<CHandle<CEntity>>* list = ZoneList(entity.GetZoneId()))
+        std::erase(*list, &entity);
+}
+
+void CEntityManager::OnEntityTeamChanged(CEntity* entity, std::uint8_t oldTeam, std::uint8_t newTeam)
+{
+    if (entity == nullptr || oldTeam == newTeam)
+        return;
+    std::vector<CHandle<CEntity>>* list = ZoneList(entity->GetZoneId());
+    if (list == nullptr)
+        return;
+    if ((oldTeam & 0x0F) == 2)
+        std::erase(*list, entity);
+    if ((newTeam & 0x0F) == 2 && entity->GetComponent(COMPONENT_TAKE_DAMAGE) != nullptr)
+        list->push_back(entity->GetHandle());
 }

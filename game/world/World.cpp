@@ -1,11 +1,64 @@
 #include "game/world/World.h"
 
 #include "game/session/Server.h"
+#include "game/world/EntityManager.h"
+#include "game/world/ServerMetaManager.h"
 #include "game/world/WorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
 
+#include <new>
+
 CWorld::CWorld() = default;
-CWorld::~CWorld() = default;
+
+CWorld::~CWorld() { Clear(); }
+
+bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory)
+{
+    // Interim: the players, quests, matches, drops, scripts and rules join
+    // this chain as they are written.
+    Clear();
+    random.SetSeed(seed);
+    physicWorld.reset(new (std::nothrow) CPhysicWorld(true));
+    bool ok = physicWorld && physicWorld->CreateWorld();
+    if (ok) {
+        metaManager.reset(new (std::nothrow) CServerMetaManager());
+        ok = metaManager && metaManager->Init();
+    }
+    if (ok) {
+        archetypeManager.reset(new (std::nothrow)
+                                   CArchetypeManager(metaManager.get(), physicWorld.get(), this, fallbackFactory));
+        ok = archetypeManager && archetypeManager->LoadArchetypes();
+    }
+    if (ok)
+        ok = Load(archetypeManager.get());
+    if (ok) {
+        entityManager.reset(new (std::nothrow) CEntityManager(this, archetypeManager.get()));
+        ok = entityManager != nullptr;
+        if (ok)
+            entityManager->Init();
+    }
+    if (ok)
+        ok = archetypeManager->PreloadArchetypes();
+    initialised = ok;
+    return initialised;
+}
+
+void CWorld::Clear()
+{
+    dungeonMaster.reset();
+    if (archetypeManager)
+        archetypeManager->ReleasePreloadedArchetypes();
+    // The entities give their archetypes back before those go.
+    entityManager.reset();
+    Unload();
+    archetypeManager.reset();
+    metaManager.reset();
+    physicWorld.reset();
+    persistentEvents.clear();
+    specialEnemyChance = 0.0f;
+    currentZone = lastZone = kNoZone;
+    initialised = false;
+}
 
 void CWorld::NotifyEntityDestroyed(std::uint16_t id, bool notify)
 {
@@ -13,19 +66,31 @@ void CWorld::NotifyEntityDestroyed(std::uint16_t id, bool notify)
         server->NotifyEntityDestroyed(id, notify);
 }
 
-bool CWorld::IsIdReusable(std::uint16_t id) const
-{
-    return !server || server->IsIdReusable(id);
-}
+bool CWorld::IsIdReusable(std::uint16_t id) const { return !server || server->IsIdReusable(id); }
 
 void CWorld::BeginLevelLoad(const CLevelInfo* level)
 {
+    currentZone = lastZone = kNoZone;
     BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_DUNGEON_CHANGED));
     if (server)
         server->SetLevelToLoad(level);
 }
 
-void CWorld::BroadcastMessage(std::int32_t, std::uint8_t, CBitReader&) {}
+void CWorld::BroadcastMessage(std::int32_t kind, std::uint8_t senderSlot, CBitReader& reader)
+{
+    if (entityManager)
+        entityManager->BroadcastMessage(kind, senderSlot, reader);
+}
+
+bool CWorld::ReloadChangedArchetypes()
+{
+    if (!archetypeManager || !entityManager)
+        return false;
+    archetypeManager->MarkChangedArchetypes();
+    entityManager->ReleaseChangedArchetypes();
+    const bool reloaded = archetypeManager->ReloadChangedArchetypes();
+    return entityManager->ReacquireArchetypes() && reloaded;
+}
 
 void CWorld::SetPhysicWorld(std::unique_ptr<CPhysicWorld> world) { physicWorld = std::move(world); }
 

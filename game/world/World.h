@@ -1,26 +1,49 @@
 #pragma once
-// Shell: the persistent events that the component bases ask for and the calls
-// that the game server makes; the server world itself is completed in place.
+// The server's authoritative world. Shell: it holds the physics world, the
+// archetype and entity managers, its random generator, the listener registry
+// and the persistent events, and answers the queries of the entities as a
+// world without a level; the levels, players, quests and rules come with the
+// server world's own work.
 
+#include "core/math/Random.h"
+#include "core/math/Vector3.h"
+#include "game/rules/DropDefsOwner.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/WorldEventListeners.h"
+#include "game/world/WorldStandins.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CBitReader;
 class CDungeonMaster;
+class CEntityManager;
 class CLevelInfo;
 class CPhysicWorld;
+class CPlayerList;
+class CRandomDungeon;
+class CServerMetaManager;
 class IServer;
 
-class CWorld {
+class CWorld : public CDropDefsOwner {
 public:
+    static constexpr std::int32_t kNoZone = INT_MIN;
+
     CWorld();
-    virtual ~CWorld();
+    ~CWorld() override;
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;
+
+    // Interim: only the steps whose objects exist run, in their order: the
+    // seed, the physics world, the meta manager, the archetype manager and
+    // its archetypes, the drop definitions, the entity manager and the
+    // preloaded archetypes. Each runs only when the earlier ones succeeded.
+    bool Init(std::uint32_t seed, FComponentDefFallback fallbackFactory);
+    void Clear();
+    bool IsInitialised() const { return initialised; }
 
     // Events that have happened in this world (EPersistentEvent ids).
     void AddPersistentEvent(std::int32_t id) { persistentEvents.push_back(id); }
@@ -29,8 +52,6 @@ public:
         return std::find(persistentEvents.begin(), persistentEvents.end(), id) != persistentEvents.end();
     }
 
-    // Shell members from here on.
-
     // The server that owns the world; not owned.
     void SetServer(IServer* owner) { server = owner; }
     IServer* GetServer() const { return server; }
@@ -38,28 +59,78 @@ public:
     // reusable, since no client can hold it.
     void NotifyEntityDestroyed(std::uint16_t id, bool notify);
     bool IsIdReusable(std::uint16_t id) const;
-    // Broadcasts DUNGEON_CHANGED and hands the level to the server. Shell: no
-    // zones to clear yet.
+    // Broadcasts DUNGEON_CHANGED and hands the level to the server.
     void BeginLevelLoad(const CLevelInfo* level);
 
     void AddWorldEventListener(IWorldEventListener* listener) { listeners.Add(listener); }
     void RemoveWorldEventListener(IWorldEventListener* listener) { listeners.Remove(listener); }
     virtual void BroadcastWorldEvent(const SWorldEvent& event) { listeners.Broadcast(event); }
     // A client's request (kind, the sending client's slot, a reader over its
-    // payload) for every entity's components and then the random dungeon.
-    // Shell: neither exists yet, so nothing receives it.
+    // payload) for every entity's components and then the random dungeon
+    // (none yet).
     virtual void BroadcastMessage(std::int32_t kind, std::uint8_t senderSlot, CBitReader& reader);
+    // Marks the changed archetypes, lets the entities give them up, reloads
+    // them and builds the entities again; those that fail are deleted.
+    bool ReloadChangedArchetypes();
 
-    // Null until built. Shell: handed in until Init builds them.
+    CArchetypeManager* GetArchetypeManager() const { return archetypeManager.get(); }
+    CEntityManager* GetEntityManager() const { return entityManager.get(); }
     CPhysicWorld* GetPhysicWorld() const { return physicWorld.get(); }
     CDungeonMaster* GetDungeonMaster() const { return dungeonMaster.get(); }
+    CRandom& GetRandom() { return random; }
+    // Shell: no player list yet, so no player sees an entity.
+    CPlayerList* GetPlayerManager() const { return nullptr; }
+
+    // As a world without a level: no random dungeon (stage -1), level 1, no
+    // zone logic, nothing off the floor or outside its zone.
+    CRandomDungeon* GetRandomDungeon() const { return nullptr; }
+    std::int32_t GetStageIndex() const { return -1; }
+    std::int32_t GetLevelNumber() const { return 1; }
+    // Virtual so that a test stands in for a level.
+    virtual bool HasZoneLogic() const { return false; }
+    virtual bool IsOffFloor(const CVector3&) const { return false; }
+    virtual bool IsOutsideZone(const CVector3&, std::int32_t) const { return false; }
+    // The zone the players are in; kNoZone for none.
+    std::int32_t GetCurrentZone() const { return currentZone; }
+
+    std::uint8_t GetSelectedQuest() const { return selectedQuest; }
+    void SetPaused(bool on) { pause = on; }
+    bool IsPaused() const { return pause || hostPause; }
+    void SetGameOver(bool on) { gameOver = on; }
+    bool IsGameOver() const { return gameOver; }
+    std::int32_t GetLives() const { return lives; }
+    // In percent; read by the special-enemy component when it initialises.
+    float GetSpecialEnemyChance() const { return specialEnemyChance; }
+    // Each id at most once.
+    void AddUsableSkillId(std::int32_t id)
+    {
+        if (std::find(usableSkillIds.begin(), usableSkillIds.end(), id) == usableSkillIds.end())
+            usableSkillIds.push_back(id);
+    }
+    const std::vector<std::int32_t>& GetUsableSkillIds() const { return usableSkillIds; }
+
+    // Shell: handed in by tests and the server until Init builds them.
     void SetPhysicWorld(std::unique_ptr<CPhysicWorld> world);
     void SetDungeonMaster(std::unique_ptr<CDungeonMaster> runMap);
 
 private:
-    std::vector<std::int32_t> persistentEvents;
     IServer* server = nullptr;
-    CWorldEventListeners listeners;
+    bool initialised = false;
+    std::unique_ptr<CArchetypeManager> archetypeManager;
+    std::unique_ptr<CEntityManager> entityManager;
     std::unique_ptr<CPhysicWorld> physicWorld;
+    CRandom random;
+    CWorldEventListeners listeners;
     std::unique_ptr<CDungeonMaster> dungeonMaster;
+    std::uint8_t selectedQuest = 0;
+    bool hostPause = false;
+    bool pause = false;
+    bool gameOver = false;
+    std::int32_t currentZone = kNoZone;
+    std::int32_t lastZone = kNoZone;
+    std::unique_ptr<CServerMetaManager> metaManager;
+    std::vector<std::int32_t> usableSkillIds;
+    std::int32_t lives = 3;
+    float specialEnemyChance = 0.0f;
+    std::vector<std::int32_t> persistentEvents;
 };

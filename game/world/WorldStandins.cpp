@@ -13,3 +13,42 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
     if (dropStartWatcher)
         dropStartWatcher->OnDropStart(drop, velocity, owner);
 }
+
+#include "game/rules/GameInfo.h"
+
+#include <algorithm>
+
+void CComponentPhysic::SetLinearVelocity(const CVector3& value) { velocity = value; }
+CVector3 CComponentPhysic::GetLinearVelocity() const { return velocity; }
+void CComponentPhysic::RestoreCollisions() { collisions = true; }
+void CComponentPhysic::DisableCollisions() { collisions = false; }
+
+float CComponentTakeDamage::GetHealth() const { return health; }
+void CComponentTakeDamage::SetHealth(float value) { health = value; }
+bool CComponentTakeDamage::IsDead() const { return dead; }
+void CComponentTakeDamage::ResetHealth()
+{
+    health = startHealth;
+    dead = false;
+}
+bool CComponentTakeDamage::IgnoresDamage() const { return ignoresDamage; }
+const std::vector<CHandle<CEntity>>& CComponentTakeDamage::GetHitters() const { return hitters; }
+
+void CComponentNavigation::MoveTo(const CVector3& target, float, std::int32_t, std::int32_t)
+{
+    targets.push_back(target);
+}
+void CComponentNavigation::Reinit() { ++reinits; }
+
+CHandle<CBuff> CComponentBuffs::AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner)
+{
+    buffs.push_back(std::make_unique<CBuff>(info ? info->name : std::string(), duration, owner));
+    return buffs.back()->GetHandle();
+}
+void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
+{
+    std::erase_if(buffs, [&](const std::unique_ptr<CBuff>& kept) { return buff == kept.get(); });
+}
+
+bool CComponentInventory::TryPickUp(CEntity*) { return false; }
+bool CComponentPickup::IsForSale() const { return false; }

@@ -5,6 +5,7 @@
 // drop's physics component is given.
 
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 
 // The wire record of the run map's state (GO_TO_MAP, UPDATE_DUNGEON_MASTER_INFO).
@@ -39,3 +40,114 @@ protected:
 };
 void SetDropStartWatcher(IDropStartWatcher* watcher);
 void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntity>& owner);
+
+// The component operations that the entity and its manager call, until the
+// server component classes are written: each class declares just those, with
+// plain stand-in bodies (WorldStandins.cpp). Tests register subclasses under
+// the types' ids.
+
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
+
+#include <string>
+#include <vector>
+
+class CEntity;
+class IComponentDef;
+struct SBuffInfo;
+
+// A running buff. Stand-in: what was asked for it.
+class CBuff : public CHandled<CBuff> {
+public:
+    CBuff(std::string name, float duration, std::uint16_t owner)
+        : name(std::move(name)), duration(duration), owner(owner)
+    {
+    }
+    std::string name;
+    float duration;
+    std::uint16_t owner;
+};
+
+class CComponentPhysic : public IComponent {
+public:
+    CComponentPhysic(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_PHYSIC; }
+
+    virtual void SetLinearVelocity(const CVector3& velocity);
+    virtual CVector3 GetLinearVelocity() const;
+    virtual void RestoreCollisions();
+    virtual void DisableCollisions();
+    bool HasCollisions() const { return collisions; }
+
+private:
+    CVector3 velocity;
+    bool collisions = true;
+};
+
+class CComponentTakeDamage : public IComponent {
+public:
+    CComponentTakeDamage(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_TAKE_DAMAGE; }
+
+    virtual float GetHealth() const;
+    virtual void SetHealth(float value);
+    virtual bool IsDead() const;
+    // Back to the HEALTH stat, the dead flag cleared. Stand-in: to the
+    // health the component started with.
+    virtual void ResetHealth();
+    virtual bool IgnoresDamage() const;
+    // The entities that hit this one.
+    virtual const std::vector<CHandle<CEntity>>& GetHitters() const;
+
+    float startHealth = 100.0f;
+    float health = 100.0f;
+    bool dead = false;
+    bool ignoresDamage = false;
+    std::vector<CHandle<CEntity>> hitters;
+};
+
+class CComponentNavigation : public IComponent {
+public:
+    CComponentNavigation(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_NAVIGATION; }
+
+    // Stand-in: records the target.
+    virtual void MoveTo(const CVector3& target, float speedFactor, std::int32_t mode, std::int32_t flags);
+    // Stand-in: counts the calls.
+    virtual void Reinit();
+
+    std::vector<CVector3> targets;
+    int reinits = 0;
+};
+
+class CComponentBuffs : public IComponent {
+public:
+    CComponentBuffs(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BUFFS; }
+
+    // Duration -1 is unlimited. Stand-in: keeps a CBuff recording the request
+    // (name empty for a missing definition).
+    virtual CHandle<CBuff> AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner);
+    virtual void RemoveBuff(const CHandle<CBuff>& buff);
+    const std::vector<std::unique_ptr<CBuff>>& GetBuffs() const { return buffs; }
+
+private:
+    std::vector<std::unique_ptr<CBuff>> buffs;
+};
+
+class CComponentInventory : public IComponent {
+public:
+    CComponentInventory(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_INVENTORY; }
+    // Stand-in: nothing is taken.
+    virtual bool TryPickUp(CEntity* pickup);
+};
+
+class CComponentPickup : public IComponent {
+public:
+    CComponentPickup(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_PICKUP; }
+    // Stand-in: nothing is for sale.
+    virtual bool IsForSale() const;
+};

@@ -1,9 +1,8 @@
 #pragma once
-// Stand-in for the entities that own bodies until the server's and the
-// client's entity classes exist: the sides' filters, dispatchers and contact
-// passes work over this owner type, which accepts every partner and records
-// nothing. The entity issues replace GetPhysicSide with MakePhysicSide<CEntity>
-// and MakePhysicSide<CClientEntity>.
+// Stand-in for the client's entities that own bodies until their class
+// exists: the client side's filter, dispatcher and contact pass work over this
+// owner type, which accepts every partner and records nothing. The server side
+// works over CEntity.
 
 #include "core/math/Vector3.h"
 

@@ -4,6 +4,7 @@
 
 #include "game/rules/DropManagerDef.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         ArchetypeWorld::SetUp();
-        classes.Component(COMPONENT_PHYSIC, &ComponentTest::MakeRecordingComponent);
+        classes.Component(COMPONENT_PHYSIC, &TestSupport::MakeTestComponent<CComponentPhysic>);
         ASSERT_TRUE(LoadArchetypes(Names()));
     }
     void TearDown() override

@@ -43,7 +43,9 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
     // and Missing (no file) are left out; the next file takes their id.
     const std::vector<std::string> expected = {"BASE_ACTOR", "PLAYER",    "ENEMY",    "WALL",   "SPARK",
                                                "CHAIN_C",    "CHAIN_B",   "CHAIN_A",  "CYCLE_A", "CYCLE_B",
-                                               "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME"};
+                                               "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME",
+                                               "WORLD_ENEMY", "WORLD_NO_EVADE", "WORLD_NO_DELAY",
+                                               "WORLD_PARENT", "WORLD_CHILD"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));

@@ -64,6 +64,12 @@ protected:
         classes.Def(COMPONENT_FOCUS_POINT, &MakeLiveDef<COMPONENT_FOCUS_POINT>);
         classes.Def(COMPONENT_BRAIN_PLAYER, &MakeLiveDef<COMPONENT_BRAIN_PLAYER, COMPONENT_BRAIN>);
         classes.Def(COMPONENT_BRAIN_CHASE_ENEMY, &MakeLiveDef<COMPONENT_BRAIN_CHASE_ENEMY, COMPONENT_BRAIN>);
+        // The components that the entities call by class (the world tests' data).
+        classes.Def(COMPONENT_TAKE_DAMAGE, &MakeLiveDef<COMPONENT_TAKE_DAMAGE>);
+        classes.Def(COMPONENT_NAVIGATION, &MakeLiveDef<COMPONENT_NAVIGATION>);
+        classes.Def(COMPONENT_BUFFS, &MakeLiveDef<COMPONENT_BUFFS>);
+        classes.Def(COMPONENT_INVENTORY, &MakeLiveDef<COMPONENT_INVENTORY>);
+        classes.Def(COMPONENT_PICKUP, &MakeLiveDef<COMPONENT_PICKUP>);
         ASSERT_FALSE(scratch.Root().empty());
         std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/tests/game/data", DataRoot(),
                               std::filesystem::copy_options::recursive);

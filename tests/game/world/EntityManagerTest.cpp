@@ -7,6 +7,7 @@
 #include "game/world/Entity.h"
 #include "game/world/World.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,7 @@ protected:
     void SetUp() override
     {
         ArchetypeWorld::SetUp();
-        for (EComponentType type : {COMPONENT_LIFE_TIME, COMPONENT_PHYSIC, COMPONENT_STATS, COMPONENT_ANIMATION,
-                                    COMPONENT_VISUALIZATION, COMPONENT_FOCUS_POINT, COMPONENT_BRAIN_PLAYER,
-                                    COMPONENT_BRAIN_CHASE_ENEMY})
-            classes.Component(type, &ComponentTest::MakeRecordingComponent);
+        TestSupport::RegisterWorldTestClasses(classes);
         ASSERT_TRUE(manager.LoadArchetypes());
         world.SetServer(&server);
         entities = std::make_unique<CEntityManager>(&world, &manager);

@@ -1,0 +1,203 @@
+// The entity manager's spawn and destroy churn: 1,000 entities of a
+// four-component archetype made and flushed away per iteration, beside new and
+// delete of 1,000 sets of blocks of the same sizes (the entity, its component
+// set and its four components). Then the four per-tick passes (Update,
+// PostUpdate, RecordTick and the flush) over 1,000 always-updated entities.
+#include "bench/support/RatioReporter.h"
+#include "core/defs/DefNode.h"
+#include "core/files/FileSystem.h"
+#include "game/components/ComponentDef.h"
+#include "game/components/ComponentDefFactory.h"
+#include "game/components/ComponentFactory.h"
+#include "game/components/ComponentParams.h"
+#include "game/components/ComponentSet.h"
+#include "game/world/Archetype.h"
+#include "game/world/ArchetypeManager.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
+#include "game/world/WorldStandins.h"
+#include "platform/MessageBox.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEntities = 1000;
+
+class CBenchDef final : public IComponentDef {
+public:
+    CBenchDef(CArchetypeManager* manager, EComponentType type) : IComponentDef(manager), type(type) {}
+    EComponentType GetType() const override { return type; }
+
+private:
+    EComponentType type;
+};
+
+template <EComponentType Type> IComponentDef* MakeDef(CArchetypeManager* manager)
+{
+    return new CBenchDef(manager, Type);
+}
+
+template <class T> IComponent* MakeComponent(CEntity* entity, const IComponentDef* def)
+{
+    return new T(entity, def);
+}
+
+// A data root with one archetype: an always-updated enemy of four components.
+struct SDataRoot {
+    std::string root;
+
+    SDataRoot()
+    {
+        const std::filesystem::path memory = "/dev/shm";
+        const auto parent = std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+        root = (parent / ("fjt-bench-entities-" + std::to_string(::getpid()))).string() + "/";
+        std::filesystem::create_directories(root + "DataCommon/Archetypes");
+        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Churn.def\" }\n");
+        Write("Archetypes/Preload.def", "// Nothing preloaded.\n");
+        Write("Archetypes/Churn.def", "*NAME \"CHURN\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
+                                      "*DEFAULT_ENTITY_TEAM \"ENEMIES\"\n*ALLWAYS_UPDATE 1\n*COMPONENTS\n{\n"
+                                      "    { *COMPONENT \"PHYSIC\" }\n    { *COMPONENT \"TAKE_DAMAGE\" }\n"
+                                      "    { *COMPONENT \"NAVIGATION\" }\n    { *COMPONENT \"BUFFS\" }\n}\n");
+    }
+    ~SDataRoot()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    void Write(const std::string& path, const std::string& text) const
+    {
+        std::ofstream(root + "DataCommon/" + path, std::ios::binary) << text;
+    }
+};
+
+SDataRoot& DataRoot()
+{
+    static SDataRoot data;
+    return data;
+}
+
+CWorld& World()
+{
+    static CWorld world;
+    return world;
+}
+
+CArchetype* Churn() { return World().GetArchetypeManager()->FindArchetype("CHURN"); }
+
+CHandle<CEntity> Create(CEntityManager& entities, const CComponentParamsMap& params, int i)
+{
+    return entities.CreateEntity(2, Churn(), CVector3(static_cast<float>(i % 40), 0.0f, static_cast<float>(i / 40)),
+                                 CVector3(), CHandle<CEntity>(), -1, params, 0, false, 0, 0);
+}
+
+void BM_SpawnAndDestroy(benchmark::State& state)
+{
+    CEntityManager& entities = *World().GetEntityManager();
+    const CComponentParamsMap params;
+    std::vector<CHandle<CEntity>> made(kEntities);
+    for (auto _ : state) {
+        for (int i = 0; i < kEntities; ++i)
+            made[static_cast<std::size_t>(i)] = Create(entities, params, i);
+        const bool allMade = made.back().IsValid() && entities.GetEntityCount() == kEntities;
+        for (const CHandle<CEntity>& entity : made)
+            entities.DestroyEntityByHandle(entity, false, false);
+        entities.FlushPendingDestructions();
+        // No clients: every freed id is reusable at once.
+        entities.RefreshFreeIds();
+        if (!allMade || entities.GetEntityCount() != 0) {
+            state.SkipWithError("the churn did not balance");
+            break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEntities);
+}
+BENCHMARK(BM_SpawnAndDestroy)->Unit(benchmark::kMicrosecond);
+
+void BM_NewDeleteSameSizes(benchmark::State& state)
+{
+    constexpr std::size_t kSizes[] = {sizeof(CEntity),          sizeof(CComponentSet),       sizeof(CComponentPhysic),
+                                      sizeof(CComponentTakeDamage), sizeof(CComponentNavigation),
+                                      sizeof(CComponentBuffs)};
+    constexpr std::size_t kBlocks = std::size(kSizes);
+    std::vector<void*> blocks(kEntities * kBlocks);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            blocks[i] = ::operator new(kSizes[i % kBlocks]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (void* block : blocks)
+            ::operator delete(block);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEntities);
+}
+BENCHMARK(BM_NewDeleteSameSizes)->Unit(benchmark::kMicrosecond);
+
+void BM_TickPasses(benchmark::State& state)
+{
+    CEntityManager& entities = *World().GetEntityManager();
+    const CComponentParamsMap params;
+    std::vector<CHandle<CEntity>> made;
+    for (int i = 0; i < kEntities; ++i)
+        made.push_back(Create(entities, params, i));
+    for (auto _ : state) {
+        entities.Update(1.0f / 30.0f);
+        entities.PostUpdate();
+        entities.RecordTick();
+        entities.FlushPendingDestructions();
+    }
+    if (entities.GetUpdateList().size() != kEntities)
+        state.SkipWithError("not every entity was updated");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEntities);
+    for (const CHandle<CEntity>& entity : made)
+        entities.DestroyEntityByHandle(entity, false, false);
+    entities.FlushPendingDestructions();
+}
+BENCHMARK(BM_TickPasses)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Platform::SetMessageBoxHeadless(true);
+    DefinitionBlock::SetSyntaxFaultReports(false);
+    if (!CreateFileSystem(CFileSystem::kDataVersion))
+        return 1;
+    GetFileSystem()->SetDataRoot(DataRoot().root);
+    GetFileSystem()->Init(CFileSystem::kDataVersion);
+    GetFileSystem()->SetBasePath("");
+    SetComponentDefConstructor(COMPONENT_PHYSIC, &MakeDef<COMPONENT_PHYSIC>);
+    SetComponentDefConstructor(COMPONENT_TAKE_DAMAGE, &MakeDef<COMPONENT_TAKE_DAMAGE>);
+    SetComponentDefConstructor(COMPONENT_NAVIGATION, &MakeDef<COMPONENT_NAVIGATION>);
+    SetComponentDefConstructor(COMPONENT_BUFFS, &MakeDef<COMPONENT_BUFFS>);
+    SetComponentConstructor(COMPONENT_PHYSIC, &MakeComponent<CComponentPhysic>);
+    SetComponentConstructor(COMPONENT_TAKE_DAMAGE, &MakeComponent<CComponentTakeDamage>);
+    SetComponentConstructor(COMPONENT_NAVIGATION, &MakeComponent<CComponentNavigation>);
+    SetComponentConstructor(COMPONENT_BUFFS, &MakeComponent<CComponentBuffs>);
+    if (!World().Init(1, nullptr) || Churn() == nullptr) {
+        std::fprintf(stderr, "the benchmark's world did not build\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    Bench::CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double churn = reporter.TimePerItem("BM_SpawnAndDestroy", 1e9);
+    const double baseline = reporter.TimePerItem("BM_NewDeleteSameSizes", 1e9);
+    const double passes = reporter.TimePerItem("BM_TickPasses", 1e9);
+    std::printf("Per entity: spawn and destroy %.1f ns, new and delete of the same sizes %.1f ns, "
+                "four tick passes %.1f ns\n",
+                churn, baseline, passes);
+    std::printf("Churn / new and delete %.2f\n", baseline > 0 ? churn / baseline : 0.0);
+    World().Clear();
+    DestroyFileSystem();
+    return 0;
+}

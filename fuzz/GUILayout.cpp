@@ -1,0 +1,103 @@
+// Layout text of any shape: the definition parser, the definition-tree
+// reader and the control-tree factory with the kinds there are, then the
+// tree is stepped, laid out again, given its own text as properties and
+// asked for every absolute value. Bad blocks are left out; nothing crashes,
+// recurses without end or leaks, and every tree keeps its links.
+
+#include "core/defs/DefNode.h"
+#include "core/math/Vector2.h"
+#include "gui/Control.h"
+#include "gui/ControlDef.h"
+#include "gui/ControlFactory.h"
+#include "gui/GUIDef.h"
+#include "gui/GUIManager.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// Walks the tree checking its links, and reads every absolute value.
+std::uint32_t Check(GUI::CControl* control, GUI::CControl* parent, std::uint32_t depth)
+{
+    if (depth > GUI::kMaxControlTreeDepth || control->GetParent() != parent)
+        std::abort();
+    control->GetAbsolutePosition();
+    control->GetAbsoluteSize();
+    control->GetAbsoluteColor();
+    control->IsDrawn();
+    std::uint32_t count = 1;
+    const auto& sorted = control->GetSortedChildren();
+    if (sorted.size() != control->GetChildren().size())
+        std::abort();
+    for (const auto& [name, child] : control->GetChildren()) {
+        if (child->GetName() != name)
+            std::abort();
+        count += Check(child, control, depth + 1);
+    }
+    return count;
+}
+
+std::uint32_t CountDefs(const GUI::CControlDef* def, std::uint32_t depth)
+{
+    if (depth > GUI::kMaxControlTreeDepth)
+        std::abort();
+    std::uint32_t count = 1;
+    for (const auto& [name, child] : def->GetChildDefs())
+        count += CountDefs(child, depth + 1);
+    return count;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    DefinitionBlock::SetSyntaxFaultReports(false);
+    static GUI::CGUIManager* manager = [] {
+        auto* made = new GUI::CGUIManager();
+        if (!made->Init())
+            std::abort();
+        return made;
+    }();
+    manager->SetResolution(640, 480);
+    DefinitionBlock::CDefNodeRef file;
+    if (!file.LoadDefFromMemory("GUI/Fuzz.gui", reinterpret_cast<const char*>(data), size, -1))
+        return 0;
+
+    // Through the layout resource, as the manager loads files.
+    auto* layout = new GUI::CGUIDef(0, manager);
+    const bool loaded = layout->LoadFromDefinition(file, "GUI/Fuzz.gui");
+    if (loaded != (layout->GetRootDef() != nullptr) || loaded != layout->IsReady())
+        std::abort();
+    if (loaded) {
+        GUI::CControlDef* def = layout->GetRootDef();
+        GUI::CControl* tree = manager->CreateControlTree(def);
+        if (!tree)
+            std::abort(); // every definition has a kind with a class
+        const std::uint32_t controls = Check(tree, nullptr, 0);
+        // A control per definition, less the names taken twice among siblings.
+        if (controls > CountDefs(def, 0))
+            std::abort();
+        tree->SlideTo(CVector2(10, 10), 50.0f);
+        tree->FadeTo(0.5f, 0.1f);
+        for (int frame = 0; frame < 3; ++frame) {
+            tree->Update(1.0f / 30.0f);
+            tree->Interpolate(1.0f / 30.0f, 0.5f);
+            tree->Render();
+            tree->SnapInterpolation();
+        }
+        manager->SetResolution(320, 200);
+        tree->OnResolutionChanged();
+        tree->ReadProperties(file);
+        tree->SetVisible(false);
+        tree->SetEnabled(false);
+        tree->SetVisible(true);
+        tree->SetEnabled(true);
+        Check(tree, nullptr, 0);
+        tree->Release();
+    }
+    layout->Release();
+    return 0;
+}

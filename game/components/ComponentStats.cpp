@@ -1,0 +1,162 @@
+#include "game/components/ComponentStats.h"
+
+#include "core/DbgDraw.h"
+#include "core/math/Color.h"
+#include "core/math/MathUtils.h"
+#include "core/math/Vector2.h"
+#include "game/components/ComponentParams.h"
+#include "game/components/ComponentStatsStandins.h"
+#include "game/session/Server.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/SnapshotRecords.h"
+#include "game/world/World.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Truncated toward zero and limited to [0, top]; NaN gives 0.
+std::uint32_t ToField(float value, std::uint32_t top)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= static_cast<float>(top))
+        return top;
+    return static_cast<std::uint32_t>(value);
+}
+
+} // namespace
+
+CComponentStats* CComponentStats::Of(CEntity* entity)
+{
+    // Checked: a test or a foreign class may sit under the STATS key.
+    return entity ? dynamic_cast<CComponentStats*>(entity->GetComponent(COMPONENT_STATS)) : nullptr;
+}
+
+const CComponentStatsDef* CComponentStats::StatsDef() const
+{
+    return dynamic_cast<const CComponentStatsDef*>(GetDef());
+}
+
+bool CComponentStats::Init()
+{
+    bool ok = IComponent::Init();
+    const CComponentStatsDef* def = StatsDef();
+    CEntityManager* manager = GetEntity() ? GetEntity()->GetEntityManager() : nullptr;
+    const CWorld* world = manager ? manager->GetWorld() : nullptr;
+    const IServer* server = world ? world->GetServer() : nullptr;
+    const int clients = server ? server->CountConnectedClients() : 0;
+    float clientFactor = 1.0f;
+    if (clients > 1 && GetEntity() && GetEntity()->IsEnemyTeam())
+        clientFactor = 1.0f + 0.25f * static_cast<float>(clients - 1);
+    if (def)
+        def->BuildStats(stats, clientFactor, StatsWorldLevelNumber(world));
+    ok = ok && def;
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentStats::ApplyParams(const CComponentParams& params)
+{
+    constexpr float kLargestFloat = std::numeric_limits<float>::max();
+    for (std::int32_t id = 0; id < STAT_COUNT; ++id) {
+        float value = 0.0f;
+        if (!params.GetFloat(StatTypeName(id), value))
+            continue;
+        const EStatType stat = static_cast<EStatType>(id);
+        stats[stat] = std::make_unique<CStatValue>(stat, value, StatIsInteger(id), 0.0f, kLargestFloat, 0.0f);
+    }
+}
+
+void CComponentStats::Update(float dt)
+{
+    for (auto& [stat, record] : stats)
+        record->Update(dt);
+}
+
+void CComponentStats::DebugDraw(IDbgDraw& drawer)
+{
+    if (!GetEntity() || !StatsIsPlayerAvatarWithCamera(*GetEntity()))
+        return;
+    std::string text;
+    for (const auto& [stat, record] : stats) {
+        text += StatTypeName(stat);
+        text += ": \n";
+    }
+    drawer.DrawText(CVector2(800.0f, 200.0f), 1.0f, CColor(1.0f, 0.0f, 0.0f, 1.0f), 0, "%s", text.c_str());
+}
+
+void CComponentStats::WriteSpawnData(SNetPlayerBlock& block)
+{
+    block.healthStat = static_cast<std::uint16_t>(ToField(GetStat(STAT_HEALTH), 0xFFFF));
+    block.damageStat = static_cast<std::uint16_t>(ToField(GetStat(STAT_DAMAGE), 0xFFFF));
+    const CComponentStatsDef* def = StatsDef();
+    const float rateMax = def ? def->GetStatMax(STAT_ATTACK_RATE) : std::numeric_limits<float>::max();
+    // A maximum of 0 (or below, or NaN) has no fraction.
+    block.attackRate =
+        rateMax > 0.0f ? static_cast<std::uint8_t>(ToField(GetStat(STAT_ATTACK_RATE) / rateMax * 255.0f, 255)) : 0;
+    block.movementSpeed = FloatToHalf(GetStat(STAT_MOVEMENT_SPEED));
+}
+
+void CComponentStats::Deinit()
+{
+    stats.clear();
+    IComponent::Deinit();
+}
+
+CStatValue* CComponentStats::FindStat(EStatType stat)
+{
+    const auto found = stats.find(stat);
+    return found != stats.end() ? found->second.get() : nullptr;
+}
+
+float CComponentStats::GetStat(EStatType stat)
+{
+    CStatValue* record = FindStat(stat);
+    return record ? record->GetValue() : StatDefaultValue(stat);
+}
+
+bool CComponentStats::SetStatBase(EStatType stat, float value)
+{
+    CStatValue* record = FindStat(stat);
+    if (record)
+        record->SetBase(value);
+    return record != nullptr;
+}
+
+bool CComponentStats::AddModifier(EStatType stat, EStatModifierOp operation, float value, std::uint32_t owner,
+                                  EStatModifierPriority priority)
+{
+    CStatValue* record = FindStat(stat);
+    if (record)
+        record->AddOwnedModifier(operation, value, owner, priority);
+    return record != nullptr;
+}
+
+bool CComponentStats::AddTimedModifier(EStatType stat, EStatModifierOp operation, float value, float lifeTime,
+                                       EStatModifierPriority priority)
+{
+    CStatValue* record = FindStat(stat);
+    if (record)
+        record->AddTimedModifier(operation, value, lifeTime, priority);
+    return record != nullptr;
+}
+
+bool CComponentStats::AddToStatBase(EStatType stat, EStatModifierOp operation, float value)
+{
+    CStatValue* record = FindStat(stat);
+    if (record)
+        record->AddToBase(operation, value);
+    return record != nullptr;
+}
+
+bool CComponentStats::RemoveModifier(EStatType stat, std::uint32_t owner)
+{
+    CStatValue* record = FindStat(stat);
+    if (record)
+        record->RemoveModifiersOf(owner);
+    return record != nullptr;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// A list of stat modifiers read from a STATSMODIF block, held by the classes
+// that change stats (buffs, gods, skills, items) as a second base: it applies
+// the list to entities, remembers them and takes the list back again.
+
+#include "core/defs/DefNode.h"
+#include "game/components/StatValue.h"
+#include "game/world/Handle.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class CEntity;
+
+struct SStatModifier {
+    EStatType stat = STAT_INVALID;
+    float value = 1.0f;
+    EStatModifierOp operation = STAT_MODIFIER_OP_INVALID;
+    EStatModifierPriority priority = STAT_PRIORITY_MEDIUM;
+    // Changes the base for good instead of adding a modifier.
+    bool permanent = false;
+    // Above 0: a timed modifier that runs out.
+    float lifeTime = -1.0f;
+    float scaleFactor = 0.0f;
+};
+
+class IStatModifierRegister {
+public:
+    // Each register gets an owner id of its own, never 0.
+    IStatModifierRegister();
+    IStatModifierRegister(const IStatModifierRegister&) = delete;
+    IStatModifierRegister& operator=(const IStatModifierRegister&) = delete;
+    virtual ~IStatModifierRegister() { ReleaseStatModifiers(); }
+
+    // One entry per unnamed child. A stat, operation or priority outside its
+    // table (a missing STAT or TYPE among them) stops the load with false;
+    // the entries read before it stay.
+    bool LoadStatModifiers(const DefinitionBlock::CDefNodeRef& block);
+
+    // Every entry onto the entity's stats (scaled by the level when one is
+    // given), and the entity recorded; nothing for an empty handle or an
+    // entity without stats.
+    virtual void ApplyStatModifiers(const CHandle<CEntity>& entity, std::optional<std::uint32_t> level);
+    // Takes the owned modifiers back from an entity it applied to, and
+    // forgets its first record of it.
+    virtual void RemoveStatModifiers(const CHandle<CEntity>& entity);
+
+    // The owned modifiers off the entity; timed ones run out, permanent
+    // changes stay.
+    void RemoveFromEntity(const CHandle<CEntity>& entity);
+    // Off every recorded entity; the entries stay.
+    void UnregisterAll();
+    // Off every recorded entity still alive, then every entry deleted.
+    void ReleaseStatModifiers();
+    // Appends copies of the entries to the other register.
+    void CopyStatModifiersTo(IStatModifierRegister& other) const;
+
+    std::uint32_t GetOwnerId() const { return ownerId; }
+    const std::vector<SStatModifier>& GetStatModifiers() const { return modifiers; }
+    const std::vector<CHandle<CEntity>>& GetRegisteredEntities() const { return entities; }
+
+private:
+    std::vector<SStatModifier> modifiers;
+    std::vector<CHandle<CEntity>> entities;
+    // From a counter: an address cut to 32 bits could be shared by two registers.
+    std::uint32_t ownerId;
+};

@@ -1,0 +1,70 @@
+#include "gui/ControlFactory.h"
+
+#include "gui/ControlTypes.h"
+#include "gui/NullControl.h"
+
+#include <new>
+
+namespace GUI {
+
+namespace {
+
+struct SControlFactory {
+    CControlDef* (*createDef)(CGUIManager* manager);
+    CControl* (*createControl)(CGUIManager* manager);
+};
+
+template <typename TDef, typename TControl> constexpr SControlFactory Entry()
+{
+    return {[](CGUIManager* manager) -> CControlDef* { return new (std::nothrow) TDef(manager); },
+            [](CGUIManager* manager) -> CControl* { return new (std::nothrow) TControl(manager); }};
+}
+
+// Each kind's entry arrives with its classes.
+constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
+    Entry<CNullControlDef, CNullControl>(),
+};
+
+const SControlFactory* FindFactory(std::int32_t type)
+{
+    return type >= 0 && type < CONTROL_TYPE_COUNT ? &kFactories[type] : nullptr;
+}
+
+CControlDef* ReadSubtree(CGUIManager* manager, const DefinitionBlock::CDefNodeRef& block, std::uint32_t depth)
+{
+    if (block.IsEmpty() || depth >= kMaxControlTreeDepth)
+        return nullptr;
+    CControlDef* def = CreateControlDef(manager, ControlTypeFromName(block.GetString("TYPE", "NULL")));
+    if (!def)
+        return nullptr;
+    def->Read(block);
+    const DefinitionBlock::CDefNodeRef childBlocks = block.GetChild("CHILDREN");
+    const std::uint32_t count = childBlocks.GetChildCount();
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (CControlDef* child = ReadSubtree(manager, childBlocks.GetChildAt(i), depth + 1)) {
+            def->AddChildDef(child);
+            child->Release();
+        }
+    return def;
+}
+
+} // namespace
+
+CControlDef* CreateControlDef(CGUIManager* manager, std::int32_t type)
+{
+    const SControlFactory* factory = FindFactory(type);
+    return factory && factory->createDef ? factory->createDef(manager) : nullptr;
+}
+
+CControl* CreateControl(CGUIManager* manager, std::int32_t type)
+{
+    const SControlFactory* factory = FindFactory(type);
+    return factory && factory->createControl ? factory->createControl(manager) : nullptr;
+}
+
+CControlDef* ReadControlDefTree(CGUIManager* manager, const DefinitionBlock::CDefNodeRef& block)
+{
+    return ReadSubtree(manager, block, 0);
+}
+
+} // namespace GUI
