@@ -111,8 +111,8 @@ void CMatchManager::Update(float dt)
         if (countdownLeft <= 0.0f) {
             countdownLeft = 0.0f;
             phase = MATCH_PHASE_OVER;
-            if (worldLinks)
-                worldLinks->SetGameOver(true);
+            if (world)
+                world->SetGameOver(true);
         }
     }
     sendWait = std::max(0.0f, sendWait - dt);
@@ -125,7 +125,7 @@ void CMatchManager::Update(float dt)
 
 bool CMatchManager::ResolvePlayer(std::uint16_t entityId, int& slot, std::uint8_t& team) const
 {
-    CEntityManager* entities = worldLinks ? worldLinks->GetEntityManager() : nullptr;
+    CEntityManager* entities = world ? world->GetEntityManager() : nullptr;
     if (!entities)
         return false;
     const CHandle<CEntity> handle = entities->GetEntityById(entityId);

@@ -47,14 +47,14 @@ public:
     static constexpr std::uint32_t kScoresMessageSize = 1 + kScoreValues * kSlots * 2;
     static constexpr std::uint32_t kStatisticsMessageSize = 1 + kSlots * 20;
 
-    // Registers with the world (not owned; may be null).
+    // Registers with the world (not owned; may be null: nothing resolves
+    // then, and the match end reaches no world).
     CMatchManager(CWorld* world, std::int32_t gameMode);
     CMatchManager(const CMatchManager&) = delete;
     CMatchManager& operator=(const CMatchManager&) = delete;
     virtual ~CMatchManager();
 
-    // What the manager reads of the world beyond its shell; not owned, may be
-    // null (nothing resolves then, and the match end reaches no world).
+    // The players' level statistics; not owned, may be null (zeros then).
     void SetWorldLinks(IRulesWorldLinks* links) { worldLinks = links; }
 
     std::int32_t GetGameMode() const { return gameMode; }
@@ -80,7 +80,8 @@ public:
     void FillPlayerScore(int slot, SNetOwnerEntry& entry) const;
     // Bytes 18 and 19: the phase and the game mode.
     void WriteState(SSnapshotHeader& header) const;
-    // Only the first call counts: the match ends in kEndCountdown seconds.
+    // Only the first call counts: kEndCountdown seconds later the match is
+    // over and so is the world's game.
     void StartEndCountdown(bool flag);
     bool HasEndCountdownStarted() const { return countdownStarted; }
     bool GetEndCountdownFlag() const { return endFlag; }

@@ -9,8 +9,8 @@
 #include "game/world/EntityManager.h"
 #include "game/world/SnapshotRecords.h"
 #include "game/world/World.h"
-#include "tests/game/world/ArchetypeTestUtil.h"
 #include "tests/support/ServerRecorder.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@ namespace {
 // The world beyond its shell as a test sets it up.
 class CFakeLinks : public IRulesWorldLinks {
 public:
-    CEntityManager* GetEntityManager() const override { return entities; }
     bool GetLevelStats(std::uint8_t slot, SScoreCounters& out) const override
     {
         const auto found = stats.find(slot);
@@ -34,11 +33,10 @@ public:
         out = found->second;
         return true;
     }
-    void SetGameOver(bool on) override { gameOverCalls.push_back(on); }
+    CHandle<CEntity> GetAvatar(std::uint8_t) const override { return {}; }
+    const SPinInfo* GetPinDef(std::uint32_t) const override { return nullptr; }
 
-    CEntityManager* entities = nullptr;
     std::map<std::uint8_t, SScoreCounters> stats;
-    std::vector<bool> gameOverCalls;
 };
 
 // Exposes the score table to tests that need given values in it.
@@ -186,9 +184,8 @@ TEST(MatchManagerTest, WriteStatePutsPhaseAndModeInBytes18And19)
 
 TEST(MatchManagerTest, EndCountdownStartsOnceAndEndsTheGameAfterFiveSeconds)
 {
-    CFakeLinks links;
-    const std::unique_ptr<CMatchManager> match = Make(GAME_MODE_DEATHMATCH);
-    match->SetWorldLinks(&links);
+    CWorld world;
+    const std::unique_ptr<CMatchManager> match = Make(GAME_MODE_DEATHMATCH, &world);
     // An arena match does not end by itself.
     for (int i = 0; i < 600; ++i)
         match->Update(1.0f);
@@ -202,30 +199,29 @@ TEST(MatchManagerTest, EndCountdownStartsOnceAndEndsTheGameAfterFiveSeconds)
     match->Update(2.0f);
     match->Update(0.5f);
     EXPECT_EQ(match->GetPhase(), MATCH_PHASE_ENDING);
-    EXPECT_TRUE(links.gameOverCalls.empty());
+    EXPECT_FALSE(world.IsGameOver());
     match->Update(0.5f);
     EXPECT_EQ(match->GetPhase(), MATCH_PHASE_OVER);
-    EXPECT_EQ(links.gameOverCalls, std::vector<bool>{true});
+    EXPECT_TRUE(world.IsGameOver());
 
-    // Over stays over, and the world hears it once.
+    // Over stays over.
     match->StartEndCountdown(false);
     match->Update(10.0f);
     EXPECT_EQ(match->GetPhase(), MATCH_PHASE_OVER);
-    EXPECT_EQ(links.gameOverCalls.size(), 1u);
+    EXPECT_TRUE(world.IsGameOver());
 }
 
 TEST(MatchManagerTest, CountdownBeforeTheFirstUpdateIsNotOverwrittenByRunning)
 {
-    CFakeLinks links;
-    const std::unique_ptr<CMatchManager> match = Make(GAME_MODE_COOP);
-    match->SetWorldLinks(&links);
+    CWorld world;
+    const std::unique_ptr<CMatchManager> match = Make(GAME_MODE_COOP, &world);
     match->StartEndCountdown(false);
     match->Update(1.0f);
     EXPECT_EQ(match->GetPhase(), MATCH_PHASE_ENDING);
     match->Update(4.0f);
     EXPECT_EQ(match->GetPhase(), MATCH_PHASE_OVER);
     EXPECT_FALSE(match->GetEndCountdownFlag());
-    EXPECT_EQ(links.gameOverCalls.size(), 1u);
+    EXPECT_TRUE(world.IsGameOver());
 }
 
 TEST(MatchManagerTest, FlagEventsAreCountedAndCapturesScoreOnlyInCtf)
@@ -269,41 +265,20 @@ TEST(MatchManagerTest, FlagEventsAreCountedAndCapturesScoreOnlyInCtf)
     }
 }
 
-// Players and an enemy in an entity manager, as the world's player list
+// Players and an enemy in a headless server world, as its player list
 // spawns them.
-class MatchKillsTest : public ArchetypeTest::ArchetypeWorld {
+class MatchKillsTest : public TestSupport::WorldFixture {
 protected:
-    void SetUp() override
-    {
-        ArchetypeWorld::SetUp();
-        for (EComponentType type : {COMPONENT_LIFE_TIME, COMPONENT_PHYSIC, COMPONENT_STATS, COMPONENT_VISUALIZATION,
-                                    COMPONENT_BRAIN_PLAYER, COMPONENT_BRAIN_CHASE_ENEMY})
-            classes.Component(type, &ComponentTest::MakeRecordingComponent);
-        ASSERT_TRUE(manager.LoadArchetypes());
-        entities = std::make_unique<CEntityManager>(&world, &manager);
-        entities->Init();
-        links.entities = entities.get();
-    }
-    void TearDown() override
-    {
-        entities.reset();
-        ArchetypeWorld::TearDown();
-    }
-
     std::uint16_t Spawn(const std::string& archetype, std::uint8_t team, std::uint8_t owner)
     {
         const CHandle<CEntity> handle =
-            entities->SpawnEntity(team, archetype, {}, {}, {}, -1, CComponentParamsMap(), 0, false, 0, 0);
+            Entities().SpawnEntity(team, archetype, {}, {}, {}, -1, CComponentParamsMap(), 0, false, 0, 0);
         EXPECT_TRUE(handle.IsValid()) << archetype;
         if (!handle.IsValid())
             return CEntityManager::kInvalidId;
         handle.Get()->SetOwnerPlayerIndex(owner);
         return handle.Get()->GetId();
     }
-
-    CWorld world;
-    CFakeLinks links;
-    std::unique_ptr<CEntityManager> entities;
 };
 
 TEST_F(MatchKillsTest, KillsScoreBetweenOpponentsAndDeathsForEveryPlayerVictim)
@@ -346,7 +321,6 @@ TEST_F(MatchKillsTest, KillsScoreBetweenOpponentsAndDeathsForEveryPlayerVictim)
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::unique_ptr<CMatchManager> match = Make(row.mode, &world);
-        match->SetWorldLinks(&links);
         const auto make = [&](const SSide& side) -> std::uint16_t {
             switch (side.kind) {
             case PLAYER: return Spawn("PLAYER", side.team, side.slot);
@@ -377,17 +351,12 @@ TEST_F(MatchKillsTest, KillsScoreBetweenOpponentsAndDeathsForEveryPlayerVictim)
     }
 }
 
-TEST_F(MatchKillsTest, WithoutAnEntityManagerNothingScores)
+TEST_F(MatchKillsTest, WithoutAWorldNothingScores)
 {
-    const std::unique_ptr<CMatchManager> match = Make(GAME_MODE_DEATHMATCH, &world);
-    const std::uint16_t killer = Spawn("PLAYER", 0x01, 0);
-    const std::uint16_t victim = Spawn("PLAYER", 0x11, 1);
-    match->OnKill(killer, victim); // no links at all
-    links.entities = nullptr;
-    match->SetWorldLinks(&links);
-    match->OnKill(killer, victim);
-    EXPECT_EQ(match->GetScore(MATCH_SCORE_DEATHS, 1), 0);
-    EXPECT_EQ(match->GetScore(MATCH_SCORE_KILLS, 0), 0);
+    CScoringMatch match(nullptr, GAME_MODE_DEATHMATCH);
+    match.OnKill(Spawn("PLAYER", 0x01, 0), Spawn("PLAYER", 0x11, 1));
+    EXPECT_EQ(match.GetScore(MATCH_SCORE_DEATHS, 1), 0);
+    EXPECT_EQ(match.GetScore(MATCH_SCORE_KILLS, 0), 0);
 }
 
 // MATCH_STATE as the connected clients receive it.
