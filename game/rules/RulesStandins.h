@@ -1,0 +1,63 @@
+#pragma once
+// Stand-ins for what the match managers and the rule set read of the server
+// world beyond its shell, until the world holds them: the players' level
+// statistics and avatars (the player list) and the pin records (the game
+// info). The world will answer these itself; until then they are handed to
+// the rules.
+
+#include "game/world/Handle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CEntity;
+
+// The level statistics of one player (the level-statistics component's
+// record as the player gives it at the end of a level).
+struct SScoreCounters {
+    static constexpr std::size_t kSize = 20;
+
+    std::uint16_t shots = 0;
+    std::uint16_t accuracy = 0; // hits / shots × 65535 (the component gives 65535 without shots)
+    std::uint16_t enemiesKilled = 0;
+    std::uint16_t gold = 0;
+    std::uint16_t items = 0;
+    std::uint16_t damageTaken = 0;
+    float distance = 0.0f; // thousands of units
+    std::uint32_t score = 0;
+
+    // Five little-endian 32-bit words: each pair of counters low half first,
+    // the distance as its IEEE bits, the score.
+    void Write(std::uint8_t out[kSize]) const;
+};
+
+// A pin's bonus: an item-stat name and its value at level 1.
+struct SBonusInfo {
+    std::string name;
+    std::string desc;
+    float value = 0.0f;
+};
+
+// The pin record of the game info, as far as the rules read it.
+struct SPinInfo {
+    std::int32_t index = 0;
+    std::string name;
+    std::uint32_t levels = 1;
+    float levelValue = 0.0f; // added per level above 1
+    std::vector<SBonusInfo> bonuses;
+};
+
+class IRulesWorldLinks {
+public:
+    // The level statistics of a slot's player; false for an empty slot.
+    virtual bool GetLevelStats(std::uint8_t slot, SScoreCounters& out) const = 0;
+    // The avatar of a slot's player; empty without one.
+    virtual CHandle<CEntity> GetAvatar(std::uint8_t slot) const = 0;
+    // Null for an index the pin table lacks.
+    virtual const SPinInfo* GetPinDef(std::uint32_t index) const = 0;
+
+protected:
+    ~IRulesWorldLinks() = default;
+};
