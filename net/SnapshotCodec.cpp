@@ -40,100 +40,95 @@ constexpr EFieldKind kFieldKinds[kSnapshotEntityFields] = {
     kWord,  kByte,  kByte,  kShort, kWord,  kWord,  kShort, kByte,  kByte,  kShort, kShort, kShort,
 };
 
-std::uint32_t GetField(const SNetEntityState& s, int field)
+using SFields = std::uint32_t[kSnapshotEntityFields];
+
+void LoadFields(const SNetEntityState& s, SFields& f)
 {
-    switch (field) {
-    case 0: return static_cast<std::uint16_t>(s.position[0]);
-    case 1: return static_cast<std::uint16_t>(s.position[2]);
-    case 2: return s.yaw;
-    case 3: return s.packedVector;
-    case 4: return s.yawSpeed;
-    case 5: return static_cast<std::uint16_t>(s.position[1]);
-    case 6: return s.flags;
-    case 7: return s.health;
-    case 8: return s.word12;
-    case 9: return s.word16;
-    case 10: return s.half52;
-    case 11: return static_cast<std::uint16_t>(s.value54);
-    case 12: return s.flags2;
-    case 13: return s.byte58;
-    case 14: return s.directionIndex;
-    case 15: return s.value46;
-    case 16: return s.word20;
-    case 17: return s.healthStat;
-    case 18: return s.parentId;
-    case 19: return s.team;
-    case 20: return s.ownerPlayerIndex;
-    case 21: return s.itemKey;
-    case 22: return s.creationLevel;
-    default: return s.archetypeId;
-    }
+    f[0] = static_cast<std::uint16_t>(s.position[0]);
+    f[1] = static_cast<std::uint16_t>(s.position[2]);
+    f[2] = s.yaw;
+    f[3] = s.packedVector;
+    f[4] = s.yawSpeed;
+    f[5] = static_cast<std::uint16_t>(s.position[1]);
+    f[6] = s.flags;
+    f[7] = s.health;
+    f[8] = s.word12;
+    f[9] = s.word16;
+    f[10] = s.half52;
+    f[11] = static_cast<std::uint16_t>(s.value54);
+    f[12] = s.flags2;
+    f[13] = s.byte58;
+    f[14] = s.directionIndex;
+    f[15] = s.value46;
+    f[16] = s.word20;
+    f[17] = s.healthStat;
+    f[18] = s.parentId;
+    f[19] = s.team;
+    f[20] = s.ownerPlayerIndex;
+    f[21] = s.itemKey;
+    f[22] = s.creationLevel;
+    f[23] = s.archetypeId;
 }
 
-void SetField(SNetEntityState& s, int field, std::uint32_t v)
+// Values wider than their field are cut to it.
+void StoreFields(const SFields& f, SNetEntityState& s)
 {
-    const auto u16 = static_cast<std::uint16_t>(v);
-    const auto u8 = static_cast<std::uint8_t>(v);
-    switch (field) {
-    case 0: s.position[0] = static_cast<std::int16_t>(u16); break;
-    case 1: s.position[2] = static_cast<std::int16_t>(u16); break;
-    case 2: s.yaw = u16; break;
-    case 3: s.packedVector = v; break;
-    case 4: s.yawSpeed = u16; break;
-    case 5: s.position[1] = static_cast<std::int16_t>(u16); break;
-    case 6: s.flags = v; break;
-    case 7: s.health = v; break;
-    case 8: s.word12 = v; break;
-    case 9: s.word16 = v; break;
-    case 10: s.half52 = u16; break;
-    case 11: s.value54 = static_cast<std::int16_t>(u16); break;
-    case 12: s.flags2 = v; break;
-    case 13: s.byte58 = u8; break;
-    case 14: s.directionIndex = u8; break;
-    case 15: s.value46 = u16; break;
-    case 16: s.word20 = v; break;
-    case 17: s.healthStat = v; break;
-    case 18: s.parentId = u16; break;
-    case 19: s.team = u8; break;
-    case 20: s.ownerPlayerIndex = u8; break;
-    case 21: s.itemKey = u16; break;
-    case 22: s.creationLevel = u16; break;
-    default: s.archetypeId = u16; break;
-    }
+    s.position[0] = static_cast<std::int16_t>(static_cast<std::uint16_t>(f[0]));
+    s.position[2] = static_cast<std::int16_t>(static_cast<std::uint16_t>(f[1]));
+    s.yaw = static_cast<std::uint16_t>(f[2]);
+    s.packedVector = f[3];
+    s.yawSpeed = static_cast<std::uint16_t>(f[4]);
+    s.position[1] = static_cast<std::int16_t>(static_cast<std::uint16_t>(f[5]));
+    s.flags = f[6];
+    s.health = f[7];
+    s.word12 = f[8];
+    s.word16 = f[9];
+    s.half52 = static_cast<std::uint16_t>(f[10]);
+    s.value54 = static_cast<std::int16_t>(static_cast<std::uint16_t>(f[11]));
+    s.flags2 = f[12];
+    s.byte58 = static_cast<std::uint8_t>(f[13]);
+    s.directionIndex = static_cast<std::uint8_t>(f[14]);
+    s.value46 = static_cast<std::uint16_t>(f[15]);
+    s.word20 = f[16];
+    s.healthStat = f[17];
+    s.parentId = static_cast<std::uint16_t>(f[18]);
+    s.team = static_cast<std::uint8_t>(f[19]);
+    s.ownerPlayerIndex = static_cast<std::uint8_t>(f[20]);
+    s.itemKey = static_cast<std::uint16_t>(f[21]);
+    s.creationLevel = static_cast<std::uint16_t>(f[22]);
+    s.archetypeId = static_cast<std::uint16_t>(f[23]);
 }
 
-// Every field, the one at 54 included: what the codec sends is what it compares.
+// Every field, the one at 54 included: what the codec sends is what it
+// compares. The record has no padding (checked beside it), so its bytes are
+// its fields.
 bool SameRecord(const SNetEntityState& a, const SNetEntityState& b)
 {
-    for (int field = 0; field < kSnapshotEntityFields; ++field) {
-        if (GetField(a, field) != GetField(b, field))
-            return false;
-    }
-    return true;
+    return std::memcmp(&a, &b, sizeof(SNetEntityState)) == 0;
 }
 
 void WriteEntity(CBitWriter& w, const SNetEntityState& state, const SNetEntityState& base)
 {
-    int last = -1;
-    for (int field = kSnapshotEntityFields - 1; field >= 0 && last < 0; --field) {
-        if (GetField(state, field) != GetField(base, field))
-            last = field;
-    }
+    SFields now, was;
+    LoadFields(state, now);
+    LoadFields(base, was);
+    int last = kSnapshotEntityFields - 1;
+    while (last >= 0 && now[last] == was[last])
+        --last;
     if (last < 0) {
         w.WriteBits(kNoFieldChanged, 5);
         return;
     }
     w.WriteBits(static_cast<std::uint32_t>(last), 5);
     for (int field = 0; field < last; ++field)
-        w.WriteBool(GetField(state, field) != GetField(base, field));
+        w.WriteBool(now[field] != was[field]);
     for (int field = 0; field <= last; ++field) {
-        const std::uint32_t value = GetField(state, field);
-        const std::uint32_t was = GetField(base, field);
-        if (value == was)
+        const std::uint32_t value = now[field];
+        if (value == was[field])
             continue;
         switch (kFieldKinds[field]) {
         case kAxis: {
-            const int delta = static_cast<std::int16_t>(value) - static_cast<std::int16_t>(was);
+            const int delta = static_cast<std::int16_t>(value) - static_cast<std::int16_t>(was[field]);
             if (delta > -128 && delta < 128) {
                 w.WriteBits(0, 1);
                 w.WriteBits(static_cast<std::uint32_t>(delta) & 0xFFu, 8);
@@ -144,7 +139,7 @@ void WriteEntity(CBitWriter& w, const SNetEntityState& state, const SNetEntitySt
             break;
         }
         case kWord: {
-            const std::uint32_t x = value ^ was;
+            const std::uint32_t x = value ^ was[field];
             const std::uint32_t width = x <= 0xFFu ? 0 : x <= 0xFFFFu ? 1 : x <= 0xFFFFFFu ? 2 : 3;
             w.WriteBits(width, 2);
             w.WriteBits(x, static_cast<int>(width + 1) * 8);
@@ -170,30 +165,30 @@ bool ReadEntity(CBitReader& r, SNetEntityState& state, const SNetEntityState& ba
     for (std::uint32_t field = 0; field < last; ++field)
         changed[field] = r.ReadBool();
     changed[last] = true;
+    SFields f;
+    LoadFields(base, f);
     for (int field = 0; field <= static_cast<int>(last); ++field) {
         if (!changed[field])
             continue;
-        const std::uint32_t was = GetField(base, field);
-        std::uint32_t value = 0;
         switch (kFieldKinds[field]) {
         case kAxis:
             if (r.ReadBits(1) == 0) {
                 const auto delta = static_cast<std::int8_t>(r.ReadBits(8));
-                value = static_cast<std::uint16_t>(static_cast<std::int16_t>(was) + delta);
+                f[field] = static_cast<std::uint16_t>(static_cast<std::int16_t>(f[field]) + delta);
             } else {
-                value = r.ReadBits(16);
+                f[field] = r.ReadBits(16);
             }
             break;
         case kWord: {
             const std::uint32_t width = r.ReadBits(2);
-            value = was ^ r.ReadBits(static_cast<int>(width + 1) * 8);
+            f[field] ^= r.ReadBits(static_cast<int>(width + 1) * 8);
             break;
         }
-        case kShort: value = r.ReadBits(16); break;
-        case kByte: value = r.ReadBits(8); break;
+        case kShort: f[field] = r.ReadBits(16); break;
+        case kByte: f[field] = r.ReadBits(8); break;
         }
-        SetField(state, field, value);
     }
+    StoreFields(f, state);
     return !r.HasError();
 }
 
