@@ -793,6 +793,8 @@ void CSnapshotSendBudget::Configure(std::uint32_t kilobytesPerSecond, bool local
     unlimited = local || kilobytesPerSecond == 0;
     perTick = static_cast<std::int64_t>(kilobytesPerSecond) * 1024 / 30;
     tokens = 2 * perTick;
+    hasSent = false;
+    newestSent = 0;
 }
 
 void CSnapshotSendBudget::Refill()
@@ -802,9 +804,11 @@ void CSnapshotSendBudget::Refill()
     tokens = std::min(tokens + perTick, 2 * perTick);
 }
 
-void CSnapshotSendBudget::OnSent(std::size_t bytes)
+void CSnapshotSendBudget::OnSent(std::size_t bytes, std::uint16_t tick)
 {
-    if (unlimited)
-        return;
-    tokens -= static_cast<std::int64_t>(bytes);
+    if (!hasSent || !IsOlder(tick, newestSent))
+        newestSent = tick;
+    hasSent = true;
+    if (!unlimited)
+        tokens -= static_cast<std::int64_t>(bytes);
 }

@@ -121,14 +121,18 @@ class CSnapshotSendBudget {
 public:
     static constexpr std::uint32_t kDefaultKilobytesPerSecond = 10;
 
-    // Kilobytes per second (1024 bytes); the bucket starts full.
+    // Kilobytes per second (1024 bytes); the bucket starts full and nothing
+    // counts as sent (again after the client's channels were reset).
     void Configure(std::uint32_t kilobytesPerSecond, bool local);
     // Once per server tick: refills up to two ticks' worth.
     void Refill();
     // A snapshot may go while the bucket is not negative.
     bool CanSend() const { return unlimited || tokens >= 0; }
-    // What went out; the bucket may go below zero.
-    void OnSent(std::size_t bytes);
+    // A snapshot of this tick went out; the bucket may go below zero. The
+    // newest tick sent bounds the acknowledgements the server believes.
+    void OnSent(std::size_t bytes, std::uint16_t tick);
+    bool HasSent() const { return hasSent; }
+    std::uint16_t GetNewestSentTick() const { return newestSent; }
     std::int64_t GetTokens() const { return tokens; }
     std::int64_t GetBytesPerTick() const { return perTick; }
     bool IsUnlimited() const { return unlimited; }
@@ -137,4 +141,6 @@ private:
     bool unlimited = false;
     std::int64_t perTick = 341;
     std::int64_t tokens = 682;
+    bool hasSent = false;
+    std::uint16_t newestSent = 0;
 };

@@ -687,13 +687,16 @@ TEST(SnapshotSendBudget, SkipsWhileNegativeAndNeverStarves)
     budget.Configure(CSnapshotSendBudget::kDefaultKilobytesPerSecond, false);
     EXPECT_EQ(budget.GetBytesPerTick(), 341);
     EXPECT_TRUE(budget.CanSend());
-    budget.OnSent(1000); // 682 - 1000
+    EXPECT_FALSE(budget.HasSent());
+    budget.OnSent(1000, 7); // 682 - 1000
     EXPECT_FALSE(budget.CanSend());
     budget.Refill();
     EXPECT_TRUE(budget.CanSend()) << "-318 + 341";
     for (int i = 0; i < 10; ++i)
         budget.Refill();
     EXPECT_EQ(budget.GetTokens(), 682) << "at most two ticks' worth";
+    EXPECT_TRUE(budget.HasSent());
+    EXPECT_EQ(budget.GetNewestSentTick(), 7);
 
     // Snapshots of the largest size still go, one every so many ticks.
     int sent = 0;
@@ -702,7 +705,7 @@ TEST(SnapshotSendBudget, SkipsWhileNegativeAndNeverStarves)
     for (int tick = 0; tick < 600; ++tick) {
         budget.Refill();
         if (budget.CanSend()) {
-            budget.OnSent(kMaxSnapshotBytes);
+            budget.OnSent(kMaxSnapshotBytes, static_cast<std::uint16_t>(tick));
             ++sent;
             longestGap = std::max(longestGap, gap);
             gap = 0;
@@ -716,7 +719,7 @@ TEST(SnapshotSendBudget, SkipsWhileNegativeAndNeverStarves)
     for (const bool local : {true, false}) {
         CSnapshotSendBudget open;
         open.Configure(local ? 10 : 0, local);
-        open.OnSent(1000000);
+        open.OnSent(1000000, 1);
         EXPECT_TRUE(open.CanSend()) << local;
     }
 }
