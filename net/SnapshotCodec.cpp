@@ -416,7 +416,7 @@ std::size_t CSnapshotEncoder::EncodeOnce(const CSnapshot& current, const CSnapsh
     left.clear();
     if (base) {
         for (const CSnapshot::SEntityEntry& was : base->GetEntityStateMap()) {
-            if (Contains(killed, was.id) || Contains(destroyed, was.id))
+            if (was.id == 0xFFFF || Contains(killed, was.id) || Contains(destroyed, was.id))
                 continue;
             const CSnapshot::SEntityEntry* now = FindEntry(current, was.id);
             if (!now || now->state.archetypeId != was.state.archetypeId)
@@ -540,9 +540,10 @@ std::size_t CSnapshotEncoder::Encode(CSnapshot& current, const CSnapshot* base, 
             RebuildWithout(current, dropped);
             local.trimmedNew += dropped.size();
         }
-        if (dropped.empty() && saved == 0)
-            break; // nothing left to trim; cannot happen with the bounded lists
+        const std::size_t before = bits;
         bits = EncodeOnce(current, base, killedIds, destroyedIds);
+        if (bits >= before)
+            break; // nothing left to trim; the bounded lists and blocks always fit
     }
     const std::size_t bytes = (bits + 7) / 8;
     out.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(bytes));

@@ -34,7 +34,8 @@ const CSnapshot* SelectSnapshotBase(std::uint16_t newTick, bool hasAck, std::uin
 
 // The killed and destroyed notices of every held snapshot after baseTick up
 // to newTick (all held ones up to newTick without a base), sorted, each list
-// at most CSnapshot::kMaxListIds ids.
+// at most CSnapshot::kMaxListIds ids. The snapshot of newTick counts too, so
+// this runs once it entered the window with its notices.
 void CollectRemovedEntities(std::uint16_t newTick, const CSnapshot* base, const SnapshotLookup& lookup,
                             std::vector<std::uint16_t>& killed, std::vector<std::uint16_t>& destroyed);
 

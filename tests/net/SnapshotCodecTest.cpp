@@ -452,6 +452,30 @@ TEST(SnapshotCodec, SizeCapTrimsNewEntitiesOnBothSides)
     EXPECT_LE(next.size(), kMaxSnapshotBytes);
     ASSERT_EQ(Decode(next, client), ESnapshotDecodeResult::Complete);
     ExpectSameContent(*client.FindComplete(51), server.At(51));
+
+    // Everything the base holds changes at once and no new entity is left to
+    // drop: changed ones are held at their base record instead.
+    const CSnapshot& held = server.At(51);
+    CSnapshot& changed = server.Begin(52);
+    for (const CSnapshot::SEntityEntry& e : held.GetEntityStateMap()) {
+        SNetEntityState s = e.state;
+        s.position[0] = static_cast<std::int16_t>(s.position[0] ^ 0x4000);
+        s.position[2] = static_cast<std::int16_t>(s.position[2] ^ 0x4000);
+        for (std::uint32_t* word : {&s.flags2, &s.packedVector, &s.word12, &s.word16, &s.word20, &s.health, &s.healthStat})
+            *word ^= 0xF0F0F0F0u;
+        s.yawSpeed = static_cast<std::uint16_t>(s.yawSpeed ^ 0x8001);
+        s.half52 = static_cast<std::uint16_t>(rng());
+        s.itemKey = static_cast<std::uint16_t>(rng());
+        changed.AddEntityState(e.id, s, changed.GetSequence());
+    }
+    changed.SetComplete(true);
+    const std::vector<std::uint8_t> third = server.Encode(52, 51, &stats);
+    EXPECT_LE(third.size(), kMaxSnapshotBytes);
+    EXPECT_EQ(stats.trimmedNew, 0u);
+    EXPECT_GT(stats.trimmedChanged, 0u);
+    EXPECT_EQ(server.At(52).GetEntityStateMap().size(), held.GetEntityStateMap().size());
+    ASSERT_EQ(Decode(third, client), ESnapshotDecodeResult::Complete);
+    ExpectSameContent(*client.FindComplete(52), server.At(52));
 }
 
 TEST(SnapshotCodec, MissingBaseStaleAndRepeatLeaveTheRingAlone)
