@@ -32,7 +32,7 @@ using SnapshotLookup = std::function<const CSnapshot*(std::uint16_t tick)>;
 const CSnapshot* SelectSnapshotBase(std::uint16_t newTick, bool hasAck, std::uint16_t ackTick, bool hasSent,
                                     std::uint16_t newestSentTick, const SnapshotLookup& lookup);
 
-// The killed and destroyed notices of every held snapshot after baseTick up
+// The killed and destroyed notices of every held snapshot after the base up
 // to newTick (all held ones up to newTick without a base), sorted, each list
 // at most CSnapshot::kMaxListIds ids. The snapshot of newTick counts too, so
 // this runs once it entered the window with its notices.
@@ -53,11 +53,11 @@ public:
     // CollectRemovedEntities into out. When the result would pass
     // kMaxSnapshotBytes, new entities are left out from the highest id down
     // (then changed ones are held at their base record) and current is
-    // trimmed the same way, so the result always fits. A base of tick
+    // trimmed the same way, so the result fits. A base of tick
     // kFullSnapshotBase is taken as none. Gives the bytes written.
     std::size_t Encode(CSnapshot& current, const CSnapshot* base, const std::vector<std::uint16_t>& killed,
-                const std::vector<std::uint16_t>& destroyed, std::vector<std::uint8_t>& out,
-                SSnapshotEncodeStats* stats = nullptr);
+                       const std::vector<std::uint16_t>& destroyed, std::vector<std::uint8_t>& out,
+                       SSnapshotEncodeStats* stats = nullptr);
 
 private:
     struct SCoded {
