@@ -16,9 +16,13 @@
 //   --connection END    the datagrams one end of a live link writes while it
 //                       talks to the other: server, client, or wrap (a server
 //                       whose sequences cross 2^32)
+//   --codec NAME        a coded body of fuzz/CodecFixtures.h: snapshot-full,
+//                       snapshot-delta, snapshot-unknownbase; input-one and
+//                       input-many after their u8 length
 
 #include "core/StringUtils.h"
 #include "core/files/Resource.h"
+#include "fuzz/CodecFixtures.h"
 #include "game/session/PlayerInput.h"
 #include "game/session/ProfileData.h"
 #include "game/world/SnapshotRecords.h"
@@ -90,6 +94,26 @@ bool AppendNamedRecord(Bytes& seed, const std::string& name)
     else
         return false;
     return true;
+}
+
+bool AppendCodecBody(Bytes& seed, const std::string& name)
+{
+    const std::string snapshot = "snapshot-";
+    const std::string input = "input-";
+    if (name.rfind(snapshot, 0) == 0) {
+        const std::vector<std::uint8_t> body = CodecFixtures::SnapshotBody(name.c_str() + snapshot.size());
+        seed.insert(seed.end(), body.begin(), body.end());
+        return !body.empty();
+    }
+    if (name.rfind(input, 0) == 0) {
+        const std::vector<std::uint8_t> body = CodecFixtures::InputBody(name.c_str() + input.size());
+        if (body.empty() || body.size() > 255)
+            return false;
+        seed.push_back(static_cast<unsigned char>(body.size()));
+        seed.insert(seed.end(), body.begin(), body.end());
+        return true;
+    }
+    return false;
 }
 
 SPacketMessage SeedMessage(ENetMessage kind, const Bytes& payload, std::uint8_t classBits = 0)
@@ -228,10 +252,10 @@ int main(int argc, char** argv)
     Bytes seed;
     for (int i = 2; i < argc; ++i) {
         const std::string part = argv[i];
-        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record", "--packet", "--connection"};
+        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record", "--packet", "--connection", "--codec"};
         if (std::find(std::begin(kParts), std::end(kParts), part) == std::end(kParts))
             return Error("unknown part " + part);
-        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record" || part == "--packet" || part == "--connection") ? 1 : 2;
+        const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record" || part == "--packet" || part == "--connection" || part == "--codec") ? 1 : 2;
         if (i + values >= argc)
             return Error(part + " needs " + std::to_string(values) + " value(s)");
         std::uint64_t number = 0;
@@ -257,6 +281,12 @@ int main(int argc, char** argv)
             const std::string name = argv[++i];
             if (!AppendConnection(seed, name))
                 return Error("unknown connection end " + name);
+            continue;
+        }
+        if (part == "--codec") {
+            const std::string name = argv[++i];
+            if (!AppendCodecBody(seed, name))
+                return Error("unknown codec body " + name);
             continue;
         }
         if (part == "--crc") {
