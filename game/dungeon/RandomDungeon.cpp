@@ -40,6 +40,27 @@ bool CRandomDungeon::Generate(const SLevelRecord& levelRecord, std::uint32_t see
     return true;
 }
 
+bool CRandomDungeon::PrepareRecord(const std::string& name, const SDungeonGenRequest& request, std::uint32_t seed,
+                                   std::uint32_t levelIndex, std::int32_t stage, std::uint32_t levelType,
+                                   SLevelRecord& out)
+{
+    if (stage < SLevelRecord::kMinStage || stage > SLevelRecord::kMaxStage || levelType >= LEVEL_TYPE_COUNT)
+        return false;
+    if (templates.name != name && !templates.Load(name))
+        return false;
+    SLevelRecord made;
+    if (!made.SetTemplateName(name))
+        return false;
+    made.templateCrc = templates.dungeon.GetCrc();
+    made.levelType = static_cast<std::uint8_t>(levelType);
+    made.levelIndex = static_cast<std::uint8_t>(levelIndex);
+    made.stage = static_cast<std::int16_t>(stage);
+    made.seed = seed;
+    made.params = BuildDungeonGenParams(templates.dungeon.GetKind(), templates.generation, request);
+    out = made;
+    return true;
+}
+
 std::int32_t CRandomDungeon::GetRoomIdAt(const CVector3& position) const
 {
     return layout.GetView().GetRoomIdAt(position);

@@ -37,6 +37,10 @@ public:
     bool Generate(const SLevelRecord& record, std::uint32_t seed, std::uint32_t levelIndex, std::int32_t stage,
                   std::uint32_t reserved);
     bool IsGenerated() const { return generated; }
+    // The server's side: loads the template (kept for Generate) and fills the
+    // record every client builds the same stage from.
+    bool PrepareRecord(const std::string& name, const SDungeonGenRequest& request, std::uint32_t seed,
+                       std::uint32_t levelIndex, std::int32_t stage, std::uint32_t levelType, SLevelRecord& out);
 
     const SDungeonLayout& GetLayout() const { return layout; }
     const SDungeonStageTemplates& GetTemplates() const { return templates; }

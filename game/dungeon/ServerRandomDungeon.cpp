@@ -63,12 +63,30 @@ bool CServerRandomDungeon::Build(const SLevelRecord& levelRecord, std::uint32_t 
     Clear();
     if (!Generate(levelRecord, seed, levelIndex, stage, 0))
         return false;
-    if (!CreateStaticBodies() || !pathFinding.Init(layout, physics)) {
-        Clear();
+    if (!Activate()) {
         generated = false;
         return false;
     }
     return true;
+}
+
+bool CServerRandomDungeon::Activate()
+{
+    if (!generated)
+        return false;
+    Release();
+    if (!CreateStaticBodies() || !pathFinding.Init(layout, physics)) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+void CServerRandomDungeon::Release()
+{
+    pathFinding.Clear();
+    placed.clear();
+    DestroyStaticBodies();
 }
 
 CPhysicBody* CServerRandomDungeon::CreateBox(const CVector3& size, const CVector3& centre)

@@ -82,11 +82,27 @@ public:
 
     // Generate, then the bodies and the path finder. A failure clears it all.
     bool Build(const SLevelRecord& record, std::uint32_t seed, std::uint32_t levelIndex, std::int32_t stage);
+    // The bodies and the path finder of a generated layout (again after
+    // Release); a failure takes back what it made.
+    bool Activate();
+    bool IsActive() const { return !bodies.empty(); }
     // The level's entities; sets the zone count first.
     bool Place(const SDungeonLevelRequest& request);
     // Path finder, then entities, then bodies: the path finder must leave the
     // physics world before the bodies do.
     void Clear();
+    // Path finder and bodies, the layout kept; the placed entities are
+    // forgotten, not destroyed (they are parked with their stage).
+    void Release();
+
+    // Zone logic runs only on the kinds with rooms.
+    bool HasZoneLogic() const { return generated && UsesRooms(); }
+    bool MayActivateRoom(std::int32_t room) const
+    {
+        return HasZoneLogic() && room >= 0 && static_cast<std::size_t>(room) < layout.rooms.size();
+    }
+    // Once per world step.
+    void Update() { pathFinding.Tick(); }
 
     // Raises the id of each corridor touching the room.
     void OnZoneCompleted(std::int32_t room);
