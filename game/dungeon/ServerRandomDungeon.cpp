@@ -12,17 +12,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <utility>
 
 void MergeDungeonWallBoxes(const SDungeonLayout& layout, std::vector<SDungeonWallBox>& out)
 {
     out.clear();
-    // The boxes that reach the previous row, by their extent.
-    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> open;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> next;
+    if (layout.width <= 0 || layout.height <= 0)
+        return;
+    // Per start column: the box whose run in the previous row starts there,
+    // -1 for none. A row has at most one run per start column.
+    const std::size_t width = static_cast<std::size_t>(layout.width);
+    std::vector<std::int64_t> open(width, -1);
+    std::vector<std::int64_t> next(width, -1);
     for (std::int32_t y = 0; y < layout.height; ++y) {
-        next.clear();
+        std::fill(next.begin(), next.end(), -1);
         std::int32_t x = 0;
         while (x < layout.width) {
             if ((layout.At(x, y).flags & SDungeonCell::kWall) == 0) {
@@ -32,14 +35,13 @@ void MergeDungeonWallBoxes(const SDungeonLayout& layout, std::vector<SDungeonWal
             const std::int32_t start = x;
             while (x < layout.width && (layout.At(x, y).flags & SDungeonCell::kWall) != 0)
                 ++x;
-            const std::pair<std::int32_t, std::int32_t> extent(start, x - start);
-            const auto above = open.find(extent);
-            if (above != open.end()) {
-                ++out[above->second].height;
-                next.emplace(extent, above->second);
+            const std::int64_t above = open[static_cast<std::size_t>(start)];
+            if (above >= 0 && out[static_cast<std::size_t>(above)].width == x - start) {
+                ++out[static_cast<std::size_t>(above)].height;
+                next[static_cast<std::size_t>(start)] = above;
             } else {
                 out.push_back({start, y, x - start, 1});
-                next.emplace(extent, out.size() - 1);
+                next[static_cast<std::size_t>(start)] = static_cast<std::int64_t>(out.size() - 1);
             }
         }
         open.swap(next);
@@ -190,9 +192,15 @@ CHandle<CEntity> CServerRandomDungeon::Spawn(const char* setName, std::uint32_t 
 
 namespace {
 
+std::size_t CellIndex(const SDungeonLayout& layout, std::int32_t x, std::int32_t y)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.width) + static_cast<std::size_t>(x);
+}
+
 bool Touches(const SDungeonLayout& layout, const CIntVector2& cell, std::int32_t room)
 {
-    const CIntVector2 around[] = {{cell.x + 1, cell.y}, {cell.x - 1, cell.y}, {cell.x, cell.y + 1}, {cell.x, cell.y - 1}};
+    const CIntVector2 around[] = {
+        {cell.x + 1, cell.y}, {cell.x - 1, cell.y}, {cell.x, cell.y + 1}, {cell.x, cell.y - 1}};
     const SDungeonGridView view = layout.GetView();
     for (const CIntVector2& next : around) {
         const SDungeonCell* at = view.GetCell(next);
@@ -212,8 +220,7 @@ std::vector<std::int32_t> CorridorsAt(const SDungeonLayout& layout, const CIntVe
             const std::int32_t y = cell.y + dy;
             if (x < 0 || y < 0 || x >= layout.width || y >= layout.height)
                 continue;
-            const std::int32_t id = layout.corridorIds[static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.width) +
-                                                       static_cast<std::size_t>(x)];
+            const std::int32_t id = layout.corridorIds[CellIndex(layout, x, y)];
             if (id >= 0 && std::find(ids.begin(), ids.end(), id) == ids.end())
                 ids.push_back(id);
         }
@@ -233,13 +240,8 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
         services.stages->SetZoneCount(rooms ? static_cast<std::int32_t>(layout.rooms.size()) : 1);
 
     std::vector<std::uint8_t> used(layout.cells.size(), 0);
-    auto take = [&](const CIntVector2& cell) {
-        used[static_cast<std::size_t>(cell.y) * static_cast<std::size_t>(layout.width) + static_cast<std::size_t>(cell.x)] = 1;
-    };
-    auto isUsed = [&](const CIntVector2& cell) {
-        return used[static_cast<std::size_t>(cell.y) * static_cast<std::size_t>(layout.width) +
-                    static_cast<std::size_t>(cell.x)] != 0;
-    };
+    auto take = [&](const CIntVector2& cell) { used[CellIndex(layout, cell.x, cell.y)] = 1; };
+    auto isUsed = [&](const CIntVector2& cell) { return used[CellIndex(layout, cell.x, cell.y)] != 0; };
     auto add = [&](EDungeonPlacement kind, const char* set, std::uint32_t index, bool randomly,
                    const CIntVector2& cell, const CComponentParamsMap& params) -> SDungeonPlacedEntity* {
         std::int32_t zone = 0;
@@ -332,15 +334,16 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
         add(EDungeonPlacement::ENEMY, "ENEMIES", 0, true, cell, {});
     }
 
-    const bool lock = (layout.rooms.empty() ? false : (record.params.flags & SDungeonGenParams::kFlagLockUsables) != 0);
+    const bool lock = (record.params.flags & SDungeonGenParams::kFlagLockUsables) != 0;
     if (services.world) {
         CRandom& random = services.world->GetRandom();
         for (std::size_t r = 1; r < layout.rooms.size(); ++r) {
             const SDungeonRoom& room = layout.rooms[r];
             const std::uint32_t count = random.RangeInt(1, kMaxPropsPerRoom);
             for (std::uint32_t i = 0, tries = 0; i < count && tries < 16; ++tries) {
-                const CIntVector2 cell(room.x + static_cast<std::int32_t>(random.RangeInt(0, static_cast<std::uint32_t>(room.width - 1))),
-                                       room.y + static_cast<std::int32_t>(random.RangeInt(0, static_cast<std::uint32_t>(room.height - 1))));
+                const std::uint32_t dx = random.RangeInt(0, static_cast<std::uint32_t>(std::max(room.width - 1, 0)));
+                const std::uint32_t dy = random.RangeInt(0, static_cast<std::uint32_t>(std::max(room.height - 1, 0)));
+                const CIntVector2 cell(room.x + static_cast<std::int32_t>(dx), room.y + static_cast<std::int32_t>(dy));
                 const SDungeonCell* at = layout.GetView().GetCell(cell);
                 if (!at || !at->IsEmpty() || (at->flags & SDungeonCell::kRoomBorder) != 0 || isUsed(cell))
                     continue;
