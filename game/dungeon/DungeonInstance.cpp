@@ -215,9 +215,14 @@ bool CDungeonInstance::NextStage()
 
 void CDungeonInstance::Leave()
 {
-    if (context.services.stages) {
+    // Path finder, entities, bodies. The current stage is parked first so
+    // that restored entities, which the dungeon holds no handles to, go too.
+    if (dungeon)
+        dungeon->StopPathFinding();
+    if (context.services.stages && current >= 0) {
+        context.services.stages->StoreLevelEntities(current);
         for (std::int32_t stage = 0; stage < kStageCount; ++stage) {
-            if (stages[static_cast<std::size_t>(stage)].visited && stage != current)
+            if (stages[static_cast<std::size_t>(stage)].visited)
                 context.services.stages->DiscardLevelEntities(stage);
         }
     }

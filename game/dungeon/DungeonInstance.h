@@ -58,7 +58,7 @@ public:
     bool ReturnToPrevious();
     // The stage after the current one, its template from the level's seed.
     bool NextStage();
-    // Discards every parked stage and clears the dungeon.
+    // Discards every stage built, the current one with the parked ones, and clears the dungeon.
     void Leave();
     void Reset() { Leave(); }
 

@@ -91,6 +91,8 @@ public:
     // Path finder, then entities, then bodies: the path finder must leave the
     // physics world before the bodies do.
     void Clear();
+    // The first step of Clear alone, for a caller that removes entities of its own before the rest.
+    void StopPathFinding() { pathFinding.Clear(); }
     // Path finder and bodies, the layout kept; the placed entities are
     // forgotten, not destroyed (they are parked with their stage).
     void Release();

@@ -133,10 +133,11 @@ TEST_F(DungeonInstanceTest, AStageRoundTripParksAndRestoresTheFirstStage)
     EXPECT_EQ(instance->GetStageTemplate(1), "TestCave");
     EXPECT_EQ(services.calls.at(1), "Restore 1");
 
-    // Leaving discards the parked stage; the current one goes with the dungeon.
+    // Leaving discards every stage, the current one parked first: its restored
+    // entities have no handles in the dungeon.
     services.calls.clear();
     map->Leave();
-    EXPECT_EQ(services.calls, std::vector<std::string>{"Discard 0"});
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"Store 1", "Discard 0", "Discard 1"}));
     EXPECT_FALSE(instance->IsCreated());
     EXPECT_TRUE(physics.GetBodies().empty());
     EXPECT_FALSE(map->Enter(0, 1, "", 0));
@@ -202,7 +203,7 @@ TEST_F(DungeonInstanceTest, NextStageFollowsTheLevelsStagesUpToItsCount)
 
     services.calls.clear();
     map->ResetAll();
-    EXPECT_EQ(services.calls, (std::vector<std::string>{"Discard 0", "Discard 2"}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"Store 1", "Discard 0", "Discard 1", "Discard 2"}));
     EXPECT_TRUE(physics.GetBodies().empty());
     EXPECT_TRUE(map->Select(9));
     EXPECT_EQ(map->GetId(), 9u);

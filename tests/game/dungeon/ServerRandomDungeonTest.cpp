@@ -242,6 +242,13 @@ TEST_F(ServerRandomDungeonTest, ARecordForAnotherTemplateFileFails)
     ASSERT_TRUE(missing.SetTemplateName("NoSuchTemplate"));
     EXPECT_FALSE(level.Build(missing, 3, 0, 0));
     EXPECT_FALSE(level.Place({}));
+    // The generation values outside their ranges.
+    const SLevelRecord good = Record("TestCrypt", 3);
+    EXPECT_FALSE(level.Generate(good, 3, 0, 0, 1));
+    EXPECT_FALSE(level.Generate(good, 3, 0, 8, 0));
+    EXPECT_FALSE(level.Generate(good, 3, 0, -2, 0));
+    EXPECT_TRUE(level.Generate(good, 3, 0, -1, 0));
+    EXPECT_EQ(level.GetStageIndex(), -1);
 }
 
 TEST_F(ServerRandomDungeonTest, PlacedEntitiesCarryTheirRoomsAndDoorsTheirCorridors)
