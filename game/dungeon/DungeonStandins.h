@@ -1,0 +1,122 @@
+#pragma once
+// Stand-ins for what the server's dungeon calls in subsystems not built yet,
+// each behind a small interface so that the real one slots in when it lands:
+// the world operations the server world still lacks, the entity manager's
+// zones and stages, the door and usable components' calls, the played node of
+// the run map and the level-info table's template pick.
+
+#include "core/math/Random.h"
+#include "core/math/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CEntity;
+struct SLevelRecord;
+
+// The played node's extra exits. Stand-in until the run map model lands
+// (CDungeonMaster::GetPlayedNodeInfo).
+struct SPlayedNodeInfo {
+    std::uint32_t doorCountA = 0;
+    std::uint32_t doorCountB = 0;
+    std::uint32_t doorFlagA = 0;
+    std::uint32_t doorFlagB = 0;
+};
+
+// The server world's operations the dungeon needs. Replaced when the server
+// world has BeginLevelLoad (with a level record), RaiseIdEvent,
+// PlacePlayersAtStageEntry and its run map's played node.
+class IDungeonWorld {
+public:
+    // The world's generator: entity placement need not match the clients'.
+    virtual CRandom& GetRandom() = 0;
+    // False without a run map.
+    virtual bool GetPlayedNodeInfo(SPlayedNodeInfo& out) = 0;
+    virtual void BeginLevelLoad(const SLevelRecord& record) = 0;
+    virtual void RaiseIdEvent(std::uint32_t id) = 0;
+    virtual void PlacePlayersAtStageEntry(const CVector3& position) = 0;
+
+protected:
+    ~IDungeonWorld() = default;
+};
+
+// The entity manager's zones and parked stages. Replaced when the entity
+// manager has SetZoneCount, StoreLevelEntities, RestoreLevelEntities,
+// DiscardLevelEntities and DestroyAllEntities.
+class IDungeonEntityStages {
+public:
+    virtual void SetZoneCount(std::int32_t count) = 0;
+    // Parks every entity of the level under the stage.
+    virtual void StoreLevelEntities(std::int32_t stage) = 0;
+    // False when nothing is parked under the stage.
+    virtual bool RestoreLevelEntities(std::int32_t stage) = 0;
+    virtual void DiscardLevelEntities(std::int32_t stage) = 0;
+    virtual void DestroyAllEntities() = 0;
+
+protected:
+    ~IDungeonEntityStages() = default;
+};
+
+// The door and usable components' calls. Replaced when CComponentDoor::Disable
+// and CComponentUsableCompound::Lock / IsLockable land.
+class IDungeonComponents {
+public:
+    virtual void DisableDoor(CEntity& door) = 0;
+    virtual bool IsLockable(const CEntity& usable) const = 0;
+    virtual void LockUsable(CEntity& usable) = 0;
+
+protected:
+    ~IDungeonComponents() = default;
+};
+
+// CLevelInfoManager::PickTemplate (act, level, type, theme, group); empty for
+// none. Replaced when the level-info table lands.
+class ILevelTemplatePicker {
+public:
+    static constexpr std::int32_t kThemeAny = 13;
+    virtual std::string PickTemplate(const std::string& act, std::int32_t level, std::int32_t type,
+                                     std::int32_t theme, std::uint32_t group) = 0;
+
+protected:
+    ~ILevelTemplatePicker() = default;
+};
+
+// What the stand-ins do until then: zones and stages are only remembered,
+// component calls do nothing, no run map and no template to pick; the level
+// record and raised ids are kept for whoever looks.
+class CDungeonStandins final : public IDungeonWorld,
+                               public IDungeonEntityStages,
+                               public IDungeonComponents,
+                               public ILevelTemplatePicker {
+public:
+    explicit CDungeonStandins(std::uint32_t seed = 1) : random(seed) {}
+
+    CRandom& GetRandom() override { return random; }
+    bool GetPlayedNodeInfo(SPlayedNodeInfo&) override { return false; }
+    void BeginLevelLoad(const SLevelRecord& record) override;
+    void RaiseIdEvent(std::uint32_t id) override { raisedIds.push_back(id); }
+    void PlacePlayersAtStageEntry(const CVector3& position) override { stageEntry = position; }
+
+    void SetZoneCount(std::int32_t count) override { zoneCount = count; }
+    void StoreLevelEntities(std::int32_t stage) override;
+    bool RestoreLevelEntities(std::int32_t stage) override;
+    void DiscardLevelEntities(std::int32_t stage) override;
+    void DestroyAllEntities() override { parked.clear(); }
+
+    void DisableDoor(CEntity&) override {}
+    bool IsLockable(const CEntity&) const override { return false; }
+    void LockUsable(CEntity&) override {}
+
+    std::string PickTemplate(const std::string&, std::int32_t, std::int32_t, std::int32_t, std::uint32_t) override
+    {
+        return {};
+    }
+
+    CRandom random;
+    std::vector<std::uint32_t> raisedIds;
+    std::vector<std::int32_t> parked;
+    CVector3 stageEntry;
+    std::int32_t zoneCount = 0;
+    std::uint32_t levelLoads = 0;
+};

@@ -1,0 +1,368 @@
+#include "game/dungeon/ServerRandomDungeon.h"
+
+#include "game/components/ComponentParams.h"
+#include "game/world/ArchetypeSet.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicBody.h"
+#include "game/world/physics/PhysicShape.h"
+#include "game/world/physics/PhysicWorld.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+void MergeDungeonWallBoxes(const SDungeonLayout& layout, std::vector<SDungeonWallBox>& out)
+{
+    out.clear();
+    if (layout.width <= 0 || layout.height <= 0)
+        return;
+    // Per start column: the box whose run in the previous row starts there,
+    // -1 for none. A row has at most one run per start column.
+    const std::size_t width = static_cast<std::size_t>(layout.width);
+    std::vector<std::int64_t> open(width, -1);
+    std::vector<std::int64_t> next(width, -1);
+    for (std::int32_t y = 0; y < layout.height; ++y) {
+        std::fill(next.begin(), next.end(), -1);
+        std::int32_t x = 0;
+        while (x < layout.width) {
+            if ((layout.At(x, y).flags & SDungeonCell::kWall) == 0) {
+                ++x;
+                continue;
+            }
+            const std::int32_t start = x;
+            while (x < layout.width && (layout.At(x, y).flags & SDungeonCell::kWall) != 0)
+                ++x;
+            const std::int64_t above = open[static_cast<std::size_t>(start)];
+            if (above >= 0 && out[static_cast<std::size_t>(above)].width == x - start) {
+                ++out[static_cast<std::size_t>(above)].height;
+                next[static_cast<std::size_t>(start)] = above;
+            } else {
+                out.push_back({start, y, x - start, 1});
+                next[static_cast<std::size_t>(start)] = static_cast<std::int64_t>(out.size() - 1);
+            }
+        }
+        open.swap(next);
+    }
+}
+
+CServerRandomDungeon::CServerRandomDungeon(CPhysicWorld* physicWorld, CEntityManager* entityManager,
+                                           CArchetypeManager* archetypes, const SDungeonServices& dungeonServices)
+    : CRandomDungeon(archetypes), physics(physicWorld), entities(entityManager), services(dungeonServices)
+{
+}
+
+CServerRandomDungeon::~CServerRandomDungeon()
+{
+    Clear();
+}
+
+bool CServerRandomDungeon::Build(const SLevelRecord& levelRecord, std::uint32_t seed, std::uint32_t levelIndex,
+                                 std::int32_t stage)
+{
+    Clear();
+    if (!Generate(levelRecord, seed, levelIndex, stage, 0))
+        return false;
+    if (!Activate()) {
+        generated = false;
+        return false;
+    }
+    return true;
+}
+
+bool CServerRandomDungeon::Activate()
+{
+    if (!generated)
+        return false;
+    Release();
+    if (!CreateStaticBodies() || !pathFinding.Init(layout, physics)) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+void CServerRandomDungeon::Release()
+{
+    pathFinding.Clear();
+    placed.clear();
+    DestroyStaticBodies();
+}
+
+CPhysicBody* CServerRandomDungeon::CreateBox(const CVector3& size, const CVector3& centre)
+{
+    CPhysicShape* shape = physics->CreateBoxShape(size);
+    if (!shape)
+        return nullptr;
+    CPhysicBody* body = physics->CreateBody(false, COLLISION_GROUP_STATIC, 0, 0, shape, centre, CQuaternion(), 0.0f,
+                                            0.0f, 0.0f, 0.0f, kRestitution, kFriction, 0);
+    // The body holds its own reference.
+    shape->Release();
+    return body;
+}
+
+bool CServerRandomDungeon::CreateStaticBodies()
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (!physics || !physics->IsReady())
+        return false;
+    std::vector<SDungeonWallBox> boxes;
+    MergeDungeonWallBoxes(layout, boxes);
+    if (boxes.size() + 1 > kMaxStaticBodies) {
+        std::fprintf(stderr, "dungeon: %zu wall boxes, more than the %u bodies a level may have\n", boxes.size(),
+                     kMaxStaticBodies - 1);
+        return false;
+    }
+    bodies.reserve(boxes.size() + 1);
+    for (const SDungeonWallBox& box : boxes) {
+        const CVector3 size(static_cast<float>(box.width) * kCellSize, kWallHeight,
+                            static_cast<float>(box.height) * kCellSize);
+        const CVector3 centre((static_cast<float>(box.x) + static_cast<float>(box.width) * 0.5f) * kCellSize,
+                              kWallHeight * 0.5f,
+                              (static_cast<float>(box.y) + static_cast<float>(box.height) * 0.5f) * kCellSize);
+        CPhysicBody* body = CreateBox(size, centre);
+        if (!body)
+            return false;
+        bodies.push_back(body);
+    }
+    const float width = static_cast<float>(layout.width) * kCellSize;
+    const float depth = static_cast<float>(layout.height) * kCellSize;
+    CPhysicBody* floor = CreateBox(CVector3(width, kFloorThickness, depth),
+                                   CVector3(width * 0.5f, -kFloorThickness * 0.5f, depth * 0.5f));
+    if (!floor)
+        return false;
+    bodies.push_back(floor);
+    bodyNanoseconds = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    return true;
+}
+
+void CServerRandomDungeon::DestroyStaticBodies()
+{
+    if (physics) {
+        for (CPhysicBody* body : bodies)
+            physics->DestroyBody(body);
+    }
+    bodies.clear();
+}
+
+void CServerRandomDungeon::Clear()
+{
+    pathFinding.Clear();
+    if (entities) {
+        for (const SDungeonPlacedEntity& entry : placed) {
+            if (entry.entity.IsValid())
+                entities->DestroyEntityNow(entry.entity.Get()->GetId(), false);
+        }
+    }
+    placed.clear();
+    DestroyStaticBodies();
+}
+
+std::int32_t CServerRandomDungeon::ZoneOf(const CIntVector2& cell) const
+{
+    if (!UsesRooms())
+        return 0;
+    const SDungeonCell* at = layout.GetView().GetCell(cell);
+    return at ? at->roomId : kRoomIdNone;
+}
+
+CHandle<CEntity> CServerRandomDungeon::Spawn(const char* setName, std::uint32_t index, bool pickRandomly,
+                                             const CIntVector2& cell, const CComponentParamsMap& params,
+                                             std::int32_t& zone)
+{
+    zone = ZoneOf(cell);
+    const CArchetypeSet* set = templates.dungeon.FindTileSet(setName);
+    if (!set || !entities)
+        return {};
+    float r = 0.0f;
+    if (pickRandomly && services.world) {
+        CRandom& random = services.world->GetRandom();
+        r = static_cast<float>(random.Next()) / 32767.0f;
+        index = random.Next();
+    }
+    CArchetype* archetype = set->Pick(r, index);
+    if (!archetype)
+        return {};
+    return entities->CreateEntityWithDefaultTeam(archetype, CellToWorld(cell), CVector3(), CHandle<CEntity>(), zone,
+                                                 params, 0, false, 0, 0);
+}
+
+namespace {
+
+std::size_t CellIndex(const SDungeonLayout& layout, std::int32_t x, std::int32_t y)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.width) + static_cast<std::size_t>(x);
+}
+
+bool Touches(const SDungeonLayout& layout, const CIntVector2& cell, std::int32_t room)
+{
+    const CIntVector2 around[] = {
+        {cell.x + 1, cell.y}, {cell.x - 1, cell.y}, {cell.x, cell.y + 1}, {cell.x, cell.y - 1}};
+    const SDungeonGridView view = layout.GetView();
+    for (const CIntVector2& next : around) {
+        const SDungeonCell* at = view.GetCell(next);
+        if (at && at->roomId == room)
+            return true;
+    }
+    return false;
+}
+
+// The distinct corridors carved through the slot and its eight neighbours.
+std::vector<std::int32_t> CorridorsAt(const SDungeonLayout& layout, const CIntVector2& cell)
+{
+    std::vector<std::int32_t> ids;
+    for (std::int32_t dy = -1; dy <= 1; ++dy) {
+        for (std::int32_t dx = -1; dx <= 1; ++dx) {
+            const std::int32_t x = cell.x + dx;
+            const std::int32_t y = cell.y + dy;
+            if (x < 0 || y < 0 || x >= layout.width || y >= layout.height)
+                continue;
+            const std::int32_t id = layout.corridorIds[CellIndex(layout, x, y)];
+            if (id >= 0 && std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
+{
+    if (!generated)
+        return false;
+    const bool rooms = UsesRooms();
+    if (services.stages)
+        services.stages->SetZoneCount(rooms ? static_cast<std::int32_t>(layout.rooms.size()) : 1);
+
+    std::vector<std::uint8_t> used(layout.cells.size(), 0);
+    auto take = [&](const CIntVector2& cell) { used[CellIndex(layout, cell.x, cell.y)] = 1; };
+    auto isUsed = [&](const CIntVector2& cell) { return used[CellIndex(layout, cell.x, cell.y)] != 0; };
+    auto add = [&](EDungeonPlacement kind, const char* set, std::uint32_t index, bool randomly,
+                   const CIntVector2& cell, const CComponentParamsMap& params) -> SDungeonPlacedEntity* {
+        std::int32_t zone = 0;
+        CHandle<CEntity> entity = Spawn(set, index, randomly, cell, params, zone);
+        take(cell);
+        if (!entity.IsValid())
+            return nullptr;
+        SDungeonPlacedEntity entry;
+        entry.kind = kind;
+        entry.entity = entity;
+        entry.cell = cell;
+        entry.zone = zone;
+        placed.push_back(std::move(entry));
+        return &placed.back();
+    };
+
+    for (const CIntVector2& spawn : layout.spawnCells)
+        take(spawn);
+    if (!layout.spawnCells.empty())
+        add(EDungeonPlacement::PLAYER_SPAWN, "PLAYER_SPAWN", 0, false, layout.spawnCells.front(), {});
+
+    // Exit doors: the exit room's door slots first, then its free cells.
+    std::vector<CIntVector2> exitCells;
+    for (const CIntVector2& slot : layout.doorSlots) {
+        if (layout.exitRoom >= 0 && Touches(layout, slot, layout.exitRoom))
+            exitCells.push_back(slot);
+    }
+    for (std::int32_t y = 0; y < layout.height; ++y) {
+        for (std::int32_t x = 0; x < layout.width; ++x) {
+            const SDungeonCell& cell = layout.At(x, y);
+            if (cell.roomId == layout.exitRoom && cell.IsEmpty() && !isUsed({x, y}))
+                exitCells.push_back({x, y});
+        }
+    }
+    std::vector<std::int32_t> doorKinds{0};
+    SPlayedNodeInfo node;
+    if (services.world && services.world->GetPlayedNodeInfo(node)) {
+        const std::uint32_t counts[] = {std::min(node.doorCountA, 2u), std::min(node.doorCountB, 2u),
+                                        std::min(node.doorFlagA, 1u), std::min(node.doorFlagB, 1u)};
+        for (std::int32_t k = 0; k < 4; ++k) {
+            for (std::uint32_t i = 0; i < counts[k]; ++i)
+                doorKinds.push_back(k + 1);
+        }
+    }
+    const std::int32_t destination = request.generation.destinationStage;
+    std::size_t nextExit = 0;
+    for (const std::int32_t doorKind : doorKinds) {
+        while (nextExit < exitCells.size() && isUsed(exitCells[nextExit]))
+            ++nextExit;
+        if (nextExit >= exitCells.size())
+            break;
+        CComponentParamsMap params;
+        CComponentParams& door = params.AddParams(COMPONENT_DOOR);
+        if (destination >= 0)
+            door.SetUInt("STAGE_DEST_ID", static_cast<std::uint32_t>(destination));
+        door.SetUInt("LEVEL_TYPE", request.levelType);
+        door.SetCString("DUNGEON_TEMPLATE", request.nextTemplate.c_str());
+        SDungeonPlacedEntity* entry = add(EDungeonPlacement::EXIT_DOOR, "EXIT_DOOR",
+                                          static_cast<std::uint32_t>(doorKind), false, exitCells[nextExit], params);
+        if (!entry)
+            continue;
+        entry->doorKind = doorKind;
+        // A stage past the next one is not reachable yet.
+        if (destination > stageIndex + 1 && services.components && entry->entity.IsValid()) {
+            services.components->DisableDoor(*entry->entity.Get());
+            entry->disabled = true;
+        }
+    }
+
+    for (const CIntVector2& slot : layout.doorSlots) {
+        if (isUsed(slot))
+            continue;
+        const std::vector<std::int32_t> ids = CorridorsAt(layout, slot);
+        CComponentParamsMap params;
+        CComponentParams& door = params.AddParams(COMPONENT_AUTOMATIC_DOOR);
+        char key[32];
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            std::snprintf(key, sizeof(key), "CORRIDOR_%zu_ID", i);
+            door.SetInt(key, ids[i]);
+        }
+        SDungeonPlacedEntity* entry = add(EDungeonPlacement::AUTOMATIC_DOOR, "AUTOMATIC_DOOR", 0, false, slot, params);
+        if (entry)
+            entry->corridorIds = ids;
+    }
+
+    for (const CIntVector2& cell : layout.enemyCells) {
+        const SDungeonCell& at = layout.At(cell.x, cell.y);
+        if (at.roomId == 0 || isUsed(cell))
+            continue;
+        add(EDungeonPlacement::ENEMY, "ENEMIES", 0, true, cell, {});
+    }
+
+    const bool lock = (record.params.flags & SDungeonGenParams::kFlagLockUsables) != 0;
+    if (services.world) {
+        CRandom& random = services.world->GetRandom();
+        for (std::size_t r = 1; r < layout.rooms.size(); ++r) {
+            const SDungeonRoom& room = layout.rooms[r];
+            const std::uint32_t count = random.RangeInt(1, kMaxPropsPerRoom);
+            for (std::uint32_t i = 0, tries = 0; i < count && tries < 16; ++tries) {
+                const std::uint32_t dx = random.RangeInt(0, static_cast<std::uint32_t>(std::max(room.width - 1, 0)));
+                const std::uint32_t dy = random.RangeInt(0, static_cast<std::uint32_t>(std::max(room.height - 1, 0)));
+                const CIntVector2 cell(room.x + static_cast<std::int32_t>(dx), room.y + static_cast<std::int32_t>(dy));
+                const SDungeonCell* at = layout.GetView().GetCell(cell);
+                if (!at || !at->IsEmpty() || (at->flags & SDungeonCell::kRoomBorder) != 0 || isUsed(cell))
+                    continue;
+                ++i;
+                SDungeonPlacedEntity* entry = add(EDungeonPlacement::PROP, "PROPS", 0, true, cell, {});
+                if (entry && lock && services.components && services.components->IsLockable(*entry->entity.Get()))
+                    services.components->LockUsable(*entry->entity.Get());
+            }
+        }
+    }
+    return true;
+}
+
+void CServerRandomDungeon::OnZoneCompleted(std::int32_t room)
+{
+    if (!UsesRooms() || !services.world)
+        return;
+    for (const SDungeonCorridor& corridor : layout.corridors) {
+        if (corridor.roomA == room || corridor.roomB == room)
+            services.world->RaiseIdEvent(static_cast<std::uint32_t>(corridor.id));
+    }
+}
