@@ -11,6 +11,7 @@
 #include "game/world/World.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,11 @@ protected:
     void SetUp() override
     {
         ArchetypeWorld::SetUp();
-        for (EComponentType type : {COMPONENT_LIFE_TIME, COMPONENT_PHYSIC, COMPONENT_STATS, COMPONENT_ANIMATION,
+        for (EComponentType type : {COMPONENT_LIFE_TIME, COMPONENT_STATS, COMPONENT_ANIMATION,
                                     COMPONENT_VISUALIZATION, COMPONENT_FOCUS_POINT, COMPONENT_BRAIN_PLAYER,
                                     COMPONENT_BRAIN_CHASE_ENEMY})
             classes.Component(type, &ComponentTest::MakeRecordingComponent);
+        classes.Component(COMPONENT_PHYSIC, &TestSupport::MakeTestComponent<CComponentPhysic>);
         ASSERT_TRUE(manager.LoadArchetypes());
         scratch.Write("data/DataCommon/DungeonTemplates/TestCrypt.def", kDungeonText);
         scratch.Write("data/DataCommon/DungeonTemplates/TestCave.def", kCaveText);
