@@ -343,8 +343,9 @@ TEST_F(ServerRandomDungeonTest, ThePlayedNodeAddsItsDoorsBesideTheExit)
             kinds.push_back(entry.doorKind);
             const SDungeonCell& cell = level.GetLayout().At(entry.cell.x, entry.cell.y);
             // In the exit room or at one of its doors.
-            if (cell.roomId != level.GetLayout().exitRoom)
+            if (cell.roomId != level.GetLayout().exitRoom) {
                 EXPECT_NE((cell.flags & SDungeonCell::kCorridor), 0u);
+            }
         }
         EXPECT_EQ(kinds, test.kinds);
         dungeon.reset();

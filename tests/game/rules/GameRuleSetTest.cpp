@@ -109,8 +109,9 @@ protected:
         CComponentStats* stats = CComponentStats::Of(avatar.Get());
         ASSERT_NE(stats, nullptr);
         for (int stat = 0; stat < STAT_COUNT; ++stat) {
-            if (const CStatValue* value = stats->FindStat(static_cast<EStatType>(stat)))
+            if (const CStatValue* value = stats->FindStat(static_cast<EStatType>(stat))) {
                 EXPECT_TRUE(value->GetModifiers().empty()) << stat;
+            }
         }
     }
 

@@ -152,8 +152,9 @@ TEST(MatchManagerTest, ScoresSaturateAndIgnoreBadCells)
         match.AddScore(value, slot, 1);
     for (int value = MATCH_SCORE_KILLS; value <= MATCH_SCORE_CAPTURES; ++value) {
         for (int slot = 0; slot < CMatchManager::kSlots; ++slot) {
-            if (value != MATCH_SCORE_POINTS || slot > 1)
+            if (value != MATCH_SCORE_POINTS || slot > 1) {
                 EXPECT_EQ(match.GetScore(value, slot), 0) << value << " " << slot;
+            }
         }
     }
 }
@@ -259,8 +260,9 @@ TEST(MatchManagerTest, FlagEventsAreCountedAndCapturesScoreOnlyInCtf)
         EXPECT_EQ(match->GetScore(MATCH_SCORE_POINTS, 2), row.points);
         EXPECT_EQ(match->GetScore(MATCH_SCORE_KILLS, 2), 0);
         for (int slot = 0; slot < CMatchManager::kSlots; ++slot) {
-            if (slot != 2)
+            if (slot != 2) {
                 EXPECT_EQ(match->GetScore(MATCH_SCORE_POINTS, slot), 0) << slot;
+            }
         }
     }
 }
@@ -344,10 +346,12 @@ TEST_F(MatchKillsTest, KillsScoreBetweenOpponentsAndDeathsForEveryPlayerVictim)
         EXPECT_EQ(points, row.kills);
         EXPECT_EQ(deaths, row.deaths);
         EXPECT_EQ(captures, 0);
-        if (row.kills > 0)
+        if (row.kills > 0) {
             EXPECT_EQ(match->GetScore(MATCH_SCORE_KILLS, row.killer.slot), row.kills);
-        if (row.deaths > 0)
+        }
+        if (row.deaths > 0) {
             EXPECT_EQ(match->GetScore(MATCH_SCORE_DEATHS, victimSlot), row.deaths);
+        }
     }
 }
 
