@@ -9,10 +9,49 @@
 #include "gui/ControlDef.h"
 #include "gui/ControlFactory.h"
 #include "gui/GUIManager.h"
+#include "tests/engine/fonts/FontTestUtil.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace GUITest {
+
+using PackFiles = std::vector<std::pair<std::string, std::string>>;
+
+// What the manager's Init loads: the default font, the five message-box
+// layouts and a help tooltip of plain containers (the kinds the tests have).
+inline PackFiles ManagerFiles(bool withFont = true, int boxLayouts = GUI::CGUIManager::kMsgBoxLayoutCount)
+{
+    PackFiles files;
+    if (withFont)
+        files.emplace_back(GUI::CGUIManager::kDefaultFontPath,
+                           FontTest::AsText(FontTest::MakeFontFile({{'A', 0, 8.0f}}, 1, 1)));
+    for (int i = 0; i < boxLayouts; ++i)
+        files.emplace_back(GUI::CGUIManager::kMsgBoxLayouts[i], "*TYPE \"NULL\" *NAME \"Box\"\n");
+    files.emplace_back(GUI::CGUIManager::kHelpTooltipPath,
+                       "*CHILDREN { { *NAME \"TooltipBack\" } { *NAME \"TooltipText\" *SIZE_X 60 *SIZE_Y 12 } }\n");
+    return files;
+}
+
+// The rasterizer on the recording device with the manager's files in a
+// pack; tests add their own packs and run the manager's Init.
+class ManagerFixture : public TexturesTest::TextureManagerFixture {
+protected:
+    void SetUp() override
+    {
+        TextureManagerFixture::SetUp();
+        ASSERT_TRUE(Start());
+        WritePack(ManagerFiles());
+    }
+    void TearDown() override
+    {
+        manager.Shutdown();
+        TextureManagerFixture::TearDown();
+    }
+
+    GUI::CGUIManager manager;
+};
 
 // The definition tree of layout text (one reference, the caller's), or null.
 inline GUI::CControlDef* ReadTree(GUI::CGUIManager& manager, const std::string& text)
