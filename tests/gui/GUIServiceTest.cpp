@@ -285,4 +285,8 @@ TEST_P(GUIServiceInit, InitNeedsTheFontAndEveryBoxLayoutButNotTheTooltip)
 INSTANTIATE_TEST_SUITE_P(Cases, GUIServiceInit,
                          testing::Values(SInitCase{true, 5, true}, SInitCase{true, 5, false}, SInitCase{false, 5, true},
                                          SInitCase{true, 0, true}, SInitCase{true, 1, true}, SInitCase{true, 2, true},
-                                         SInitCase{true, 3, true}, SInitCase{true, 4, true}));
+                                         SInitCase{true, 3, true}, SInitCase{true, 4, true}),
+                         [](const testing::TestParamInfo<SInitCase>& info) {
+                             return std::string(info.param.font ? "Font" : "NoFont") + "Layouts" +
+                                    std::to_string(info.param.layouts) + (info.param.tooltip ? "Tooltip" : "NoTooltip");
+                         });
