@@ -22,8 +22,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -81,7 +81,9 @@ struct SFixture {
     GUI::CControl* AddPart(GUI::CControl* parent, int index, const CVector2& at, const CVector2& extent)
     {
         GUI::CControl* part = GUI::CreateControl(manager.get(), GUI::CONTROL_TYPE_NULL);
-        part->SetName("P" + std::to_string(index));
+        char name[16];
+        std::snprintf(name, sizeof(name), "P%d", index);
+        part->SetName(name);
         part->SetPositionImmediate(at);
         part->SetSizeImmediate(extent);
         part->SetRotationImmediate(static_cast<float>(index % 5) * 2.0f - 4.0f);
