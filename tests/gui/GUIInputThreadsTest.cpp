@@ -358,3 +358,24 @@ TEST_F(GUIInput, TheCursorTestFollowsTheTurnedRectangle)
         EXPECT_EQ(window->IsCursorInside(0), c.inside);
     }
 }
+
+TEST_F(GUIInput, TheManagerIsAnInputReceiverAndAConsumedEventGoesNoFurther)
+{
+    CRecordingReceiver later;
+    input->AddReceiver(&later);
+    window->SetBindedKey('K');
+    input->PostEvent(MakeEvent(EV_KEY_PRESSED, 'K', 0));
+    input->PostEvent(MakeEvent(EV_KEY_PRESSED, 'L', 0));
+    input->Update(kFrame);
+    EXPECT_EQ(window->activations.size(), 1u);
+    ASSERT_EQ(later.events.size(), 1u);
+    EXPECT_EQ(later.events[0].data0, 'L');
+
+    // Shut down, the manager hears nothing more.
+    manager.Shutdown();
+    input->PostEvent(MakeEvent(EV_KEY_PRESSED, 'K', 0));
+    input->Update(kFrame);
+    EXPECT_EQ(window->activations.size(), 1u);
+    EXPECT_EQ(later.events.size(), 2u);
+    input->RemoveReceiver(&later);
+}
