@@ -78,11 +78,11 @@ public:
     virtual void SetAcceptsInput(bool accepts);
     virtual void SetVisible(bool visible);
     virtual void SetEnabled(bool enabled);
-    // Input: completed by the input dispatch; no effect here.
-    virtual void ResetInputState() {}
-    virtual void BeginDrag() {}
-    virtual void EndDrag() {}
-    virtual bool CanDrag() { return false; }
+    // Hover ends, and the press bytes are cleared in the whole subtree.
+    virtual void ResetInputState();
+    virtual void BeginDrag();
+    virtual void EndDrag();
+    virtual bool CanDrag();
     virtual void SetDraggable(bool value) { draggable = value; }
     virtual bool IsDragging() { return dragged; }
     virtual void InitFromDef(CControlDef* definition);
@@ -95,19 +95,41 @@ public:
     virtual bool IsNavigable() { return false; }
     virtual void NotifyTree();
     virtual EGUIControlType GetControlType() const = 0;
-    virtual void FindDropTarget(CControl*, float, CControl**, float*) {}
+    // The nearest visible drag target of this subtree below *bestDistance.
+    virtual void FindDropTarget(CControl* dragged, float value, CControl** best, float* bestDistance);
     virtual void NotifyTextTree();
     virtual void ReadProperties(const DefinitionBlock::CDefNodeRef& block);
-    virtual void OnHoverBegin(bool) {}
-    virtual void OnHoverEnd(bool) {}
-    virtual void OnPress() {}
-    virtual void OnActivate(std::int32_t) {}
+    // With propagate, every child is selected as well; without, only the
+    // subtree's colours are recomputed.
+    virtual void OnHoverBegin(bool propagate);
+    virtual void OnHoverEnd(bool propagate);
+    virtual void OnPress();
+    virtual void OnActivate(std::int32_t value);
     virtual void PlaySound(const char* soundName);
     virtual bool InterceptInput(const SInputEvent&, bool) { return false; }
-    virtual bool HandleInput(const SInputEvent&, bool) { return false; }
+    // The control's own reaction: hover, press, activation, bound key, drag end.
+    virtual bool HandleInput(const SInputEvent& event, bool handled);
     virtual void OnHovered() {}
     virtual void OnKey(std::int32_t) {}
     virtual void OnChar(std::uint32_t) {}
+
+    // Offers an event to the tree: children by priority first, then the
+    // control's own reaction, which runs even when a child consumed it.
+    bool DispatchInput(const SInputEvent& event, bool handled);
+    // Only events of the input manager's active pad.
+    bool AcceptsPad(const SInputEvent& event) const;
+    // The cursor inside the turned on-screen rectangle.
+    bool IsCursorInside(std::int32_t pad);
+    // Enabled, visible, and hovered (not ignoring the cursor) or with a child
+    // under the cursor; a dragged control with children counts too.
+    bool IsUnderCursor();
+    bool IsLeftPressed() const { return leftPressed; }
+    bool IsRightPressed() const { return rightPressed; }
+    void SetDragTarget(bool value) { isDragTarget = value; }
+    void SetIgnoreCursor(bool value) { ignoreCursor = value; }
+    void SetSendPulsedEvent(bool value) { sendPulsedEvent = value; }
+    void SetBindedKey(std::int32_t key) { bindedKey = key; }
+    void SetCaptureGamepadInput(bool value) { SetFlag(CONTROL_CAPTURE_GAMEPAD_INPUT, value); }
 
     // Names and children.
     const std::string& GetName() const { return name; }

@@ -52,6 +52,12 @@ public:
     void ForceCursorEvent() { forceCursorEvent = true; }
 
     std::int32_t GetActivePad() const { return activePad; }
+    // The pad whose events the GUI takes (0 to 3).
+    void SetActivePad(std::int32_t pad)
+    {
+        if (pad >= 0 && pad < kMaxGamepads)
+            activePad = pad;
+    }
     // No range check: callers pass the active pad or a loop index.
     SPadState& GetPad(int index) { return pads[index]; }
     // The mouse record; its first members are the cursor position.

@@ -148,9 +148,21 @@ ECursorRead ReadCursor(void* sdlWindow, float& x, float& y)
                         state.cursorX <= static_cast<float>(width) && state.cursorY <= static_cast<float>(height);
     if (!inside)
         return ECursorRead::Outside;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     x = state.cursorX;
     y = state.cursorY;
+    ScaleCursorToDrawable(x, y, width, height, drawableWidth, drawableHeight);
     return ECursorRead::Inside;
+}
+
+void ScaleCursorToDrawable(float& x, float& y, int windowWidth, int windowHeight, int drawableWidth, int drawableHeight)
+{
+    if (windowWidth <= 0 || windowHeight <= 0 || drawableWidth <= 0 || drawableHeight <= 0)
+        return;
+    x *= static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+    y *= static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
 }
 
 void NoteKey(int scancode, bool down)

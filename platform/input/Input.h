@@ -23,9 +23,15 @@ void ReadKeyboardState(std::uint8_t (&keys)[256]);
 void ResetKeyboardState();
 
 enum class ECursorRead : std::uint8_t { Unavailable, Inside, Outside };
-// The cursor in the client-area coordinates of sdlWindow (an SDL_Window*).
-// Unavailable without a window or before the first motion over it; Outside
-// (x and y untouched) when the pointer has left the client area.
+// The cursor in the pixels of sdlWindow's drawable (an SDL_Window*): the
+// back buffer the GUI is laid out against, which on a high-DPI screen is
+// larger than the window's own units. Unavailable without a window or before
+// the first motion over it; Outside (x and y untouched) when the pointer has
+// left the client area.
 ECursorRead ReadCursor(void* sdlWindow, float& x, float& y);
+// A point in window units into drawable pixels; unchanged while either size
+// is empty.
+void ScaleCursorToDrawable(float& x, float& y, int windowWidth, int windowHeight, int drawableWidth,
+                           int drawableHeight);
 
 } // namespace Platform

@@ -93,6 +93,9 @@ protected:
             fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / file, source / "Textures" / file);
         for (const char* folder : {"EnvironmentTemplates", "ParticleSystems"})
             fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / folder, source / folder, fs::copy_options::recursive);
+        // The GUI manager its default font and start-up layouts.
+        fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Fonts", source / "Fonts", fs::copy_options::recursive);
+        fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "GUI", source / "GUI", fs::copy_options::recursive);
         const fs::path data = root / "data";
         fs::create_directories(data / "DataCommon");
         int status = 0;

@@ -30,6 +30,7 @@ protected:
         primitives = rasterizer->GetPrimitives2D();
         ASSERT_NE(primitives, nullptr);
         ASSERT_TRUE(primitives->IsReady());
+        WritePack(GUITest::ManagerFiles());
         ASSERT_TRUE(manager.Init());
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "gui/GUIDef.h"
 #include "gui/GUIManager.h"
 #include "tests/core/defs/DefTestUtil.h"
+#include "tests/gui/GUITestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,20 @@ constexpr const char* kMenu = R"(
 }
 )";
 
-class GUILayouts : public DataFolderTest {
+class GUILayouts : public GUITest::ManagerFixture {
 protected:
     void SetUp() override
     {
-        DataFolderTest::SetUp();
+        ManagerFixture::SetUp();
         WritePack({{"GUI/Menu.gui", kMenu},
                    {"GUI/Fancy.gui", "*TYPE \"FANCY\" *CHILDREN { { *NAME \"A\" } }\n"},
                    {"GUI/Order.gui", "*CHILDREN { { *NAME \"B\" *CHILDREN { { } } } { *NAME \"A\" *CHILDREN { { } } } }\n"}});
         ASSERT_TRUE(manager.Init());
     }
     std::int32_t Count(std::int32_t handle) { return manager.GetResource(handle)->GetRefCount(); }
-
-    CGUIManager manager;
 };
+
+using GUIManagerInstance = GUITest::ManagerFixture;
 
 std::uint32_t GeneratedNumber(const std::string& name)
 {
@@ -156,7 +157,7 @@ TEST_F(GUILayouts, UnloadingReleasesTheDefinitionsThatNoControlHolds)
     manager.Release(handle);
 }
 
-TEST(GUIManagerInstance, TheProgramsManagerSpansTheScreenWithItsRoot)
+TEST_F(GUIManagerInstance, TheProgramsManagerSpansTheScreenWithItsRoot)
 {
     ASSERT_TRUE(CreateGUIManager());
     CGUIManager* manager = GetGUIManager();
@@ -164,7 +165,11 @@ TEST(GUIManagerInstance, TheProgramsManagerSpansTheScreenWithItsRoot)
     CControl* root = manager->GetRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetPivot(), CENTER);
-    EXPECT_EQ(manager->GetDefaultFont(), -1); // no rasterizer, so no font
+    EXPECT_NE(manager->GetDefaultFont(), -1);
+    // The back buffer's size until the application sets another.
+    EXPECT_EQ(manager->GetScreenWidth(), 1280u);
+    EXPECT_EQ(manager->GetScreenHeight(), 720u);
+    EXPECT_EQ(root->GetAbsoluteSize().x, 1280.0f);
     EXPECT_TRUE(manager->SetResolution(1024, 768));
     EXPECT_EQ(manager->GetScreenWidth(), 1024u);
     EXPECT_EQ(root->GetAbsolutePosition().x, 0.0f);
@@ -184,14 +189,16 @@ TEST(GUIManagerInstance, TheProgramsManagerSpansTheScreenWithItsRoot)
     DestroyGUIManager();
 }
 
-TEST(GUIManagerInstance, GeneratedNamesCountOnThroughInit)
+TEST_F(GUIManagerInstance, GeneratedNamesCountOnThroughInit)
 {
-    CGUIManager manager;
     EXPECT_EQ(manager.GenerateDefaultName(), "DEFAULT_CONTROL_0");
     EXPECT_EQ(manager.GenerateDefaultName(), "DEFAULT_CONTROL_1");
     ASSERT_TRUE(manager.Init());
+    const std::uint32_t afterFirst = GeneratedNumber(manager.GenerateDefaultName());
     ASSERT_TRUE(manager.Init());
-    EXPECT_EQ(manager.GenerateDefaultName(), "DEFAULT_CONTROL_2");
+    // The unnamed tooltip takes names too, but the count never starts over.
+    EXPECT_GT(afterFirst, 1u);
+    EXPECT_GT(GeneratedNumber(manager.GenerateDefaultName()), afterFirst + 1);
     manager.Shutdown();
     EXPECT_EQ(manager.GetRoot(), nullptr);
 }
