@@ -1,8 +1,8 @@
 #pragma once
 // One server-side game object: what every entity has (id, team, placement,
-// activity) and the component set that gives it behaviour. The rewind and
-// replay of the history and the projectile lag correction come with the lag
-// compensation.
+// activity) and the component set that gives it behaviour, with its ring of
+// the last ten ticks for the lag compensation and the correction of a
+// lag-compensated player's projectiles.
 
 #include "core/math/Vector3.h"
 #include "game/components/ComponentType.h"

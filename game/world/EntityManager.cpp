@@ -546,9 +546,9 @@ bool IsAlive(const CEntity& entity)
 
 // Health against the HEALTH stat in percent; 0 without stats or without a
 // positive HEALTH, which would give no number.
-float HealthPercent(const CEntity& entity, const CComponentTakeDamage& damage, bool& hasStats)
+float HealthPercent(CEntity& entity, const CComponentTakeDamage& damage, bool& hasStats)
 {
-    CComponentStats* stats = CComponentStats::Of(const_cast<CEntity*>(&entity));
+    CComponentStats* stats = CComponentStats::Of(&entity);
     hasStats = stats != nullptr;
     if (stats == nullptr)
         return 0.0f;
@@ -565,9 +565,9 @@ CHandle<CEntity> CEntityManager::FindNearestEntity(const CVector3& centre, std::
                                                    const CHandle<CEntity>& excluded, float maxHealthPercent) const
 {
     const CEntity* skip = excluded.Get();
-    const CEntity* best = nullptr;
+    CEntity* best = nullptr;
     float bestSquared = FLT_MAX;
-    for (const CEntity* entity : updateList) {
+    for (CEntity* entity : updateList) {
         if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask))
             continue;
         if (const CComponentTakeDamage* damage = DamageOf(*entity)) {
@@ -583,7 +583,7 @@ CHandle<CEntity> CEntityManager::FindNearestEntity(const CVector3& centre, std::
     }
     if (distance != nullptr)
         *distance = best ? std::sqrt(bestSquared) : FLT_MAX;
-    return best ? const_cast<CEntity*>(best)->GetHandle() : CHandle<CEntity>();
+    return best ? best->GetHandle() : CHandle<CEntity>();
 }
 
 bool CEntityManager::FindEntitiesInRadius(const CVector3& centre, std::uint16_t groupMask, std::uint32_t teamMask,

@@ -2,8 +2,9 @@
 // Owns every server entity of one world: hands out their ids, serials and
 // spawn groups, builds them from archetypes and destroys them, at once or at
 // the end of the tick, chooses the entities simulated each tick and runs the
-// per-tick passes over them. The queries, the stages and the lag-compensation
-// passes come with their own work.
+// per-tick passes over them, rewinds and replays them for late inputs,
+// answers the queries of the game code, keeps the live enemies of each zone
+// and parks the entities of a stage while the players are elsewhere.
 
 #include "core/math/Vector3.h"
 #include "game/world/Handle.h"

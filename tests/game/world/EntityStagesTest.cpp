@@ -70,6 +70,20 @@ TEST_F(EntityStagesTest, ActivatingAZoneWakesItsEnemiesAfterASecond)
     EXPECT_NE(Entities().GetZoneEnemies(0), nullptr);
 }
 
+TEST_F(EntityStagesTest, CountingAZoneDropsTheHandlesOfEnemiesThatAreGone)
+{
+    Entities().SetZoneCount(1);
+    const CHandle<CEntity> enemy = Spawn("WORLD_ENEMY", {}, {}, false, 0);
+    // An archetype that no longer loads takes its entity after its
+    // components went: the entity leaves no live enemy behind to unlist.
+    Rewrite("Archetypes/Test/WorldEnemy.def", "*NAME \"WORLD_ENEMY\"\n");
+    EXPECT_FALSE(world.ReloadChangedArchetypes());
+    ASSERT_FALSE(enemy.IsValid());
+    EXPECT_EQ(Zone(0).size(), 1u);
+    EXPECT_EQ(Entities().CountZoneEnemies(0), 0u);
+    EXPECT_TRUE(Zone(0).empty());
+}
+
 TEST_F(EntityStagesTest, ParkingKeepsPersistentEntitiesAndRestoringBringsTheOthersBackUnderTheirIds)
 {
     Entities().SetZoneCount(1);
