@@ -741,7 +741,9 @@ void CEntityManager::StoreLevelEntities(std::int32_t key)
     std::vector<SParkedEntity>& parked = stages[key];
     std::vector<std::uint16_t> ids;
     for (const auto& [id, entity] : entities) {
-        if (!entity->IsPersistent())
+        // One already on its way out stays for the flush: parked, it would
+        // come back after its clients were told it had gone.
+        if (!entity->IsPersistent() && !pending.contains(id))
             ids.push_back(id);
     }
     for (std::uint16_t id : ids) {

@@ -184,7 +184,8 @@ public:
     void ClearZones();
 
     // Parks the entities that do not persist under the key: out of the map
-    // and inactive, their ids kept. Persistent entities stay.
+    // and inactive, their ids kept. Persistent entities stay, and so do those
+    // waiting for the flush.
     void StoreLevelEntities(std::int32_t key);
     // Registers them again under their ids; false for a key with none.
     bool RestoreLevelEntities(std::int32_t key);

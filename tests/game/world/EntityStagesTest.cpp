@@ -127,6 +127,22 @@ TEST_F(EntityStagesTest, ParkingKeepsPersistentEntitiesAndRestoringBringsTheOthe
     EXPECT_FALSE(Entities().RestoreLevelEntities(4));
 }
 
+TEST_F(EntityStagesTest, AnEntityWaitingForTheFlushIsNotParkedButGoes)
+{
+    const CHandle<CEntity> going = Spawn("WORLD_ENEMY");
+    const CHandle<CEntity> staying = Spawn("WORLD_ENEMY");
+    const std::uint16_t id = going.Get()->GetId();
+    Entities().DestroyEntityByHandle(going, true, false);
+    Entities().StoreLevelEntities(1);
+    EXPECT_EQ(Entities().GetParkedCount(1), 1u);
+    Entities().FlushPendingDestructions();
+    EXPECT_FALSE(going.IsValid());
+    EXPECT_EQ(server.destroyed, (std::vector<std::pair<std::uint16_t, bool>>{{id, true}}));
+    ASSERT_TRUE(Entities().RestoreLevelEntities(1));
+    EXPECT_EQ(Entities().GetEntityCount(), 1u);
+    EXPECT_EQ(Entities().GetEntityById(staying.Get()->GetId()), staying);
+}
+
 TEST_F(EntityStagesTest, DiscardingAStageDeletesItsEntitiesWithoutTellingTheClients)
 {
     const CHandle<CEntity> parent = Spawn("WORLD_PARENT");
