@@ -9,6 +9,8 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"
 #include "game/rules/GameInfo.h"
+#include "game/session/NetSwitches.h"
+#include "game/session/Server.h"
 #include "game/world/EntityEvent.h"
 #include "game/world/GameDefs.h"
 #include "game/world/World.h"
@@ -89,6 +91,8 @@ bool CEntity::Init(CArchetype* from, const CVector3& startVelocity, const CCompo
         yaw = previousYaw = displayedYaw = GetDirectionYaw(directionIndex);
         visible = from->IsInitiallyVisible();
         MarkAllHistoryDirty();
+        if (from->HasProjectileLagCompensation())
+            SetUpLagCorrection(startVelocity);
         if (const CWorld* world = GetWorld())
             creationLevel = static_cast<std::uint16_t>(world->GetLevelNumber());
     }
@@ -268,6 +272,133 @@ void CEntity::StoreHistory(std::uint32_t tick, bool moved)
     entry.yaw = yaw;
     entry.displayedYaw = displayedYaw;
     entry.velocity = GetVelocity();
+}
+
+void CEntity::RestoreHistory(std::uint32_t tick)
+{
+    const SEntityHistoryEntry& entry = history[tick % kHistoryLength];
+    SetPosition(entry.position);
+    yaw = entry.yaw;
+    displayedYaw = entry.displayedYaw;
+    SetVelocity(entry.velocity);
+}
+
+namespace {
+
+// The ring slot `back` ticks before the tick counter, without wrapping the
+// counter: a young entity's counter is smaller than the rewind.
+std::uint32_t SlotBefore(std::uint32_t counter, std::uint32_t back)
+{
+    const std::uint32_t length = CEntity::kHistoryLength;
+    return (counter % length + length - back % length) % length;
+}
+
+} // namespace
+
+void CEntity::RewindTo(std::uint32_t ticks)
+{
+    const std::uint32_t k = std::min(ticks, kMaxRewindTicks);
+    RestoreHistory(SlotBefore(tickCounter, k + 1));
+}
+
+void CEntity::ReplayTick(std::uint32_t ticks, float dt)
+{
+    const std::uint32_t k = std::min(ticks, kMaxRewindTicks);
+    const std::uint32_t slot = SlotBefore(tickCounter, k);
+    if (!lagCompensation || history[SlotBefore(tickCounter, k + 1)].moved) {
+        RestoreHistory(slot);
+        return;
+    }
+    displayedYaw = TurnAngleTowards(yaw, displayedYaw, kTurnRate * dt / TWO_PI);
+    yawLock = std::max(0.0f, yawLock - dt);
+    if (components)
+        components->UpdateExtrapolate(static_cast<std::int32_t>(k), dt);
+    StoreHistory(slot, false);
+}
+
+std::uint32_t CEntity::LatencyOf(std::uint8_t playerIndex) const
+{
+    const CWorld* world = GetWorld();
+    const IServer* server = world ? world->GetServer() : nullptr;
+    return server ? server->GetClientLatency(playerIndex) : 0;
+}
+
+CVector3 CEntity::GetLagCompensatedPosition() const
+{
+    if (!IsLagCompensationEnabled() || !lagCompensation || !isPlayer || GetPhysic() == nullptr)
+        return position;
+    const std::uint32_t ms = std::min(LatencyOf(ownerPlayerIndex), kMaxLatencyExtrapolationMs);
+    return position + GetVelocity() * (static_cast<float>(ms) * 0.001f);
+}
+
+CEntity* CEntity::LagCompensatedParent() const
+{
+    CEntity* up = parent.Get();
+    return up != nullptr && up->lagCompensation ? up : nullptr;
+}
+
+namespace {
+
+struct SYawBasis {
+    CVector3 right;
+    CVector3 up;
+    CVector3 forward;
+};
+
+SYawBasis BasisOf(float yaw)
+{
+    return {CVector3(std::cos(yaw), 0.0f, -std::sin(yaw)), CVector3(0.0f, 1.0f, 0.0f),
+            CVector3(std::sin(yaw), 0.0f, std::cos(yaw))};
+}
+
+} // namespace
+
+void CEntity::SetUpLagCorrection(const CVector3& velocity)
+{
+    const CEntity* shooter = LagCompensatedParent();
+    if (shooter == nullptr || !shooter->isPlayer)
+        return;
+    shooterSpawnPosition = shooter->position;
+    lagCorrectionYawOffset = std::atan2(velocity.x, velocity.z) - shooter->yaw;
+    lagCorrectionTime = std::min(LatencyOf(shooter->ownerPlayerIndex), kMaxLagCorrectionMs);
+    const SYawBasis basis = BasisOf(shooter->yaw);
+    const CVector3 offset = position - shooterSpawnPosition;
+    lagCorrectionOffset[0] = offset.Dot(basis.right);
+    lagCorrectionOffset[1] = offset.Dot(basis.up);
+    lagCorrectionOffset[2] = offset.Dot(basis.forward);
+}
+
+void CEntity::UpdateLagCorrection()
+{
+    if (lagCorrectionTime == 0 || !IsLagCompensationEnabled() || archetype == nullptr ||
+        !archetype->HasProjectileLagCompensation())
+        return;
+    const CEntity* shooter = LagCompensatedParent();
+    if (shooter == nullptr)
+        return;
+    const float y = shooter->yaw;
+    const SYawBasis basis = BasisOf(y);
+    const CVector3 corrected = shooterSpawnPosition + basis.right * lagCorrectionOffset[0] +
+                               basis.up * lagCorrectionOffset[1] + basis.forward * lagCorrectionOffset[2];
+    const float angle = y + lagCorrectionYawOffset;
+    const CVector3 velocity = GetVelocity();
+    const float speed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
+    const CVector3 moved = position - lastCorrectedPosition;
+    const float distance = std::sqrt(moved.x * moved.x + moved.z * moved.z);
+    const CVector3 newVelocity(std::sin(angle) * speed, velocity.y, std::cos(angle) * speed);
+    const CVector3 displacement(std::sin(angle) * distance, moved.y, std::cos(angle) * distance);
+
+    const float turn = AngleDifference(std::atan2(moved.x, moved.z), std::atan2(displacement.x, displacement.z));
+    const std::int32_t side = turn > kLagCorrectionSideTolerance ? 1 : (turn < -kLagCorrectionSideTolerance ? -1 : 0);
+    if (lagCorrectionSide != 0 && lagCorrectionSide != side) {
+        // Swinging back across the shot would bend it twice: it flies on as it is.
+        lagCorrectionTime = 0;
+        return;
+    }
+    SetVelocity(newVelocity);
+    MoveTo(corrected + displacement);
+    lastCorrectedPosition = corrected;
+    lagCorrectionSide = side;
 }
 
 CComponentPhysic* CEntity::GetPhysic() const
@@ -517,7 +648,7 @@ void CEntity::Update(float dt)
     UpdateActivationDelay(dt);
     if (appearingTime > 0.0f)
         appearingTime = std::max(0.0f, appearingTime - dt);
-    // The correction itself comes with the lag compensation; its time runs down.
+    UpdateLagCorrection();
     const auto step = static_cast<std::uint32_t>(std::lround(std::max(0.0f, dt) * 1000.0f));
     lagCorrectionTime -= std::min(lagCorrectionTime, step);
 }

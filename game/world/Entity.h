@@ -1,8 +1,8 @@
 #pragma once
 // One server-side game object: what every entity has (id, team, placement,
-// activity) and the component set that gives it behaviour. The rewind and
-// replay of the history and the projectile lag correction come with the lag
-// compensation.
+// activity) and the component set that gives it behaviour, with its ring of
+// the last ten ticks for the lag compensation and the correction of a
+// lag-compensated player's projectiles.
 
 #include "core/math/Vector3.h"
 #include "game/components/ComponentType.h"
@@ -50,6 +50,10 @@ public:
     static constexpr float kEvadeEndDistance = 2.0f;
     static constexpr float kEvadeGiveUpTime = 5.0f;
     static constexpr float kOutOfLevelTolerance = 1.0f;
+    static constexpr std::uint32_t kMaxRewindTicks = 8;
+    static constexpr std::uint32_t kMaxLagCorrectionMs = 75;
+    static constexpr std::uint32_t kMaxLatencyExtrapolationMs = 150;
+    static constexpr float kLagCorrectionSideTolerance = 0.1f;
 
     // A bare entity without a manager, for components tested on their own.
     CEntity();
@@ -141,7 +145,17 @@ public:
     // Every history entry rewritten from now, marked as moved.
     void MarkAllHistoryDirty();
     void StoreHistory(std::uint32_t tick, bool moved);
+    // Position, yaws and velocity back from the entry of the tick.
+    void RestoreHistory(std::uint32_t tick);
     const SEntityHistoryEntry& GetHistoryEntry(std::uint32_t tick) const { return history[tick % kHistoryLength]; }
+    // Back to the state recorded up to 8 ticks before the last recorded one.
+    void RewindTo(std::uint32_t ticks);
+    // One tick forward again after a rewind of that many: re-simulated when
+    // lag-compensated and the entry before did not move, else restored.
+    void ReplayTick(std::uint32_t ticks, float dt);
+    // Where a lag-compensated player is by now on its owner's screen: ahead
+    // along its velocity by the owner's latency, at most 150 ms.
+    CVector3 GetLagCompensatedPosition() const;
 
     void SetAttachment(bool follow, bool rotate, const CVector3& offset, float yawOffset);
     void SetParentHandle(const CHandle<CEntity>& handle);
@@ -234,6 +248,9 @@ public:
     float GetEvadeTime() const { return evadeTime; }
     float GetOutOfLevelTime() const { return outOfLevelTime; }
     std::uint32_t GetTickCounter() const { return tickCounter; }
+    std::uint32_t GetLagCorrectionTime() const { return lagCorrectionTime; }
+    std::int32_t GetLagCorrectionSide() const { return lagCorrectionSide; }
+    const CVector3& GetLastCorrectedPosition() const { return lastCorrectedPosition; }
     static constexpr float GetSenseDiameter() { return 40.0f; }
 
 private:
@@ -242,6 +259,14 @@ private:
     // The target moved to the parent-relative place when following.
     CVector3 PlaceFor(const CVector3& target) const;
     void ResetLagCorrection();
+    // A projectile of a lag-compensated player: leaves from where the
+    // shooter is now, for as long as the shooter's latency (at most 75 ms).
+    void SetUpLagCorrection(const CVector3& velocity);
+    void UpdateLagCorrection();
+    // The parent when it is live and lag-compensated, else null.
+    CEntity* LagCompensatedParent() const;
+    // The round trip of a player slot in milliseconds; 0 without a server.
+    std::uint32_t LatencyOf(std::uint8_t playerIndex) const;
     CComponentPhysic* GetPhysic() const;
     CWorld* GetWorld() const;
 

@@ -8,9 +8,15 @@
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
 
+#include "game/components/ComponentStats.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicWorld.h"
+
 #include "core/math/MathUtils.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 CEntityManager::CEntityManager(CWorld* world, CArchetypeManager* archetypes) : world(world), archetypes(archetypes)
 {
@@ -20,24 +26,14 @@ CEntityManager::~CEntityManager() { Clear(); }
 
 void CEntityManager::Clear()
 {
-    // Requests made while the entities go (followers of a parent) are ignored.
-    mode = ENTITY_MANAGER_CLEARING;
-    updateList.clear();
-    std::map<std::uint16_t, std::unique_ptr<CEntity>> doomed = std::move(entities);
-    entities.clear();
-    doomed.clear();
-    mode = ENTITY_MANAGER_NORMAL;
-    pending.clear();
-    zoneEnemies.clear();
-    freeIds.clear();
-    queuedIds.clear();
-    nextId = 0;
+    DestroyEverything();
     initialised = false;
 }
 
 bool CEntityManager::IsIdTaken(std::uint16_t id) const
 {
-    return id == kInvalidId || entities.contains(id) || pending.contains(id) || queuedIds.contains(id);
+    return id == kInvalidId || entities.contains(id) || pending.contains(id) || queuedIds.contains(id) ||
+           parkedIds.contains(id);
 }
 
 bool CEntityManager::TakeId(std::uint16_t& id)
@@ -481,4 +477,404 @@ void CEntityManager::OnEntityTeamChanged(CEntity* entity, std::uint8_t oldTeam, 
         std::erase(*list, entity);
     if ((newTeam & 0x0F) == 2 && entity->GetComponent(COMPONENT_TAKE_DAMAGE) != nullptr)
         list->push_back(entity->GetHandle());
+}
+
+void CEntityManager::ActivateZone(std::int32_t zone)
+{
+    std::vector<CHandle<CEntity>>* list = ZoneList(zone);
+    if (list == nullptr)
+        return;
+    // Activation may touch the lists; the handles are walked by copy.
+    const std::vector<CHandle<CEntity>> enemies = *list;
+    for (const CHandle<CEntity>& handle : enemies) {
+        if (CEntity* entity = handle.Get())
+            entity->SetActive(true, 1.0f);
+    }
+}
+
+std::size_t CEntityManager::CountZoneEnemies(std::int32_t zone)
+{
+    std::vector<CHandle<CEntity>>* list = ZoneList(zone);
+    if (list == nullptr)
+        return 0;
+    std::erase_if(*list, [](const CHandle<CEntity>& handle) { return !handle.IsValid(); });
+    return list->size();
+}
+
+void CEntityManager::ClearZones()
+{
+    for (std::vector<CHandle<CEntity>>& list : zoneEnemies)
+        list.clear();
+}
+
+void CEntityManager::RewindEntities(std::uint32_t ticks)
+{
+    BuildUpdateList();
+    for (CEntity* entity : updateList) {
+        if (entity->IsActive())
+            entity->RewindTo(ticks);
+    }
+}
+
+void CEntityManager::ReplayTick(std::uint32_t ticks, float dt)
+{
+    for (std::size_t i = 0; i < updateList.size(); ++i) {
+        if (updateList[i]->IsActive())
+            updateList[i]->ReplayTick(ticks, dt);
+    }
+}
+
+namespace {
+
+bool PassesMasks(const CEntity& entity, std::uint16_t groupMask, std::uint32_t teamMask)
+{
+    return (CollisionFilterGroupOf(entity.GetCollisionGroup()) & groupMask) != 0 &&
+           (entity.GetTeamMask() & teamMask) != 0;
+}
+
+const CComponentTakeDamage* DamageOf(const CEntity& entity)
+{
+    return static_cast<const CComponentTakeDamage*>(entity.GetComponentConst(COMPONENT_TAKE_DAMAGE));
+}
+
+// Alive for the queries: nothing to damage, or health left.
+bool IsAlive(const CEntity& entity)
+{
+    const CComponentTakeDamage* damage = DamageOf(entity);
+    return damage == nullptr || damage->GetHealth() != 0.0f;
+}
+
+// Health against the HEALTH stat in percent; 0 without stats or without a
+// positive HEALTH, which would give no number.
+float HealthPercent(CEntity& entity, const CComponentTakeDamage& damage, bool& hasStats)
+{
+    CComponentStats* stats = CComponentStats::Of(&entity);
+    hasStats = stats != nullptr;
+    if (stats == nullptr)
+        return 0.0f;
+    const float maximum = stats->GetStat(STAT_HEALTH);
+    return maximum > 0.0f ? damage.GetHealth() * 100.0f / maximum : 0.0f;
+}
+
+float DistanceSquared(const CVector3& a, const CVector3& b) { return (a - b).LengthSquared(); }
+
+} // namespace
+
+CHandle<CEntity> CEntityManager::FindNearestEntity(const CVector3& centre, std::uint16_t groupMask,
+                                                   std::uint32_t teamMask, float* distance,
+                                                   const CHandle<CEntity>& excluded, float maxHealthPercent) const
+{
+    const CEntity* skip = excluded.Get();
+    CEntity* best = nullptr;
+    float bestSquared = FLT_MAX;
+    for (CEntity* entity : updateList) {
+        if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask))
+            continue;
+        if (const CComponentTakeDamage* damage = DamageOf(*entity)) {
+            bool hasStats = false;
+            if (damage->IsDead() || HealthPercent(*entity, *damage, hasStats) > maxHealthPercent + EPSILON)
+                continue;
+        }
+        const float squared = DistanceSquared(entity->GetPosition(), centre);
+        if (squared > 0.0f && squared < bestSquared) {
+            bestSquared = squared;
+            best = entity;
+        }
+    }
+    if (distance != nullptr)
+        *distance = best ? std::sqrt(bestSquared) : FLT_MAX;
+    return best ? best->GetHandle() : CHandle<CEntity>();
+}
+
+bool CEntityManager::FindEntitiesInRadius(const CVector3& centre, std::uint16_t groupMask, std::uint32_t teamMask,
+                                          float radius, std::vector<CHandle<CEntity>>& found,
+                                          const CHandle<CEntity>& excluded, float minHealthPercent,
+                                          float maxHealthPercent) const
+{
+    const CEntity* skip = excluded.Get();
+    const float radiusSquared = radius * radius;
+    bool any = false;
+    for (CEntity* entity : updateList) {
+        if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask))
+            continue;
+        if (const CComponentTakeDamage* damage = DamageOf(*entity)) {
+            bool hasStats = false;
+            const float percent = HealthPercent(*entity, *damage, hasStats);
+            if (hasStats && (percent <= 0.0f || percent < minHealthPercent || percent > maxHealthPercent))
+                continue;
+        }
+        if (DistanceSquared(entity->GetPosition(), centre) <= radiusSquared) {
+            found.push_back(entity->GetHandle());
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool CEntityManager::IsAnyEntityNear(const CVector3& centre, std::uint16_t groupMask, std::uint32_t teamMask,
+                                     float radius) const
+{
+    const float radiusSquared = radius * radius;
+    for (const CEntity* entity : updateList) {
+        if (!entity->IsActive() || !PassesMasks(*entity, groupMask, teamMask))
+            continue;
+        const CComponentTakeDamage* damage = DamageOf(*entity);
+        if (damage != nullptr && damage->IsDead())
+            continue;
+        if (DistanceSquared(entity->GetPosition(), centre) <= radiusSquared)
+            return true;
+    }
+    return false;
+}
+
+bool CEntityManager::FindEntityByName(const CVector3& centre, const std::string& name, float radius,
+                                      CHandle<CEntity>& found) const
+{
+    const float radiusSquared = radius * radius;
+    for (CEntity* entity : updateList) {
+        if (entity->IsActive() && entity->GetName() == name && IsAlive(*entity) &&
+            DistanceSquared(entity->GetPosition(), centre) <= radiusSquared) {
+            found = entity->GetHandle();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CEntityManager::FindEntitiesByName(const CVector3& centre, const std::string& name, float radius,
+                                        std::vector<CHandle<CEntity>>& found, bool includeInactive) const
+{
+    found.clear();
+    const float radiusSquared = radius * radius;
+    for (CEntity* entity : updateList) {
+        if ((includeInactive || entity->IsActive()) && entity->GetName() == name && IsAlive(*entity) &&
+            DistanceSquared(entity->GetPosition(), centre) <= radiusSquared)
+            found.push_back(entity->GetHandle());
+    }
+}
+
+CHandle<CEntity> CEntityManager::FindTargetInCone(const CVector3& origin, const CVector3& aim, std::uint32_t teamMask,
+                                                  float radius, float maxAngle) const
+{
+    const float aimLength = aim.Length();
+    if (!(aimLength > 0.0f))
+        return {};
+    const CVector3 direction = aim * (1.0f / aimLength);
+    // Compared as cosines: no arc cosine per entity, and no NaN from a dot
+    // product rounded past 1.
+    const float minCosine = std::cos(maxAngle);
+    const float radiusSquared = radius * radius;
+    CEntity* best = nullptr;
+    float bestCosine = -2.0f;
+    for (CEntity* entity : updateList) {
+        if (!entity->IsActive())
+            continue;
+        if ((entity->GetTeamMask() & teamMask) == 0 && entity->GetTeamMask() != 0)
+            continue;
+        const CComponentTakeDamage* damage = DamageOf(*entity);
+        if (damage == nullptr || damage->GetHealth() == 0.0f)
+            continue;
+        const CVector3 offset = entity->GetPosition() - origin;
+        const float squared = offset.LengthSquared();
+        if (squared > radiusSquared || !(squared > 0.0f))
+            continue;
+        const float cosine = std::clamp(direction.Dot(offset * (1.0f / std::sqrt(squared))), -1.0f, 1.0f);
+        if (cosine >= minCosine && cosine > bestCosine) {
+            bestCosine = cosine;
+            best = entity;
+        }
+    }
+    return best ? best->GetHandle() : CHandle<CEntity>();
+}
+
+bool CEntityManager::FindFleePosition(const CHandle<CEntity>& fleeing, float radius, float fleeDistance,
+                                      CVector3& position) const
+{
+    const CEntity* self = fleeing.Get();
+    if (self == nullptr)
+        return false;
+    position = self->GetPosition();
+    const float radiusSquared = radius * radius;
+    CVector3 friends;
+    CVector3 threats;
+    std::size_t friendCount = 0;
+    std::size_t threatCount = 0;
+    for (const CEntity* entity : updateList) {
+        if (!entity->IsActive() || entity == self || entity->GetCollisionGroup() != self->GetCollisionGroup())
+            continue;
+        if ((entity->GetPosition() - position).LengthSquared() > radiusSquared + EPSILON || !IsAlive(*entity))
+            continue;
+        if (entity->GetTeamMask() == self->GetTeamMask()) {
+            friends += entity->GetPosition();
+            ++friendCount;
+        } else {
+            threats += entity->GetPosition();
+            ++threatCount;
+        }
+    }
+    if (friendCount == 0 || threatCount == 0)
+        return false;
+    friends *= 1.0f / static_cast<float>(friendCount);
+    threats *= 1.0f / static_cast<float>(threatCount);
+    CVector3 away = friends - threats;
+    const float squared = away.LengthSquared();
+    if (squared <= EPSILON)
+        return false;
+    away *= 1.0f / std::sqrt(squared);
+    const CVector3 target = friends + away * fleeDistance;
+    CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+    // Walls, holes and static props block the way.
+    if (physics != nullptr && physics->RayCast(28, friends, target, nullptr))
+        return false;
+    position = target;
+    return true;
+}
+
+std::size_t CEntityManager::GetParkedCount(std::int32_t key) const
+{
+    const auto found = stages.find(key);
+    return found == stages.end() ? 0 : found->second.size();
+}
+
+void CEntityManager::StoreLevelEntities(std::int32_t key)
+{
+    std::vector<SParkedEntity>& parked = stages[key];
+    std::vector<std::uint16_t> ids;
+    for (const auto& [id, entity] : entities) {
+        // One already on its way out stays for the flush: parked, it would
+        // come back after its clients were told it had gone.
+        if (!entity->IsPersistent() && !pending.contains(id))
+            ids.push_back(id);
+    }
+    for (std::uint16_t id : ids) {
+        const auto found = entities.find(id);
+        if (found == entities.end())
+            continue;
+        CEntity* entity = found->second.get();
+        const bool wasActive = entity->IsActive();
+        entity->SetActive(false, 0.0f);
+        std::erase(updateList, entity);
+        parkedIds.insert(id);
+        parked.push_back({std::move(found->second), wasActive});
+        entities.erase(found);
+    }
+    ClearZones();
+}
+
+bool CEntityManager::RestoreLevelEntities(std::int32_t key)
+{
+    const auto found = stages.find(key);
+    if (found == stages.end())
+        return false;
+    std::vector<SParkedEntity> parked = std::move(found->second);
+    stages.erase(found);
+    for (SParkedEntity& record : parked) {
+        if (!record.entity)
+            continue;
+        CEntity* entity = record.entity.get();
+        const std::uint16_t id = entity->GetId();
+        parkedIds.erase(id);
+        if (IsLiveEnemy(*entity)) {
+            if (std::vector<CHandle<CEntity>>* list = ZoneList(entity->GetZoneId()))
+                list->push_back(entity->GetHandle());
+        }
+        if (record.wasActive)
+            entity->SetActive(true, 0.0f);
+        entities[id] = std::move(record.entity);
+    }
+    return true;
+}
+
+void CEntityManager::DiscardLevelEntities(std::int32_t key)
+{
+    mode = ENTITY_MANAGER_DISCARDING_STAGE;
+    currentStageKey = key;
+    const auto found = stages.find(key);
+    if (found != stages.end()) {
+        // Out of the map first: a parked parent takes its followers' requests
+        // with it, and those are ignored while a stage goes.
+        std::vector<SParkedEntity> parked = std::move(found->second);
+        stages.erase(found);
+        for (SParkedEntity& record : parked) {
+            if (record.entity)
+                parkedIds.erase(record.entity->GetId());
+            record.entity.reset();
+        }
+    }
+    currentStageKey = -1;
+    mode = ENTITY_MANAGER_NORMAL;
+}
+
+void CEntityManager::DeleteAllParked()
+{
+    std::map<std::int32_t, std::vector<SParkedEntity>> all = std::move(stages);
+    stages.clear();
+    for (auto& [key, parked] : all) {
+        currentStageKey = key;
+        for (SParkedEntity& record : parked) {
+            if (record.entity)
+                parkedIds.erase(record.entity->GetId());
+            record.entity.reset();
+        }
+    }
+    currentStageKey = -1;
+}
+
+void CEntityManager::DiscardAllStages()
+{
+    mode = ENTITY_MANAGER_DISCARDING_STAGE;
+    DeleteAllParked();
+    mode = ENTITY_MANAGER_NORMAL;
+}
+
+void CEntityManager::DeleteRegistered(const std::vector<std::uint16_t>& ids)
+{
+    // Deleting a parent destroys its followers, which leave the map while
+    // it is walked: each id is looked up again, and every list drops an
+    // entity before it is deleted.
+    for (std::uint16_t id : ids) {
+        const auto found = entities.find(id);
+        if (found == entities.end())
+            continue;
+        std::unique_ptr<CEntity> entity = std::move(found->second);
+        entities.erase(found);
+        std::erase(updateList, entity.get());
+        entity.reset();
+    }
+    // The followers' own requests went with them too.
+    std::erase_if(pending, [&](const auto& entry) { return !entities.contains(entry.first); });
+}
+
+void CEntityManager::DestroyAllEntities()
+{
+    mode = ENTITY_MANAGER_DESTROYING_LEVEL;
+    std::vector<std::uint16_t> ids;
+    for (const auto& [id, entity] : entities) {
+        if (!entity->IsPersistent())
+            ids.push_back(id);
+    }
+    DeleteRegistered(ids);
+    mode = ENTITY_MANAGER_NORMAL;
+    ClearZones();
+}
+
+void CEntityManager::DestroyEverything()
+{
+    mode = ENTITY_MANAGER_CLEARING;
+    DeleteAllParked();
+    // Requests made while the entities go (followers of a parent) are ignored.
+    updateList.clear();
+    std::map<std::uint16_t, std::unique_ptr<CEntity>> doomed = std::move(entities);
+    entities.clear();
+    doomed.clear();
+    mode = ENTITY_MANAGER_NORMAL;
+    entities.clear();
+    updateList.clear();
+    pending.clear();
+    stages.clear();
+    parkedIds.clear();
+    ClearZones();
+    freeIds.clear();
+    queuedIds.clear();
+    nextId = 0;
 }

@@ -2,8 +2,9 @@
 // Owns every server entity of one world: hands out their ids, serials and
 // spawn groups, builds them from archetypes and destroys them, at once or at
 // the end of the tick, chooses the entities simulated each tick and runs the
-// per-tick passes over them. The queries, the stages and the lag-compensation
-// passes come with their own work.
+// per-tick passes over them, rewinds and replays them for late inputs,
+// answers the queries of the game code, keeps the live enemies of each zone
+// and parks the entities of a stage while the players are elsewhere.
 
 #include "core/math/Vector3.h"
 #include "game/world/Handle.h"
@@ -124,6 +125,41 @@ public:
     void RecordTick();
     std::uint32_t GetHeartbeatCount() const { return heartbeatCount; }
 
+    // Lag compensation: every active updated entity back by up to 8 ticks
+    // (the update list is built again first), then forward one tick at a
+    // time for ticks = n down to 1.
+    void RewindEntities(std::uint32_t ticks);
+    void ReplayTick(std::uint32_t ticks, float dt);
+
+    // The queries walk the update list: an entity made earlier in the tick is
+    // not found. The group mask meets the filter bits of the entity's
+    // collision group, the team mask the entity's team mask.
+    // Never an entity exactly at the centre; the first at a distance wins.
+    // The distance is 3.4028235e38 when nothing is found.
+    CHandle<CEntity> FindNearestEntity(const CVector3& centre, std::uint16_t groupMask, std::uint32_t teamMask,
+                                       float* distance, const CHandle<CEntity>& excluded,
+                                       float maxHealthPercent) const;
+    // Appends; true when any was added.
+    bool FindEntitiesInRadius(const CVector3& centre, std::uint16_t groupMask, std::uint32_t teamMask, float radius,
+                              std::vector<CHandle<CEntity>>& found, const CHandle<CEntity>& excluded,
+                              float minHealthPercent, float maxHealthPercent) const;
+    bool IsAnyEntityNear(const CVector3& centre, std::uint16_t groupMask, std::uint32_t teamMask,
+                         float radius) const;
+    // The first in list order, not the nearest.
+    bool FindEntityByName(const CVector3& centre, const std::string& name, float radius,
+                          CHandle<CEntity>& found) const;
+    // Clears the list first.
+    void FindEntitiesByName(const CVector3& centre, const std::string& name, float radius,
+                            std::vector<CHandle<CEntity>>& found, bool includeInactive) const;
+    // The live damageable entity closest in angle to the aim, within the
+    // radius and the angle; a team mask of 0 on the entity always passes.
+    CHandle<CEntity> FindTargetInCone(const CVector3& origin, const CVector3& aim, std::uint32_t teamMask,
+                                      float radius, float maxAngle) const;
+    // Away from the threats around the entity, beyond its friends, when the
+    // way there is open; false leaves the entity's position.
+    bool FindFleePosition(const CHandle<CEntity>& fleeing, float radius, float fleeDistance,
+                          CVector3& position) const;
+
     // To every entity's components, active or not.
     void BroadcastMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader);
     void ReleaseChangedArchetypes();
@@ -140,6 +176,28 @@ public:
     void SetZoneCount(std::size_t count);
     const std::vector<CHandle<CEntity>>* GetZoneEnemies(std::int32_t zone) const;
     void OnEntityTeamChanged(CEntity* entity, std::uint8_t oldTeam, std::uint8_t newTeam);
+    // Wakes the zone's live enemies after a second.
+    void ActivateZone(std::int32_t zone);
+    // Drops the handles of deleted enemies; 0 for a zone out of range.
+    std::size_t CountZoneEnemies(std::int32_t zone);
+    // Every list emptied; the number of zones stays.
+    void ClearZones();
+
+    // Parks the entities that do not persist under the key: out of the map
+    // and inactive, their ids kept. Persistent entities stay, and so do those
+    // waiting for the flush.
+    void StoreLevelEntities(std::int32_t key);
+    // Registers them again under their ids; false for a key with none.
+    bool RestoreLevelEntities(std::int32_t key);
+    // Deletes what is parked under the key; the clients never saw it.
+    void DiscardLevelEntities(std::int32_t key);
+    // Every registered entity that does not persist deleted.
+    void DestroyAllEntities();
+    void DiscardAllStages();
+    // Parked and registered entities deleted, the ids given from 0 again.
+    void DestroyEverything();
+    bool HasStage(std::int32_t key) const { return stages.contains(key); }
+    std::size_t GetParkedCount(std::int32_t key) const;
 
 private:
     struct SPendingDestruction {
@@ -150,6 +208,11 @@ private:
         std::uint16_t id;
         bool reusable;
     };
+    // Owned by its stage entry while parked.
+    struct SParkedEntity {
+        std::unique_ptr<CEntity> entity;
+        bool wasActive;
+    };
 
     // The next id to give, or false when none is free.
     bool TakeId(std::uint16_t& id);
@@ -159,6 +222,11 @@ private:
     // The zone's list when the index is in range, else null.
     std::vector<CHandle<CEntity>>* ZoneList(std::int32_t zone);
     void RemoveFromZone(CEntity& entity);
+    // Deletes the parked entities of every stage, each with its key current.
+    void DeleteAllParked();
+    // Deletes the registered entities with these ids that are still there,
+    // then drops them from the update list and the pending destructions.
+    void DeleteRegistered(const std::vector<std::uint16_t>& ids);
 
     CWorld* world;                  // not owned
     CArchetypeManager* archetypes;  // not owned
@@ -170,6 +238,8 @@ private:
     std::vector<CEntity*> updateList; // not owned
     std::vector<std::vector<CHandle<CEntity>>> zoneEnemies;
     std::set<std::uint16_t> queuedIds; // the ids in freeIds
+    std::map<std::int32_t, std::vector<SParkedEntity>> stages;
+    std::set<std::uint16_t> parkedIds; // reserved while parked
     std::uint16_t nextId = 0;
     std::uint16_t nextSerial = 0;
     std::uint16_t spawnGroup = 0;

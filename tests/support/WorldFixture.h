@@ -39,7 +39,8 @@ public:
     void SendWideChatToClients(std::uint8_t, std::uint8_t, const char16_t*, std::uint8_t) override {}
     int GetClientCount() const override { return 0; }
     int CountConnectedClients() const override { return 0; }
-    std::uint32_t GetClientLatency(std::uint8_t) const override { return 0; }
+    // Every slot has the same round trip.
+    std::uint32_t GetClientLatency(std::uint8_t) const override { return latency; }
     IServerClient* GetClient(std::uint8_t) override { return nullptr; }
     void NotifyEntityDestroyed(std::uint16_t id, bool notify) override { destroyed.emplace_back(id, notify); }
     bool IsIdReusable(std::uint16_t id) const override
@@ -55,6 +56,7 @@ public:
     std::vector<std::pair<std::uint16_t, bool>> destroyed;
     std::set<std::uint16_t> held;
     mutable int reuseQuestions = 0;
+    std::uint32_t latency = 0;
     SGameSettings settings;
 };
 
@@ -133,6 +135,10 @@ public:
         ComponentTest::Record("OnEvadeChanged", Base::GetType(), Text(evading));
     }
     void OnNetworkTick() override { ComponentTest::Record("OnNetworkTick", Base::GetType()); }
+    void UpdateExtrapolate(std::int32_t ticksBack, float) override
+    {
+        ComponentTest::Record("UpdateExtrapolate", Base::GetType(), Text(ticksBack));
+    }
     void HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader&) override
     {
         ComponentTest::Record("HandleMessage", Base::GetType(), Text(command, int(playerIndex)));

@@ -45,7 +45,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "CHAIN_C",    "CHAIN_B",   "CHAIN_A",  "CYCLE_A", "CYCLE_B",
                                                "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME",
                                                "WORLD_ENEMY", "WORLD_NO_EVADE", "WORLD_NO_DELAY",
-                                               "WORLD_PARENT", "WORLD_CHILD"};
+                                               "WORLD_PARENT", "WORLD_CHILD", "WORLD_PLAYER", "WORLD_BOLT",
+                                               "WORLD_KEEPER"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
