@@ -240,7 +240,8 @@ CColor CClientMatchManager::GetPlayerColour(int playerIndex, std::uint8_t team, 
 
 void CClientMatchManager::HideRows(bool rogueLike)
 {
-    if (rogueLike || !IsArenaMode() || !links || !links->GetHudDrawer())
+    // The arrows draw in the screen-space pass of their own, not on the HUD.
+    if (rogueLike || !IsArenaMode())
         return;
     for (auto& arrow : arrows)
         if (arrow)
