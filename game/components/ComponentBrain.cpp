@@ -2,7 +2,7 @@
 
 #include "game/world/ArchetypeManager.h"
 
-#include <vector>
+#include <iterator>
 
 using namespace ComponentKeys;
 
@@ -52,8 +52,7 @@ void CComponentBrainDef::ReleaseArchetypes(std::initializer_list<const char*> na
     CArchetypeManager* manager = GetArchetypeManager();
     if (!manager)
         return;
-    const std::vector<const char*> list(names);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    for (auto it = std::rbegin(names); it != std::rend(names); ++it) {
         if (*it && **it)
             manager->ReleaseArchetypeByName(*it);
     }

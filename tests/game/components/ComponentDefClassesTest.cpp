@@ -156,8 +156,9 @@ TEST(ComponentDefClasses, EveryRegisteredClassAnswersItsIdentity)
     EXPECT_EQ(seen.size(), 92u);
     // The rest go to the fallback factory.
     for (std::int32_t type = 0; type < COMPONENT_TYPE_COUNT; ++type) {
-        if (!seen.count(type))
+        if (!seen.count(type)) {
             EXPECT_EQ(GetComponentDefConstructor(type), nullptr) << type;
+        }
     }
 }
 
@@ -231,8 +232,9 @@ TEST_F(DefsWorld, BrainCompoundHoldsOnlyDistinctBrains)
             EXPECT_EQ(def->FindDef(COMPONENT_BRAIN, def->GetType()), def.get());
             const IComponentDef* shoot = def->FindDef(COMPONENT_BRAIN, COMPONENT_BRAIN_SHOOT_ENEMY);
             EXPECT_EQ(shoot != nullptr, any);
-            if (shoot)
+            if (shoot) {
                 EXPECT_FLOAT_EQ(static_cast<const CComponentShootEnemyDef*>(shoot)->GetMinDistance(), 3.0f);
+            }
         }
     }
 }
