@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,5 +288,28 @@ TEST_F(DefsWorld, TheDataRootsCompoundEnemyAndTowerLoad)
         const IComponentDef* brain = set.FindDef(COMPONENT_BRAIN, COMPONENT_BRAIN);
         ASSERT_NE(brain, nullptr);
         EXPECT_TRUE(brain->HasServerPart());
+    }
+}
+
+TEST_F(DefsWorld, ASetOfClientOnlyDefinitionsIsClientOnly)
+{
+    struct SCase {
+        std::vector<std::string> components;
+        bool clientOnly;
+    };
+    const SCase cases[] = {
+        // LIFE_TIME counts as client-only although it also runs on the server.
+        {{"LIFE_TIME", "USABLE_LIGHT"}, true},
+        {{"LIFE_TIME"}, true},
+        {{"USABLE_LIGHT", "AUDIO"}, true},
+        {{"LIFE_TIME", "USABLE_LIGHT", "PHYSIC"}, false},
+        {{"SPAWN_ON_DESTROY"}, false},
+        // Owner-only is not client-only.
+        {{"LOA"}, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.components));
+        const std::unique_ptr<CComponentDefSet> set = ComponentTest::LoadDefSet(&manager, c.components);
+        EXPECT_EQ(set->IsClientOnly(), c.clientOnly);
     }
 }
