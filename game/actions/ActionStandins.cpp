@@ -5,6 +5,12 @@
 
 #include "game/actions/ActionDefHandler.h"
 #include "game/actions/ActionHandler.h"
+#include "game/actions/ActionTreeNodeDef.h"
+#include "game/actions/BehaviourTreeNode.h"
+#include "game/components/BuffRegister.h"
+#include "game/components/ComponentBrain.h"
+
+#include <new>
 
 IActionDefHandler::~IActionDefHandler() = default;
 
@@ -58,5 +64,69 @@ void IActionHandler::StopActions(const CHandle<CEntity>&, const CHandle<CEntity>
 }
 
 void IActionHandler::UpdateActions(const CHandle<CEntity>&, float)
+{
+}
+
+// Stand-in for the tree builders until the trees are built: a placeholder
+// root for a file (or block) with a first child, null otherwise, so that the
+// two tree brains load and fail by the rules they will keep; a placeholder
+// has no resources.
+
+namespace {
+
+class CPlaceholderBehaviourNode final : public IBehaviourTreeNode {};
+class CPlaceholderActionTreeNodeDef final : public CActionTreeNodeDef {};
+
+} // namespace
+
+IBehaviourTreeNode* CreateBehaviourTreeNode(const DefinitionBlock::CDefNodeRef& block)
+{
+    if (block.IsEmpty())
+        return nullptr;
+    return new (std::nothrow) CPlaceholderBehaviourNode();
+}
+
+CActionTreeNodeDef* CreateActionTreeNodeDef(const DefinitionBlock::CDefNodeRef& root, CArchetypeManager*)
+{
+    if (root.IsEmpty() || root.GetChildCount() == 0)
+        return nullptr;
+    return new (std::nothrow) CPlaceholderActionTreeNodeDef();
+}
+
+bool CActionTreeNodeDef::AcquireResources()
+{
+    return true;
+}
+
+void CActionTreeNodeDef::ReleaseResources()
+{
+}
+
+// Stand-in for the buff lists until the buffs are built: no entries are kept
+// and nothing is ever applied; loading answers whether there is a game info
+// to find the buffs in.
+
+bool IBuffRegister::LoadBuffs(const DefinitionBlock::CDefNodeRef& block, const CGameInfo* gameInfo)
+{
+    cleanOnDestroy = block.GetBool("CLEAN_ON_DESTROY", false);
+    return gameInfo != nullptr;
+}
+
+void IBuffRegister::ReleaseBuffs()
+{
+    entities.clear();
+    applied.clear();
+}
+
+// Stand-in for the brain base's resources until the brains are built: the
+// animation events are not read, so no archetype is collected and the three
+// flags stay clear.
+
+bool CComponentBrainDef::AcquireResources()
+{
+    return true;
+}
+
+void CComponentBrainDef::ReleaseResources()
 {
 }

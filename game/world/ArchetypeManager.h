@@ -59,8 +59,9 @@ public:
     std::uint32_t GetArchetypeCount() const { return static_cast<std::uint32_t>(archetypes.size()); }
     bool AcquireArchetype(std::uint16_t id);
     void ReleaseArchetype(std::uint16_t id);
-    bool AcquireArchetypeByName(const std::string& name);
-    void ReleaseArchetypeByName(const std::string& name);
+    // Virtual so that a test can record what the definitions acquire.
+    virtual bool AcquireArchetypeByName(const std::string& name);
+    virtual void ReleaseArchetypeByName(const std::string& name);
 
     // A new set owned by the caller, or null when the file does not load.
     CArchetypeSet* LoadArchetypeSet(const char* path);

@@ -1,0 +1,7 @@
+#include "game/actions/ComponentActionIfPersistentEvent.h"
+
+void CComponentActionIfPersistentEventDef::Clear()
+{
+    ClearActions();
+    IComponentDef::Clear();
+}

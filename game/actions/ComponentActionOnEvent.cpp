@@ -1,0 +1,7 @@
+#include "game/actions/ComponentActionOnEvent.h"
+
+void CComponentActionOnEventDef::Clear()
+{
+    ClearActions();
+    IComponentDef::Clear();
+}

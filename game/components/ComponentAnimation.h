@@ -1,0 +1,46 @@
+#pragma once
+// ANIMATION: the animation graph an entity plays (and the one of its frenzy
+// mode). The graph file's time is kept for the hot reload.
+
+#include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CComponentAnimationDef : public IComponentDef {
+public:
+    explicit CComponentAnimationDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    EComponentType GetType() const override { return COMPONENT_ANIMATION; }
+    bool HasClientPart() const override { return true; }
+    // The ANIM_GRAPH file's time on disk differs from the one read at load.
+    bool HasChangedOnDisk() const override;
+
+    const std::string& GetAnimGraph() const { return animGraph; }
+    float GetMaxIdleSpeed() const { return maxIdleSpeed; }
+    const std::string& GetTavorakAnimGraph() const { return tavorakAnimGraph; }
+    bool GetIgnoreServerState() const { return ignoreServerState; }
+    bool GetChangeToNormalOnEnd() const { return changeToNormalOnEnd; }
+    const std::string& GetForcedAnim() const { return forcedAnim; }
+    // -1 until AcquireResources.
+    std::int32_t GetGraphHandle() const { return graphHandle; }
+    std::int32_t GetTavorakGraphHandle() const { return tavorakGraphHandle; }
+    const std::vector<std::int32_t>& GetEventHandles() const { return eventHandles; }
+
+private:
+    std::int32_t graphHandle = -1;
+    std::int32_t tavorakGraphHandle = -1;
+    float maxIdleSpeed = 0.75f;
+    std::vector<std::int32_t> eventHandles;
+    std::uint64_t fileTime = 0;
+    bool ignoreServerState = false;
+    bool changeToNormalOnEnd = true;
+    std::string forcedAnim;
+    std::string animGraph;
+    std::string tavorakAnimGraph;
+
+    static std::span<const ComponentKeys::SKey<CComponentAnimationDef>> Keys();
+};

@@ -1,0 +1,7 @@
+#include "game/components/ComponentLevel.h"
+
+void CComponentLevelDef::Clear()
+{
+    ReleaseStatModifiers();
+    IComponentDef::Clear();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// SPAWN_ON_DEATH: SPAWN_ON_DESTROY for a death only; it differs in its type
+// and in making nothing on the client.
+
+#include "game/components/ComponentSpawnOnDestroy.h"
+
+class CComponentSpawnOnDeathDef : public CComponentSpawnOnDestroyDef {
+public:
+    explicit CComponentSpawnOnDeathDef(CArchetypeManager* manager) : CComponentSpawnOnDestroyDef(manager) {}
+    EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DEATH; }
+    bool HasClientPart() const override { return false; }
+};

@@ -1,0 +1,27 @@
+#pragma once
+// BRAIN_CIRCLE: movement along a circle, either way round, optionally in
+// a zigzag.
+
+#include "game/components/ComponentBrain.h"
+#include "game/components/ComponentKeys.h"
+
+class CComponentBrainCircleDef : public CComponentBrainDef {
+public:
+    explicit CComponentBrainCircleDef(CArchetypeManager* manager) : CComponentBrainDef(manager) {}
+
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    EComponentType GetType() const override { return COMPONENT_BRAIN_CIRCLE; }
+
+    bool GetClockwise() const { return clockwise; }
+    bool GetZigzag() const { return zigzag; }
+    float GetHalfTimeScale() const { return halfTimeScale; }
+    float GetTime() const { return time; }
+
+private:
+    bool clockwise = false;
+    bool zigzag = false;
+    float halfTimeScale = 1.0f;
+    float time = 1.0f;
+
+    static std::span<const ComponentKeys::SKey<CComponentBrainCircleDef>> Keys();
+};

@@ -1,0 +1,7 @@
+#include "game/components/combat/ComponentEffectArea.h"
+
+void CComponentEffectAreaDef::Clear()
+{
+    ReleaseStatModifiers();
+    IComponentDef::Clear();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// BRAIN_FOLLOWER: an entity that follows its owner; no keys beyond the
+// brain base.
+
+#include "game/components/ComponentBrain.h"
+
+class CComponentFollowerDef : public CComponentBrainDef {
+public:
+    explicit CComponentFollowerDef(CArchetypeManager* manager) : CComponentBrainDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_BRAIN_FOLLOWER; }
+};

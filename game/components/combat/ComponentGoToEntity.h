@@ -1,0 +1,43 @@
+#pragma once
+// BRAIN_GOTOENTITY: an entity that makes for another (the nearest player,
+// its owner or one of an archetype) once it is detected.
+
+#include "game/components/ComponentBrain.h"
+#include "game/components/ComponentKeys.h"
+
+#include <string>
+
+class CComponentGoToEntityDef : public CComponentBrainDef {
+public:
+    explicit CComponentGoToEntityDef(CArchetypeManager* manager) : CComponentBrainDef(manager) {}
+
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    EComponentType GetType() const override { return COMPONENT_BRAIN_GOTOENTITY; }
+
+    float GetDetectionRadius() const { return detectionRadius; }
+    float GetSpeed() const { return speed; }
+    bool GetGotoNearestPlayer() const { return gotoNearestPlayer; }
+    bool GetGotoOwner() const { return gotoOwner; }
+    float GetDelay() const { return delay; }
+    bool GetHeightThreshold() const { return heightThreshold; }
+    bool GetConvertToSensor() const { return convertToSensor; }
+    bool GetStartDisabled() const { return startDisabled; }
+    float GetRadiusBlink() const { return radiusBlink; }
+    const std::string& GetEntityArch() const { return entityArch; }
+    bool GetAttachBehaviour() const { return attachBehaviour; }
+
+private:
+    float detectionRadius = 1.0f;
+    float speed = 40.0f;
+    bool gotoNearestPlayer = false;
+    bool gotoOwner = false;
+    float delay = 0.0f;
+    bool heightThreshold = false;
+    bool convertToSensor = false;
+    bool startDisabled = false;
+    float radiusBlink = 0.0f;
+    std::string entityArch;
+    bool attachBehaviour = false;
+
+    static std::span<const ComponentKeys::SKey<CComponentGoToEntityDef>> Keys();
+};

@@ -1,0 +1,7 @@
+#include "game/components/combat/ComponentShockwave.h"
+
+void CComponentShockwaveDef::Clear()
+{
+    ClearActions();
+    IComponentDef::Clear();
+}

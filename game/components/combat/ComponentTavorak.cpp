@@ -1,0 +1,7 @@
+#include "game/components/combat/ComponentTavorak.h"
+
+void CComponentTavorakDef::Clear()
+{
+    ReleaseStatModifiers();
+    IComponentDef::Clear();
+}

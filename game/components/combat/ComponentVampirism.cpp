@@ -1,0 +1,7 @@
+#include "game/components/combat/ComponentVampirism.h"
+
+void CComponentVampirismDef::Clear()
+{
+    ReleaseStatModifiers();
+    IComponentDef::Clear();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// VAMPIRISM: damage dealt that heals the dealer.
+
+#include "game/components/ComponentDef.h"
+#include "game/components/StatModifierRegister.h"
+
+class CComponentVampirismDef : public IComponentDef, public IStatModifierRegister {
+public:
+    explicit CComponentVampirismDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    ~CComponentVampirismDef() override { CComponentVampirismDef::Clear(); }
+
+    void Clear() override;
+    EComponentType GetType() const override { return COMPONENT_VAMPIRISM; }
+};

@@ -1,0 +1,7 @@
+#include "game/components/interaction/ComponentPickup.h"
+
+void CComponentPickupDef::Clear()
+{
+    ClearActions();
+    IComponentDef::Clear();
+}

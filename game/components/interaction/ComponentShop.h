@@ -1,0 +1,11 @@
+#pragma once
+// SHOP: a shop's stock.
+
+#include "game/components/ComponentDef.h"
+
+class CComponentShopDef : public IComponentDef {
+public:
+    explicit CComponentShopDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_SHOP; }
+};

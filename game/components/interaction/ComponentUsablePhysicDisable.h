@@ -1,0 +1,11 @@
+#pragma once
+// USABLE_PHYSIC_DISABLE: a use that turns an entity's body off.
+
+#include "game/components/ComponentUsable.h"
+
+class CComponentUsablePhysicDisableDef : public CComponentUsableDef {
+public:
+    explicit CComponentUsablePhysicDisableDef(CArchetypeManager* manager) : CComponentUsableDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_USABLE_PHYSIC_DISABLE; }
+};

@@ -1,0 +1,11 @@
+#pragma once
+// USABLE_RESURRECT: a use that brings a fallen player back.
+
+#include "game/components/ComponentUsable.h"
+
+class CComponentUsableResurrectDef : public CComponentUsableDef {
+public:
+    explicit CComponentUsableResurrectDef(CArchetypeManager* manager) : CComponentUsableDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_USABLE_RESURRECT; }
+};
