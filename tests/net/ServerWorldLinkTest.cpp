@@ -9,6 +9,8 @@
 #include "net/NetTransport.h"
 #include "net/Server.h"
 #include "net/Sockets.h"
+#include "net/InputCodec.h"
+#include "tests/support/ServerRecorder.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +302,40 @@ TEST_F(ServerWorldLinkTest, WithLagCompensationEachTickTakesOneRecordAndGuessedT
     };
     EXPECT_EQ(replayed(9), (std::vector<int>{6, 5, 5}));
     EXPECT_EQ(replayed(13), (std::vector<int>{7, 5, 5}));
+}
+
+TEST(ServerClientInput, AJoinedSlotTakesAWholeMessageAndRefusesTheRest)
+{
+    const bool lagCompensationWas = IsLagCompensationEnabled();
+    SetLagCompensationEnabled(false);
+    TestSupport::CServerRecorder recorder;
+    CRecordingLinks links;
+    recorder.GetServer().SetGameLinks(&links);
+    SClientInputMessage message;
+    message.firstSequence = 1;
+    message.count = 2;
+    message.records[0] = Buttons(1);
+    message.records[1] = Buttons(2);
+    std::uint8_t bytes[SClientInputMessage::kMaxBytes];
+    const std::size_t size = WriteClientInput(message, bytes, sizeof bytes);
+    ASSERT_GT(size, 0u);
+    const std::uint8_t wireId = GetWireId(ENetMessage::CLIENT_INPUT);
+
+    CServerClient& slot = recorder.SetSlotState(0, CLIENT_SLOT_CONNECTED);
+    EXPECT_FALSE(slot.ProcessMessage(wireId, bytes, size)) << "not joined yet";
+    recorder.Join(0);
+    EXPECT_FALSE(slot.ProcessMessage(wireId, bytes, size - 1)) << "cut";
+    std::vector<std::uint8_t> longer(bytes, bytes + size);
+    longer.push_back(0);
+    EXPECT_FALSE(slot.ProcessMessage(wireId, longer.data(), longer.size())) << "overlong";
+    EXPECT_TRUE(links.inputs.empty());
+    ASSERT_TRUE(slot.ProcessMessage(wireId, bytes, size));
+    ASSERT_EQ(links.inputs.size(), 2u);
+    EXPECT_EQ(links.inputs[1].second, Buttons(2));
+    // The ring echoes what it applied; no snapshot was built, so the ack of none changes nothing.
+    EXPECT_EQ(slot.GetInputRing().GetAckInput(), 2);
+    EXPECT_FALSE(slot.HasAcknowledged());
+    SetLagCompensationEnabled(lagCompensationWas);
 }
 
 } // namespace
