@@ -279,8 +279,8 @@ void CServerClient::WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEn
     const CSnapshot* previous = hasBuilt && newestTick % kWindowSize != tick % kWindowSize ? GetSnapshot(newestTick)
                                                                                           : nullptr;
     CSnapshot& snapshot = BeginSnapshot(tick);
-    const std::uint16_t ackInput = inputRing.HasApplied() ? inputRing.GetAckInput() : 0;
-    world.WriteClientState(tick, ackInput, inputRing.GetEpoch(), 0, slot, snapshot, previous);
+    // One world instance until levels are loaded on the server.
+    world.WriteClientState(tick, inputRing.GetAckInput(), inputRing.GetEpoch(), 0, slot, snapshot, previous);
     ListPendingNotices(snapshot);
     if (previous)
         snapshot.CarryForward(*previous);
