@@ -7,7 +7,12 @@
 #include "platform/MessageBox.h"
 
 namespace {
+
 constexpr std::size_t kMaxConsoleLines = 256;
+
+// Ticks and sequences wrap at 16 bits.
+bool IsOlder(std::uint16_t value, std::uint16_t than) { return static_cast<std::int16_t>(value - than) < 0; }
+
 } // namespace
 
 bool CClient::Init(std::int32_t defaultGameMode)
@@ -43,6 +48,12 @@ bool CClient::OpenLink(CLogicSocket& socket, const SNetAddress& server, std::uin
     linkSocket = &socket;
     serverAddress = server;
     connecting = false;
+    // A new link starts with nothing decoded and nothing to acknowledge.
+    snapshots.Clear();
+    hasNewestComplete = false;
+    unackedCount = 0;
+    firstUnacked = 1;
+    inputEpoch = connection.GetEpoch();
     return true;
 }
 
@@ -60,7 +71,74 @@ void CClient::PumpLink(std::int64_t nowNs)
         ShowErrorAndDisconnect(GetLeaveTextKey(connection.GetDisconnectReason()));
         return;
     }
+    SendInput();
     connection.Send(nowNs, *linkSocket, serverAddress);
+}
+
+const CSnapshot* CClient::GetNewestCompleteSnapshot() const
+{
+    // Gone when a later tick took its slot without completing.
+    return hasNewestComplete ? snapshots.FindComplete(newestCompleteTick) : nullptr;
+}
+
+void CClient::TakeSnapshot(const std::vector<std::uint8_t>& body)
+{
+    std::uint16_t tick = 0;
+    if (DecodeSnapshot(body.data(), body.size(), snapshots, &tick) != ESnapshotDecodeResult::Complete)
+        return;
+    const CSnapshot* decoded = snapshots.FindComplete(tick);
+    if (!decoded)
+        return;
+    if (!GetNewestCompleteSnapshot() || IsOlder(newestCompleteTick, tick)) {
+        hasNewestComplete = true;
+        newestCompleteTick = tick;
+    }
+    TakeInputAck(*decoded);
+}
+
+void CClient::TakeInputAck(const CSnapshot& snapshot)
+{
+    // An ack of another epoch speaks of records this end no longer has.
+    if (snapshot.GetInputEpoch() != inputEpoch)
+        return;
+    const std::uint16_t acked = snapshot.GetAckInput();
+    while (unackedCount > 0 && !IsOlder(acked, firstUnacked)) {
+        ++firstUnacked;
+        --unackedCount;
+    }
+}
+
+void CClient::SendInput()
+{
+    if (connection.GetEpoch() != inputEpoch) {
+        // The channels were reset: the server's ring starts again with the new epoch.
+        inputEpoch = connection.GetEpoch();
+        unackedCount = 0;
+        snapshots.Clear();
+        hasNewestComplete = false;
+    }
+    // Sixteen records at most travel: the oldest give way.
+    if (unackedCount == SClientInputMessage::kMaxRecords) {
+        ++firstUnacked;
+        --unackedCount;
+    }
+    const auto sequence = static_cast<std::uint16_t>(firstUnacked + unackedCount);
+    unacked[sequence % unacked.size()] = currentInput;
+    ++unackedCount;
+
+    SClientInputMessage message;
+    message.epoch = inputEpoch;
+    const CSnapshot* newest = GetNewestCompleteSnapshot();
+    message.ackedSnapshot = newest ? newest->GetTick() : kNoSnapshotAck;
+    message.firstSequence = firstUnacked;
+    message.count = static_cast<std::uint8_t>(unackedCount);
+    for (int i = 0; i < unackedCount; ++i)
+        message.records[static_cast<std::size_t>(i)] =
+            unacked[static_cast<std::uint16_t>(firstUnacked + i) % unacked.size()];
+    std::uint8_t bytes[SClientInputMessage::kMaxBytes];
+    const std::size_t size = WriteClientInput(message, bytes, sizeof bytes);
+    if (size > 0)
+        connection.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), bytes, size);
 }
 
 void CClient::ProcessMessage(const SConnectionMessage& message)
@@ -78,6 +156,9 @@ void CClient::ProcessMessage(const SConnectionMessage& message)
         ShowErrorAndDisconnect(GetLeaveTextKey(reason));
         break;
     }
+    case ENetMessage::SERVER_SNAPSHOT:
+        TakeSnapshot(message.payload);
+        break;
     default:
         break;
     }

@@ -4,9 +4,13 @@
 // pause flags and game mode, and runs its link to the server once the
 // handshake has opened it.
 
+#include "game/session/PlayerInput.h"
+#include "net/InputCodec.h"
 #include "net/NetAddress.h"
 #include "net/NetConnection.h"
+#include "net/SnapshotCodec.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,11 +59,23 @@ public:
                   std::uint32_t firstSequence, bool local);
     bool HasLink() const { return linkSocket != nullptr; }
     const CNetConnection& GetConnection() const { return connection; }
-    // One client step of the link: drains the socket, handles what arrived,
-    // writes what is queued. Update runs it on the monotonic clock. SERVER_LEAVE
-    // or 10 s of silence end the link with TEXT_KICKED (kicked, overflow) or
+    // One client step of the link: drains the socket, handles what arrived
+    // (snapshots are decoded into the ring), sends CLIENT_INPUT with the step's
+    // input record and every one the server has not acknowledged, writes what
+    // is queued. Update runs it on the monotonic clock. SERVER_LEAVE or 10 s
+    // of silence end the link with TEXT_KICKED (kicked, overflow) or
     // TEXT_SERVER_LOST.
     void PumpLink(std::int64_t nowNs);
+
+    // The record the next step sends; the game modes fill it from the controls.
+    void SetInput(const SPlayerInput& input) { currentInput = input; }
+    // The decoded snapshots by tick.
+    const CSnapshotRing& GetSnapshotRing() const { return snapshots; }
+    // The newest complete snapshot of the ring (what the client acknowledges); null while there is none.
+    const CSnapshot* GetNewestCompleteSnapshot() const;
+    // Records sent and not yet acknowledged by a snapshot, and the sequence of the oldest.
+    int GetUnackedInputCount() const { return unackedCount; }
+    std::uint16_t GetFirstUnackedSequence() const { return firstUnacked; }
     // LOGIC_COMMAND with the id and payload, reliable; false without a link
     // or for a payload past the bounds.
     bool SendLogicCommand(std::uint16_t commandId, const void* payload, std::uint32_t size);
@@ -75,6 +91,10 @@ public:
 
 private:
     void ProcessMessage(const SConnectionMessage& message);
+    void TakeSnapshot(const std::vector<std::uint8_t>& body);
+    // The input records that the snapshot's acknowledged sequence covers leave.
+    void TakeInputAck(const CSnapshot& snapshot);
+    void SendInput();
 
     CMainApp* application;
     std::int32_t gameMode = 0;
@@ -88,4 +108,14 @@ private:
     CLogicSocket* linkSocket = nullptr;
     SNetAddress serverAddress;
     std::string lastErrorKey;
+
+    CSnapshotRing snapshots;
+    bool hasNewestComplete = false;
+    std::uint16_t newestCompleteTick = 0;
+    SPlayerInput currentInput;
+    // The unacknowledged records from firstUnacked on, by sequence modulo 16.
+    std::array<SPlayerInput, SClientInputMessage::kMaxRecords> unacked{};
+    std::uint16_t firstUnacked = 1;
+    int unackedCount = 0;
+    std::uint16_t inputEpoch = 0;
 };

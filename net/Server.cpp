@@ -1,6 +1,9 @@
 #include "net/Server.h"
 
 #include "core/TextTable.h"
+#include "game/rules/DropManager.h"
+#include "game/rules/MatchManager.h"
+#include "game/session/NetSwitches.h"
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
@@ -219,8 +222,11 @@ void CServer::BeginMapChange()
 void CServer::SendRunMapToClients(bool advance)
 {
     // The end-of-level statistics are read before LEVEL_END resets the players' records.
-    if (world)
+    if (world) {
+        if (CMatchManager* match = world->GetMatchManager())
+            match->SendLevelStatistics();
         world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_LEVEL_END));
+    }
     state = SERVER_STATE_RUN_MAP;
     CDungeonMaster* runMap = world ? world->GetDungeonMaster() : nullptr;
     if (!runMap)
@@ -237,6 +243,58 @@ void CServer::ApplyDebugFlags(std::uint32_t word)
     debugFlags = word;
     if (CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr)
         physics->SetDebugDraw((word & kServerDebugPhysics) != 0);
+    if (CDropManager* drops = world ? world->GetDropManager() : nullptr)
+        drops->SetDebugDraw((word & kServerDebugDrop) != 0);
+}
+
+void CServer::SetKilobytesPerClient(std::uint32_t kilobytes)
+{
+    kilobytesPerClient = kilobytes;
+    for (const auto& client : clients)
+        client->ConfigureSendBudget();
+}
+
+void CServer::ApplyInputs(float dt)
+{
+    // Without lag compensation every record went to its player on arrival.
+    if (!IsLagCompensationEnabled())
+        return;
+    int lag = 0;
+    for (const auto& client : clients) {
+        if (client->IsJoined())
+            lag = std::max(lag, client->GetInputRing().GetInputLag());
+    }
+    const int rewind = std::min(CServerInputRing::kMaxRewind, lag);
+    if (rewind > 0) {
+        gameLinks->RewindEntities(rewind);
+        for (int back = rewind; back >= 1; --back) {
+            for (const auto& client : clients) {
+                SPlayerInput input;
+                if (client->IsJoined() && client->GetInputRing().GetReplayInput(back, input))
+                    gameLinks->SetPlayerInput(client->GetSlot(), input);
+            }
+            gameLinks->ReplayTick(back, dt);
+        }
+        for (const auto& client : clients)
+            client->GetInputRing().OnReplayed();
+    }
+    for (const auto& client : clients) {
+        if (client->IsJoined())
+            gameLinks->SetPlayerInput(client->GetSlot(), client->GetInputRing().NextTick());
+    }
+}
+
+void CServer::Update(float dt)
+{
+    if (!world || !world->IsInitialised())
+        return;
+    ApplyInputs(dt);
+    world->Update(dt);
+    ++tick;
+    for (const auto& client : clients) {
+        if (client->IsJoined())
+            client->WriteSnapshot(*world, tick, encoder);
+    }
 }
 
 void CServer::SetSockets(CLogicSocket* ring, CLogicSocket* udp)

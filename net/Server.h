@@ -8,6 +8,8 @@
 #include "game/session/GameSettings.h"
 #include "game/session/Server.h"
 #include "net/ServerClient.h"
+#include "net/ServerStandins.h"
+#include "net/SnapshotCodec.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,23 @@ public:
     // The world requests go to; not owned.
     void SetWorld(CWorld* serverWorld) { world = serverWorld; }
     CWorld* GetWorld() const { return world; }
+
+    // Where the players' inputs and the lag-compensation steps go; not
+    // owned. Null restores the server's own stand-in.
+    void SetGameLinks(IServerGameLinks* links) { gameLinks = links ? links : &ownGameLinks; }
+    IServerGameLinks& GetGameLinks() const { return *gameLinks; }
+    // The server option MAX_KBS_PER_CLIENT (0: unlimited); every remote slot's
+    // send budget takes it at once and after each reset of its channels.
+    void SetKilobytesPerClient(std::uint32_t kilobytes);
+    std::uint32_t GetKilobytesPerClient() const { return kilobytesPerClient; }
+
+    // One server tick, between ReceiveLinks and SendLinks, once the world is
+    // initialised: with lag compensation the rewind and replay of late inputs
+    // and each joined slot's next input, the world's step, then each joined
+    // slot's snapshot of the new tick, coded and queued while its budget lets.
+    void Update(float dt);
+    // The tick of the last Update's snapshots.
+    std::uint16_t GetTick() const { return tick; }
 
     int GetMaxClients() const { return maxClients; }
     // The first FREE slot below the maximum, made PENDING; -1 when none is free.
@@ -100,6 +119,10 @@ private:
     friend class CServerClient;
     enum class EChannel { Reliable, Second };
 
+    // A record for a slot's player, from its slot's input ring.
+    void HandOverInput(std::uint8_t slot, const SPlayerInput& input) { gameLinks->SetPlayerInput(slot, input); }
+    void ApplyInputs(float dt);
+
     // The count of (slot, snapshot or notice) holders of an id.
     void HoldId(std::uint16_t id) { ++holders[id]; }
     void ReleaseId(std::uint16_t id) { --holders[id]; }
@@ -117,6 +140,11 @@ private:
     std::vector<std::uint16_t> holders;
     std::vector<std::unique_ptr<CServerClient>> clients;
     CWorld* world = nullptr;
+    CServerGameLinksStandin ownGameLinks;
+    IServerGameLinks* gameLinks = &ownGameLinks;
+    std::uint32_t kilobytesPerClient = CSnapshotSendBudget::kDefaultKilobytesPerSecond;
+    CSnapshotEncoder encoder;
+    std::uint16_t tick = 0;
     EServerState state = SERVER_STATE_IDLE;
     const CLevelInfo* levelToLoad = nullptr;
     std::uint32_t debugFlags = 0;

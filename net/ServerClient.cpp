@@ -1,6 +1,7 @@
 #include "net/ServerClient.h"
 
 #include "game/session/NetMessage.h"
+#include "game/session/NetSwitches.h"
 #include "game/world/World.h"
 #include "net/BitStream.h"
 #include "net/LogicSocket.h"
@@ -27,7 +28,16 @@ SQueuedMessage MakeMessage(std::uint8_t wireId, const std::uint8_t* bytes, std::
 CServerClient::CServerClient(CServer& server, std::uint8_t slot) : server(server), slot(slot)
 {
     InitConnection();
+    ConfigureSendBudget();
 }
+
+void CServerClient::SetLocal(bool on)
+{
+    local = on;
+    ConfigureSendBudget();
+}
+
+void CServerClient::ConfigureSendBudget() { sendBudget.Configure(server.GetKilobytesPerClient(), local); }
 
 void CServerClient::InitConnection()
 {
@@ -48,6 +58,7 @@ void CServerClient::SetState(EClientSlotState next)
         ResetChannels();
     if (next == CLIENT_SLOT_FREE) {
         local = false;
+        ConfigureSendBudget();
         roundTripMs = 0;
         leavePending = false;
         InitConnection();
@@ -251,6 +262,45 @@ void CServerClient::SetAcknowledgedTick(std::uint16_t tick)
     }
 }
 
+void CServerClient::ListPendingNotices(CSnapshot& snapshot) const
+{
+    for (const SEntityNotice& notice : notices) {
+        if (notice.killed)
+            snapshot.AddKilledEntity(notice.id);
+        else
+            snapshot.AddDestroyedEntity(notice.id);
+    }
+}
+
+void CServerClient::WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEncoder& encoder)
+{
+    // The newest built one is the base of the refresh rates, unless it sits in
+    // the entry this tick takes (a gap of a whole window).
+    const CSnapshot* previous = hasBuilt && newestTick % kWindowSize != tick % kWindowSize ? GetSnapshot(newestTick)
+                                                                                          : nullptr;
+    CSnapshot& snapshot = BeginSnapshot(tick);
+    // One world instance until levels are loaded on the server.
+    world.WriteClientState(tick, inputRing.GetAckInput(), inputRing.GetEpoch(), 0, slot, snapshot, previous);
+    ListPendingNotices(snapshot);
+    if (previous)
+        snapshot.CarryForward(*previous);
+    CommitSnapshot();
+
+    sendBudget.Refill();
+    if (!sendBudget.CanSend())
+        return;
+    const SnapshotLookup lookup = [this](std::uint16_t t) { return GetSnapshot(t); };
+    const CSnapshot* base = SelectSnapshotBase(tick, hasAck, ackTick, sendBudget.HasSent(),
+                                               sendBudget.GetNewestSentTick(), lookup);
+    CollectRemovedEntities(tick, base, lookup, removedKilled, removedDestroyed);
+    // The stored snapshot is trimmed with what is sent, so both ends keep one map.
+    const std::size_t size = encoder.Encode(snapshot, base, removedKilled, removedDestroyed, encoded);
+    if (size == 0)
+        return;
+    QueueSnapshot(GetWireId(ENetMessage::SERVER_SNAPSHOT), encoded.data(), size);
+    sendBudget.OnSent(size, tick);
+}
+
 void CServerClient::StoreInput(std::uint16_t sequence, const SPlayerInput& input)
 {
     SInputEntry& entry = inputs[sequence % kWindowSize];
@@ -302,6 +352,9 @@ void CServerClient::ResetChannels()
     hasAck = false;
     ackTick = 0;
     inputs = {};
+    // The client's next message brings the new epoch; the ring takes it as it comes.
+    inputRing = CServerInputRing();
+    ConfigureSendBudget();
     connection.ResetChannels();
     snapshotMessage = SQueuedMessage();
     snapshotQueued = false;
@@ -323,6 +376,21 @@ bool CServerClient::ProcessMessage(std::uint8_t wireId, const std::uint8_t* byte
         const std::int32_t command = bytes[0] | (bytes[1] << 8);
         CBitReader reader(bytes + 2, size - 2);
         world->BroadcastMessage(command, slot, reader);
+        return true;
+    }
+    case ENetMessage::CLIENT_INPUT: {
+        if (!IsJoined())
+            return false;
+        SClientInputMessage message;
+        if (!ReadClientInput(bytes, size, message))
+            return false;
+        if (message.ackedSnapshot != kNoSnapshotAck)
+            SetAcknowledgedTick(message.ackedSnapshot);
+        CServerInputRing::SArrival arrival;
+        if (!inputRing.Receive(message, IsLagCompensationEnabled(), arrival))
+            return false;
+        for (int i = 0; i < arrival.count; ++i)
+            server.HandOverInput(slot, arrival.records[static_cast<std::size_t>(i)]);
         return true;
     }
     default:

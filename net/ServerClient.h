@@ -8,8 +8,10 @@
 #include "game/session/PlayerInput.h"
 #include "game/session/Server.h"
 #include "game/session/Snapshot.h"
+#include "net/InputCodec.h"
 #include "net/NetAddress.h"
 #include "net/NetConnection.h"
+#include "net/SnapshotCodec.h"
 
 #include <array>
 #include <bitset>
@@ -19,6 +21,7 @@
 
 class CLogicSocket;
 class CServer;
+class CWorld;
 
 // In order: a slot counts as connected from CONNECTED on, as joined from JOINED on.
 enum EClientSlotState : std::uint8_t {
@@ -59,7 +62,8 @@ public:
     bool IsJoined() const { return state >= CLIENT_SLOT_JOINED; }
     // In-process link to the client of the same process.
     bool IsLocal() const { return local; }
-    void SetLocal(bool on) { local = on; }
+    // Also sets the send budget up again: local slots are unlimited.
+    void SetLocal(bool on);
     // The connection's smoothed round trip in whole milliseconds.
     std::uint32_t GetRoundTripMs() const { return roundTripMs; }
     void SetRoundTripMs(std::uint32_t ms) { roundTripMs = ms; }
@@ -125,6 +129,19 @@ public:
     bool HasAcknowledged() const { return hasAck; }
     std::uint16_t GetAcknowledgedTick() const { return ackTick; }
 
+    // One server tick's snapshot: built from the world against the newest one
+    // built before (notices listed, the rest carried forward) and committed;
+    // then, while the send budget lets, coded against the acknowledged base
+    // and queued. A skipped one leaves the next to code against the same base.
+    void WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEncoder& encoder);
+    // The budget takes the server's rate and this slot's local flag; it
+    // starts full with nothing sent.
+    void ConfigureSendBudget();
+    const CSnapshotSendBudget& GetSendBudget() const { return sendBudget; }
+    // CLIENT_INPUT's records; the snapshots echo its last applied sequence and epoch.
+    CServerInputRing& GetInputRing() { return inputRing; }
+    const CServerInputRing& GetInputRing() const { return inputRing; }
+
     // Input window: the client's input records by sequence, a ring of kWindowSize.
     void StoreInput(std::uint16_t sequence, const SPlayerInput& input);
     bool GetInput(std::uint16_t sequence, SPlayerInput& out) const;
@@ -160,6 +177,10 @@ private:
     void Hold(SWindowEntry& entry);
     void Release(SWindowEntry& entry);
     void ClearNotices();
+    // The pending notices into the lists of the snapshot being built, before
+    // it carries the previous one forward, so that no destroyed entity is
+    // carried; CommitSnapshot then lets them go.
+    void ListPendingNotices(CSnapshot& snapshot) const;
 
     CServer& server;
     std::uint8_t slot;
@@ -182,6 +203,11 @@ private:
     bool hasAck = false;
     std::uint16_t ackTick = 0;
     std::array<SInputEntry, kWindowSize> inputs;
+    CServerInputRing inputRing;
+    CSnapshotSendBudget sendBudget;
+    std::vector<std::uint16_t> removedKilled; // scratch of WriteSnapshot
+    std::vector<std::uint16_t> removedDestroyed;
+    std::vector<std::uint8_t> encoded;
 
     std::vector<SEntityNotice> notices;
     std::bitset<65536> noticed; // ids in notices

@@ -1,6 +1,11 @@
 #include "game/world/World.h"
 
+#include "game/rules/DropManager.h"
+#include "game/rules/MatchManager.h"
+#include "game/rules/QuestManagerServer.h"
 #include "game/session/Server.h"
+#include "game/session/Snapshot.h"
+#include "game/world/ClientStateStandins.h"
 #include "game/world/EntityManager.h"
 #include "game/world/ServerMetaManager.h"
 #include "game/world/WorldStandins.h"
@@ -12,10 +17,10 @@ CWorld::CWorld() = default;
 
 CWorld::~CWorld() { Clear(); }
 
-bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory)
+bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, const SGameSettings& settings)
 {
-    // Interim: the players, quests, matches, drops, scripts and rules join
-    // this chain as they are written.
+    // Interim: the players, scripts and rules join this chain as they are
+    // written.
     Clear();
     random.SetSeed(seed);
     physicWorld.reset(new (std::nothrow) CPhysicWorld(true));
@@ -37,6 +42,20 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory)
         if (ok)
             entityManager->Init();
     }
+    if (ok) {
+        questManager.reset(new (std::nothrow) CQuestManagerServer(archetypeManager.get(), this));
+        ok = questManager && questManager->Init();
+    }
+    if (ok) {
+        // A game mode without rules is no game.
+        matchManager = CreateMatchManager(this, settings);
+        selectedQuest = settings.mainQuest;
+        ok = matchManager != nullptr;
+    }
+    if (ok) {
+        dropManager.reset(new (std::nothrow) CDropManager(entityManager.get(), GetDropDefs(), &random));
+        ok = dropManager && dropManager->Init();
+    }
     if (ok)
         ok = archetypeManager->PreloadArchetypes();
     initialised = ok;
@@ -48,6 +67,9 @@ void CWorld::Clear()
     dungeonMaster.reset();
     if (archetypeManager)
         archetypeManager->ReleasePreloadedArchetypes();
+    dropManager.reset();
+    matchManager.reset();
+    questManager.reset();
     // The entities give their archetypes back before those go.
     entityManager.reset();
     Unload();
@@ -58,6 +80,47 @@ void CWorld::Clear()
     specialEnemyChance = 0.0f;
     currentZone = lastZone = kNoZone;
     initialised = false;
+}
+
+void CWorld::Update(float dt)
+{
+    if (!initialised)
+        return;
+    listeners.MergePending();
+    if (!IsPaused()) {
+        physicWorld->Step(dt, false, true, CPhysicWorld::kEveryEntity);
+        entityManager->Update(dt);
+        entityManager->PostUpdate();
+        entityManager->RecordTick();
+        entityManager->FlushPendingDestructions();
+        dropManager->Update(dt);
+    }
+    questManager->Update(dt);
+    matchManager->Update(dt);
+}
+
+void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::uint16_t inputEpoch,
+                              std::uint16_t worldInstance, std::uint8_t, CSnapshot& snapshot,
+                              const CSnapshot* previous)
+{
+    if (!initialised)
+        return;
+    snapshot.Reset(tick, ackInput, inputEpoch, worldInstance);
+    // No player list yet: no local block, no player entries, and every entity is seen.
+    WriteEntityStatesStandin(*entityManager, snapshot, previous);
+    SSnapshotHeader header;
+    if (hostPause)
+        header.flags |= SSnapshotHeader::kFlagHostPause;
+    if (pause)
+        header.flags |= SSnapshotHeader::kFlagPause;
+    if (gameOver)
+        header.flags |= SSnapshotHeader::kFlagGameOver;
+    // Lives are shown only to a cooperative group of players, and there is no player list yet.
+    header.lives = -1;
+    header.level = static_cast<std::int16_t>(GetLevelNumber());
+    questManager->WriteState(header);
+    matchManager->WriteState(header);
+    snapshot.SetHeader(header);
 }
 
 void CWorld::NotifyEntityDestroyed(std::uint16_t id, bool notify)

@@ -1,13 +1,14 @@
 #pragma once
 // The server's authoritative world. Shell: it holds the physics world, the
-// archetype and entity managers, its random generator, the listener registry
-// and the persistent events, and answers the queries of the entities as a
-// world without a level; the levels, players, quests and rules come with the
-// server world's own work.
+// archetype and entity managers, the quest, match and drop managers, its
+// random generator, the listener registry and the persistent events, and
+// answers the queries of the entities as a world without a level; the levels,
+// players and scripts come with the server world's own work.
 
 #include "core/math/Random.h"
 #include "core/math/Vector3.h"
 #include "game/rules/DropDefsOwner.h"
+#include "game/session/GameSettings.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/WorldEventListeners.h"
 #include "game/world/WorldStandins.h"
@@ -19,8 +20,12 @@
 #include <vector>
 
 class CBitReader;
+class CDropManager;
 class CDungeonMaster;
 class CEntityManager;
+class CMatchManager;
+class CQuestManagerServer;
+class CSnapshot;
 class CLevelInfo;
 class CPhysicWorld;
 class CPlayerList;
@@ -39,11 +44,26 @@ public:
 
     // Interim: only the steps whose objects exist run, in their order: the
     // seed, the physics world, the meta manager, the archetype manager and
-    // its archetypes, the drop definitions, the entity manager and the
-    // preloaded archetypes. Each runs only when the earlier ones succeeded.
-    bool Init(std::uint32_t seed, FComponentDefFallback fallbackFactory);
+    // its archetypes, the drop definitions, the entity manager, the quest
+    // manager, the match manager of the settings' game mode (none for the
+    // mode fails), the drop manager and the preloaded archetypes. Each runs
+    // only when the earlier ones succeeded.
+    bool Init(std::uint32_t seed, FComponentDefFallback fallbackFactory,
+              const SGameSettings& settings = SGameSettings());
     void Clear();
     bool IsInitialised() const { return initialised; }
+
+    // One server tick: the listeners that joined, then unless paused the
+    // physics world, the entity passes and the drops; always the quest and
+    // the match. Nothing before a successful Init.
+    void Update(float dt);
+    // After the tick, once per client: resets the snapshot with the tick and
+    // the ids, writes what the slot's client sees into it (previous: the
+    // snapshot built for the slot before, may be null) and the world header
+    // with the quest and match parts. Nothing before a successful Init.
+    void WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::uint16_t inputEpoch,
+                          std::uint16_t worldInstance, std::uint8_t slot, CSnapshot& snapshot,
+                          const CSnapshot* previous);
 
     // Events that have happened in this world (EPersistentEvent ids).
     void AddPersistentEvent(std::int32_t id) { persistentEvents.push_back(id); }
@@ -77,6 +97,10 @@ public:
     CEntityManager* GetEntityManager() const { return entityManager.get(); }
     CPhysicWorld* GetPhysicWorld() const { return physicWorld.get(); }
     CDungeonMaster* GetDungeonMaster() const { return dungeonMaster.get(); }
+    // Null before a successful Init (the match manager also for a game mode without one).
+    CMatchManager* GetMatchManager() const { return matchManager.get(); }
+    CDropManager* GetDropManager() const { return dropManager.get(); }
+    CQuestManagerServer* GetQuestManager() const { return questManager.get(); }
     CRandom& GetRandom() { return random; }
     // Shell: no player list yet, so no player sees an entity.
     CPlayerList* GetPlayerManager() const { return nullptr; }
@@ -118,6 +142,9 @@ private:
     bool initialised = false;
     std::unique_ptr<CArchetypeManager> archetypeManager;
     std::unique_ptr<CEntityManager> entityManager;
+    std::unique_ptr<CQuestManagerServer> questManager;
+    std::unique_ptr<CMatchManager> matchManager;
+    std::unique_ptr<CDropManager> dropManager;
     std::unique_ptr<CPhysicWorld> physicWorld;
     CRandom random;
     CWorldEventListeners listeners;
