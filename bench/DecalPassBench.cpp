@@ -526,7 +526,11 @@ void BM_BeamGeometryPerSegment(benchmark::State& state)
         state.SetIterationTime(pair(engine, copy));
         rasterizer->SetScissorRect(pixel);
         rasterizer->SetScissorEnable(true);
-        pair(closedEngine, closedCopy);
+        // The difference is small beside the frames: more rounds of these.
+        for (int round = 0; round < 4; ++round) {
+            pair(closedEngine, closedCopy);
+            engineFirst = !engineFirst;
+        }
         rasterizer->SetScissorEnable(false);
         engineFirst = !engineFirst;
         loop = std::min(loop, Seconds([&] {
