@@ -5,8 +5,9 @@
 // issued straight to the device layer, with the states set by hand and every
 // matrix, rectangle and constant gathered once beforehand; both wait for the
 // card after each pass and the ratio is printed.
-// Then the beam geometry: BuildGeometry of 500 beams, per segment, beside a
-// plain loop writing the same number of vertices into an array.
+// Then the beam geometry: BuildGeometry of 500 links, per segment, beside the
+// same vertices copied through the ring and drawn (what drawing alone costs)
+// and a plain loop writing as many vertices into an array.
 
 #include "bench/support/BenchRasterizer.h"
 #include "bench/support/Timing.h"
@@ -31,8 +32,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -395,6 +398,52 @@ void BM_DecalPassThroughEngineAndDevice(benchmark::State& state)
 }
 BENCHMARK(BM_DecalPassThroughEngineAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The vertices one beam wrote, read back from the ring after the card is done.
+std::vector<SBeamVertex> CaptureBeam(CRasterizer& rasterizer, CRayManager& rays, CRayInstance& ray, std::uint32_t beam)
+{
+    std::vector<SBeamVertex> vertices;
+    rays.EndFrame();
+    CPrimitiveBuffer* ring = rays.GetBeamBuffer();
+    ray.BuildGeometry(beam);
+    rasterizer.ForceSync();
+    const std::uint32_t bytes = ring->GetWriteOffset();
+    Gfx::IDevice* device = rasterizer.GetDevice();
+    const void* data = bytes ? device->LockBuffer(ring->GetDeviceBuffer(), 0, bytes, Gfx::kLockReadOnly) : nullptr;
+    if (data) {
+        vertices.resize(bytes / sizeof(SBeamVertex));
+        std::memcpy(vertices.data(), data, vertices.size() * sizeof(SBeamVertex));
+        device->UnlockBuffer(ring->GetDeviceBuffer());
+    }
+    return vertices;
+}
+
+// Ready-made beam vertices through the ring with the batches, locks and draws
+// BuildGeometry issues: what drawing costs with no geometry to work out.
+void CopyBeam(CPrimitiveBuffer& ring, const std::vector<SBeamVertex>& vertices)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(vertices.size() / 6);
+    std::uint32_t drawn = 0;
+    while (drawn < n) {
+        const std::uint32_t granted = ring.Begin(2 * (n - drawn), 2);
+        if (granted < 2 || !ring.GetLockedPointer())
+            break;
+        const std::uint32_t segments = granted / 2;
+        std::memcpy(ring.GetLockedPointer() + (ring.GetWriteOffset() - ring.GetBatchStart()),
+                    vertices.data() + 6 * drawn, segments * 6 * sizeof(SBeamVertex));
+        ring.AdvanceWriteOffset(segments * 6u * static_cast<std::uint32_t>(sizeof(SBeamVertex)));
+        ring.End();
+        ring.Draw();
+        drawn += segments;
+    }
+}
+
+// Figures kept at their fastest round: BuildGeometry of every beam, and the
+// same vertices copied through the same ring with the same draws, first as
+// drawn, then with the scissor closed to one pixel so the card fills next to
+// nothing and the build's own share (the first less the second) is not lost in
+// the filling's noise; beside them a plain loop writing as many vertices into
+// an array. Every frame starts on a fresh ring with the card idle and waits for
+// it at its end, so no frame's drawing is charged to the next.
 void BM_BeamGeometryPerSegment(benchmark::State& state)
 {
     CDecalSetup setup;
@@ -425,46 +474,92 @@ void BM_BeamGeometryPerSegment(benchmark::State& state)
     rasterizer->SetVertexShader(setup.decals->GetForwardVertexShader());
     rasterizer->SetPixelShader(setup.decals->GetForwardPixelShader(0));
     // Both beams of the link: a length of about 3.3 at 3 and 8 a metre.
+    std::vector<std::vector<SBeamVertex>> captured;
     std::uint64_t segments = 0;
-    for (CRayInstance* ray : beams) {
-        const float length = (ray->GetEndNode()->GetWorldPosition() - ray->GetWorldPosition()).Length();
-        segments += static_cast<std::uint64_t>(std::ceil(length * 3.0f)) + static_cast<std::uint64_t>(std::ceil(length * 8.0f));
+    for (CRayInstance* ray : beams)
+        for (std::uint32_t beam = 0; beam < 2; ++beam) {
+            captured.push_back(CaptureBeam(*rasterizer, *rays, *ray, beam));
+            segments += captured.back().size() / 6;
+        }
+    if (segments == 0) {
+        state.SkipWithError("no beam vertices read back");
+        return;
     }
     std::vector<SBeamVertex> plain(segments * 6);
-    double engineSeconds = 0.0, plainSeconds = 0.0;
-    for (auto _ : state) {
-        auto start = Bench::Clock::now();
+    double engine = 1e30, copy = 1e30, closedEngine = 1e30, closedCopy = 1e30, loop = 1e30;
+    auto engineFrame = [&] {
         for (CRayInstance* ray : beams) {
             ray->BuildGeometry(0);
             ray->BuildGeometry(1);
         }
-        const double engine = Seconds(start);
-        start = Bench::Clock::now();
-        SBeamVertex* out = plain.data();
-        for (std::uint64_t s = 0; s < segments; ++s) {
-            const float t = static_cast<float>(s);
-            const std::uint32_t color = 0xFF000000u | static_cast<std::uint32_t>(s & 0xFFFFFFu);
-            for (int k = 0; k < 6; ++k)
-                *out++ = SBeamVertex{t, 0.25f * k, 1.0f, color, t * 0.5f, (k & 1) ? 1.0f : 0.0f};
-        }
-        benchmark::DoNotOptimize(plain.data());
-        benchmark::ClobberMemory();
-        plainSeconds += Seconds(start);
-        engineSeconds += engine;
-        state.SetIterationTime(engine);
+        rasterizer->ForceSync();
+    };
+    auto copyFrame = [&] {
+        for (const std::vector<SBeamVertex>& vertices : captured)
+            CopyBeam(*rays->GetBeamBuffer(), vertices);
+        rasterizer->ForceSync();
+    };
+    auto timed = [&](auto& frame) {
         rays->EndFrame();
+        rasterizer->ForceSync();
+        return Seconds([&] { frame(); });
+    };
+    // The two frames of a pair take turns at going first.
+    bool engineFirst = true;
+    auto pair = [&](double& engineBest, double& copyBest) {
+        double first = 0.0, second = 0.0;
+        if (engineFirst) {
+            first = timed(engineFrame);
+            second = timed(copyFrame);
+        } else {
+            second = timed(copyFrame);
+            first = timed(engineFrame);
+        }
+        engineBest = std::min(engineBest, first);
+        copyBest = std::min(copyBest, second);
+        return first;
+    };
+    SScissorRect pixel;
+    pixel.bottom = 1;
+    pixel.right = 1;
+    for (auto _ : state) {
+        state.SetIterationTime(pair(engine, copy));
+        rasterizer->SetScissorRect(pixel);
+        rasterizer->SetScissorEnable(true);
+        // The difference is small beside the frames: more rounds of these.
+        for (int round = 0; round < 4; ++round) {
+            pair(closedEngine, closedCopy);
+            engineFirst = !engineFirst;
+        }
+        rasterizer->SetScissorEnable(false);
+        engineFirst = !engineFirst;
+        loop = std::min(loop, Seconds([&] {
+                            SBeamVertex* out = plain.data();
+                            for (std::uint64_t s = 0; s < segments; ++s) {
+                                const float t = static_cast<float>(s);
+                                const std::uint32_t color = 0xFF000000u | static_cast<std::uint32_t>(s & 0xFFFFFFu);
+                                for (int k = 0; k < 6; ++k)
+                                    *out++ = SBeamVertex{t, 0.25f * k, 1.0f, color, t * 0.5f, (k & 1) ? 1.0f : 0.0f};
+                            }
+                            benchmark::DoNotOptimize(plain.data());
+                            benchmark::ClobberMemory();
+                        }));
     }
-    rasterizer->ForceSync();
     for (CRayInstance* ray : beams)
         ray->Release();
-    const double n = static_cast<double>(state.iterations()) * static_cast<double>(segments);
-    const double ratio = plainSeconds > 0.0 ? engineSeconds / plainSeconds : 0.0;
-    state.counters["engine_ns_per_segment"] = engineSeconds / n * 1e9;
-    state.counters["plain_ns_per_segment"] = plainSeconds / n * 1e9;
-    state.counters["ratio"] = ratio;
-    std::printf("beam geometry, %d links (%llu segments): engine %.1f ns, plain loop %.1f ns a segment, ratio %.2f\n",
-                kBeams, static_cast<unsigned long long>(segments), engineSeconds / n * 1e9, plainSeconds / n * 1e9,
-                ratio);
+    const double n = static_cast<double>(segments);
+    const double build = std::max(closedEngine - closedCopy, 0.0);
+    const double ratio = loop > 0.0 ? build / loop : 0.0;
+    state.counters["engine_ns_per_segment"] = engine / n * 1e9;
+    state.counters["drawn_ns_per_segment"] = copy / n * 1e9;
+    state.counters["build_ns_per_segment"] = build / n * 1e9;
+    state.counters["plain_ns_per_segment"] = loop / n * 1e9;
+    state.counters["build_ratio"] = ratio;
+    std::printf("beam geometry, %d links (%llu segments), a segment: BuildGeometry %.1f ns, the same vertices copied "
+                "and drawn %.1f ns; scissored to a pixel %.1f and %.1f ns, so building %.1f ns; plain loop %.1f ns; "
+                "building over the loop %.2f\n",
+                kBeams, static_cast<unsigned long long>(segments), engine / n * 1e9, copy / n * 1e9,
+                closedEngine / n * 1e9, closedCopy / n * 1e9, build / n * 1e9, loop / n * 1e9, ratio);
 }
 BENCHMARK(BM_BeamGeometryPerSegment)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -226,6 +226,12 @@ void CRayInstance::BuildGeometry(std::uint32_t index)
         }
     };
 
+    // Each point is worked out once and carried to the next segment, which
+    // shares it: the noise is most of the cost of a beam.
+    CVector3 qa;
+    std::uint32_t ca = 0;
+    float ua = 0.0f;
+    point(0, qa, ca, ua);
     std::uint32_t drawn = 0;
     while (drawn < n) {
         const std::uint64_t wanted = 2ull * (n - drawn);
@@ -238,12 +244,10 @@ void CRayInstance::BuildGeometry(std::uint32_t index)
         auto* out = reinterpret_cast<SBeamVertex*>(buffer->GetLockedPointer() +
                                                    (buffer->GetWriteOffset() - buffer->GetBatchStart()));
         for (std::uint32_t s = 0; s < segments; ++s) {
-            const std::uint32_t j = drawn + s;
-            CVector3 qa, qb;
-            std::uint32_t ca, cb;
-            float ua, ub;
-            point(j, qa, ca, ua);
-            point(j + 1, qb, cb, ub);
+            CVector3 qb;
+            std::uint32_t cb = 0;
+            float ub = 0.0f;
+            point(drawn + s + 1, qb, cb, ub);
             Put(out[0], qa - offset, ca, ua, 0.0f);
             Put(out[1], qb - offset, cb, ub, 0.0f);
             Put(out[2], qb + offset, cb, ub, 1.0f);
@@ -251,6 +255,9 @@ void CRayInstance::BuildGeometry(std::uint32_t index)
             Put(out[4], qb + offset, cb, ub, 1.0f);
             Put(out[5], qa + offset, ca, ua, 1.0f);
             out += 6;
+            qa = qb;
+            ca = cb;
+            ua = ub;
         }
         buffer->AdvanceWriteOffset(segments * 6u * static_cast<std::uint32_t>(sizeof(SBeamVertex)));
         buffer->End();

@@ -264,6 +264,30 @@ TEST_F(RayInstanceTest, ARefusedLockEndsTheBeamInsteadOfAskingForEver)
     EXPECT_EQ(Build(*ray).size(), 48u);
 }
 
+TEST_F(RayInstanceTest, ABeamCutByTheRingsEndWritesTheSameVerticesAsInOneBatch)
+{
+    CRayInstance* ray = Make("Rays/One.def", CVector3(0.5f, 0.0f, 1.0f), CVector3(0.5f, 0.0f, 3.3f));
+    ASSERT_NE(ray, nullptr);
+    const std::vector<SBeamVertex> whole = Build(*ray);
+    ASSERT_EQ(whole.size(), 30u);
+    // Fill the ring until three of the five segments fit: the beam goes on
+    // after a restart, and the point at the cut must be the one before it.
+    rays->EndFrame();
+    CPrimitiveBuffer* ring = rays->GetBeamBuffer();
+    const std::uint32_t triangles = ring->GetSize() / ring->GetPrimitiveSize();
+    ASSERT_EQ(ring->Begin(triangles - 6, 1), triangles - 6);
+    ring->End();
+    const std::size_t first = Recording().GetCalls().size();
+    const std::vector<SBeamVertex> cut = Build(*ray);
+    std::size_t draws = 0;
+    for (std::size_t i = first; i < Recording().GetCalls().size(); ++i)
+        draws += Recording().GetCalls()[i].name == "DrawPrimitive";
+    EXPECT_EQ(draws, 2u);
+    ASSERT_EQ(cut.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(std::memcmp(&cut[i], &whole[i], sizeof(SBeamVertex)), 0) << i;
+}
+
 TEST_F(RayInstanceTest, CreationFailuresLeaveNothingAndRingsRotateEmptied)
 {
     EXPECT_EQ(rays->CreateRay(-1, 0), nullptr);
