@@ -1,12 +1,14 @@
 #pragma once
 // Stand-ins for what the server's dungeon calls in subsystems not built yet,
 // each behind a small interface so that the real one slots in when it lands:
-// the world operations the server world still lacks, the entity manager's
-// zones and stages, the door and usable components' calls, the played node of
-// the run map and the level-info table's template pick.
+// the world operations the server world still lacks, the door and usable
+// components' calls, the played node of the run map and the level-info
+// table's template pick. CDungeonStandins also records the stage calls, for
+// tests that follow the order of a transition.
 
 #include "core/math/Random.h"
 #include "core/math/Vector3.h"
+#include "game/dungeon/DungeonEntityStages.h"
 
 #include <cstdint>
 #include <string>
@@ -39,23 +41,6 @@ public:
 
 protected:
     ~IDungeonWorld() = default;
-};
-
-// The entity manager's zones and parked stages. Replaced when the entity
-// manager has SetZoneCount, StoreLevelEntities, RestoreLevelEntities,
-// DiscardLevelEntities and DestroyAllEntities.
-class IDungeonEntityStages {
-public:
-    virtual void SetZoneCount(std::int32_t count) = 0;
-    // Parks every entity of the level under the stage.
-    virtual void StoreLevelEntities(std::int32_t stage) = 0;
-    // False when nothing is parked under the stage.
-    virtual bool RestoreLevelEntities(std::int32_t stage) = 0;
-    virtual void DiscardLevelEntities(std::int32_t stage) = 0;
-    virtual void DestroyAllEntities() = 0;
-
-protected:
-    ~IDungeonEntityStages() = default;
 };
 
 // The door and usable components' calls. Replaced when CComponentDoor::Disable

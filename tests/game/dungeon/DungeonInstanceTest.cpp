@@ -1,5 +1,7 @@
 #include "game/dungeon/DungeonInstance.h"
 
+#include "game/dungeon/DungeonEntityStages.h"
+
 #include "tests/game/dungeon/DungeonLayoutTestUtil.h"
 #include "tests/game/dungeon/ServerDungeonTestUtil.h"
 
@@ -225,6 +227,33 @@ TEST_F(DungeonInstanceTest, LevelDebugWritesEachBuiltLayout)
     map = MakeMap(quiet, 5);
     ASSERT_TRUE(map->Create("TestCrypt"));
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("quiet/DebugFiles")));
+}
+
+// Through the entity manager itself: the first stage's entities leave the map
+// while the second is played and come back under their ids.
+TEST_F(DungeonInstanceTest, TheEntityManagerParksAndRestoresAStagesEntities)
+{
+    CEntityManagerStages stages(*entities);
+    SDungeonInstanceContext context = Context();
+    context.services.stages = &stages;
+    map = MakeMap(context);
+    ASSERT_TRUE(map->Create("TestCrypt"));
+    std::vector<std::uint16_t> firstIds;
+    for (const SDungeonPlacedEntity& entry : map->GetCurrent()->GetDungeon()->GetPlacedEntities())
+        if (const CEntity* entity = entry.entity.Get())
+            firstIds.push_back(entity->GetId());
+    ASSERT_FALSE(firstIds.empty());
+
+    ASSERT_TRUE(map->Enter(0, 1, "", 0));
+    EXPECT_TRUE(entities->HasStage(0));
+    EXPECT_EQ(entities->GetParkedCount(0), firstIds.size());
+    for (std::uint16_t id : firstIds)
+        EXPECT_EQ(entities->GetEntityById(id).Get(), nullptr) << id;
+
+    ASSERT_TRUE(map->ReturnToPrevious());
+    EXPECT_FALSE(entities->HasStage(0));
+    for (std::uint16_t id : firstIds)
+        EXPECT_NE(entities->GetEntityById(id).Get(), nullptr) << id;
 }
 
 } // namespace
