@@ -9,6 +9,8 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"
 #include "game/rules/GameInfo.h"
+#include "game/rules/Quest.h"
+#include "game/rules/QuestManagerServer.h"
 #include "game/session/NetSwitches.h"
 #include "game/session/Server.h"
 #include "game/world/EntityEvent.h"
@@ -571,9 +573,17 @@ void CEntity::SetTeam(std::uint8_t newTeam)
 
 bool CEntity::IsInActiveZone() const
 {
-    // Without a random dungeon or a running quest only the zones decide.
+    // A quest of the whole level makes every zone active; otherwise the
+    // current zone decides.
     const CWorld* world = GetWorld();
-    return zone < 0 || (world != nullptr && world->GetCurrentZone() == zone);
+    if (zone < 0)
+        return true;
+    if (world == nullptr)
+        return false;
+    if (const CQuestManagerServer* quests = world->GetQuestManager())
+        if (quests->GetQuestKind() == IQuest::kKindWholeLevel)
+            return true;
+    return world->GetCurrentZone() == zone;
 }
 
 bool CEntity::IsBoss() const { return archetype != nullptr && archetype->IsBoss(); }

@@ -110,6 +110,32 @@ TEST_F(WorldRulesTest, TheClientStateHeaderHoldsTheWorldQuestAndMatchParts)
     SetQuestConstructor("HEADER_QUEST", before);
 }
 
+class CWholeLevelQuest final : public IQuest {
+public:
+    std::uint8_t GetKind() const override { return kKindWholeLevel; }
+    std::uint8_t GetState() const override { return kStateRunning; }
+    void Update(float) override {}
+    void Stop() override {}
+};
+
+IQuest* MakeWholeLevelQuest(CQuestManagerServer&) { return new CWholeLevelQuest; }
+
+TEST_F(WorldRulesTest, AQuestOfTheWholeLevelMakesEveryZoneActive)
+{
+    const CHandle<CEntity> elsewhere = Spawn("WORLD_ENEMY", CVector3(1.0f, 0.0f, 2.0f), {}, false, 3);
+    ASSERT_NE(elsewhere.Get(), nullptr);
+    ASSERT_NE(world.GetCurrentZone(), 3);
+    EXPECT_FALSE(elsewhere.Get()->IsInActiveZone());
+
+    const FQuestConstructor before = SetQuestConstructor("WHOLE_LEVEL_QUEST", &MakeWholeLevelQuest);
+    ASSERT_TRUE(world.GetQuestManager()->StartLevelQuest("WHOLE_LEVEL_QUEST"));
+    EXPECT_TRUE(elsewhere.Get()->IsInActiveZone());
+
+    world.GetQuestManager()->ClearQuests();
+    EXPECT_FALSE(elsewhere.Get()->IsInActiveZone());
+    SetQuestConstructor("WHOLE_LEVEL_QUEST", before);
+}
+
 TEST_F(WorldRulesTest, TheClientStateHoldsTheEntitiesAndKeepsTheStampOfAnUnchangedOne)
 {
     const CHandle<CEntity> still = Spawn("WORLD_ENEMY", CVector3(1.0f, 0.0f, 2.0f));
