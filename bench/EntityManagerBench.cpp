@@ -3,6 +3,7 @@
 // delete of 1,000 sets of blocks of the same sizes (the entity, its component
 // set and its four components). Then the four per-tick passes (Update,
 // PostUpdate, RecordTick and the flush) over 1,000 always-updated entities.
+#include "bench/support/ChurnWorld.h"
 #include "bench/support/RatioReporter.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
@@ -33,71 +34,19 @@ namespace {
 
 constexpr int kEntities = 1000;
 
-class CBenchDef final : public IComponentDef {
-public:
-    CBenchDef(CArchetypeManager* manager, EComponentType type) : IComponentDef(manager), type(type) {}
-    EComponentType GetType() const override { return type; }
+using Bench::Churn;
 
-private:
-    EComponentType type;
-};
+CWorld& World() { return Bench::ChurnWorld(); }
 
-template <EComponentType Type> IComponentDef* MakeDef(CArchetypeManager* manager)
+Bench::SChurnDataRoot& DataRoot()
 {
-    return new CBenchDef(manager, Type);
-}
-
-template <class T> IComponent* MakeComponent(CEntity* entity, const IComponentDef* def)
-{
-    return new T(entity, def);
-}
-
-// A data root with one archetype: an always-updated enemy of four components.
-struct SDataRoot {
-    std::string root;
-
-    SDataRoot()
-    {
-        const std::filesystem::path memory = "/dev/shm";
-        const auto parent = std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
-        root = (parent / ("fjt-bench-entities-" + std::to_string(::getpid()))).string() + "/";
-        std::filesystem::create_directories(root + "DataCommon/Archetypes");
-        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Churn.def\" }\n");
-        Write("Archetypes/Preload.def", "// Nothing preloaded.\n");
-        Write("Archetypes/Churn.def", "*NAME \"CHURN\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
-                                      "*DEFAULT_ENTITY_TEAM \"ENEMIES\"\n*ALLWAYS_UPDATE 1\n*COMPONENTS\n{\n"
-                                      "    { *COMPONENT \"PHYSIC\" }\n    { *COMPONENT \"TAKE_DAMAGE\" }\n"
-                                      "    { *COMPONENT \"NAVIGATION\" }\n    { *COMPONENT \"BUFFS\" }\n}\n");
-    }
-    ~SDataRoot()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void Write(const std::string& path, const std::string& text) const
-    {
-        std::ofstream(root + "DataCommon/" + path, std::ios::binary) << text;
-    }
-};
-
-SDataRoot& DataRoot()
-{
-    static SDataRoot data;
+    static Bench::SChurnDataRoot data("entities");
     return data;
 }
 
-CWorld& World()
-{
-    static CWorld world;
-    return world;
-}
-
-CArchetype* Churn() { return World().GetArchetypeManager()->FindArchetype("CHURN"); }
-
 CHandle<CEntity> Create(CEntityManager& entities, const CComponentParamsMap& params, int i)
 {
-    return entities.CreateEntity(2, Churn(), CVector3(static_cast<float>(i % 40), 0.0f, static_cast<float>(i / 40)),
-                                 CVector3(), CHandle<CEntity>(), -1, params, 0, false, 0, 0);
+    return Bench::CreateChurn(entities, params, i);
 }
 
 void BM_SpawnAndDestroy(benchmark::State& state)
@@ -167,25 +116,8 @@ BENCHMARK(BM_TickPasses)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    Platform::SetMessageBoxHeadless(true);
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!Bench::StartChurnWorld(DataRoot()))
         return 1;
-    GetFileSystem()->SetDataRoot(DataRoot().root);
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
-    GetFileSystem()->SetBasePath("");
-    SetComponentDefConstructor(COMPONENT_PHYSIC, &MakeDef<COMPONENT_PHYSIC>);
-    SetComponentDefConstructor(COMPONENT_TAKE_DAMAGE, &MakeDef<COMPONENT_TAKE_DAMAGE>);
-    SetComponentDefConstructor(COMPONENT_NAVIGATION, &MakeDef<COMPONENT_NAVIGATION>);
-    SetComponentDefConstructor(COMPONENT_BUFFS, &MakeDef<COMPONENT_BUFFS>);
-    SetComponentConstructor(COMPONENT_PHYSIC, &MakeComponent<CComponentPhysic>);
-    SetComponentConstructor(COMPONENT_TAKE_DAMAGE, &MakeComponent<CComponentTakeDamage>);
-    SetComponentConstructor(COMPONENT_NAVIGATION, &MakeComponent<CComponentNavigation>);
-    SetComponentConstructor(COMPONENT_BUFFS, &MakeComponent<CComponentBuffs>);
-    if (!World().Init(1, nullptr) || Churn() == nullptr) {
-        std::fprintf(stderr, "the benchmark's world did not build\n");
-        return 1;
-    }
 
     benchmark::Initialize(&argc, argv);
     Bench::CRatioReporter reporter;
