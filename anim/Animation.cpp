@@ -1,9 +1,11 @@
 #include "anim/Animation.h"
 
+#include "anim/AnimGraphInstance.h"
 #include "anim/AnimGraphManager.h"
 #include "anim/AnimLayerInstance.h"
 #include "anim/AnimNode.h"
 #include "engine/device/AnimGraphHook.h"
+#include "engine/scene/SceneGraphHook.h"
 #include "engine/scene/models/AnimLayerHook.h"
 
 #include <new>
@@ -51,6 +53,21 @@ Engine::SAnimLayerOps MakeLayerOps()
     return ops;
 }
 
+// The scene files' side of the graph handles.
+Engine::SSceneGraphOps MakeSceneGraphOps()
+{
+    using Anim::CAnimGraphHandle;
+    Engine::SSceneGraphOps ops;
+    ops.create = [](Anim::CAnimGraphManager* manager, const char* name, Anim::IAnimNodeInfoProvider* provider) {
+        return manager->CreateGraphHandle(name, provider);
+    };
+    ops.setModel = [](CAnimGraphHandle* handle, Anim::IAnimableModelWrapper* model) { handle->SetModel(model); };
+    ops.setState = [](CAnimGraphHandle* handle, const char* state) { return handle->SetStateByName(state); };
+    ops.update = [](CAnimGraphHandle* handle, float frameTime) { handle->Update(frameTime, 0.0f); };
+    ops.destroy = [](CAnimGraphHandle* handle) { handle->Destroy(); };
+    return ops;
+}
+
 } // namespace
 
 // Clip and graph managers belong to their owners; nothing else is global.
@@ -60,6 +77,7 @@ bool InitAnimation()
 {
     Engine::SetAnimGraphManagerFactory({&CreateGraphManager, &DestroyGraphManager});
     Engine::SetAnimLayerOps(MakeLayerOps());
+    Engine::SetSceneGraphOps(MakeSceneGraphOps());
     return true;
 }
 

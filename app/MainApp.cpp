@@ -60,6 +60,9 @@ bool CMainApp::Init(const SStartupSettings& newSettings)
     }
     if (started)
         started = Step(services->CreatePlayerProfile(this), "the player profile");
+    // The menu scene is a backdrop: without it the game still runs.
+    if (started && services->IsRasterizerReady())
+        menuSceneShown = menuScene.LoadSceneFile(kMenuScene) && menuScene.Activate();
     if (started && settings.createClient) {
         client = services->CreateClient(this);
         started = Step(client && client->Init(settings.defaultGameMode), "the client");
@@ -91,6 +94,8 @@ void CMainApp::Shutdown()
     // The lists give their references back while the managers still exist.
     delete[] preloadLists;
     preloadLists = nullptr;
+    menuScene.Clear();
+    menuSceneShown = false;
     services->DestroyGUIManager();
     services->DestroyInputManager();
     services->DestroyAudio();
@@ -111,6 +116,9 @@ int CMainApp::Update(float deltaSeconds)
     services->UpdateFrameStats(dt);
     if (!(client && client->IsPaused()))
         services->UpdateEngine(dt);
+    lastFrameSeconds = dt;
+    if (menuSceneShown)
+        menuScene.Update(dt);
     services->UpdateGUI(dt);
     services->PollServerEvents();
     if (client)
@@ -124,6 +132,11 @@ void CMainApp::Render()
     services->UploadEnvironmentConstants();
     if (client)
         client->Render();
+    if (menuSceneShown) {
+        // Updated once per frame, so the pending values are this frame's.
+        menuScene.Interpolate(lastFrameSeconds, 1.0f);
+        menuScene.SubmitAll();
+    }
     services->SubmitParticles();
     services->SubmitDecals();
     services->RenderGUI();

@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "app/StartupSettings.h"
 #include "core/input/InputEvent.h"
+#include "engine/scene/Scene.h"
 #include "game/session/GameSettings.h"
 #include "net/SteamCallback.h"
 
@@ -19,6 +20,7 @@ public:
     static constexpr int kKeepRunning = 5;
     static constexpr int kStop = 0;
     static constexpr float kMaxFrameSeconds = 0.25f;
+    static constexpr const char* kMenuScene = "Scenes/Menu2.txt";
 
     explicit CMainApp(IAppServices* services = nullptr);
     ~CMainApp() override;
@@ -66,6 +68,10 @@ private:
     SStartupSettings settings;
     CSteamCallback<CMainApp, SGameOverlayActivated, kGameOverlayActivatedCallback> overlayCallback;
     const char* failedStep = nullptr;
+    // The menu's backdrop, played while the game is up.
+    CScene menuScene;
+    bool menuSceneShown = false;
+    float lastFrameSeconds = 0.0f;
 };
 
 // The application object of the process.

@@ -15,6 +15,44 @@
 
 namespace Engine {
 
+// One buffered float of a concrete wrapper: the value of the last flush, the
+// value of this logic step, and whether they differ.
+struct SBufferedFloat {
+    float previous = 0.0f;
+    float pending = 0.0f;
+    bool dirty = false;
+
+    void Reset(float value)
+    {
+        previous = value;
+        pending = value;
+    }
+    void Set(float value)
+    {
+        if (CompareFloats(pending, value, GetEpsilon()) != 0) {
+            pending = value;
+            dirty = true;
+        }
+    }
+    float Blend(float alpha) const { return previous + (pending - previous) * alpha; }
+    // The pending value when dirty, now the previous one too; false when clean.
+    bool Take(float& value)
+    {
+        if (!dirty)
+            return false;
+        previous = pending;
+        dirty = false;
+        value = pending;
+        return true;
+    }
+};
+
+inline CColor BlendColors(const CColor& from, const CColor& to, float alpha)
+{
+    return {from.r + (to.r - from.r) * alpha, from.g + (to.g - from.g) * alpha, from.b + (to.b - from.b) * alpha,
+            from.a + (to.a - from.a) * alpha};
+}
+
 class IEngineNodeWrapper : public IEngineManaged {
 public:
     explicit IEngineNodeWrapper(CRasterizer* rasterizer) : IEngineManaged(rasterizer) {}
@@ -276,11 +314,7 @@ public:
     bool IsDissolveDirty() const { return dissolveDirty; }
 
 protected:
-    static CColor Blend(const CColor& from, const CColor& to, float alpha)
-    {
-        return {from.r + (to.r - from.r) * alpha, from.g + (to.g - from.g) * alpha, from.b + (to.b - from.b) * alpha,
-                from.a + (to.a - from.a) * alpha};
-    }
+    static CColor Blend(const CColor& from, const CColor& to, float alpha) { return BlendColors(from, to, alpha); }
 
     CColor previousInstanceColor{1.0f, 1.0f, 1.0f, 1.0f};
     CColor pendingInstanceColor{1.0f, 1.0f, 1.0f, 1.0f};
