@@ -56,9 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     DefinitionBlock::SetSyntaxFaultReports(false);
     static GUI::CGUIManager* manager = [] {
+        // Without a data root the manager has no font or box layouts, so its
+        // Init fails; the layout resource and the control trees need only the
+        // manager's screen size and name counter.
         auto* made = new GUI::CGUIManager();
-        if (!made->Init())
-            std::abort();
+        made->Init();
         return made;
     }();
     manager->SetResolution(640, 480);

@@ -1,12 +1,14 @@
 // Client messages reaching the game server through a slot's ProcessMessage.
 // The input is a run of records: a byte whose low bit picks one of two joined
 // slots, the wire id, a 16-bit little-endian length and that many bytes (cut
-// at the end of the input). Only a LOGIC_COMMAND of a kind and at most 1024
-// bytes may reach the world, with the slot as its sender, its kind and its
+// at the end of the input). A CLIENT_INPUT goes to the slot's input ring when
+// it reads whole; only a LOGIC_COMMAND of a kind and at most 1024 bytes may
+// reach the world, with the slot as its sender, its kind and its
 // payload as sent, and a reader that gives zeros past the payload.
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
 #include "net/BitStream.h"
+#include "net/InputCodec.h"
 #include "net/Server.h"
 
 #include <cstddef>
@@ -74,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A copy of exactly the message, so that reading past it is caught.
         const std::vector<std::uint8_t> message(bytes, bytes + length);
         const bool taken = server.GetSlot(slot)->ProcessMessage(wireId, message.data(), message.size());
-        Check(taken == request);
+        if (wireId == GetWireId(ENetMessage::CLIENT_INPUT)) {
+            // Inputs go to the slot's ring, never to the world; one is taken
+            // only when it reads whole.
+            SClientInputMessage input;
+            Check(!taken || ReadClientInput(message.data(), message.size(), input));
+        } else {
+            Check(taken == request);
+        }
         Check(world.requests == before + (request ? 1 : 0));
         // Requests queue nothing by themselves.
         for (int i = 0; i < CServer::kSlots; ++i)
