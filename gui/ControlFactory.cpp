@@ -2,6 +2,7 @@
 
 #include "gui/ControlTypes.h"
 #include "gui/NullControl.h"
+#include "gui/controls/Label.h"
 
 #include <new>
 
@@ -23,6 +24,8 @@ template <typename TDef, typename TControl> constexpr SControlFactory Entry()
 // Each kind's entry arrives with its classes.
 constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CNullControlDef, CNullControl>(),
+    {},
+    Entry<CLabelDef, CLabel>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)
