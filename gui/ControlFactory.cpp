@@ -2,6 +2,7 @@
 
 #include "gui/ControlTypes.h"
 #include "gui/NullControl.h"
+#include "gui/controls/Bitmap.h"
 #include "gui/controls/Label.h"
 
 #include <new>
@@ -24,7 +25,7 @@ template <typename TDef, typename TControl> constexpr SControlFactory Entry()
 // Each kind's entry arrives with its classes.
 constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CNullControlDef, CNullControl>(),
-    {},
+    Entry<CBitmapDef, CBitmap>(),
     Entry<CLabelDef, CLabel>(),
 };
 
