@@ -4,6 +4,7 @@
 #include "gui/NullControl.h"
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Label.h"
+#include "gui/controls/ProgressBar.h"
 
 #include <new>
 
@@ -27,6 +28,8 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CNullControlDef, CNullControl>(),
     Entry<CBitmapDef, CBitmap>(),
     Entry<CLabelDef, CLabel>(),
+    {},
+    Entry<CProgressBarDef, CProgressBar>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)
