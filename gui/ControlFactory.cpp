@@ -3,6 +3,7 @@
 #include "gui/ControlTypes.h"
 #include "gui/NullControl.h"
 #include "gui/controls/Bitmap.h"
+#include "gui/controls/Button.h"
 #include "gui/controls/Label.h"
 #include "gui/controls/ProgressBar.h"
 
@@ -28,7 +29,7 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CNullControlDef, CNullControl>(),
     Entry<CBitmapDef, CBitmap>(),
     Entry<CLabelDef, CLabel>(),
-    {},
+    Entry<CButtonDef, CButton>(),
     Entry<CProgressBarDef, CProgressBar>(),
 };
 
