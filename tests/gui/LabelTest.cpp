@@ -2,7 +2,9 @@
 // advance 8, lines 18 high.
 
 #include "core/TextTable.h"
+#include "engine/draw2d/Commands2D.h"
 #include "gui/controls/Label.h"
+#include "tests/engine/draw2d/Draw2DTestUtil.h"
 #include "tests/gui/GUITestUtil.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +196,29 @@ TEST_F(GUILabel, TagSpansNameTheWrappedText)
             EXPECT_EQ(wrapped.substr(static_cast<std::size_t>(index), 7), u"<%Pic%>") << Narrow(wrapped);
         }
     }
+}
+
+TEST_F(GUILabel, RendersOneTextCommandWithAShadowFadedByItsAlpha)
+{
+    Engine::CPrimitives2D* primitives = rasterizer->GetPrimitives2D();
+    ASSERT_NE(primitives, nullptr);
+    ASSERT_NE(Build("*TRANSLATE 0 *TEXT \"Hi\" *POS_X 12 *POS_Y 7 *COLOR_A 0.5 *SHADOW_COLOR_R 1"), nullptr);
+    label->Render();
+    const std::vector<Draw2DTest::SRecord> records = Draw2DTest::Records(*primitives);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].header.type, static_cast<std::uint32_t>(Engine::COMMAND_2D_TEXT_WIDE));
+    Engine::S2DTextCommand text;
+    Engine::Read2DCommand(records[0].payload, text);
+    EXPECT_EQ(text.align, 0);
+    EXPECT_EQ(text.positionX, 12.0f);
+    EXPECT_EQ(text.positionY, 7.0f);
+    EXPECT_EQ(text.font, label->GetFont());
+    EXPECT_TRUE(text.shadow);
+    EXPECT_EQ(text.shadowOffsetX, 1.4f);
+    EXPECT_EQ(text.shadowOffsetY, 1.4f);
+    // Every shadow component times the label's alpha: red and alpha at half.
+    EXPECT_NEAR(static_cast<int>(text.shadowColor >> 24), 127, 1);
+    EXPECT_NEAR(static_cast<int>((text.shadowColor >> 16) & 0xff), 127, 1);
+    EXPECT_EQ(text.shadowColor & 0xffff, 0u);
+    primitives->ReleaseCommands();
 }
