@@ -4,7 +4,7 @@
 #include "audio/SoundBank.h"
 #include "core/input/InputNames.h"
 #include "gui/GUIManager.h"
-#include "gui/GUIStandins.h"
+#include "gui/controls/ButtonActions.h"
 
 #include <cstring>
 

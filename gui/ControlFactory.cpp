@@ -2,6 +2,10 @@
 
 #include "gui/ControlTypes.h"
 #include "gui/NullControl.h"
+#include "gui/controls/Bitmap.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/Label.h"
+#include "gui/controls/ProgressBar.h"
 
 #include <new>
 
@@ -23,6 +27,10 @@ template <typename TDef, typename TControl> constexpr SControlFactory Entry()
 // Each kind's entry arrives with its classes.
 constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CNullControlDef, CNullControl>(),
+    Entry<CBitmapDef, CBitmap>(),
+    Entry<CLabelDef, CLabel>(),
+    Entry<CButtonDef, CButton>(),
+    Entry<CProgressBarDef, CProgressBar>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)

@@ -74,18 +74,19 @@ TEST(GUINames, TablesMatchExactlyAndGiveEntryZeroOtherwise)
 TEST(GUIFactory, OnlyKindsWithEntriesAreMade)
 {
     CGUIManager manager;
-    for (std::int32_t type : {-1, 0, 1, 7, 12, 13, 14, 32, 33, 1000}) {
+    const auto built = [](std::int32_t type) { return type >= 0 && type <= 4; };
+    for (std::int32_t type : {-1, 0, 1, 2, 3, 4, 7, 12, 13, 14, 32, 33, 1000}) {
         CControlDef* def = CreateControlDef(&manager, type);
         CControl* control = CreateControl(&manager, type);
-        EXPECT_EQ(def != nullptr, type == 0) << type;
-        EXPECT_EQ(control != nullptr, type == 0) << type;
+        EXPECT_EQ(def != nullptr, built(type)) << type;
+        EXPECT_EQ(control != nullptr, built(type)) << type;
         if (def) {
-            EXPECT_EQ(def->GetType(), CONTROL_TYPE_NULL);
+            EXPECT_EQ(def->GetType(), type);
             EXPECT_EQ(def->GetRefCount(), 1);
             def->Release();
         }
         if (control) {
-            EXPECT_EQ(control->GetControlType(), CONTROL_TYPE_NULL);
+            EXPECT_EQ(control->GetControlType(), type);
             EXPECT_EQ(control->GetManager(), &manager);
             control->Release();
         }
@@ -262,7 +263,7 @@ TEST(GUIControlDef, ChildrenAreKeyedByNameWithGeneratedNamesAndFirstOneWins)
 TEST(GUIControlDef, KindWithoutClassesAtTheRootGivesNoTree)
 {
     CGUIManager manager;
-    for (const char* type : {"FANCY", "BUTTON_CONTAINER", "FANCY_LOGO", "CREDITS", "BITMAP"})
+    for (const char* type : {"FANCY", "BUTTON_CONTAINER", "FANCY_LOGO", "CREDITS", "TABLE"})
         EXPECT_EQ(GUITest::ReadTree(manager, std::string("*TYPE \"") + type + "\" *CHILDREN { { } }"), nullptr)
             << type;
     EXPECT_EQ(ReadControlDefTree(&manager, DefinitionBlock::CDefNodeRef()), nullptr);

@@ -66,8 +66,9 @@ TEST_F(GUIService, InitLoadsTheFontTheBoxLayoutsAndTheTooltip)
     }
     ASSERT_NE(manager.GetHelpTooltip(), nullptr);
     EXPECT_FALSE(manager.GetHelpTooltip()->IsVisible());
-    // No bitmap kind yet: the drag icon is left out without failing.
-    EXPECT_EQ(manager.GetDragIcon(), nullptr);
+    ASSERT_NE(manager.GetDragIcon(), nullptr);
+    EXPECT_EQ(manager.GetDragIcon()->GetControlType(), GUI::CONTROL_TYPE_BITMAP);
+    EXPECT_FALSE(manager.GetDragIcon()->IsVisible());
     manager.Shutdown();
     for (int i = 0; i < CGUIManager::kMsgBoxLayoutCount; ++i)
         EXPECT_EQ(manager.GetMsgBoxLayout(i), -1);
