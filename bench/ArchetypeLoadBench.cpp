@@ -4,6 +4,7 @@
 // memory, and from the disk. The ratios show what reading, building the
 // definitions, resolving the bases and inheriting add to the parse.
 #include "bench/support/RatioReporter.h"
+#include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentDef.h"
@@ -13,11 +14,8 @@
 #include "platform/MessageBox.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,35 +73,21 @@ std::string ArchetypeText(int i)
     return text + "}\n";
 }
 
-struct SWorld {
-    std::string root;
+struct SWorld : Bench::CScratchDataRoot {
     std::vector<std::string> paths; // data paths
     std::vector<std::string> texts;
 
-    SWorld()
+    SWorld() : CScratchDataRoot("archetypes")
     {
-        const std::filesystem::path memory = "/dev/shm";
-        const auto parent = std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
-        root = (parent / ("fjt-bench-archetypes-" + std::to_string(::getpid()))).string() + "/";
         std::string index;
         for (int i = 0; i < kArchetypes; ++i) {
             paths.push_back("Archetypes/Gen/A" + std::to_string(i) + ".def");
             texts.push_back(ArchetypeText(i));
             index += "{ *FILE \"" + paths.back() + "\" }\n";
         }
-        std::filesystem::create_directories(root + "DataCommon/Archetypes/Gen");
         Write("Archetypes/Index.def", index);
         for (int i = 0; i < kArchetypes; ++i)
             Write(paths[static_cast<std::size_t>(i)], texts[static_cast<std::size_t>(i)]);
-    }
-    ~SWorld()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void Write(const std::string& path, const std::string& text) const
-    {
-        std::ofstream(root + "DataCommon/" + path, std::ios::binary) << text;
     }
 };
 

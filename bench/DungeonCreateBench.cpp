@@ -4,6 +4,7 @@
 // the physics world. The ratios show what the merged boxes cost within the
 // whole build and against the bare body creation.
 #include "bench/support/RatioReporter.h"
+#include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/dungeon/DungeonInstance.h"
@@ -14,27 +15,17 @@
 #include "platform/MessageBox.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 namespace {
 
-struct SData {
-    std::string root;
-
-    SData()
+struct SData : Bench::CScratchDataRoot {
+    SData() : CScratchDataRoot("dungeon")
     {
-        const std::filesystem::path memory = "/dev/shm";
-        const auto parent = std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
-        root = (parent / ("fjt-bench-dungeon-" + std::to_string(::getpid()))).string() + "/";
-        std::filesystem::create_directories(root + "DataCommon/DungeonTemplates");
-        std::filesystem::create_directories(root + "DataCommon/GenerationTemplates");
         for (const int size : {64, 128}) {
             const std::string name = "Bench" + std::to_string(size);
             Write("DungeonTemplates/" + name + ".def",
@@ -45,15 +36,6 @@ struct SData {
                       "\n*ROOM_SIZE_MIN 4\n*ROOM_SIZE_MAX 10\n*CORRIDOR_WIDTH 2\n*EXTRA_LINKS 250\n"
                       "*ENEMIES_MIN 1\n*ENEMIES_MAX 4\n*STAGES 2\n");
         }
-    }
-    ~SData()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void Write(const std::string& path, const std::string& text) const
-    {
-        std::ofstream(root + "DataCommon/" + path, std::ios::binary) << text;
     }
 };
 

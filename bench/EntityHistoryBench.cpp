@@ -4,11 +4,6 @@
 // (8) over 300 entities, beside copying the same history bytes.
 #include "bench/support/ChurnWorld.h"
 #include "bench/support/RatioReporter.h"
-#include "core/defs/DefNode.h"
-#include "core/files/FileSystem.h"
-#include "game/components/ComponentDef.h"
-#include "game/components/ComponentDefFactory.h"
-#include "game/components/ComponentFactory.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentSet.h"
 #include "game/world/Archetype.h"
@@ -18,16 +13,12 @@
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
-#include "platform/MessageBox.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>

@@ -5,11 +5,6 @@
 // PostUpdate, RecordTick and the flush) over 1,000 always-updated entities.
 #include "bench/support/ChurnWorld.h"
 #include "bench/support/RatioReporter.h"
-#include "core/defs/DefNode.h"
-#include "core/files/FileSystem.h"
-#include "game/components/ComponentDef.h"
-#include "game/components/ComponentDefFactory.h"
-#include "game/components/ComponentFactory.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentSet.h"
 #include "game/world/Archetype.h"
@@ -18,14 +13,10 @@
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
-#include "platform/MessageBox.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>

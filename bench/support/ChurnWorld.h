@@ -2,6 +2,7 @@
 // The world of the entity benchmarks: a scratch data root with one archetype,
 // an always-updated enemy of four components (physics, take-damage,
 // navigation, buffs) with bare definitions, and a world built on it.
+#include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentDef.h"
@@ -16,11 +17,7 @@
 #include "game/world/WorldStandins.h"
 #include "platform/MessageBox.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace Bench {
@@ -44,31 +41,16 @@ template <class T> IComponent* MakeChurnComponent(CEntity* entity, const ICompon
     return new T(entity, def);
 }
 
-// In memory when /dev/shm is there; removed at exit.
-struct SChurnDataRoot {
-    std::string root;
-
-    explicit SChurnDataRoot(const std::string& name)
+// The scratch root with the churn archetype.
+struct SChurnDataRoot : CScratchDataRoot {
+    explicit SChurnDataRoot(const std::string& name) : CScratchDataRoot(name)
     {
-        const std::filesystem::path memory = "/dev/shm";
-        const auto parent = std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
-        root = (parent / ("fjt-bench-" + name + "-" + std::to_string(::getpid()))).string() + "/";
-        std::filesystem::create_directories(root + "DataCommon/Archetypes");
         Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Churn.def\" }\n");
         Write("Archetypes/Preload.def", "// Nothing preloaded.\n");
         Write("Archetypes/Churn.def", "*NAME \"CHURN\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
                                       "*DEFAULT_ENTITY_TEAM \"ENEMIES\"\n*ALLWAYS_UPDATE 1\n*COMPONENTS\n{\n"
                                       "    { *COMPONENT \"PHYSIC\" }\n    { *COMPONENT \"TAKE_DAMAGE\" }\n"
                                       "    { *COMPONENT \"NAVIGATION\" }\n    { *COMPONENT \"BUFFS\" }\n}\n");
-    }
-    ~SChurnDataRoot()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void Write(const std::string& path, const std::string& text) const
-    {
-        std::ofstream(root + "DataCommon/" + path, std::ios::binary) << text;
     }
 };
 
