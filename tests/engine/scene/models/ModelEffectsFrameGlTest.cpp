@@ -6,183 +6,37 @@
 // After a deliberate change of what these draw, regenerate the goldens once
 // with FJT_UPDATE_GOLDENS=1.
 
-#include "engine/pipeline/environment/EnvironmentManager.h"
-#include "engine/pipeline/lights/Light.h"
-#include "engine/pipeline/lights/LightManager.h"
-#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
-#include "engine/resources/Model.h"
 #include "engine/scene/models/AggregatedShadowModel.h"
 #include "engine/scene/models/EngineModelWrapper.h"
-#include "engine/scene/models/ModelInstance.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/scene/models/ModelSceneGlFixture.h"
 #include "tests/engine/scene/models/SwingLayers.h"
-#include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 using namespace Engine;
-namespace Gfx = Platform::Gfx;
 
 namespace {
 
-constexpr std::uint32_t kWidth = 256;
-constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
-
-class ModelEffectsFrameGlTest : public PipelineTest::CPipelineFixture {
+class ModelEffectsFrameGlTest : public ModelSceneTest::CModelSceneGlFixture {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
-        ASSERT_NE(renderer, nullptr);
-        SGraphicsSettings settings;
-        settings.lightLevel = 1;
-        settings.shadowLevel = 1;
-        settings.ssaoLevel = 0;
-        settings.motionBlur = 0;
-        settings.bloom = 0;
-        settings.depthOfField = 0;
-        settings.sunRays = 0;
-        settings.heatDistortion = 0;
-        ASSERT_TRUE(renderer->Init(settings));
-        rasterizer->GetLightManager()->SetLightQuality(1);
-        ASSERT_TRUE(renderer->BuildQuadTree({-16, -16}, {16, 16}, 0.0f));
-        CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
-        environment.ambientColor = CColor(0.35f, 0.35f, 0.35f, 1.0f);
-        environment.fogType = 0;
-        PipelineTest::UseSceneLightsOnly(environment);
-        environment.SetFogOfWarEnabled(false);
-        camera = std::make_unique<CCamera>(rasterizer);
-        camera->SetFieldOfView(0.9f);
-        camera->SetNearPlane(0.5f);
-        camera->SetFarPlane(60.0f);
-        models = rasterizer->GetModelManager();
+        CModelSceneGlFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartScene(CColor(0.35f, 0.35f, 0.35f, 1.0f)));
+        rasterizer->GetEnvironmentManager()->SetFogOfWarEnabled(false);
     }
     void TearDown() override
     {
-        if (renderer)
-            renderer->ResetFrame();
-        if (rasterizer)
-            rasterizer->GetLightManager()->GetCasterElements().clear();
         if (merged) {
             merged->RemoveFromQuadTree();
             merged->Release();
         }
-        for (CModelInstance* instance : instances) {
-            instance->RemoveFromQuadTree();
-            instance->Release();
-        }
-        instances.clear();
-        if (light) {
-            light->RemoveFromQuadTree();
-            light->Release();
-        }
-        camera.reset();
-        CCamera::ClearCurrentCamera();
-        CPipelineFixture::TearDown();
+        CModelSceneGlFixture::TearDown();
         SetAnimLayerOps(SAnimLayerOps{});
-    }
-    void Look(const CVector3& from, const CVector3& to)
-    {
-        CQuaternion rotation;
-        rotation.SetLookAt(from, to);
-        camera->SetPosition(from);
-        camera->SetRotation(rotation);
-        camera->Update(1.0f / 30.0f);
-        camera->Apply();
-    }
-    CModelInstance* Place(const char* path, const CVector3& at, float turn = 0.0f,
-                          std::uint32_t nodeFlags = CDrawableEngineNode::kStatic)
-    {
-        CModelInstance* instance = models->CreateInstanceByName(path, nodeFlags);
-        EXPECT_NE(instance, nullptr) << path;
-        if (!instance)
-            return nullptr;
-        CQuaternion rotation;
-        rotation.SetEuler(turn, 0.0f, 0.0f);
-        instance->SetPosition(at);
-        instance->SetRotation(rotation);
-        instance->Update(1.0f / 30.0f);
-        instance->AddToQuadTree();
-        instances.push_back(instance);
-        return instance;
-    }
-    void Floor(int halfWidth, int depth)
-    {
-        for (int x = -halfWidth; x <= halfWidth; ++x)
-            for (int z = 0; z <= depth; ++z)
-                Place("Models/FloorTile.mdl", {2.0f * x, 0.0f, 2.0f * z});
-    }
-    void SpotLight(const CVector3& at, const CVector3& target)
-    {
-        light = rasterizer->GetLightManager()->CreateLightNode(LIGHT_SPOT, 0, 0);
-        ASSERT_NE(light, nullptr);
-        CQuaternion down;
-        down.SetLookAt(at, target);
-        light->SetPosition(at);
-        light->SetRotation(down);
-        light->SetColor({1.0f, 0.9f, 0.75f, 1.0f});
-        light->SetIntensity(1.5f);
-        light->SetRadius(16.0f);
-        light->SetCastShadows(true);
-        light->SetFlicker(false);
-        light->Update(1.0f / 30.0f);
-        light->AddToQuadTree();
-    }
-    // One frame as the application's render step draws it; the draws it made.
-    std::uint32_t DrawFrame()
-    {
-        rasterizer->ResetDrawCallCount();
-        renderer->BuildRenderLists();
-        renderer->RenderFrame();
-        renderer->ApplyPostFilters();
-        const std::uint32_t draws = rasterizer->CRasterizerStateCache::GetDrawCallCount();
-        renderer->ResetFrame();
-        rasterizer->GetLightManager()->GetCasterElements().clear();
-        rasterizer->EndFrameResets();
-        rasterizer->AdvanceFrame();
-        return draws;
-    }
-    TestSupport::SImage Picture()
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        EXPECT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
-                                                         picture.pixels.data(), kWidth * 4));
-        return picture;
-    }
-    void ExpectGolden(const TestSupport::SImage& picture, const char* name)
-    {
-        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/scene/models/golden/" + name + ".png";
-        std::string report;
-        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
-    }
-    // Pixels whose channels differ by more than the tolerance.
-    static std::size_t Differing(const TestSupport::SImage& a, const TestSupport::SImage& b)
-    {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > kTolerance) {
-                    ++count;
-                    break;
-                }
-        return count;
     }
     static std::uint64_t Brightness(const TestSupport::SImage& picture)
     {
@@ -192,11 +46,6 @@ protected:
         return sum;
     }
 
-    CRenderer* renderer = nullptr;
-    CModelManager* models = nullptr;
-    std::unique_ptr<CCamera> camera;
-    std::vector<CModelInstance*> instances;
-    CLight* light = nullptr;
     CAggregatedShadowModel* merged = nullptr;
 };
 
@@ -206,17 +55,17 @@ TEST_F(ModelEffectsFrameGlTest, TheFigureDrawsItsSkinnedPoseAndShadow)
 {
     Floor(2, 3);
     Look({0.0f, 4.0f, -1.5f}, {0.0f, 0.8f, 3.0f});
-    SpotLight({-1.5f, 6.0f, 0.5f}, {0.0f, 0.0f, 3.0f});
+    SpotLight({-1.5f, 6.0f, 0.5f}, {0.0f, 0.0f, 3.0f}, 16.0f);
     CModelInstance* figure = Place("Models/Character.mdl", {0.0f, 0.0f, 2.5f}, 0.4f, 0);
     ASSERT_NE(figure, nullptr);
     DrawFrame();
-    const TestSupport::SImage bindPose = Picture();
+    const TestSupport::SImage bindPose = ReadBack();
 
     SetAnimLayerOps(ModelInstanceTest::SwingOps());
     ASSERT_EQ(figure->AddAnimLayerAtBone(figure->FindBone("chest"), 1.0f), 0);
     figure->Update(0.4f);
     DrawFrame();
-    const TestSupport::SImage posed = Picture();
+    const TestSupport::SImage posed = ReadBack();
     ExpectGolden(posed, "SkinnedFigure");
     // The upper body and its shadow moved: a good part of the figure's pixels changed.
     EXPECT_GT(Differing(bindPose, posed), 200u);
@@ -245,7 +94,7 @@ TEST_F(ModelEffectsFrameGlTest, TheWallTorchBurnsAndLightsItsWall)
         torch->Update(1.0f / 30.0f);
     }
     DrawFrame();
-    const TestSupport::SImage lit = Picture();
+    const TestSupport::SImage lit = ReadBack();
     ExpectGolden(lit, "WallTorch");
 
     torch->SetEffectsActive(false);
@@ -254,14 +103,14 @@ TEST_F(ModelEffectsFrameGlTest, TheWallTorchBurnsAndLightsItsWall)
         torch->Update(1.0f / 30.0f);
     }
     DrawFrame();
-    EXPECT_GT(Brightness(lit), Brightness(Picture()) + 2000) << "the flame and its light brighten the wall";
+    EXPECT_GT(Brightness(lit), Brightness(ReadBack()) + 2000) << "the flame and its light brighten the wall";
 }
 
 TEST_F(ModelEffectsFrameGlTest, AMergedShadowLooksLikeThePropsOwnWithFewerDraws)
 {
     Floor(3, 3);
     Look({0.0f, 7.0f, -3.0f}, {0.0f, 0.0f, 3.0f});
-    SpotLight({-3.0f, 7.0f, 0.0f}, {0.5f, 0.0f, 3.5f});
+    SpotLight({-3.0f, 7.0f, 0.0f}, {0.5f, 0.0f, 3.5f}, 16.0f);
     std::vector<CModelInstance*> props;
     const char* kinds[] = {"Models/Crate.mdl", "Models/Barrel.mdl", "Models/Pillar.mdl"};
     for (int row = 0; row < 3; ++row)
@@ -271,7 +120,7 @@ TEST_F(ModelEffectsFrameGlTest, AMergedShadowLooksLikeThePropsOwnWithFewerDraws)
                 props.push_back(prop);
     ASSERT_EQ(props.size(), 9u);
     const std::uint32_t ownDraws = DrawFrame();
-    const TestSupport::SImage own = Picture();
+    const TestSupport::SImage own = ReadBack();
     ExpectGolden(own, "PropShadows");
 
     merged = new CAggregatedShadowModel(rasterizer, 10);
@@ -289,7 +138,7 @@ TEST_F(ModelEffectsFrameGlTest, AMergedShadowLooksLikeThePropsOwnWithFewerDraws)
     merged->Update(0.0f);
     merged->AddToQuadTree();
     const std::uint32_t mergedDraws = DrawFrame();
-    const TestSupport::SImage mergedPicture = Picture();
+    const TestSupport::SImage mergedPicture = ReadBack();
     EXPECT_LT(Differing(own, mergedPicture), 40u);
     EXPECT_LT(mergedDraws, ownDraws);
     for (auto& wrapper : wrappers)
@@ -307,9 +156,9 @@ TEST_F(ModelEffectsFrameGlTest, ForwardInstancedCratesLookLikeOneByOne)
     ASSERT_EQ(instances.size(), 40u);
     renderer->SetInstancing(0);
     const std::uint32_t oneByOne = DrawFrame();
-    const TestSupport::SImage single = Picture();
+    const TestSupport::SImage single = ReadBack();
     renderer->SetInstancing(1);
     const std::uint32_t instanced = DrawFrame();
     EXPECT_LT(instanced, oneByOne);
-    EXPECT_LT(Differing(single, Picture()), 8u);
+    EXPECT_LT(Differing(single, ReadBack()), 8u);
 }
