@@ -8,14 +8,10 @@
 #include "core/math/Random.h"
 #include "engine/particles/EngineParticleWrapper.h"
 #include "engine/particles/ParticleSysInst.h"
-#include "engine/pipeline/lights/LightManager.h"
-#include "engine/pipeline/renderer/RenderList.h"
-#include "engine/pipeline/renderer/Renderer.h"
-#include "engine/resources/EffectDefs.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
-#include "tests/support/Png.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/renderer/RenderList.h"
+#include "engine/resources/EffectDefs.h"
+#include "tests/engine/pipeline/FrameGlFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +19,9 @@
 #include <string>
 
 using namespace Engine;
-namespace Gfx = Platform::Gfx;
 
 namespace {
 
-constexpr std::uint32_t kWidth = 192;
-constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
 constexpr float kFrame = 1.0f / 30.0f;
 
 struct SEffect {
@@ -42,21 +34,16 @@ struct SEffect {
 
 void PrintTo(const SEffect& effect, std::ostream* out) { *out << effect.golden; }
 
-class ParticleEffectsGlTest : public PipelineTest::CPipelineFixture, public ::testing::WithParamInterface<SEffect> {
+class ParticleEffectsGlTest : public PipelineTest::CFrameGlFixture, public ::testing::WithParamInterface<SEffect> {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
-        ASSERT_NE(renderer, nullptr);
+        CFrameGlFixture::SetUp();
+        goldenFolder = "tests/engine/particles/golden";
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.ssaoLevel = 0;
-        ASSERT_TRUE(renderer->Init(settings));
-        rasterizer->GetLightManager()->SetLightQuality(1);
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(192, 144, settings));
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
         // The effects over the clear colour, without the sky or bloom.
         environment.SetSkyBoxEnabled(false);
@@ -65,10 +52,7 @@ protected:
         environment.fogType = 0;
         manager = rasterizer->GetParticleSystemManager();
         ASSERT_NE(manager, nullptr);
-        camera = std::make_unique<CCamera>(rasterizer);
-        camera->SetFieldOfView(0.9f);
-        camera->SetNearPlane(0.5f);
-        camera->SetFarPlane(50.0f);
+        MakeCamera(50.0f);
         camera->SetPosition(CVector3(0.0f, 1.0f, -6.0f));
         camera->Update(kFrame);
         camera->Apply();
@@ -79,36 +63,10 @@ protected:
         wrapper = nullptr;
         if (manager)
             manager->DestroyAll();
-        if (renderer)
-            renderer->ResetFrame();
-        camera.reset();
-        CPipelineFixture::TearDown();
+        CFrameGlFixture::TearDown();
     }
 
-    TestSupport::SImage ReadBack()
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        EXPECT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
-                                                         picture.pixels.data(), kWidth * 4));
-        return picture;
-    }
-    static std::size_t Lit(const TestSupport::SImage& picture)
-    {
-        std::size_t count = 0;
-        const std::uint32_t background = picture.pixels.empty() ? 0 : picture.pixels[0] & 0x00FFFFFFu;
-        for (std::uint32_t p : picture.pixels)
-            count += (p & 0x00FFFFFFu) != background;
-        return count;
-    }
-
-    CRenderer* renderer = nullptr;
     CParticleSystemManager* manager = nullptr;
-    std::unique_ptr<CCamera> camera;
     CEngineParticleWrapper* wrapper = nullptr;
 };
 
@@ -160,9 +118,7 @@ TEST_P(ParticleEffectsGlTest, PlaysFromTheBuiltPackThroughTheManagerInTheFrame)
 
     const TestSupport::SImage picture = ReadBack();
     EXPECT_GT(Lit(picture), 200u) << "the effect reached the back buffer";
-    const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/particles/golden/" + effect.golden + ".png";
-    std::string report;
-    EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << effect.golden << ": " << report;
+    ExpectGolden(picture, effect.golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoEffects, ParticleEffectsGlTest,

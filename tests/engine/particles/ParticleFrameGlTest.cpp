@@ -8,15 +8,11 @@
 #include "core/math/Random.h"
 #include "engine/particles/EmitterDef.h"
 #include "engine/particles/EmitterInst.h"
-#include "engine/pipeline/lights/LightManager.h"
-#include "engine/pipeline/renderer/RenderList.h"
-#include "engine/pipeline/renderer/Renderer.h"
-#include "engine/resources/EffectDefs.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/particles/ParticleTestUtil.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
-#include "tests/support/Png.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/renderer/RenderList.h"
+#include "engine/resources/EffectDefs.h"
+#include "tests/engine/particles/ParticleTestUtil.h"
+#include "tests/engine/pipeline/FrameGlFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,29 +22,19 @@
 #include <vector>
 
 using namespace Engine;
-namespace Gfx = Platform::Gfx;
 
 namespace {
 
-constexpr std::uint32_t kWidth = 256;
-constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
-
-class ParticleFrameGlTest : public PipelineTest::CPipelineFixture {
+class ParticleFrameGlTest : public PipelineTest::CFrameGlFixture {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
-        ASSERT_NE(renderer, nullptr);
+        CFrameGlFixture::SetUp();
+        goldenFolder = "tests/engine/particles/golden";
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.ssaoLevel = 0;
-        ASSERT_TRUE(renderer->Init(settings));
-        rasterizer->GetLightManager()->SetLightQuality(1);
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(256, 144, settings));
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
         // The particles over the clear colour, without the sky or bloom.
         environment.SetSkyBoxEnabled(false);
@@ -58,10 +44,7 @@ protected:
         manager = rasterizer->GetParticleSystemManager();
         ASSERT_NE(manager, nullptr);
         system = std::make_unique<CParticleSystem>(rasterizer, manager, 0);
-        camera = std::make_unique<CCamera>(rasterizer);
-        camera->SetFieldOfView(0.9f);
-        camera->SetNearPlane(0.5f);
-        camera->SetFarPlane(50.0f);
+        MakeCamera(50.0f);
         camera->SetPosition(CVector3(0.0f, 0.0f, -10.0f));
         camera->Update(1.0f / 30.0f);
         camera->Apply();
@@ -76,7 +59,7 @@ protected:
             renderer->ResetFrame();
         camera.reset();
         system.reset();
-        CPipelineFixture::TearDown();
+        CFrameGlFixture::TearDown();
     }
 
     // The emitter of the text, made by the rasterizer's own manager so that
@@ -110,38 +93,8 @@ protected:
         renderer->ResetFrame();
         manager->ResetRenderers();
     }
-    TestSupport::SImage ReadBack()
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        EXPECT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
-                                                         picture.pixels.data(), kWidth * 4));
-        return picture;
-    }
-    void ExpectGolden(const TestSupport::SImage& picture, const char* name)
-    {
-        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/particles/golden/" + name + ".png";
-        std::string report;
-        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
-    }
-    // Pixels that differ from the top-left corner, which no particle reaches.
-    static std::size_t Lit(const TestSupport::SImage& picture)
-    {
-        std::size_t count = 0;
-        const std::uint32_t background = picture.pixels.empty() ? 0 : picture.pixels[0] & 0x00FFFFFFu;
-        for (std::uint32_t p : picture.pixels)
-            count += (p & 0x00FFFFFFu) != background;
-        return count;
-    }
-
-    CRenderer* renderer = nullptr;
     CParticleSystemManager* manager = nullptr;
     std::unique_ptr<CParticleSystem> system;
-    std::unique_ptr<CCamera> camera;
     std::unique_ptr<CBaseEmitter> definition;
     CParticleEmitterInst* emitter = nullptr;
 };
