@@ -6,18 +6,14 @@
 // FJT_UPDATE_GOLDENS=1 after a deliberate change of what these draw.
 
 #include "engine/pipeline/environment/EnvironmentManager.h"
-#include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/RenderList.h"
-#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/scene/effects/Decal.h"
 #include "engine/scene/effects/DecalManager.h"
 #include "engine/scene/effects/RayInstance.h"
 #include "engine/scene/effects/RayManager.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/FrameGlFixture.h"
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/engine/pipeline/lights/LightRoom.h"
-#include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +22,9 @@
 #include <vector>
 
 using namespace Engine;
-namespace Gfx = Platform::Gfx;
 
 namespace {
 
-constexpr std::uint32_t kWidth = 256;
-constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
 constexpr std::uint8_t kSceneStencil = LightRoom::kSceneStencil;
 constexpr float kFrameTime = 1.0f / 30.0f;
 // The room's own material type: it binds its shaders itself.
@@ -111,22 +103,17 @@ private:
     bool room = false;
 };
 
-class EffectsFrameGlTest : public PipelineTest::CPipelineFixture {
+class EffectsFrameGlTest : public PipelineTest::CFrameGlFixture {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
+        CFrameGlFixture::SetUp();
+        goldenFolder = "tests/engine/scene/effects/golden";
         WritePack("Shaders/TestForwardRoom.ps", kForwardRoomShader);
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
-        ASSERT_NE(renderer, nullptr);
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.ssaoLevel = 0;
-        ASSERT_TRUE(renderer->Init(settings));
-        rasterizer->GetLightManager()->SetLightQuality(1);
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(256, 144, settings));
         materials = std::make_unique<CRoomAndGameMaterials>(rasterizer->GetMaterialTypesManager());
         renderer->SetRenderListMaterials(materials.get());
         environment = rasterizer->GetEnvironmentManager();
@@ -156,8 +143,7 @@ protected:
         }
         room.reset();
         materials.reset();
-        camera.reset();
-        CPipelineFixture::TearDown();
+        CFrameGlFixture::TearDown();
     }
     // A decal of the built content lying on the floor (y = 0), projected downwards.
     CDecal* Place(const char* definition, float x, float z, float size)
@@ -215,26 +201,9 @@ protected:
         decals->EndFrame();
         rays->EndFrame();
     }
-    void ExpectGolden(const std::string& name)
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        ASSERT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
-                                                         picture.pixels.data(), kWidth * 4));
-        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/scene/effects/golden/" + name + ".png";
-        std::string report;
-        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
-    }
-
-    CRenderer* renderer = nullptr;
     CEnvironmentManager* environment = nullptr;
     CDecalManager* decals = nullptr;
     CRayManager* rays = nullptr;
-    std::unique_ptr<CCamera> camera;
     std::unique_ptr<CEffectsRoom> room;
     std::unique_ptr<CRoomAndGameMaterials> materials;
     std::vector<CDecal*> placed;
