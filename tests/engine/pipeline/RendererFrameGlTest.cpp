@@ -6,14 +6,10 @@
 // goldens once with FJT_UPDATE_GOLDENS=1.
 
 #include "engine/device/FrameBuffer.h"
-#include "engine/pipeline/lights/LightManager.h"
-#include "engine/pipeline/renderer/Renderer.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
+#include "tests/engine/pipeline/FrameGlFixture.h"
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/engine/pipeline/TestRoom.h"
-#include "tests/support/Png.h"
-#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,73 +17,24 @@
 #include <string>
 
 using namespace Engine;
-namespace Gfx = Platform::Gfx;
+using PipelineTest::CRoomRenderable;
 
 namespace {
 
-constexpr std::uint32_t kWidth = 256;
-constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
-constexpr std::uint8_t kSceneStencil = 0x04;
-
-// Draws the room shader over the whole target, marking the scene's stencil
-// bits as a model does when it begins drawing (but not as a silhouette).
-class CRoomRenderable : public RenderListTest::CFakeRenderable {
-public:
-    CRoomRenderable(CRasterizer* rasterizer, const char* pixelShader, const CColor& color)
-        : CFakeRenderable("room", nullptr), rasterizer(rasterizer), color(color)
-    {
-        vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/DeferredCompose.vs", 0);
-        this->pixelShader = rasterizer->GetPixelShaderManager()->Acquire(pixelShader, 0);
-    }
-    ~CRoomRenderable() override
-    {
-        rasterizer->GetVertexShaderManager()->Release(vertexShader);
-        rasterizer->GetPixelShaderManager()->Release(pixelShader);
-    }
-    bool IsReady() const { return vertexShader != -1 && pixelShader != -1; }
-
-    void BeginRender(std::uint32_t, const CMatrix44&, bool, bool silhouette, std::int32_t) override
-    {
-        if (!silhouette)
-            rasterizer->SetStencilRef(kSceneStencil);
-    }
-    void Render(std::uint32_t, std::uint32_t) override
-    {
-        CCamera* camera = GetActiveCamera();
-        rasterizer->SetVertexShader(vertexShader);
-        rasterizer->SetPixelShader(pixelShader);
-        rasterizer->SetPSConstant(0, camera->GetFarPlane(), 0.0f, 0.0f, 0.0f);
-        rasterizer->SetPSConstant(1, color.r, color.g, color.b, color.a);
-        rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
-    }
-
-private:
-    CRasterizer* rasterizer;
-    CColor color;
-    std::int32_t vertexShader = -1;
-    std::int32_t pixelShader = -1;
-};
-
-class RendererFrameGlTest : public PipelineTest::CPipelineFixture {
+class RendererFrameGlTest : public PipelineTest::CFrameGlFixture {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
+        CFrameGlFixture::SetUp();
+        goldenFolder = "tests/engine/pipeline/golden";
         WritePack("Shaders/TestRoom.ps", PipelineTest::kRoomPixelShader);
         WritePack("Shaders/TestRoomForward.ps", std::string("#define _FORWARD\n") + PipelineTest::kRoomPixelShader);
         WritePack("Shaders/TestRoomSilhouette.ps",
                   std::string("#define _SILHOUETTE\n") + PipelineTest::kRoomPixelShader);
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
-        ASSERT_NE(renderer, nullptr);
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.ssaoLevel = 2;
-        ASSERT_TRUE(renderer->Init(settings));
-        rasterizer->GetLightManager()->SetLightQuality(1);
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(256, 144, settings));
         renderer->SetRenderListMaterials(&materials);
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
         // The room over the clear colour, without the sky.
@@ -98,13 +45,8 @@ protected:
         environment.fogParams[1] = 20.0f;
         environment.fogParams[2] = 0.0f;
         environment.fogParams[3] = 0.8f;
-        camera = std::make_unique<CCamera>(rasterizer);
-        camera->SetFieldOfView(0.9f);
-        camera->SetNearPlane(0.5f);
-        camera->SetFarPlane(50.0f);
-        camera->Update(1.0f / 30.0f);
-        camera->Apply();
-        room = std::make_unique<CRoomRenderable>(rasterizer, "Shaders/TestRoom.ps", CColor(1, 1, 1, 1));
+        MakeCamera(50.0f);
+        room = std::make_unique<CRoomRenderable>(rasterizer);
         forwardRoom = std::make_unique<CRoomRenderable>(rasterizer, "Shaders/TestRoomForward.ps",
                                                          environment.ambientColor);
         outline = std::make_unique<CRoomRenderable>(rasterizer, "Shaders/TestRoomSilhouette.ps",
@@ -120,8 +62,7 @@ protected:
         outline.reset();
         forwardRoom.reset();
         room.reset();
-        camera.reset();
-        CPipelineFixture::TearDown();
+        CFrameGlFixture::TearDown();
     }
 
     // One frame as the application's render step draws it, read from the back buffer.
@@ -137,23 +78,6 @@ protected:
         renderer->ApplyPostFilters();
         renderer->ResetFrame();
     }
-    void ExpectGolden(const char* name)
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        ASSERT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
-                                                         picture.pixels.data(), kWidth * 4));
-        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/pipeline/golden/" + name + ".png";
-        std::string report;
-        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
-    }
-
-    CRenderer* renderer = nullptr;
-    std::unique_ptr<CCamera> camera;
     std::unique_ptr<CRoomRenderable> room;
     std::unique_ptr<CRoomRenderable> forwardRoom;
     std::unique_ptr<CRoomRenderable> outline;

@@ -4,7 +4,17 @@
 // ("Shaders/DeferredCompose.vs"): a floor, a back wall, two boxes and open
 // sky at the top.
 
+#include "engine/device/Rasterizer.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/scene/nodes/Camera.h"
+#include "tests/engine/pipeline/RenderListTestUtil.h"
+
+#include <cstdint>
+
 namespace PipelineTest {
+
+// The stencil bits a model marks when it begins drawing.
+constexpr std::uint8_t kSceneStencil = 0x04;
 
 // The room in view space (x right, y up, z ahead), one ray per pixel
 // through the far-plane view ray; what no surface meets stays unmarked.
@@ -86,5 +96,57 @@ void main()
 #endif
 }
 )";
+
+// The room as an element of the render lists: a pixel shader of the room
+// over the whole target, c1 its colour, marking the scene's stencil bits as
+// a model does (but not as a silhouette). With velocity it hands the
+// _VELOCITY variant the projection (c2-c5) and the last frame's
+// view-projection from this view (c6-c9).
+class CRoomRenderable : public RenderListTest::CFakeRenderable {
+public:
+    explicit CRoomRenderable(Engine::CRasterizer* rasterizer, const char* pixelShader = "Shaders/TestRoom.ps",
+                             const CColor& color = CColor(1.0f, 1.0f, 1.0f, 1.0f), bool velocity = false)
+        : CFakeRenderable("room", nullptr), rasterizer(rasterizer), color(color), velocity(velocity)
+    {
+        vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/DeferredCompose.vs", 0);
+        this->pixelShader = rasterizer->GetPixelShaderManager()->Acquire(pixelShader, 0);
+    }
+    ~CRoomRenderable() override
+    {
+        rasterizer->GetVertexShaderManager()->Release(vertexShader);
+        rasterizer->GetPixelShaderManager()->Release(pixelShader);
+    }
+    bool IsReady() const { return vertexShader != -1 && pixelShader != -1; }
+
+    void BeginRender(std::uint32_t, const CMatrix44&, bool, bool silhouette, std::int32_t) override
+    {
+        if (!silhouette)
+            rasterizer->SetStencilRef(kSceneStencil);
+    }
+    void Render(std::uint32_t, std::uint32_t) override
+    {
+        Engine::CCamera* camera = Engine::GetActiveCamera();
+        rasterizer->SetVertexShader(vertexShader);
+        rasterizer->SetPixelShader(pixelShader);
+        rasterizer->SetPSConstant(0, camera->GetFarPlane(), 0.0f, 0.0f, 0.0f);
+        rasterizer->SetPSConstant(1, color.r, color.g, color.b, color.a);
+        if (velocity) {
+            CMatrix44 inverseView;
+            if (!camera->GetViewMatrix().Inverse(inverseView))
+                inverseView = CMatrix44();
+            rasterizer->SetPSConstantMatrix(2, camera->GetProjectionMatrix());
+            rasterizer->SetPSConstantMatrix(6, camera->GetPreviousProjectionMatrix() *
+                                                   camera->GetPreviousViewMatrix() * inverseView);
+        }
+        rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
+    }
+
+private:
+    Engine::CRasterizer* rasterizer;
+    CColor color;
+    bool velocity;
+    std::int32_t vertexShader = -1;
+    std::int32_t pixelShader = -1;
+};
 
 } // namespace PipelineTest

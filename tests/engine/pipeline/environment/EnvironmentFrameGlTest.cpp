@@ -9,13 +9,9 @@
 #include "core/math/Random.h"
 #include "engine/pipeline/environment/ColorGradingLUT.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
-#include "engine/pipeline/lights/LightManager.h"
-#include "engine/pipeline/renderer/Renderer.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/FrameGlFixture.h"
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/engine/pipeline/TestRoom.h"
-#include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -26,72 +22,29 @@
 #include <vector>
 
 using namespace Engine;
-namespace Gfx = Platform::Gfx;
 
 namespace {
 
 constexpr std::uint32_t kWidth = 256;
 constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
-constexpr std::uint8_t kSceneStencil = 0x04;
 constexpr float kFrameTime = 1.0f / 30.0f;
 
-// The room shader over the whole target, in the deferred list.
-class CRoomRenderable : public RenderListTest::CFakeRenderable {
-public:
-    explicit CRoomRenderable(CRasterizer* rasterizer) : CFakeRenderable("room", nullptr), rasterizer(rasterizer)
-    {
-        vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/DeferredCompose.vs", 0);
-        pixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/TestRoom.ps", 0);
-    }
-    ~CRoomRenderable() override
-    {
-        rasterizer->GetVertexShaderManager()->Release(vertexShader);
-        rasterizer->GetPixelShaderManager()->Release(pixelShader);
-    }
-    bool IsReady() const { return vertexShader != -1 && pixelShader != -1; }
-
-    void BeginRender(std::uint32_t, const CMatrix44&, bool, bool, std::int32_t) override
-    {
-        rasterizer->SetStencilRef(kSceneStencil);
-    }
-    void Render(std::uint32_t, std::uint32_t) override
-    {
-        CCamera* camera = GetActiveCamera();
-        rasterizer->SetVertexShader(vertexShader);
-        rasterizer->SetPixelShader(pixelShader);
-        rasterizer->SetPSConstant(0, camera->GetFarPlane(), 0.0f, 0.0f, 0.0f);
-        rasterizer->SetPSConstant(1, 1.0f, 1.0f, 1.0f, 1.0f);
-        rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
-    }
-
-private:
-    CRasterizer* rasterizer;
-    std::int32_t vertexShader = -1;
-    std::int32_t pixelShader = -1;
-};
-
-class EnvironmentFrameGlTest : public PipelineTest::CPipelineFixture {
+class EnvironmentFrameGlTest : public PipelineTest::CFrameGlFixture {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
+        CFrameGlFixture::SetUp();
+        goldenFolder = "tests/engine/pipeline/environment/golden";
         WritePack("Shaders/TestRoom.ps", PipelineTest::kRoomPixelShader);
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
-        ASSERT_NE(renderer, nullptr);
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.ssaoLevel = 2;
-        ASSERT_TRUE(renderer->Init(settings));
-        rasterizer->GetLightManager()->SetLightQuality(1);
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(kWidth, kHeight, settings));
         renderer->SetRenderListMaterials(&materials);
         environment = rasterizer->GetEnvironmentManager();
         ASSERT_NE(environment, nullptr);
         ASSERT_TRUE(environment->IsInitialised());
-        room = std::make_unique<CRoomRenderable>(rasterizer);
+        room = std::make_unique<PipelineTest::CRoomRenderable>(rasterizer);
         ASSERT_TRUE(room->IsReady());
     }
     void TearDown() override
@@ -101,8 +54,7 @@ protected:
             renderer->SetRenderListMaterials(nullptr);
         }
         room.reset();
-        camera.reset();
-        CPipelineFixture::TearDown();
+        CFrameGlFixture::TearDown();
     }
 
     // The template at once, no lightning, and a camera at the origin facing
@@ -144,26 +96,8 @@ protected:
         renderer->ApplyPostFilters();
         renderer->ResetFrame();
     }
-    void ExpectGolden(const char* name)
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        ASSERT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
-                                                         picture.pixels.data(), kWidth * 4));
-        const std::string path =
-            std::string(FJT_SOURCE_DIR) + "/tests/engine/pipeline/environment/golden/" + name + ".png";
-        std::string report;
-        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
-    }
-
-    CRenderer* renderer = nullptr;
     CEnvironmentManager* environment = nullptr;
-    std::unique_ptr<CCamera> camera;
-    std::unique_ptr<CRoomRenderable> room;
+    std::unique_ptr<PipelineTest::CRoomRenderable> room;
     RenderListTest::CallLog materialLog;
     RenderListTest::CRecordingMaterials materials{&materialLog};
 };
