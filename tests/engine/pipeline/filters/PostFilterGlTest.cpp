@@ -11,15 +11,11 @@
 #include "engine/pipeline/filters/HDRFilter.h"
 #include "engine/pipeline/filters/LookFilters.h"
 #include "engine/pipeline/filters/SunRaysFilter.h"
-#include "engine/pipeline/lights/LightManager.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/renderer/GBuffer.h"
-#include "engine/pipeline/renderer/Renderer.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
+#include "tests/engine/pipeline/FrameGlFixture.h"
 #include "tests/engine/pipeline/RenderListTestUtil.h"
 #include "tests/engine/pipeline/TestRoom.h"
-#include "tests/support/Png.h"
-#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -30,54 +26,12 @@
 #include <string>
 
 using namespace Engine;
-namespace Gfx = Platform::Gfx;
+using PipelineTest::CRoomRenderable;
 
 namespace {
 
 constexpr std::uint32_t kWidth = 256;
 constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
-constexpr std::uint8_t kSceneStencil = 0x04;
-
-class CRoomRenderable : public RenderListTest::CFakeRenderable {
-public:
-    explicit CRoomRenderable(CRasterizer* rasterizer) : CFakeRenderable("room", nullptr), rasterizer(rasterizer)
-    {
-        vertexShader = rasterizer->GetVertexShaderManager()->Acquire("Shaders/DeferredCompose.vs", 0);
-        pixelShader = rasterizer->GetPixelShaderManager()->Acquire("Shaders/TestRoom.ps", 0);
-    }
-    ~CRoomRenderable() override
-    {
-        rasterizer->GetVertexShaderManager()->Release(vertexShader);
-        rasterizer->GetPixelShaderManager()->Release(pixelShader);
-    }
-    bool IsReady() const { return vertexShader != -1 && pixelShader != -1; }
-    void BeginRender(std::uint32_t, const CMatrix44&, bool, bool silhouette, std::int32_t) override
-    {
-        if (!silhouette)
-            rasterizer->SetStencilRef(kSceneStencil);
-    }
-    void Render(std::uint32_t, std::uint32_t) override
-    {
-        CCamera* camera = GetActiveCamera();
-        rasterizer->SetVertexShader(vertexShader);
-        rasterizer->SetPixelShader(pixelShader);
-        rasterizer->SetPSConstant(0, camera->GetFarPlane(), 0.0f, 0.0f, 0.0f);
-        rasterizer->SetPSConstant(1, 1.0f, 1.0f, 1.0f, 1.0f);
-        CMatrix44 inverseView;
-        if (!camera->GetViewMatrix().Inverse(inverseView))
-            inverseView = CMatrix44();
-        rasterizer->SetPSConstantMatrix(2, camera->GetProjectionMatrix());
-        rasterizer->SetPSConstantMatrix(6, camera->GetPreviousProjectionMatrix() * camera->GetPreviousViewMatrix() *
-                                               inverseView);
-        rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
-    }
-
-private:
-    CRasterizer* rasterizer;
-    std::int32_t vertexShader = -1;
-    std::int32_t pixelShader = -1;
-};
 
 // The environment's halo draws nothing yet: this one draws a bright disc at
 // the sun's screen position (c0.xy, c0.z the aspect), alpha marking it as sun.
@@ -121,35 +75,27 @@ private:
     std::int32_t pixelShader = -1;
 };
 
-class PostFilterGlTest : public PipelineTest::CPipelineFixture {
+class PostFilterGlTest : public PipelineTest::CFrameGlFixture {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
+        CFrameGlFixture::SetUp();
+        goldenFolder = "tests/engine/pipeline/golden";
         WritePack("Shaders/TestRoom.ps", std::string("#define _VELOCITY\n") + PipelineTest::kRoomPixelShader);
         WritePack("Shaders/TestSunPatch.ps", kSunPatchShader);
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.ssaoLevel = 2;
-        ASSERT_TRUE(renderer->Init(settings));
-        rasterizer->GetLightManager()->SetLightQuality(1);
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(kWidth, kHeight, settings));
         renderer->SetRenderListMaterials(&materials);
         environment = rasterizer->GetEnvironmentManager();
         // The goldens show the passes over the clear colour, without the sky.
         environment->SetSkyBoxEnabled(false);
         environment->ambientColor = CColor(0.9f, 0.85f, 0.8f, 1.0f);
         environment->fogType = 0;
-        camera = std::make_unique<CCamera>(rasterizer);
-        camera->SetFieldOfView(0.9f);
-        camera->SetNearPlane(0.5f);
-        camera->SetFarPlane(50.0f);
-        camera->Update(1.0f / 30.0f);
-        camera->Apply();
-        room = std::make_unique<CRoomRenderable>(rasterizer);
+        MakeCamera(50.0f);
+        room = std::make_unique<CRoomRenderable>(rasterizer, "Shaders/TestRoom.ps", CColor(1.0f, 1.0f, 1.0f, 1.0f),
+                                                 true);
         ASSERT_TRUE(room->IsReady());
         rasterizer->GetFrameStats().UpdateStats(1.0f / 30.0f);
     }
@@ -160,8 +106,7 @@ protected:
             renderer->SetRenderListMaterials(nullptr);
         }
         room.reset();
-        camera.reset();
-        CPipelineFixture::TearDown();
+        CFrameGlFixture::TearDown();
     }
 
     // The room into FULL_RT and the G-buffer, no post filter after it.
@@ -194,25 +139,6 @@ protected:
         renderer->GetFilter(index)->Run(renderer->GetTargetTexture(TARGET_FULL), renderer->GetBackBuffer(), a, b, c, d,
                                         renderer->GetGBuffer(), camera.get());
     }
-    std::vector<std::uint32_t> ReadBack()
-    {
-        std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        EXPECT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect, pixels.data(),
-                                                         kWidth * 4));
-        return pixels;
-    }
-    void ExpectGolden(const char* name)
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels = ReadBack();
-        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/engine/pipeline/golden/Post" + name + ".png";
-        std::string report;
-        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
-    }
     std::int32_t MakeTexture(const char* name, std::uint32_t width, std::uint32_t height,
                              const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixel)
     {
@@ -227,9 +153,7 @@ protected:
         return handle;
     }
 
-    CRenderer* renderer = nullptr;
     CEnvironmentManager* environment = nullptr;
-    std::unique_ptr<CCamera> camera;
     std::unique_ptr<CRoomRenderable> room;
     RenderListTest::CallLog materialLog;
     RenderListTest::CRecordingMaterials materials{&materialLog};
@@ -250,7 +174,7 @@ TEST_F(PostFilterGlTest, ToneMappingWithBloom)
         RunFilter(FILTER_HDR, true, false);
         renderer->ResetFrame();
     }
-    ExpectGolden("ToneMappingBloom");
+    ExpectGolden("PostToneMappingBloom");
 }
 
 TEST_F(PostFilterGlTest, Bloom)
@@ -259,14 +183,14 @@ TEST_F(PostFilterGlTest, Bloom)
     environment->bloomColor = CColor(1.0f, 0.8f, 0.6f, 1.0f);
     DrawRoom();
     RunFilter(FILTER_BLOOM, true, false);
-    ExpectGolden("Bloom");
+    ExpectGolden("PostBloom");
 }
 
 TEST_F(PostFilterGlTest, EdgeAA)
 {
     DrawRoom();
     RunFilter(FILTER_EDGE_AA, false, false);
-    ExpectGolden("EdgeAA");
+    ExpectGolden("PostEdgeAA");
 }
 
 TEST_F(PostFilterGlTest, SunRaysOverTheWall)
@@ -289,7 +213,7 @@ TEST_F(PostFilterGlTest, SunRaysOverTheWall)
     rays.Run(renderer->GetTargetTexture(TARGET_FULL), renderer->GetBackBuffer(),
              renderer->GetTargetFrameBuffer(FRAME_HALF_1), renderer->GetTargetFrameBuffer(FRAME_HALF_2), nullptr,
              nullptr, nullptr, camera.get());
-    ExpectGolden("SunRays");
+    ExpectGolden("PostSunRays");
 }
 
 TEST_F(PostFilterGlTest, MotionBlurAfterTheCameraStepsAside)
@@ -302,21 +226,21 @@ TEST_F(PostFilterGlTest, MotionBlurAfterTheCameraStepsAside)
     camera->Apply();
     DrawRoom();
     RunFilter(FILTER_MOTION_BLUR, false, true);
-    ExpectGolden("MotionBlur");
+    ExpectGolden("PostMotionBlur");
 }
 
 TEST_F(PostFilterGlTest, DepthOfField)
 {
     DrawRoom();
     RunFilter(FILTER_DEPTH_OF_FIELD, false, true);
-    ExpectGolden("DepthOfField");
+    ExpectGolden("PostDepthOfField");
 }
 
 TEST_F(PostFilterGlTest, ColorGradingThroughATableAndTheNeutralTable)
 {
     DrawRoom();
     RunFilter(FILTER_COPY, false, false);
-    const std::vector<std::uint32_t> plain = ReadBack();
+    const std::vector<std::uint32_t> plain = ReadBack().pixels;
 
     auto* grading = static_cast<CColorGradingFilter*>(renderer->GetFilter(FILTER_COLOR_GRADING));
     const std::int32_t neutral = textures->Load("Textures/Engine/ColorGrading/ColorGradingDefault.tex");
@@ -324,7 +248,7 @@ TEST_F(PostFilterGlTest, ColorGradingThroughATableAndTheNeutralTable)
     handles.push_back(neutral);
     grading->SetLUT(neutral);
     RunFilter(FILTER_COLOR_GRADING, false, false);
-    const std::vector<std::uint32_t> graded = ReadBack();
+    const std::vector<std::uint32_t> graded = ReadBack().pixels;
     ASSERT_EQ(graded.size(), plain.size());
     int worst = 0;
     for (std::size_t i = 0; i < plain.size(); ++i)
@@ -343,7 +267,7 @@ TEST_F(PostFilterGlTest, ColorGradingThroughATableAndTheNeutralTable)
     grading->SetLUT(swap);
     RunFilter(FILTER_COLOR_GRADING, false, false);
     grading->ReleaseLUT();
-    ExpectGolden("ColorGrading");
+    ExpectGolden("PostColorGrading");
 }
 
 TEST_F(PostFilterGlTest, FogOfWarOverTheMarkedPixels)
@@ -364,7 +288,7 @@ TEST_F(PostFilterGlTest, FogOfWarOverTheMarkedPixels)
     renderer->SetFogOfWar(1);
     renderer->ApplyPostFilters();
     environment->fogOfWarTexture = -1;
-    ExpectGolden("FogOfWar");
+    ExpectGolden("PostFogOfWar");
 }
 
 TEST_F(PostFilterGlTest, HeatDistortion)
@@ -379,19 +303,19 @@ TEST_F(PostFilterGlTest, HeatDistortion)
     rasterizer->GetFrameStats().UpdateStats(0.5f);
     DrawRoom();
     RunFilter(FILTER_HEAT_DISTORTION, false, false);
-    ExpectGolden("HeatDistortion");
+    ExpectGolden("PostHeatDistortion");
 }
 
 TEST_F(PostFilterGlTest, Ascii)
 {
     DrawRoom();
     RunFilter(FILTER_ASCII, false, false);
-    ExpectGolden("Ascii");
+    ExpectGolden("PostAscii");
 }
 
 TEST_F(PostFilterGlTest, Retro)
 {
     DrawRoom();
     RunFilter(FILTER_RETRO, false, false);
-    ExpectGolden("Retro");
+    ExpectGolden("PostRetro");
 }
