@@ -11,13 +11,10 @@
 #include "engine/pipeline/lights/DirectionalLight.h"
 #include "engine/pipeline/lights/PointLight.h"
 #include "engine/pipeline/lights/SpotLight.h"
-#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
-#include "engine/scene/nodes/Camera.h"
-#include "tests/engine/pipeline/PipelineTestUtil.h"
-#include "tests/engine/pipeline/lights/LightRoom.h"
-#include "tests/support/Png.h"
 #include "engine/scene/effects/DecalManager.h"
+#include "tests/engine/pipeline/FrameGlFixture.h"
+#include "tests/engine/pipeline/lights/LightRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +31,6 @@ namespace {
 
 constexpr std::uint32_t kWidth = 256;
 constexpr std::uint32_t kHeight = 144;
-constexpr int kTolerance = 3;
 
 // The room's boxes take no materials of their own.
 class CNoMaterials : public IRenderListMaterials {
@@ -54,23 +50,18 @@ struct SLightCase {
 
 void PrintTo(const SLightCase& c, std::ostream* out) { *out << c.golden; }
 
-class LightPassGlTest : public PipelineTest::CPipelineFixture, public ::testing::WithParamInterface<SLightCase> {
+class LightPassGlTest : public PipelineTest::CFrameGlFixture, public ::testing::WithParamInterface<SLightCase> {
 protected:
     void SetUp() override
     {
-        factory = PipelineTest::MakeGlSystem;
-        CPipelineFixture::SetUp();
-        keepRenderer = true;
-        ASSERT_TRUE(Start(kWidth, kHeight)) << "no GL 3.3 context on EGL surfaceless";
-        renderer = rasterizer->GetRenderer();
-        ASSERT_NE(renderer, nullptr);
+        CFrameGlFixture::SetUp();
+        goldenFolder = "tests/engine/pipeline/lights/golden";
         SGraphicsSettings settings;
         settings.lightLevel = 1;
         settings.ssaoLevel = 0;
         settings.decalLevel = 0;
-        ASSERT_TRUE(renderer->Init(settings));
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(kWidth, kHeight, settings));
         lights = rasterizer->GetLightManager();
-        ASSERT_TRUE(lights->SetLightQuality(1));
         rasterizer->GetDecalManager()->SetOption(0);
         renderer->SetRenderListMaterials(&materials);
         CEnvironmentManager& environment = *rasterizer->GetEnvironmentManager();
@@ -95,9 +86,7 @@ protected:
             light->Release();
         casters.reset();
         room.reset();
-        CCamera::ClearCurrentCamera();
-        camera.reset();
-        CPipelineFixture::TearDown();
+        CFrameGlFixture::TearDown();
     }
 
     CLight* MakeLight(std::int32_t type, bool shadows)
@@ -144,22 +133,6 @@ protected:
         renderer->ResetFrame();
         lights->ResetFrame();
     }
-    void ExpectGolden(const char* name)
-    {
-        TestSupport::SImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(std::size_t(kWidth) * kHeight);
-        const Gfx::SRect rect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-        rasterizer->UnbindAll();
-        ASSERT_TRUE(rasterizer->GetDevice()->ReadSurface(rasterizer->GetDefaultColorSurface(), rect,
-                                                         picture.pixels.data(), kWidth * 4));
-        const std::string path =
-            std::string(FJT_SOURCE_DIR) + "/tests/engine/pipeline/lights/golden/" + name + ".png";
-        std::string report;
-        EXPECT_TRUE(TestSupport::MatchesGolden(picture, path, kTolerance, &report)) << name << ": " << report;
-    }
-
     // How many pixels of the frame's depth-stencil pass a not-equal-to-0
     // test under the mask: a quad through that test colours a black target.
     std::size_t StencilPixels(std::uint8_t mask)
@@ -190,10 +163,8 @@ protected:
         return marked;
     }
 
-    CRenderer* renderer = nullptr;
     CLightManager* lights = nullptr;
     CLight* light = nullptr;
-    std::unique_ptr<CCamera> camera;
     std::unique_ptr<LightRoom::CRoom> room;
     std::unique_ptr<LightRoom::CRoomCasters> casters;
     CNoMaterials materials;
