@@ -6,6 +6,7 @@
 // each blur; prints the ratio.
 
 #include "bench/support/BenchRasterizer.h"
+#include "bench/support/DeviceReplay.h"
 #include "bench/support/Timing.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/FrameBuffer.h"
@@ -203,26 +204,18 @@ void BM_Blur33ThroughFilterAndDevice(benchmark::State& state)
     double filterSeconds = 0.0;
     double deviceSeconds = 0.0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        setup.blur->Run(setup.handles[0], setup.destination, setup.spare);
-        rasterizer->ForceSync();
-        const double filter = Seconds(start);
-        start = std::chrono::steady_clock::now();
-        bare.Run();
-        rasterizer->ForceSync();
-        deviceSeconds += Seconds(start);
+        const double filter = Bench::SecondsSynced(
+            *rasterizer, [&] { setup.blur->Run(setup.handles[0], setup.destination, setup.spare); });
+        deviceSeconds += Bench::SecondsSynced(*rasterizer, [&] { bare.Run(); });
         filterSeconds += filter;
         state.SetIterationTime(filter);
         rasterizer->UnbindAll();
         rasterizer->SetDefaultStates();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["filter_ms"] = filterSeconds / n * 1000.0;
-    state.counters["device_ms"] = deviceSeconds / n * 1000.0;
-    state.counters["ratio"] = deviceSeconds > 0.0 ? filterSeconds / deviceSeconds : 0.0;
-    std::printf("33-tap blur %ux%u: filter %.3f ms, device %.3f ms, ratio %.3f\n", kWidth, kHeight,
-                filterSeconds / n * 1000.0, deviceSeconds / n * 1000.0,
-                deviceSeconds > 0.0 ? filterSeconds / deviceSeconds : 0.0);
+    const Bench::SEngineAgainstDevice report =
+        Bench::ReportEngineAgainstDevice(state, filterSeconds, deviceSeconds, "filter");
+    std::printf("33-tap blur %ux%u: filter %.3f ms, device %.3f ms, ratio %.3f\n", kWidth, kHeight, report.engineMs,
+                report.deviceMs, report.ratio);
 }
 BENCHMARK(BM_Blur33ThroughFilterAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -10,6 +10,7 @@
 // and a plain loop writing as many vertices into an array.
 
 #include "bench/support/BenchRasterizer.h"
+#include "bench/support/DeviceReplay.h"
 #include "bench/support/Timing.h"
 #include "engine/device/Buffers.h"
 #include "engine/device/Rasterizer.h"
@@ -177,11 +178,11 @@ public:
         const CDecalDef* def = setup.placed[0]->GetDefinition();
         if (!def)
             return false;
-        depthTexture = Sampled(gbuffer.GetDepth());
-        normalTexture = Sampled(gbuffer.GetSpareNormal());
-        diffuseTexture = Sampled(def->GetDiffuseTexture());
-        bumpTexture = Sampled(def->GetNormalTexture());
-        specularTexture = Sampled(def->GetSpecularTexture());
+        depthTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetDepth());
+        normalTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetSpareNormal());
+        diffuseTexture = Bench::ResolveSampled(*rasterizer, def->GetDiffuseTexture());
+        bumpTexture = Bench::ResolveSampled(*rasterizer, def->GetNormalTexture());
+        specularTexture = Bench::ResolveSampled(*rasterizer, def->GetSpecularTexture());
         auto ps = [&](std::int32_t handle) {
             const CShader* s = rasterizer->GetPixelShaderManager()->GetResource(handle);
             return s ? s->GetDeviceShader() : Gfx::ShaderId::None;
@@ -281,11 +282,11 @@ public:
             device->SetRenderState(RS::StencilPass, op(Gfx::EStencilOp::Replace));
             device->SetRenderState(RS::StencilMask, 3);
             device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, d.constants, 22);
-            Bind(0, depthTexture);
-            Bind(1, normalTexture);
-            Bind(2, diffuseTexture);
-            Bind(3, bumpTexture);
-            Bind(4, specularTexture);
+            Bench::BindSampled(*device, 0, depthTexture);
+            Bench::BindSampled(*device, 1, normalTexture);
+            Bench::BindSampled(*device, 2, diffuseTexture);
+            Bench::BindSampled(*device, 3, bumpTexture);
+            Bench::BindSampled(*device, 4, specularTexture);
             device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, screenMatrix, 4);
             device->SetVertexDeclaration(rayDeclaration);
             device->DrawPrimitiveUP(Gfx::EPrimitive::TriangleList, 2, rayQuad, sizeof(SRayVertex));
@@ -298,11 +299,6 @@ public:
 private:
     struct SRayVertex {
         float x, y, z, u0, v0, u1, v1;
-    };
-    struct SSampled {
-        Gfx::TextureId texture = Gfx::TextureId::None;
-        std::uint32_t min = 0, mag = 0, mip = 0;
-        std::uint32_t address[3] = {};
     };
     struct SDecal {
         Gfx::SRect scissor{};
@@ -318,31 +314,6 @@ private:
                                     {0, 0, 0, 0, 0, -f, e}, {w, h, 0, 1, 1, f, -e}, {0, h, 0, 0, 1, -f, -e}};
         std::copy(quad, quad + 6, rayQuad);
     }
-    SSampled Sampled(std::int32_t handle)
-    {
-        SStateCacheTexture t;
-        SSampled out;
-        if (!rasterizer->GetTextureManager()->GetStateResources()->ResolveTexture(handle, t))
-            return out;
-        out.texture = t.texture;
-        out.min = static_cast<std::uint32_t>(ToDeviceFilter(t.minKind));
-        out.mag = static_cast<std::uint32_t>(ToDeviceFilter(t.magKind));
-        out.mip = static_cast<std::uint32_t>(ToDeviceMipFilter(t.minKind));
-        out.address[0] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressU));
-        out.address[1] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressV));
-        out.address[2] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressW));
-        return out;
-    }
-    void Bind(std::uint32_t stage, const SSampled& sampled)
-    {
-        device->SetSamplerState(stage, Gfx::ESamplerState::MinFilter, sampled.min);
-        device->SetSamplerState(stage, Gfx::ESamplerState::MagFilter, sampled.mag);
-        device->SetSamplerState(stage, Gfx::ESamplerState::MipFilter, sampled.mip);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressU, sampled.address[0]);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressV, sampled.address[1]);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressW, sampled.address[2]);
-        device->SetTexture(stage, sampled.texture);
-    }
 
     CRasterizer* rasterizer = nullptr;
     Gfx::IDevice* device = nullptr;
@@ -352,7 +323,7 @@ private:
     Gfx::ShaderId pixelShader = Gfx::ShaderId::None;
     Gfx::BufferId volumeVertices{};
     Gfx::BufferId volumeIndices{};
-    SSampled depthTexture, normalTexture, diffuseTexture, bumpTexture, specularTexture;
+    Bench::SDeviceSampled depthTexture, normalTexture, diffuseTexture, bumpTexture, specularTexture;
     float screenMatrix[16] = {};
     SRayVertex rayQuad[6] = {};
     std::vector<SDecal> list;
@@ -375,26 +346,16 @@ void BM_DecalPassThroughEngineAndDevice(benchmark::State& state)
     for (auto _ : state) {
         setup.Begin();
         rasterizer->ForceSync();
-        auto start = Bench::Clock::now();
-        setup.Pass();
-        rasterizer->ForceSync();
-        const double engine = Seconds(start);
-        start = Bench::Clock::now();
-        bare.Run();
-        rasterizer->ForceSync();
-        deviceSeconds += Seconds(start);
+        const double engine = Bench::SecondsSynced(*rasterizer, [&] { setup.Pass(); });
+        deviceSeconds += Bench::SecondsSynced(*rasterizer, [&] { bare.Run(); });
         engineSeconds += engine;
         state.SetIterationTime(engine);
         rasterizer->SetDefaultStates();
         setup.End();
     }
-    const double n = static_cast<double>(state.iterations());
-    const double ratio = deviceSeconds > 0.0 ? engineSeconds / deviceSeconds : 0.0;
-    state.counters["engine_ms"] = engineSeconds / n * 1000.0;
-    state.counters["device_ms"] = deviceSeconds / n * 1000.0;
-    state.counters["ratio"] = ratio;
+    const Bench::SEngineAgainstDevice report = Bench::ReportEngineAgainstDevice(state, engineSeconds, deviceSeconds);
     std::printf("decal pass %ux%u, %d decals at level %u: engine %.3f ms, device %.3f ms, ratio %.3f\n", kWidth,
-                kHeight, kDecals, kLevel, engineSeconds / n * 1000.0, deviceSeconds / n * 1000.0, ratio);
+                kHeight, kDecals, kLevel, report.engineMs, report.deviceMs, report.ratio);
 }
 BENCHMARK(BM_DecalPassThroughEngineAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

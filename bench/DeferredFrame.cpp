@@ -10,6 +10,7 @@
 // pixels of the two images differ (none beyond rounding) and the ratio.
 
 #include "bench/support/BenchRasterizer.h"
+#include "bench/support/DeviceReplay.h"
 #include "bench/support/Timing.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Matrix44.h"
@@ -383,22 +384,22 @@ public:
         simpleVertexShader = vs(depthFilter.GetVertexShader());
         downSampleDepthShader = ps(depthFilter.GetPixelShader());
         downSampleShader = ps(normalFilter.GetPixelShader());
-        depthTexture = Sampled(gbuffer.GetDepth());
-        normalTexture = Sampled(gbuffer.GetNormal());
+        depthTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetDepth());
+        normalTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetNormal());
         halfDepthSurface = surface(gbuffer.GetHalfDepth());
         halfNormalSurface = surface(gbuffer.GetHalfNormal());
-        halfDepthTexture = Sampled(gbuffer.GetHalfDepth(), kFilterLinear);
-        albedoTexture = Sampled(gbuffer.GetAlbedo());
+        halfDepthTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetHalfDepth(), kFilterLinear);
+        albedoTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetAlbedo());
 
         // The light pre-pass target, SSAO, its blur, ambient, albedo, fog.
         lightSurface = surface(setup.lights->GetFirstTarget());
-        lightTexture = Sampled(setup.lights->GetFirstTarget());
+        lightTexture = Bench::ResolveSampled(*rasterizer, setup.lights->GetFirstTarget());
         ssaoSurface = surface(setup.ssao->GetTarget());
-        ssaoTexture = Sampled(setup.ssao->GetTarget(), kFilterLinear);
-        ssaoPointTexture = Sampled(setup.ssao->GetTarget(), kFilterPoint);
+        ssaoTexture = Bench::ResolveSampled(*rasterizer, setup.ssao->GetTarget(), kFilterLinear);
+        ssaoPointTexture = Bench::ResolveSampled(*rasterizer, setup.ssao->GetTarget(), kFilterPoint);
         tempSurface = surface(setup.handles[1]);
-        tempTexture = Sampled(setup.handles[1]);
-        noiseTexture = Sampled(setup.ssao->GetNoiseTexture());
+        tempTexture = Bench::ResolveSampled(*rasterizer, setup.handles[1]);
+        noiseTexture = Bench::ResolveSampled(*rasterizer, setup.ssao->GetNoiseTexture());
         ssaoVertexShader = vs(setup.ssao->GetVertexShader());
         ssaoPixelShader = ps(setup.ssao->GetPixelShader());
         blurVertexShader = vs(setup.ssao->GetBlurFilter()->GetVertexShader());
@@ -410,7 +411,7 @@ public:
         fogVertexShader = vs(setup.fog->GetVertexShader());
         fogPixelShader = ps(setup.fog->GetFogShader(1));
         CEnvironmentManager* environment = rasterizer->GetEnvironmentManager();
-        ambientCube = Sampled(environment->GetAmbientCubeMap());
+        ambientCube = Bench::ResolveSampled(*rasterizer, environment->GetAmbientCubeMap());
         const float t = std::tan(fov * 0.5f);
         const float x = t * farPlane * aspect;
         const float y = t * farPlane;
@@ -517,11 +518,11 @@ public:
         Targets(halfDepthSurface);
         Viewport(kWidth / 2, kHeight / 2);
         device->SetPixelShader(downSampleDepthShader);
-        Bind(0, depthTexture);
+        Bench::BindSampled(*device, 0, depthTexture);
         ScreenQuad(halfQuad, halfMatrix);
         Targets(halfNormalSurface);
         device->SetPixelShader(downSampleShader);
-        Bind(0, normalTexture);
+        Bench::BindSampled(*device, 0, normalTexture);
         ScreenQuad(halfQuad, halfMatrix);
 
         // The light target, cleared.
@@ -532,10 +533,10 @@ public:
         // SSAO at quality 2 under the stencil selection, then its blur.
         Select(true);
         Targets(ssaoSurface);
-        Bind(0, depthTexture);
-        Bind(1, halfDepthTexture);
-        Bind(2, normalTexture);
-        Bind(3, noiseTexture);
+        Bench::BindSampled(*device, 0, depthTexture);
+        Bench::BindSampled(*device, 1, halfDepthTexture);
+        Bench::BindSampled(*device, 2, normalTexture);
+        Bench::BindSampled(*device, 3, noiseTexture);
         device->SetVertexShader(ssaoVertexShader);
         device->SetPixelShader(ssaoPixelShader);
         device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, ssaoConstants.data(), 2);
@@ -548,19 +549,19 @@ public:
         const float h0[8] = {-1.0f / kWidth, 0, 1.0f / kWidth, 0, 2.0f / kWidth, 0, 0, 0};
         const float v0[8] = {0, -1.0f / kHeight, 0, 1.0f / kHeight, 0, 2.0f / kHeight, 0, 0};
         Targets(tempSurface);
-        Bind(0, ssaoPointTexture);
+        Bench::BindSampled(*device, 0, ssaoPointTexture);
         device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, h0, 2);
         ScreenQuad(fullQuad, fullMatrix);
         Targets(ssaoSurface);
-        Bind(0, tempTexture);
+        Bench::BindSampled(*device, 0, tempTexture);
         device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, v0, 2);
         ScreenQuad(fullQuad, fullMatrix);
 
         // Ambient into the light target.
         Targets(lightSurface);
-        Bind(0, normalTexture);
-        Bind(1, ambientCube);
-        Bind(2, ssaoTexture);
+        Bench::BindSampled(*device, 0, normalTexture);
+        Bench::BindSampled(*device, 1, ambientCube);
+        Bench::BindSampled(*device, 2, ssaoTexture);
         device->SetVertexShader(ambientVertexShader);
         device->SetPixelShader(ambientPixelShader);
         device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, ambientConstants.data(), 5);
@@ -569,8 +570,8 @@ public:
         // Albedo into FULL_RT.
         Targets(fullSurface);
         device->SetTexture(2, Gfx::TextureId::None);
-        Bind(0, albedoTexture);
-        Bind(1, lightTexture);
+        Bench::BindSampled(*device, 0, albedoTexture);
+        Bench::BindSampled(*device, 1, lightTexture);
         device->SetVertexShader(albedoVertexShader);
         device->SetPixelShader(albedoPixelShader);
         ScreenQuad(fullQuad, fullMatrix);
@@ -580,7 +581,7 @@ public:
         device->SetRenderState(RS::SrcBlend, static_cast<std::uint32_t>(Gfx::EBlend::SrcAlpha));
         device->SetRenderState(RS::DestBlend, static_cast<std::uint32_t>(Gfx::EBlend::InvSrcAlpha));
         device->SetTexture(1, Gfx::TextureId::None);
-        Bind(0, depthTexture);
+        Bench::BindSampled(*device, 0, depthTexture);
         device->SetVertexShader(fogVertexShader);
         device->SetPixelShader(fogPixelShader);
         device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, fogConstants.data(), 4);
@@ -601,13 +602,6 @@ private:
         float x, y, z, u0, v0, u1, v1;
     };
     // A texture with the sampler states the engine gives it.
-    struct SSampled {
-        Gfx::TextureId texture = Gfx::TextureId::None;
-        std::uint32_t min = 0;
-        std::uint32_t mag = 0;
-        std::uint32_t mip = 0;
-        std::uint32_t address[3] = {};
-    };
     struct SBoxConstants {
         float worldViewProjection[16];
         float worldView[16];
@@ -662,33 +656,6 @@ private:
         device->SetRenderState(Gfx::ERenderState::StencilMask, on ? 0x7C : 0xFF);
         device->SetRenderState(Gfx::ERenderState::StencilRef, 0);
     }
-    SSampled Sampled(std::int32_t handle, std::int32_t filterKind = -1)
-    {
-        SStateCacheTexture t;
-        SSampled out;
-        if (!rasterizer->GetTextureManager()->GetStateResources()->ResolveTexture(handle, t))
-            return out;
-        const std::uint32_t minKind = filterKind >= 0 ? static_cast<std::uint32_t>(filterKind) : t.minKind;
-        const std::uint32_t magKind = filterKind >= 0 ? static_cast<std::uint32_t>(filterKind) : t.magKind;
-        out.texture = t.texture;
-        out.min = static_cast<std::uint32_t>(ToDeviceFilter(minKind));
-        out.mag = static_cast<std::uint32_t>(ToDeviceFilter(magKind));
-        out.mip = static_cast<std::uint32_t>(ToDeviceMipFilter(minKind));
-        out.address[0] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressU));
-        out.address[1] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressV));
-        out.address[2] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressW));
-        return out;
-    }
-    void Bind(std::uint32_t stage, const SSampled& sampled)
-    {
-        device->SetSamplerState(stage, Gfx::ESamplerState::MinFilter, sampled.min);
-        device->SetSamplerState(stage, Gfx::ESamplerState::MagFilter, sampled.mag);
-        device->SetSamplerState(stage, Gfx::ESamplerState::MipFilter, sampled.mip);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressU, sampled.address[0]);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressV, sampled.address[1]);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressW, sampled.address[2]);
-        device->SetTexture(stage, sampled.texture);
-    }
     void ScreenQuad(const SScreenVertex (&quad)[6], const float (&matrix)[16])
     {
         device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, matrix, 4);
@@ -714,16 +681,16 @@ private:
     Gfx::SurfaceId lightSurface = Gfx::SurfaceId::None;
     Gfx::SurfaceId ssaoSurface = Gfx::SurfaceId::None;
     Gfx::SurfaceId tempSurface = Gfx::SurfaceId::None;
-    SSampled depthTexture;
-    SSampled normalTexture;
-    SSampled halfDepthTexture;
-    SSampled albedoTexture;
-    SSampled lightTexture;
-    SSampled ssaoTexture;
-    SSampled ssaoPointTexture;
-    SSampled tempTexture;
-    SSampled noiseTexture;
-    SSampled ambientCube;
+    Bench::SDeviceSampled depthTexture;
+    Bench::SDeviceSampled normalTexture;
+    Bench::SDeviceSampled halfDepthTexture;
+    Bench::SDeviceSampled albedoTexture;
+    Bench::SDeviceSampled lightTexture;
+    Bench::SDeviceSampled ssaoTexture;
+    Bench::SDeviceSampled ssaoPointTexture;
+    Bench::SDeviceSampled tempTexture;
+    Bench::SDeviceSampled noiseTexture;
+    Bench::SDeviceSampled ambientCube;
     Gfx::ShaderId clearVertexShader = Gfx::ShaderId::None;
     Gfx::ShaderId clearPixelShader = Gfx::ShaderId::None;
     Gfx::ShaderId boxVertexShader = Gfx::ShaderId::None;
@@ -796,41 +763,23 @@ void BM_DeferredFrameThroughEngineAndDevice(benchmark::State& state)
         rasterizer->ForceSync();
         const std::vector<std::uint32_t> device = read();
         rasterizer->SetDefaultStates();
-        int worst = 0;
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < engine.size(); ++i) {
-            int d = 0;
-            for (int s = 0; s < 32; s += 8)
-                d = std::max(d, std::abs(int((engine[i] >> s) & 255) - int((device[i] >> s) & 255)));
-            worst = std::max(worst, d);
-            differing += d > 2;
-        }
-        std::printf("frames differ at %zu pixels, worst %d\n", differing, worst);
+        const Bench::SPixelDifference difference = Bench::ComparePixels(engine, device);
+        std::printf("frames differ at %zu pixels, worst %d\n", difference.differing, difference.worst);
     }
     double engineSeconds = 0.0;
     double deviceSeconds = 0.0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        setup.Frame();
-        rasterizer->ForceSync();
-        const double engine = Seconds(start);
+        const double engine = Bench::SecondsSynced(*rasterizer, [&] { setup.Frame(); });
         // The device frame leaves bindings the cache does not know.
         rasterizer->UnbindAll();
-        start = std::chrono::steady_clock::now();
-        bare.Run();
-        rasterizer->ForceSync();
-        deviceSeconds += Seconds(start);
+        deviceSeconds += Bench::SecondsSynced(*rasterizer, [&] { bare.Run(); });
         engineSeconds += engine;
         state.SetIterationTime(engine);
         rasterizer->SetDefaultStates();
     }
-    const double n = static_cast<double>(state.iterations());
-    const double ratio = deviceSeconds > 0.0 ? engineSeconds / deviceSeconds : 0.0;
-    state.counters["engine_ms"] = engineSeconds / n * 1000.0;
-    state.counters["device_ms"] = deviceSeconds / n * 1000.0;
-    state.counters["ratio"] = ratio;
+    const Bench::SEngineAgainstDevice report = Bench::ReportEngineAgainstDevice(state, engineSeconds, deviceSeconds);
     std::printf("deferred frame %ux%u, %d boxes, SSAO 2, linear fog: engine %.3f ms, device %.3f ms, ratio %.3f\n",
-                kWidth, kHeight, kBoxes, engineSeconds / n * 1000.0, deviceSeconds / n * 1000.0, ratio);
+                kWidth, kHeight, kBoxes, report.engineMs, report.deviceMs, report.ratio);
 }
 BENCHMARK(BM_DeferredFrameThroughEngineAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -13,6 +13,7 @@
 // side's sampling cheaper or dearer than the other's.
 
 #include "bench/support/BenchRasterizer.h"
+#include "bench/support/DeviceReplay.h"
 #include "bench/support/Timing.h"
 #include "engine/device/Buffers.h"
 #include "engine/device/FrameBuffer.h"
@@ -270,16 +271,16 @@ public:
             return false;
         shadowColorSurface = shadow.colorSurface;
         shadowDepthSurface = shadow.depthSurface;
-        materialTexture = Sampled(gbuffer.GetMaterialProps());
-        normalTexture = Sampled(gbuffer.GetNormal());
-        depthTexture = Sampled(gbuffer.GetDepth());
-        attenuationTexture = Sampled(lights.GetAttenuationTexture());
-        occlusionTexture = Sampled(setup.occlusion);
-        maskTexture = Sampled(mask.GetMaskTexture());
-        shadowTexture = Sampled(lights.GetShadowMapTexture());
-        noiseTexture = Sampled(rasterizer->GetTextureManager()->GetNoiseTexture());
-        indexCube = Sampled(mask.GetIndexCube());
-        scratchTexture = Sampled(CFilter::GetColorTexture(setup.Scratch(2)));
+        materialTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetMaterialProps());
+        normalTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetNormal());
+        depthTexture = Bench::ResolveSampled(*rasterizer, gbuffer.GetDepth());
+        attenuationTexture = Bench::ResolveSampled(*rasterizer, lights.GetAttenuationTexture());
+        occlusionTexture = Bench::ResolveSampled(*rasterizer, setup.occlusion);
+        maskTexture = Bench::ResolveSampled(*rasterizer, mask.GetMaskTexture());
+        shadowTexture = Bench::ResolveSampled(*rasterizer, lights.GetShadowMapTexture());
+        noiseTexture = Bench::ResolveSampled(*rasterizer, rasterizer->GetTextureManager()->GetNoiseTexture());
+        indexCube = Bench::ResolveSampled(*rasterizer, mask.GetIndexCube());
+        scratchTexture = Bench::ResolveSampled(*rasterizer, CFilter::GetColorTexture(setup.Scratch(2)));
         lightVertexShader = vs(lights.GetLightVertexShader());
         pointShader = ps(lights.GetLightPixelShader(kLightQuality, LIGHT_POINT, 0));
         sunShader = ps(lights.GetLightPixelShader(kLightQuality, LIGHT_DIRECTIONAL, CLightManager::kVariantShadow));
@@ -369,11 +370,11 @@ public:
         device->SetRenderState(RS::StencilEnable, 1);
         device->SetRenderState(RS::StencilRef, 0);
         device->SetVertexShader(lightVertexShader);
-        Bind(0, materialTexture);
-        Bind(1, normalTexture);
-        Bind(2, depthTexture);
-        Bind(3, attenuationTexture);
-        Bind(4, occlusionTexture);
+        Bench::BindSampled(*device, 0, materialTexture);
+        Bench::BindSampled(*device, 1, normalTexture);
+        Bench::BindSampled(*device, 2, depthTexture);
+        Bench::BindSampled(*device, 3, attenuationTexture);
+        Bench::BindSampled(*device, 4, occlusionTexture);
         for (std::uint32_t stage = 5; stage < 7; ++stage)
             device->SetTexture(stage, Gfx::TextureId::None);
 
@@ -457,11 +458,11 @@ public:
         device->SetRenderState(RS::StencilFunc, compare(Gfx::ECompare::NotEqual));
         device->SetRenderState(RS::StencilMask, 0x7C);
         device->SetRenderState(RS::StencilWriteMask, 0x7C);
-        Bind(0, depthTexture);
-        Bind(1, shadowTexture);
-        Bind(2, noiseTexture);
-        Bind(3, indexCube);
-        Bind(4, scratchTexture);
+        Bench::BindSampled(*device, 0, depthTexture);
+        Bench::BindSampled(*device, 1, shadowTexture);
+        Bench::BindSampled(*device, 2, noiseTexture);
+        Bench::BindSampled(*device, 3, indexCube);
+        Bench::BindSampled(*device, 4, scratchTexture);
         device->SetVertexShader(lightVertexShader);
         device->SetPixelShader(maskShader);
         device->SetShaderConstantF(Gfx::EShaderStage::Pixel, 0, maskConstants, 16);
@@ -470,12 +471,12 @@ public:
         device->SetTexture(1, Gfx::TextureId::None);
 
         Targets(lightSurface);
-        Bind(0, materialTexture);
-        Bind(1, normalTexture);
-        Bind(2, depthTexture);
-        Bind(3, attenuationTexture);
-        Bind(4, occlusionTexture);
-        Bind(6, maskTexture);
+        Bench::BindSampled(*device, 0, materialTexture);
+        Bench::BindSampled(*device, 1, normalTexture);
+        Bench::BindSampled(*device, 2, depthTexture);
+        Bench::BindSampled(*device, 3, attenuationTexture);
+        Bench::BindSampled(*device, 4, occlusionTexture);
+        Bench::BindSampled(*device, 6, maskTexture);
         device->SetRenderState(RS::AlphaBlendEnable, 1);
         device->SetRenderState(RS::SrcBlend, static_cast<std::uint32_t>(Gfx::EBlend::One));
         device->SetRenderState(RS::DestBlend, static_cast<std::uint32_t>(Gfx::EBlend::One));
@@ -491,13 +492,6 @@ public:
 private:
     struct SRayVertex {
         float x, y, z, u0, v0, u1, v1;
-    };
-    struct SSampled {
-        Gfx::TextureId texture = Gfx::TextureId::None;
-        std::uint32_t min = 0;
-        std::uint32_t mag = 0;
-        std::uint32_t mip = 0;
-        std::uint32_t address[3] = {};
     };
     struct SPointLight {
         Gfx::SRect scissor{};
@@ -530,31 +524,6 @@ private:
         viewport.height = height;
         device->SetViewport(viewport);
     }
-    SSampled Sampled(std::int32_t handle)
-    {
-        SStateCacheTexture t;
-        SSampled out;
-        if (!rasterizer->GetTextureManager()->GetStateResources()->ResolveTexture(handle, t))
-            return out;
-        out.texture = t.texture;
-        out.min = static_cast<std::uint32_t>(ToDeviceFilter(t.minKind));
-        out.mag = static_cast<std::uint32_t>(ToDeviceFilter(t.magKind));
-        out.mip = static_cast<std::uint32_t>(ToDeviceMipFilter(t.minKind));
-        out.address[0] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressU));
-        out.address[1] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressV));
-        out.address[2] = static_cast<std::uint32_t>(ToDeviceAddress(t.addressW));
-        return out;
-    }
-    void Bind(std::uint32_t stage, const SSampled& sampled)
-    {
-        device->SetSamplerState(stage, Gfx::ESamplerState::MinFilter, sampled.min);
-        device->SetSamplerState(stage, Gfx::ESamplerState::MagFilter, sampled.mag);
-        device->SetSamplerState(stage, Gfx::ESamplerState::MipFilter, sampled.mip);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressU, sampled.address[0]);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressV, sampled.address[1]);
-        device->SetSamplerState(stage, Gfx::ESamplerState::AddressW, sampled.address[2]);
-        device->SetTexture(stage, sampled.texture);
-    }
     void RayQuad()
     {
         device->SetShaderConstantF(Gfx::EShaderStage::Vertex, 0, screenMatrix, 4);
@@ -572,7 +541,7 @@ private:
     Gfx::SurfaceId maskSurface = Gfx::SurfaceId::None;
     Gfx::SurfaceId shadowColorSurface = Gfx::SurfaceId::None;
     Gfx::SurfaceId shadowDepthSurface = Gfx::SurfaceId::None;
-    SSampled materialTexture, normalTexture, depthTexture, attenuationTexture, occlusionTexture, maskTexture,
+    Bench::SDeviceSampled materialTexture, normalTexture, depthTexture, attenuationTexture, occlusionTexture, maskTexture,
         shadowTexture, noiseTexture, indexCube, scratchTexture;
     Gfx::ShaderId lightVertexShader = Gfx::ShaderId::None;
     Gfx::ShaderId pointShader = Gfx::ShaderId::None;
@@ -635,42 +604,23 @@ void BM_LightPassThroughEngineAndDevice(benchmark::State& state)
         rasterizer->ForceSync();
         rasterizer->SetDefaultStates();
         const std::vector<std::uint32_t> device = ReadLightTarget(setup);
-        int worst = 0;
-        std::size_t differing = 0;
-        std::size_t lit = 0;
-        for (std::size_t i = 0; i < engine.size(); ++i) {
-            int d = 0;
-            for (int s = 0; s < 32; s += 8)
-                d = std::max(d, std::abs(int((engine[i] >> s) & 255) - int((device[i] >> s) & 255)));
-            worst = std::max(worst, d);
-            differing += d > 2;
-            lit += (engine[i] & 0x00FFFFFFu) != 0;
-        }
-        std::printf("light targets differ at %zu pixels, worst %d (%zu pixels lit)\n", differing, worst, lit);
+        const Bench::SPixelDifference difference = Bench::ComparePixels(engine, device);
+        std::printf("light targets differ at %zu pixels, worst %d (%zu pixels lit)\n", difference.differing,
+                    difference.worst, difference.lit);
     }
     double engineSeconds = 0.0;
     double deviceSeconds = 0.0;
     for (auto _ : state) {
-        auto start = Bench::Clock::now();
-        setup.Pass();
-        rasterizer->ForceSync();
-        const double engine = Seconds(start);
+        const double engine = Bench::SecondsSynced(*rasterizer, [&] { setup.Pass(); });
         rasterizer->UnbindAll();
-        start = Bench::Clock::now();
-        bare.Run();
-        rasterizer->ForceSync();
-        deviceSeconds += Seconds(start);
+        deviceSeconds += Bench::SecondsSynced(*rasterizer, [&] { bare.Run(); });
         engineSeconds += engine;
         state.SetIterationTime(engine);
         rasterizer->SetDefaultStates();
     }
-    const double n = static_cast<double>(state.iterations());
-    const double ratio = deviceSeconds > 0.0 ? engineSeconds / deviceSeconds : 0.0;
-    state.counters["engine_ms"] = engineSeconds / n * 1000.0;
-    state.counters["device_ms"] = deviceSeconds / n * 1000.0;
-    state.counters["ratio"] = ratio;
+    const Bench::SEngineAgainstDevice report = Bench::ReportEngineAgainstDevice(state, engineSeconds, deviceSeconds);
     std::printf("light pass %ux%u, %d point lights and a shadowed sun: engine %.3f ms, device %.3f ms, ratio %.3f\n",
-                kWidth, kHeight, kPointLights, engineSeconds / n * 1000.0, deviceSeconds / n * 1000.0, ratio);
+                kWidth, kHeight, kPointLights, report.engineMs, report.deviceMs, report.ratio);
 }
 BENCHMARK(BM_LightPassThroughEngineAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

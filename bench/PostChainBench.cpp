@@ -14,6 +14,7 @@
 // out: the chain here is ComputePostRoute with those filters switched on.
 
 #include "bench/support/BenchRasterizer.h"
+#include "bench/support/DeviceReplay.h"
 #include "bench/support/Timing.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/FrameBuffer.h"
@@ -504,44 +505,26 @@ void BM_PostChainThroughFiltersAndDevice(benchmark::State& state)
     Replay(calls);
     rasterizer->ForceSync();
     const std::vector<std::uint32_t> device = setup.ReadBackBuffer();
-    int worst = 0;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < engine.size(); ++i) {
-        int d = 0;
-        for (int s = 0; s < 32; s += 8)
-            d = std::max(d, std::abs(int((engine[i] >> s) & 255) - int((device[i] >> s) & 255)));
-        worst = std::max(worst, d);
-        differing += d > 2;
-    }
+    const Bench::SPixelDifference difference = Bench::ComparePixels(engine, device);
     std::printf("%zu device calls captured (%zu uploads not repeatable); back buffers differ at %zu pixels, worst %d\n",
-                calls.size(), capturingDevice->Uncaptured(), differing, worst);
+                calls.size(), capturingDevice->Uncaptured(), difference.differing, difference.worst);
 
     double engineSeconds = 0.0;
     double deviceSeconds = 0.0;
     for (auto _ : state) {
         // Both start from the default states the capture started from.
         rasterizer->SetDefaultStates();
-        auto start = std::chrono::steady_clock::now();
-        setup.Chain();
-        rasterizer->ForceSync();
-        const double engineRun = Seconds(start);
+        const double engineRun = Bench::SecondsSynced(*rasterizer, [&] { setup.Chain(); });
         rasterizer->SetDefaultStates();
-        start = std::chrono::steady_clock::now();
-        Replay(calls);
-        rasterizer->ForceSync();
-        deviceSeconds += Seconds(start);
+        deviceSeconds += Bench::SecondsSynced(*rasterizer, [&] { Replay(calls); });
         engineSeconds += engineRun;
         state.SetIterationTime(engineRun);
     }
     rasterizer->SetDefaultStates();
-    const double n = static_cast<double>(state.iterations());
-    const double ratio = deviceSeconds > 0.0 ? engineSeconds / deviceSeconds : 0.0;
-    state.counters["engine_ms"] = engineSeconds / n * 1000.0;
-    state.counters["device_ms"] = deviceSeconds / n * 1000.0;
-    state.counters["ratio"] = ratio;
+    const Bench::SEngineAgainstDevice report = Bench::ReportEngineAgainstDevice(state, engineSeconds, deviceSeconds);
     std::printf("post chain %ux%u, HDR with bloom, edge AA, motion blur, DOF, colour grading: filters %.3f ms, "
                 "bare device passes %.3f ms, ratio %.3f\n",
-                kWidth, kHeight, engineSeconds / n * 1000.0, deviceSeconds / n * 1000.0, ratio);
+                kWidth, kHeight, report.engineMs, report.deviceMs, report.ratio);
 }
 BENCHMARK(BM_PostChainThroughFiltersAndDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
