@@ -169,6 +169,9 @@ public:
         environment->fogParams[1] = 40.0f;
         environment->fogParams[2] = 0.0f;
         environment->fogParams[3] = 0.7f;
+        // The frame the device side replays: the boxes under fog, without the sky box or sun.
+        environment->SetSkyBoxEnabled(false);
+        environment->SetSunEnabled(false);
         camera = std::make_unique<CCamera>(rasterizer);
         camera->SetFieldOfView(0.9f);
         camera->SetNearPlane(0.5f);
