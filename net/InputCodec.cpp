@@ -180,4 +180,10 @@ void CServerInputRing::OnReplayed()
 {
     inputLag = 0;
     guessedTicks = 0;
+    // The next guess repeats the newest tick as the replay ran it, which may
+    // be a late true record rather than the repeat it replaced.
+    const auto newest = static_cast<std::uint16_t>(next - 1);
+    const SEntry& entry = At(newest);
+    if (hasApplied && entry.valid && entry.sequence == newest)
+        last = entry.input;
 }

@@ -214,6 +214,22 @@ TEST(ServerInputRing, GuessedTicksAreReplayedWithTheLateRecords)
     }
 }
 
+TEST(ServerInputRing, AfterAReplayTheNextGuessRepeatsTheNewestTrueRecord)
+{
+    CServerInputRing ring;
+    CServerInputRing::SArrival now;
+    ASSERT_TRUE(ring.Receive(Message(1, 0, 1), true, now));
+    EXPECT_EQ(ring.NextTick(), Input(0));
+    for (int tick = 1; tick <= 3; ++tick)
+        EXPECT_EQ(ring.NextTick(), Input(0));
+    // The three late records come, but not yet the next tick's.
+    ASSERT_TRUE(ring.Receive(Message(1, 1, 3), true, now));
+    EXPECT_EQ(ring.GetInputLag(), 3);
+    ring.OnReplayed();
+    EXPECT_EQ(ring.NextTick(), Input(3));
+    EXPECT_EQ(ring.GetGuessedTicks(), 1);
+}
+
 TEST(ServerInputRing, AtMostFourWaitAhead)
 {
     CServerInputRing ring;
