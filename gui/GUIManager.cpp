@@ -8,6 +8,7 @@
 #include "gui/ControlDef.h"
 #include "gui/ControlFactory.h"
 #include "gui/GUIControlWrapper.h"
+#include "gui/controls/Label.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -447,16 +448,52 @@ void CGUIManager::QueueMsgBoxOpen(CMsgBox* box)
     boxesToOpen.push_back(box);
 }
 
+CMsgBox* CGUIManager::OpenMsgBox(std::int32_t layout, IMsgBoxOpener* opener, const std::string& text, bool localise,
+                                  std::uint32_t flags, std::int32_t priority, float time)
+{
+    auto* box = new (std::nothrow) CMsgBox(this, opener, priority);
+    if (!box)
+        return nullptr;
+    if (!box->Init(GetMsgBoxLayout(layout), text, localise, flags, time)) {
+        delete box;
+        return nullptr;
+    }
+    QueueMsgBoxOpen(box);
+    return box;
+}
+
+CMsgBox* CGUIManager::OpenDefaultMsgBox(IMsgBoxOpener* opener, const std::string& text, bool localise,
+                                         std::uint32_t flags, std::int32_t priority, float time)
+{
+    return OpenMsgBox(0, opener, text, localise, flags, priority, time);
+}
+
+bool CGUIManager::ShowMsgBox(const std::string& text, bool localise, std::uint32_t flags, std::int32_t priority,
+                             float time)
+{
+    CMsgBox* box = OpenDefaultMsgBox(this, text, localise, flags, priority, time);
+    if (!box)
+        return false;
+    box->Show();
+    CSectionGuard guard(boxLock);
+    ownBoxes.push_back(box);
+    return true;
+}
+
 void CGUIManager::CloseMsgBox(CMsgBox* box)
 {
     if (!box)
         return;
     CSectionGuard guard(boxLock);
+    // Its opener and its owner may both close it, or one twice in a frame.
+    if (std::find(boxesToClose.begin(), boxesToClose.end(), box) != boxesToClose.end())
+        return;
     boxesToClose.push_back(box);
 }
 
 void CGUIManager::OnMsgBoxResult(CMsgBox* box, std::int32_t)
 {
+    CSectionGuard guard(boxLock);
     const auto found = std::find(ownBoxes.begin(), ownBoxes.end(), box);
     if (found == ownBoxes.end())
         return;
@@ -472,9 +509,8 @@ void CGUIManager::ShowHelpTooltip(const std::string& textKey, CControl* owner)
     CControl* text = tooltip->FindChild("TooltipText");
     CVector2 backSize;
     if (text) {
-        // The text itself arrives with the label kind; until then the label's
-        // current size is what it measures.
-        (void)textKey;
+        if (text->GetControlType() == CONTROL_TYPE_LABEL)
+            static_cast<CLabel*>(text)->SetText(textKey, true);
         backSize = text->GetSize() + CVector2(20.0f, 8.0f);
     }
     if (CControl* back = tooltip->FindChild("TooltipBack"))

@@ -94,12 +94,25 @@ public:
 
     // Message boxes. A queued box joins the open ones at the next update; a
     // closed one is deleted then.
+    // A hidden box on one of the layouts (0 to 4), queued for opening; the
+    // caller shows it. Null when the layout is not loaded or builds no tree.
+    CMsgBox* OpenMsgBox(std::int32_t layout, IMsgBoxOpener* opener, const std::string& text, bool localise,
+                        std::uint32_t flags, std::int32_t priority, float time);
+    CMsgBox* OpenDefaultMsgBox(IMsgBoxOpener* opener, const std::string& text, bool localise, std::uint32_t flags,
+                               std::int32_t priority, float time);
+    // A shown box on the default layout that closes itself when answered.
+    bool ShowMsgBox(const std::string& text, bool localise, std::uint32_t flags, std::int32_t priority, float time);
     void QueueMsgBoxOpen(CMsgBox* box);
+    // A box already queued for closing is left as it is: it is deleted once.
     void CloseMsgBox(CMsgBox* box);
     void OnMsgBoxResult(CMsgBox* box, std::int32_t result) override;
+    // Boxes of ShowMsgBox not answered yet.
     std::int32_t GetOwnMsgBoxCount() const { return static_cast<std::int32_t>(ownBoxes.size()); }
     std::size_t GetOpenMsgBoxCount() const { return openBoxes.size(); }
-    std::int32_t GetMsgBoxLayout(int index) const { return layouts[index]; }
+    std::int32_t GetMsgBoxLayout(int index) const
+    {
+        return index >= 0 && index < kMsgBoxLayoutCount ? layouts[index] : -1;
+    }
 
     // Help tooltip, for the controls.
     void ShowHelpTooltip(const std::string& textKey, CControl* owner);

@@ -1,14 +1,19 @@
 // Buttons over the input manager (its pad watcher is a thread): states and
-// their pictures, hover and activation events, pad and other-event triggers.
+// their pictures, hover and activation events, pad and other-event triggers,
+// and buttons of a wrapped layout under scripted mouse, key and pad input
+// with their interface sounds.
 
 #include "core/input/InputEvent.h"
 #include "core/input/InputNames.h"
 #include "gui/controls/Button.h"
+#include "gui/GUIControlWrapper.h"
 #include "tests/core/input/InputTestSupport.h"
+#include "tests/gui/GUISoundTestUtil.h"
 #include "tests/gui/GUITestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,4 +149,150 @@ TEST_F(GUIButton, UnknownTriggerNamesNeverMatch)
     EXPECT_FALSE(button->InterceptInput(none, false));
     EXPECT_FALSE(button->InterceptInput(padNone, false));
     EXPECT_TRUE(log.events.empty());
+}
+
+namespace {
+
+const std::vector<std::string> kButtonSounds = {"BUTTON_SELECTED", "BUTTON_PRESSED", "ON_VISIBLE"};
+
+// A wrapped panel of buttons over the manager, the input manager on injected
+// devices and the audio manager without a device. "Play" has the default
+// bank (the test's own at that path), "Quiet" none, "Enter" a bound key, "Pad"
+// a pad button.
+class GUIButtonInput : public GUITest::ManagerFixture {
+protected:
+    void SetUp() override
+    {
+        SetInputDevices(&devices);
+        ASSERT_TRUE(CreateInputManager());
+        input = GetInputManager();
+        ManagerFixture::SetUp();
+        ASSERT_TRUE(CreateAudioManager(SAudioVolumes{}, CAudioManager::EOutput::Offline));
+        GUITest::PackFiles files;
+        GUITest::AddSoundBank(files, GUI::CButtonDef::kDefaultSoundBank, kButtonSounds);
+        files.emplace_back("GUI/Buttons.gui", R"(
+*NAME "Panel" *SIZE_X 400 *SIZE_Y 100 *SOUND_BANK "NONE"
+*CHILDREN
+{
+    { *TYPE "BUTTON" *NAME "Play" *POS_X 0 *SIZE_X 100 *SIZE_Y 40
+      *DEFAULT { *SIZE_X 100 *SIZE_Y 40 } *SELECTED { *SIZE_X 100 *SIZE_Y 40 } *PRESSED { *SIZE_X 100 *SIZE_Y 40 } }
+    { *TYPE "BUTTON" *NAME "Quiet" *POS_X 100 *SIZE_X 100 *SIZE_Y 40 *SOUND_BANK "NONE" }
+    { *TYPE "BUTTON" *NAME "Enter" *POS_X 200 *SIZE_X 100 *SIZE_Y 40 *BINDED_KEY "KEY_RETURN" }
+    { *TYPE "BUTTON" *NAME "Pad" *POS_X 300 *SIZE_X 100 *SIZE_Y 40 *GAMEPAD_BUTTON "BUTTON_A" }
+}
+)");
+        WritePack(files);
+        ASSERT_TRUE(manager.Init());
+        manager.AddEventListener(&events);
+        panel.reset(manager.LoadGUI("GUI/Buttons.gui"));
+        ASSERT_NE(panel, nullptr);
+        GUITest::ForgetSounds();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        manager.Shutdown();
+        DestroyAudioManager();
+        ManagerFixture::TearDown();
+        DestroyInputManager();
+        SetInputDevices(nullptr);
+    }
+    CButton* Get(const char* name) { return dynamic_cast<CButton*>(panel->GetControl()->FindChild(name)); }
+    void MoveTo(float x, float y)
+    {
+        input->GetCursorPositionRef().cursorX = x;
+        input->GetCursorPositionRef().cursorY = y;
+        manager.HandleInput(GUITest::MakeEvent(EV_CURSOR_MOVE, 0, 0));
+    }
+    bool Send(std::int32_t kind, std::int32_t code = 0, std::int32_t pad = 0)
+    {
+        return manager.HandleInput(GUITest::MakeEvent(kind, code, pad));
+    }
+    std::vector<std::string> Sounds() const { return GUITest::PlayedSounds(kButtonSounds); }
+
+    CFakeInputDevices devices;
+    CInputManager* input = nullptr;
+    GUITest::CEventLog events;
+    std::unique_ptr<GUI::CGUIControlWrapper> panel;
+};
+
+using SoundList = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(GUIButtonInput, TheMouseHoversPressesAndActivatesWithTheDefaultBanksSounds)
+{
+    CButton* play = Get("Play");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->GetDef()->GetSoundBankPath(), GUI::CButtonDef::kDefaultSoundBank);
+    ASSERT_NE(play->GetSoundBank(), nullptr);
+
+    MoveTo(50, 20);
+    EXPECT_EQ(play->GetState(), GUI::BUTTON_STATE_SELECTED);
+    EXPECT_EQ(Sounds(), (SoundList{"BUTTON_SELECTED"}));
+    EXPECT_TRUE(Send(EV_MOUSE_PRESSED, 1));
+    EXPECT_EQ(play->GetState(), GUI::BUTTON_STATE_PRESSED);
+    EXPECT_TRUE(Send(EV_MOUSE_RELEASED, 1));
+    EXPECT_EQ(play->GetState(), GUI::BUTTON_STATE_SELECTED);
+    EXPECT_EQ(Sounds(), (SoundList{"BUTTON_SELECTED", "BUTTON_PRESSED"}));
+    ASSERT_EQ(events.events.size(), 2u);
+    EXPECT_EQ(events.events[0].type, GUI::GUI_EVENT_BUTTON_HOVER);
+    EXPECT_EQ(events.events[1].type, GUI::GUI_EVENT_ACTIVATE);
+    EXPECT_EQ(events.events[1].sender, play);
+    EXPECT_EQ(events.events[1].value, 0);
+
+    // Leaving ends the selection; the next button over has no bank.
+    MoveTo(150, 20);
+    EXPECT_EQ(play->GetState(), GUI::BUTTON_STATE_DEFAULT);
+    EXPECT_EQ(Get("Quiet")->GetState(), GUI::BUTTON_STATE_SELECTED);
+    EXPECT_EQ(Get("Quiet")->GetSoundBank(), nullptr);
+    EXPECT_EQ(Sounds().size(), 2u);
+    EXPECT_EQ(events.Count(GUI::GUI_EVENT_BUTTON_HOVER), 2);
+
+    // Shown again, the banked button sounds its appearance and starts unselected.
+    GUITest::ForgetSounds();
+    MoveTo(50, 20);
+    GUITest::ForgetSounds();
+    play->SetVisible(false);
+    play->SetVisible(true);
+    EXPECT_EQ(play->GetState(), GUI::BUTTON_STATE_DEFAULT);
+    EXPECT_EQ(Sounds(), (SoundList{"ON_VISIBLE"}));
+}
+
+TEST_F(GUIButtonInput, ABoundKeyActivatesAndLeavesTheButtonInTheDefaultState)
+{
+    CButton* enter = Get("Enter");
+    ASSERT_NE(enter, nullptr);
+    MoveTo(250, 20);
+    ASSERT_EQ(enter->GetState(), GUI::BUTTON_STATE_SELECTED);
+    EXPECT_FALSE(Send(EV_KEY_PRESSED, 'X'));
+    EXPECT_EQ(events.Count(GUI::GUI_EVENT_ACTIVATE), 0);
+    EXPECT_TRUE(Send(EV_KEY_PRESSED, 13));
+    EXPECT_EQ(enter->GetState(), GUI::BUTTON_STATE_DEFAULT);
+    ASSERT_EQ(events.Count(GUI::GUI_EVENT_ACTIVATE), 1);
+    EXPECT_EQ(events.events.back().sender, enter);
+
+    // Away from the cursor the key still fires; hidden, it does not.
+    MoveTo(0, 90);
+    EXPECT_TRUE(Send(EV_KEY_PRESSED, 13));
+    EXPECT_EQ(events.Count(GUI::GUI_EVENT_ACTIVATE), 2);
+    enter->SetVisible(false);
+    EXPECT_FALSE(Send(EV_KEY_PRESSED, 13));
+    EXPECT_EQ(events.Count(GUI::GUI_EVENT_ACTIVATE), 2);
+}
+
+TEST_F(GUIButtonInput, APadButtonOfTheActivePadActivatesThroughTheManager)
+{
+    CButton* pad = Get("Pad");
+    ASSERT_NE(pad, nullptr);
+    const std::int32_t buttonA = GamepadButtonFromName("BUTTON_A");
+    const std::int32_t active = input->GetActivePad();
+    EXPECT_FALSE(Send(EV_GAMEPAD_BUTTON_PRESSED, buttonA, active + 1));
+    EXPECT_EQ(events.Count(GUI::GUI_EVENT_ACTIVATE), 0);
+    EXPECT_TRUE(Send(EV_GAMEPAD_BUTTON_PRESSED, buttonA, active));
+    ASSERT_EQ(events.Count(GUI::GUI_EVENT_ACTIVATE), 1);
+    EXPECT_EQ(events.events.back().sender, pad);
+    EXPECT_EQ(events.events.back().value, active);
+    EXPECT_EQ(pad->GetState(), GUI::BUTTON_STATE_DEFAULT);
+    EXPECT_TRUE(Sounds().empty());
 }

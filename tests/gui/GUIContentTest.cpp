@@ -80,7 +80,8 @@ void CheckBlock(const CDefNodeRef& block, const std::set<std::string>& keys, int
         ++checked;
         EXPECT_EQ(keys.count(text), 1u) << text;
     }
-    for (const char* part : {"DEFAULT", "SELECTED", "PRESSED", "DEFAULT_BACKGROUND", "SELECTED_BACKGROUND"})
+    for (const char* part :
+         {"DEFAULT", "SELECTED", "PRESSED", "DEFAULT_BACKGROUND", "SELECTED_BACKGROUND", "PRESSED_BACKGROUND"})
         if (const CDefNodeRef picture = block.GetChild(part); !picture.IsEmpty())
             CheckBlock(picture, keys, checked);
     const CDefNodeRef children = block.GetChild("CHILDREN");

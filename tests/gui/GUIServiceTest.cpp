@@ -1,13 +1,15 @@
 // The GUI manager as the service of the wrapped trees and the boxes: Init's
 // order and failures, layouts shared between wrappers, the box queues and
 // their order, the resolution change, the listener registry and the help
-// tooltip.
+// tooltip and its looked-up text.
 
+#include "core/TextTable.h"
 #include "gui/Control.h"
 #include "gui/GUIControlWrapper.h"
 #include "gui/GUIEvent.h"
 #include "gui/GUIManager.h"
 #include "gui/MsgBox.h"
+#include "gui/controls/Label.h"
 #include "tests/gui/GUITestUtil.h"
 
 #include <gtest/gtest.h>
@@ -291,3 +293,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, GUIServiceInit,
                              return std::string(info.param.font ? "Font" : "NoFont") + "Layouts" +
                                     std::to_string(info.param.layouts) + (info.param.tooltip ? "Tooltip" : "NoTooltip");
                          });
+
+namespace {
+
+// A tooltip whose text is a label sized to its text, over a text table.
+class GUITooltipText : public GUITest::ManagerFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        WritePack({{CGUIManager::kHelpTooltipPath,
+                    "*CHILDREN { { *NAME \"TooltipBack\" } { *TYPE \"LABEL\" *NAME \"TooltipText\" *TEXT \"\""
+                    " *SIZE_X -1 *SIZE_Y -1 } }\n"}});
+        ASSERT_TRUE(CreateTextTable());
+        (*GetTextTable())["TEXT_HELP"] = u"AAA";
+        ASSERT_TRUE(manager.Init());
+    }
+    void TearDown() override
+    {
+        ManagerFixture::TearDown();
+        DestroyTextTable();
+    }
+};
+
+} // namespace
+
+TEST_F(GUITooltipText, TheTextIsLookedUpAndTheBackingFitsIt)
+{
+    CControl* tooltip = manager.GetHelpTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    CProbe owner(&manager, "Owner");
+    manager.ShowHelpTooltip("TEXT_HELP", &owner);
+    auto* text = dynamic_cast<CLabel*>(tooltip->FindChild("TooltipText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), u"AAA");
+    // Three letters of 8 in the test font, plus the margins.
+    EXPECT_EQ(text->GetSize().x, 24.0f);
+    EXPECT_EQ(tooltip->FindChild("TooltipBack")->GetSize().x, 44.0f);
+    EXPECT_EQ(tooltip->FindChild("TooltipBack")->GetSize().y, text->GetSize().y + 8.0f);
+}
