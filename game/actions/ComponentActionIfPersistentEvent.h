@@ -5,11 +5,32 @@
 #include "game/actions/ActionDefHandler.h"
 #include "game/components/ComponentDef.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SPersistentEventCondition {
+    std::int32_t event = 0; // EPersistentEvent
+    std::string tag;
+    // True: the actions run when the event has happened; false: when it has not.
+    bool ifPresent = true;
+};
+
 class CComponentActionIfPersistentEventDef : public IComponentDef, public IActionDefHandler {
 public:
     explicit CComponentActionIfPersistentEventDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     ~CComponentActionIfPersistentEventDef() override { CComponentActionIfPersistentEventDef::Clear(); }
 
+    // The ACTIONS list when the base loaded, then the EVENTS entries.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_ACTION_IF_PERSISTENT_EVENT; }
+    // The resources of the action list.
+    bool AcquireResources() override { return IActionDefHandler::AcquireResources(); }
+    void ReleaseResources() override { IActionDefHandler::ReleaseResources(); }
+
+    const std::vector<SPersistentEventCondition>& GetEvents() const { return events; }
+
+private:
+    std::vector<SPersistentEventCondition> events;
 };

@@ -9,6 +9,11 @@ public:
     explicit CComponentActionOnEventDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     ~CComponentActionOnEventDef() override { CComponentActionOnEventDef::Clear(); }
 
+    // The ACTIONS list, read only when the base loaded; reading it never fails.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_ACTION_ON_EVENT; }
+    // The resources of the action list.
+    bool AcquireResources() override { return IActionDefHandler::AcquireResources(); }
+    void ReleaseResources() override { IActionDefHandler::ReleaseResources(); }
 };

@@ -1,5 +1,7 @@
 #include "game/components/ComponentAnimation.h"
 
+#include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentStandins.h"
 #include "game/world/Archetype.h"
 
 using namespace ComponentKeys;
@@ -30,4 +32,21 @@ bool CComponentAnimationDef::Load(const DefinitionBlock::CDefNodeRef& params, co
 bool CComponentAnimationDef::HasChangedOnDisk() const
 {
     return (animGraph.empty() ? 0 : GetFileModificationTime(animGraph.c_str())) != fileTime;
+}
+
+bool CComponentAnimationDef::AcquireResources()
+{
+    CArchetypeManager* manager = GetArchetypeManager();
+    if (!DefBlocks::AcquireDefResource(manager, DefBlocks::EResource::ANIM_GRAPH, animGraph, graphHandle) ||
+        !DefBlocks::AcquireDefResource(manager, DefBlocks::EResource::ANIM_GRAPH, tavorakAnimGraph, tavorakGraphHandle))
+        return false;
+    return AcquireAnimationEventResources(manager, graphHandle, eventHandles);
+}
+
+void CComponentAnimationDef::ReleaseResources()
+{
+    CArchetypeManager* manager = GetArchetypeManager();
+    ReleaseAnimationEventResources(manager, eventHandles);
+    DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::ANIM_GRAPH, tavorakGraphHandle);
+    DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::ANIM_GRAPH, graphHandle);
 }

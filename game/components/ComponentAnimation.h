@@ -15,6 +15,10 @@ public:
 
     bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_ANIMATION; }
+    // The two graphs (each when named), then the resources of the normal
+    // graph's animation events.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
     bool HasClientPart() const override { return true; }
     // The ANIM_GRAPH file's time on disk differs from the one read at load.
     bool HasChangedOnDisk() const override;

@@ -9,6 +9,8 @@ public:
     explicit CComponentLevelDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     ~CComponentLevelDef() override { CComponentLevelDef::Clear(); }
 
+    // An optional STATSMODIF block; when present, its reading is the result.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_LEVEL; }
 };

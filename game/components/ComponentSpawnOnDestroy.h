@@ -1,12 +1,60 @@
 #pragma once
-// SPAWN_ON_DESTROY: what an entity leaves behind when it goes. Its keys and
-// resources are shared by SPAWN_ON_DEATH, which derives from it.
+// SPAWN_ON_DESTROY: what an entity leaves behind when it goes: spawn entries,
+// a single archetype and up to two drop groups. Its keys and resources are
+// shared by SPAWN_ON_DEATH, which derives from it.
 
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentDefBlocks.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SSpawnOnDestroyEntry {
+    std::uint32_t num = 1;
+    std::string name;
+    bool randomOffset = false;
+    bool spawnCool = false;
+    float spawnCoolForce = 1.0f;
+};
 
 class CComponentSpawnOnDestroyDef : public IComponentDef {
 public:
+    // Every drop type but NULL: what drops when nothing else is named.
+    static constexpr std::uint32_t kAnyDropMask = 254;
+
     explicit CComponentSpawnOnDestroyDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    ~CComponentSpawnOnDestroyDef() override { CComponentSpawnOnDestroyDef::Clear(); }
+
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    void Clear() override;
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DESTROY; }
     bool HasClientPart() const override { return true; }
+    // Every entry's archetype, then ARCHETYPE; then the primary drop types
+    // must be ready.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    bool GetSpawnInAngles() const { return spawnInAngles; }
+    bool GetIgnoreDestroyNoImpact() const { return ignoreDestroyNoImpact; }
+    bool GetInheritDamage() const { return inheritDamage; }
+    float GetDamageFactor() const { return damageFactor; }
+    const std::vector<SSpawnOnDestroyEntry>& GetEntries() const { return entries; }
+    const std::string& GetArchetype() const { return archetype; }
+    std::uint32_t GetDropTypeMask() const { return dropTypeMask; }
+    const DefBlocks::DropProbabilities& GetProbabilities() const { return probabilities; }
+    std::uint32_t GetSecondaryDropTypeMask() const { return secondaryDropTypeMask; }
+    const DefBlocks::DropProbabilities& GetSecondaryProbabilities() const { return secondaryProbabilities; }
+
+private:
+    bool spawnInAngles = false;
+    bool ignoreDestroyNoImpact = false;
+    bool inheritDamage = false;
+    float damageFactor = 1.0f;
+    std::vector<SSpawnOnDestroyEntry> entries;
+    std::string archetype;
+    std::uint32_t dropTypeMask = 0;
+    DefBlocks::DropProbabilities probabilities;
+    std::uint32_t secondaryDropTypeMask = 0;
+    DefBlocks::DropProbabilities secondaryProbabilities;
 };

@@ -3,10 +3,26 @@
 
 #include "game/components/ComponentDef.h"
 
+#include <cstdint>
+
 class CComponentAutomaticDoorDef : public IComponentDef {
 public:
+    static constexpr const char* kModel = "Models/DefaultAutomaticDoor.mdl";
+    static constexpr const char* kLockedLayout = "GUI/UsableLocked.gui";
+
     explicit CComponentAutomaticDoorDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
     EComponentType GetType() const override { return COMPONENT_AUTOMATIC_DOOR; }
     bool HasClientPart() const override { return true; }
+    // The model, then the layout.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    // -1 until AcquireResources and after ReleaseResources.
+    std::int32_t GetModelHandle() const { return modelHandle; }
+    std::int32_t GetLockedLayoutHandle() const { return lockedLayoutHandle; }
+
+private:
+    std::int32_t modelHandle = -1;
+    std::int32_t lockedLayoutHandle = -1;
 };

@@ -4,12 +4,32 @@
 // also runs on the server.
 
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <span>
 
 class CComponentLifeTimeDef : public IComponentDef {
 public:
     explicit CComponentLifeTimeDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_LIFE_TIME; }
     bool HasClientPart() const override { return true; }
     bool IsClientOnly() const override { return true; }
+
+    float GetLifeTime() const { return lifeTime; } // seconds
+    float GetShrinkTime() const { return shrinkTime; }
+    float GetProximityRadius() const { return proximityRadius; }
+    bool GetPredictDeathOnClient() const { return predictDeathOnClient; }
+    // A proximity radius starts the count paused until someone comes near.
+    bool IsPaused() const { return paused; }
+
+private:
+    float lifeTime = 1.0f;
+    float shrinkTime = 0.0f;
+    float proximityRadius = -1.0f;
+    bool predictDeathOnClient = false;
+    bool paused = false;
+
+    static std::span<const ComponentKeys::SKey<CComponentLifeTimeDef>> Keys();
 };

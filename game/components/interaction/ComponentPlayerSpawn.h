@@ -3,9 +3,18 @@
 
 #include "game/components/ComponentDef.h"
 
+#include <cstdint>
+
 class CComponentPlayerSpawnDef : public IComponentDef {
 public:
     explicit CComponentPlayerSpawnDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_PLAYERSPAWN; }
+
+    // -1: any team.
+    std::int32_t GetTeam() const { return team; }
+
+private:
+    std::int32_t team = -1;
 };

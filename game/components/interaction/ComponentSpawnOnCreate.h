@@ -1,12 +1,54 @@
 #pragma once
-// SPAWN_ON_CREATE: what an entity brings with it when it is made.
+// SPAWN_ON_CREATE: what an entity brings with it when it is made: up to two
+// archetypes at their offsets, a particle system and drops.
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
 
 class CComponentSpawnOnCreateDef : public IComponentDef {
 public:
     explicit CComponentSpawnOnCreateDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    ~CComponentSpawnOnCreateDef() override { CComponentSpawnOnCreateDef::Clear(); }
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    void Clear() override;
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_CREATE; }
     bool HasClientPart() const override { return true; }
+    // The particle system, the two archetypes, then the drop types of the
+    // mask must be ready.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    const std::string& GetArchetype() const { return archetype; }
+    const std::string& GetArchetype2() const { return archetype2; }
+    const CVector3& GetOffset() const { return offset; }
+    const CVector3& GetOffset2() const { return offset2; }
+    const std::string& GetParticleSystem() const { return particleSystem; }
+    // -1 until AcquireResources, and for an empty name.
+    std::int32_t GetParticleSystemHandle() const { return particleSystemHandle; }
+    std::uint32_t GetDropTypeMask() const { return dropTypeMask; }
+    const std::string& GetSpawnOnBone() const { return spawnOnBone; }
+    bool GetAttachToOwner() const { return attachToOwner; }
+    bool GetInheritOwner() const { return inheritOwner; }
+    bool GetAmbushBehaviour() const { return ambushBehaviour; }
+
+private:
+    std::string archetype;
+    std::string archetype2;
+    CVector3 offset;
+    CVector3 offset2;
+    std::string particleSystem;
+    std::int32_t particleSystemHandle = -1;
+    std::uint32_t dropTypeMask = 0;
+    std::string spawnOnBone;
+    bool attachToOwner = false;
+    bool inheritOwner = true;
+    bool ambushBehaviour = false;
+
+    static std::span<const ComponentKeys::SKey<CComponentSpawnOnCreateDef>> Keys();
 };

@@ -3,9 +3,19 @@
 
 #include "game/components/ComponentUsable.h"
 
+#include <string>
+
 class CComponentUsableAnimDef : public CComponentUsableDef {
 public:
     explicit CComponentUsableAnimDef(CArchetypeManager* manager) : CComponentUsableDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_USABLE_ANIM; }
+
+    const std::string& GetUseAnim() const { return useAnim; }
+    const std::string& GetReadyAnim() const { return readyAnim; }
+
+private:
+    std::string useAnim;
+    std::string readyAnim;
 };

@@ -1,11 +1,24 @@
 #pragma once
-// USABLE_BUFF: a use that grants a buff.
+// USABLE_BUFF: a use that grants a buff, found by name in the game info.
 
 #include "game/components/ComponentUsable.h"
+
+#include <cstdint>
 
 class CComponentUsableBuffDef : public CComponentUsableDef {
 public:
     explicit CComponentUsableBuffDef(CArchetypeManager* manager) : CComponentUsableDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_USABLE_BUFF; }
+
+    // -1 when the game info has no buff of the name (or there is none).
+    std::int32_t GetBuffId() const { return buffId; }
+    float GetValue() const { return value; }
+    float GetTime() const { return time; }
+
+private:
+    std::int32_t buffId = -1;
+    float value = 0.0f;
+    float time = 10.0f;
 };

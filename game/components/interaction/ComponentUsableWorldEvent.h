@@ -1,11 +1,20 @@
 #pragma once
-// USABLE_WORLD_EVENT: a use that sends a world event.
+// USABLE_WORLD_EVENT: a use that sends a world event. EVENT has no default:
+// a definition without it does not load.
 
 #include "game/components/ComponentUsable.h"
+
+#include <cstdint>
 
 class CComponentUsableWorldEventDef : public CComponentUsableDef {
 public:
     explicit CComponentUsableWorldEventDef(CArchetypeManager* manager) : CComponentUsableDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_USABLE_WORLD_EVENT; }
+
+    std::int32_t GetEvent() const { return event; }
+
+private:
+    std::int32_t event = 0;
 };

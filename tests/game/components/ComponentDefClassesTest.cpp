@@ -165,8 +165,11 @@ TEST(ComponentDefClasses, EveryRegisteredClassAnswersItsIdentity)
 
 TEST_F(DefsWorld, EveryClassLoadsFromAnEmptyBlockExceptThoseThatNeedAFileOrAShape)
 {
-    // The tree brains need their file; the tower needs its spheres.
-    const std::set<int> needMore = {COMPONENT_BRAIN_BEHAVIOUR_TREE, COMPONENT_BRAIN_ACTION_TREE};
+    // The tree brains need their file, the dialog its layout (this manager
+    // has no resource managers) and the world-event usable its EVENT; the
+    // tower and the door need their shapes.
+    const std::set<int> needMore = {COMPONENT_BRAIN_BEHAVIOUR_TREE, COMPONENT_BRAIN_ACTION_TREE, COMPONENT_DIALOG,
+                                    COMPONENT_USABLE_WORLD_EVENT};
     CRecordingArchetypeManager withoutPhysics(nullptr);
     for (const SIdentity& c : kIdentities) {
         SCOPED_TRACE(c.key);
@@ -181,7 +184,8 @@ TEST_F(DefsWorld, EveryClassLoadsFromAnEmptyBlockExceptThoseThatNeedAFileOrAShap
             EXPECT_EQ(def->GetType(), c.type);
         }
         DefPtr bare(CreateComponentDef(&withoutPhysics, ComponentTest::ParseBlock(ComponentBlock(key, nullptr)), "HOLDER"));
-        EXPECT_EQ(bare != nullptr, needMore.count(c.type) == 0 && c.type != COMPONENT_BRAIN_LASER_TOWER);
+        EXPECT_EQ(bare != nullptr, needMore.count(c.type) == 0 && c.type != COMPONENT_BRAIN_LASER_TOWER &&
+                                     c.type != COMPONENT_DOOR);
     }
 }
 

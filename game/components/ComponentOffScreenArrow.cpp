@@ -1,0 +1,41 @@
+#include "game/components/ComponentOffScreenArrow.h"
+
+#include "game/components/ComponentDefBlocks.h"
+
+namespace {
+
+CColor ReadColor(const DefinitionBlock::CDefNodeRef& params, const std::string& prefix)
+{
+    return CColor(params.GetFloat(prefix + "_R", 1.0f), params.GetFloat(prefix + "_G", 1.0f),
+                  params.GetFloat(prefix + "_B", 1.0f), params.GetFloat(prefix + "_A", 1.0f));
+}
+
+} // namespace
+
+bool CComponentOffScreenArrowDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
+{
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    const char* arrow = params.GetString("ARROW_TEXTURE", "Textures/GUI/OffScreenArrow.tex");
+    const char* icon = params.GetString("ICON_TEXTURE", "");
+    arrowTexture = arrow ? arrow : "";
+    iconTexture = icon ? icon : "";
+    arrowColor = ReadColor(params, "ARROW_COLOR");
+    iconColor = ReadColor(params, "ICON_COLOR");
+    onlyIfQuestComplete = params.GetBool("ONLY_IF_QUEST_COMPLETE", false);
+    useTeamColor = params.GetBool("USE_TEAM_COLOR", false);
+    SetLoaded(ok);
+    return ok;
+}
+bool CComponentOffScreenArrowDef::AcquireResources()
+{
+    const CArchetypeManager* manager = GetArchetypeManager();
+    return DefBlocks::AcquireDefResource(manager, DefBlocks::EResource::TEXTURE, arrowTexture, arrowTextureHandle) &&
+           DefBlocks::AcquireDefResource(manager, DefBlocks::EResource::TEXTURE, iconTexture, iconTextureHandle);
+}
+
+void CComponentOffScreenArrowDef::ReleaseResources()
+{
+    const CArchetypeManager* manager = GetArchetypeManager();
+    DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::TEXTURE, iconTextureHandle);
+    DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::TEXTURE, arrowTextureHandle);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Stand-ins for what the component definitions ask of subsystems not built
+// yet. Each goes when its subsystem lands.
+
+#include <cstdint>
+#include <vector>
+
+class CArchetypeManager;
+
+// The resource handles named by the animation events of a graph (sounds,
+// particles), acquired for the definition that plays it. Stand-in: the
+// animation events are not read yet, so nothing is added and nothing fails.
+bool AcquireAnimationEventResources(CArchetypeManager* manager, std::int32_t graphHandle,
+                                    std::vector<std::int32_t>& handles);
+// Gives back what the call above added and empties the list.
+void ReleaseAnimationEventResources(CArchetypeManager* manager, std::vector<std::int32_t>& handles);
