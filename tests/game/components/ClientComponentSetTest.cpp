@@ -106,7 +106,10 @@ TEST_F(ClientComponentSet, CreatesAndForwardsInDefinitionOrderAndDestroysInRever
 
     Log().clear();
     set.reset();
-    EXPECT_EQ(Reached("Destroyed"), std::vector<int>(order.rbegin(), order.rend()));
+    const std::vector<int> reversed(order.rbegin(), order.rend());
+    EXPECT_EQ(Reached("Destroyed"), reversed);
+    // Each destructor runs the class's own Deinit.
+    EXPECT_EQ(Reached("Deinit"), reversed);
 }
 
 TEST_F(ClientComponentSet, WithoutClientPartsIsEmptyAndEveryCallDoesNothing)
