@@ -15,7 +15,8 @@
 #include <memory>
 #include <new>
 
-template <typename Def, typename Comp, EComponentType B, EComponentType C> class CComponentCompoundClient : public Comp {
+template <typename Def, typename Comp, EComponentType B, EComponentType C> class CComponentCompoundClient
+    : public Comp {
 public:
     using CompoundDef = CComponentCompoundDef<Def, B, C>;
 

@@ -31,7 +31,7 @@ protected:
     bool visible = true;
     CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
     CColor addedColour{1.0f, 1.0f, 1.0f, 1.0f};
-    float alpha = 1.0f;
+    float opacity = 1.0f;
     float scaleFactor = 1.0f;
     CQuaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
     CVector3 scale{1.0f, 1.0f, 1.0f};

@@ -126,7 +126,7 @@ public:
     CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
     CColor alertColour{1.0f, 1.0f, 1.0f, 1.0f};
     float radius = 1.0f;
-    float fieldOfView = 3.14159265358979f * 0.25f; // radians
+    float fieldOfView = PI * 0.25f; // radians
     CVector3 offset;
     float fadeOutTime = 0.0f; // the load sets it
     bool blink = false;

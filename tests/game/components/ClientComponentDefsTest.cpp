@@ -20,10 +20,7 @@ IComponentDef* MakeFromText(CArchetypeManager* manager, const std::string& text)
     return CreateClientComponentDef(manager, ParseBlock(text), "GLOW");
 }
 
-template <typename T> T* As(IComponentDef* def)
-{
-    return dynamic_cast<T*>(def);
-}
+template <typename T> T* As(IComponentDef* def) { return dynamic_cast<T*>(def); }
 
 } // namespace
 
@@ -48,8 +45,7 @@ TEST(ClientComponentDefs, TheFallbackMakesTheNineClientOnlyKinds)
     CArchetypeManager manager(nullptr, nullptr, nullptr, &CreateClientComponentDef);
     for (const auto& c : cases) {
         for (const char* params : {"", "*PARAMS { *DISABLE_ON_INIT 1 }"}) {
-            IComponentDef* def =
-                MakeFromText(&manager, std::string("*COMPONENT \"") + c.key + "\" " + params);
+            IComponentDef* def = MakeFromText(&manager, std::string("*COMPONENT \"") + c.key + "\" " + params);
             ASSERT_NE(def, nullptr) << c.key;
             EXPECT_EQ(def->GetType(), c.type);
             EXPECT_EQ(def->GetBaseType(), c.type);
@@ -69,9 +65,9 @@ TEST(ClientComponentDefs, TheFallbackMakesTheNineClientOnlyKinds)
 TEST(ClientComponentDefs, TheFallbackMakesNothingElse)
 {
     CArchetypeManager manager(nullptr, nullptr, nullptr, &CreateClientComponentDef);
-    for (const char* text : {"*PARAMS { *RADIUS 3 }", "*COMPONENT \"NULL\"", "*COMPONENT \"QUESTGIVER\"", "*COMPONENT \"PHYSIC\"",
-                             "*COMPONENT \"BRAIN_COMPOUND\"", "*COMPONENT \"light\"", "*COMPONENT \"LIGHTS\"",
-                             "*COMPONENT \"USABLE_LIGHT\" *PARAMS { }"}) {
+    for (const char* text : {"*PARAMS { *RADIUS 3 }", "*COMPONENT \"NULL\"", "*COMPONENT \"QUESTGIVER\"",
+                             "*COMPONENT \"PHYSIC\"", "*COMPONENT \"BRAIN_COMPOUND\"", "*COMPONENT \"light\"",
+                             "*COMPONENT \"LIGHTS\"", "*COMPONENT \"USABLE_LIGHT\" *PARAMS { }"}) {
         EXPECT_EQ(MakeFromText(&manager, text), nullptr) << text;
     }
     // Through the archetype manager: the main factory's gap goes to the fallback.

@@ -79,9 +79,7 @@ TEST_F(ClientComponentSet, CreatesAndForwardsInDefinitionOrderAndDestroysInRever
         {"RenderLocalPlayer", [](CClientComponentSet& s) { s.RenderLocalPlayer(true); }, "RenderLocalPlayer 1 1"},
         {"DebugDraw", [](CClientComponentSet& s) { s.DebugDraw(); }, "DebugDraw 1"},
         {"ApplySnapshot",
-         [](CClientComponentSet& s) {
-             s.ApplySnapshot(Opaque<SNetEntityState>(), Opaque<SNetEntityState>(), true);
-         },
+         [](CClientComponentSet& s) { s.ApplySnapshot(Opaque<SNetEntityState>(), Opaque<SNetEntityState>(), true); },
          "ApplySnapshot 1 1"},
         {"ApplyServerState",
          [](CClientComponentSet& s) { s.ApplyServerState(Opaque<SNetPlayerBlock>(), Opaque<SNetEntityState>()); },
@@ -147,8 +145,9 @@ TEST_F(ClientComponentSet, OwnerOnlyComponentsOnlyOnTheLocalPlayersEntity)
         Log().clear();
         CClientComponentSet set(nullptr, defs.get());
         ASSERT_TRUE(set.InitComponents(0, local));
-        const std::vector<int> expected = local ? std::vector<int>{COMPONENT_PHYSIC, COMPONENT_PLAYER_GUI, COMPONENT_LOA}
-                                                : std::vector<int>{COMPONENT_PHYSIC};
+        const std::vector<int> expected = local
+                                              ? std::vector<int>{COMPONENT_PHYSIC, COMPONENT_PLAYER_GUI, COMPONENT_LOA}
+                                              : std::vector<int>{COMPONENT_PHYSIC};
         EXPECT_EQ(Reached("Init"), expected) << local;
         EXPECT_EQ(set.GetComponent(COMPONENT_PLAYER_GUI) != nullptr, local);
         EXPECT_EQ(set.GetComponent(COMPONENT_LOA) != nullptr, local);
@@ -166,12 +165,18 @@ TEST_F(ClientComponentSet, CreationEndsAtTheFirstComponentThatCannotBeMade)
         std::vector<int> kept;
         std::vector<int> destroyed; // while creating
     } cases[] = {
-        {"repeated type", {"PHYSIC:" + kClient, "LIGHT:" + kClient, "AUDIO:" + kClient}, {COMPONENT_PHYSIC},
+        {"repeated type",
+         {"PHYSIC:" + kClient, "LIGHT:" + kClient, "AUDIO:" + kClient},
+         {COMPONENT_PHYSIC},
          {COMPONENT_PHYSIC}},
-        {"client part without a class", {"PHYSIC:" + kClient, "BRAIN_COMPOUND:" + kClient, "AUDIO:" + kClient},
-         {COMPONENT_PHYSIC}, {}},
-        {"failing Init", {"PHYSIC:" + kClient, "VISUALIZATION:" + kClient + " *FAIL_INIT 1", "AUDIO:" + kClient},
-         {COMPONENT_PHYSIC}, {COMPONENT_VISUALIZATION}},
+        {"client part without a class",
+         {"PHYSIC:" + kClient, "BRAIN_COMPOUND:" + kClient, "AUDIO:" + kClient},
+         {COMPONENT_PHYSIC},
+         {}},
+        {"failing Init",
+         {"PHYSIC:" + kClient, "VISUALIZATION:" + kClient + " *FAIL_INIT 1", "AUDIO:" + kClient},
+         {COMPONENT_PHYSIC},
+         {COMPONENT_VISUALIZATION}},
     };
     for (const auto& c : cases) {
         const auto defs = Defs(c.entries);
@@ -216,16 +221,16 @@ TEST_F(ClientComponentSet, GetComponentAnswersFromTheFastSlotsAndTheMap)
     CClientComponentSet set(nullptr, defs.get());
     ASSERT_TRUE(set.InitComponents(0, false));
     const CClientComponentSet& constSet = set;
-    for (const EComponentType type : {COMPONENT_LIGHT, COMPONENT_TAKE_DAMAGE, COMPONENT_VISUALIZATION,
-                                      COMPONENT_AUDIO, COMPONENT_LIFE_TIME}) {
+    for (const EComponentType type :
+         {COMPONENT_LIGHT, COMPONENT_TAKE_DAMAGE, COMPONENT_VISUALIZATION, COMPONENT_AUDIO, COMPONENT_LIFE_TIME}) {
         ASSERT_NE(set.GetComponent(type), nullptr) << type;
         EXPECT_EQ(set.GetComponent(type)->GetType(), type);
         EXPECT_EQ(constSet.GetComponent(type), set.GetComponent(type));
         // A plain component as the container answers nothing but itself.
         EXPECT_EQ(set.FindComponent(COMPONENT_LIGHT, type), set.GetComponent(type));
     }
-    for (const EComponentType type : {COMPONENT_PHYSIC, COMPONENT_ANIMATION, COMPONENT_PLAYER_GUI,
-                                      COMPONENT_PICKUP, COMPONENT_DOOR}) {
+    for (const EComponentType type :
+         {COMPONENT_PHYSIC, COMPONENT_ANIMATION, COMPONENT_PLAYER_GUI, COMPONENT_PICKUP, COMPONENT_DOOR}) {
         EXPECT_EQ(set.GetComponent(type), nullptr) << type;
         EXPECT_EQ(constSet.FindComponent(COMPONENT_LIGHT, type), nullptr) << type;
     }
@@ -256,8 +261,8 @@ TEST_F(ClientComponentSet, AnyUnderCursorStopsAtTheFirstTrue)
 
 TEST_F(ClientComponentSet, PostInitStopsAtTheFirstFailure)
 {
-    const auto defs = Defs({"LIFE_TIME:" + kClient, "VISUALIZATION:" + kClient + " *FAIL_POST_INIT 1",
-                            "AUDIO:" + kClient});
+    const auto defs =
+        Defs({"LIFE_TIME:" + kClient, "VISUALIZATION:" + kClient + " *FAIL_POST_INIT 1", "AUDIO:" + kClient});
     CClientComponentSet set(nullptr, defs.get());
     ASSERT_TRUE(set.InitComponents(7, false));
     Log().clear();
