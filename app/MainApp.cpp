@@ -2,6 +2,8 @@
 
 #include "app/PreloadList.h"
 #include "app/Standins.h"
+#include "client/components/ClientComponentRegistry.h"
+#include "game/components/ClientComponentDefs.h"
 #include "net/Client.h"
 #include "net/ServerThread.h"
 
@@ -27,6 +29,7 @@ bool CMainApp::Step(bool ok, const char* name)
 bool CMainApp::Init(const SStartupSettings& newSettings)
 {
     failedStep = nullptr;
+    RegisterClientComponents();
     services->InstallCryptoAllocator();
     services->SetNetworkSimulation(newSettings.simulatedPingSeconds, newSettings.simulatedPacketLoss,
                                    newSettings.simulatedUploadRate);

@@ -7,11 +7,6 @@ CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
 } // namespace
 
-IComponentDef* CreateClientComponentDef(const char*)
-{
-    return nullptr;
-}
-
 void CPlayerProfile::UpdateStorage(float)
 {
 }

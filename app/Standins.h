@@ -2,18 +2,13 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   the client-side component factory, the level-info manager, the player
-//   profile and the game-mode names.
+//   the level-info manager, the player profile and the game-mode names.
 
 #include "app/StartupSettings.h"
 
 #include <cstdint>
 
 class CMainApp;
-class IComponentDef;
-
-// Component framework: the factory of client-side component definitions.
-IComponentDef* CreateClientComponentDef(const char* componentName);
 
 // Front end.
 class CPlayerProfile {

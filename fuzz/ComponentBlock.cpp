@@ -1,16 +1,20 @@
 // One component block of any shape: the first byte chooses one of the
-// registered COMPONENT keys, the second how the archetype manager is made
-// (with or without a physics world, or none at all), and the rest is the
-// text of its PARAMS block. The definition is made, its resources acquired
+// registered COMPONENT keys or one of the client-only keys that the
+// archetype manager's fallback factory makes (both sides load those), the
+// second how the archetype manager is made (with or without a physics world,
+// with or without the server's meta manager, or none at all), and the rest is
+// the text of its PARAMS block. The definition is made, its resources acquired
 // and released through managers that hold nothing, and it is released.
 // Tree brains find two small tree files on a data root in memory (tmpfs
 // where the machine has one). Nothing crashes, overruns or leaks.
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefFactory.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/ServerMetaManager.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "platform/MessageBox.h"
 
@@ -45,6 +49,14 @@ constexpr const char* kKeys[] = {
 };
 constexpr std::size_t kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
 
+// What only the fallback makes, and two names that neither factory makes.
+constexpr const char* kFallbackKeys[] = {
+    "VISUALIZATION", "VISUALIZATION_EDITOR", "FOCUS_POINT", "LIGHT", "FX", "PLAYER_CIRCLE", "UPDATEMINIMAP",
+    "PLAYER_GUI", "QUESTGIVER", "NULL",
+};
+constexpr std::size_t kFallbackKeyCount = sizeof(kFallbackKeys) / sizeof(kFallbackKeys[0]);
+constexpr std::size_t kMadeByFallback = 8;
+
 std::string root;
 
 void WriteWhole(const std::string& path, const char* text)
@@ -62,6 +74,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const char* key : kKeys) {
         if (!GetComponentDefConstructor(ComponentTypeFromName(key)))
             std::abort(); // the list has fallen behind the factory
+    }
+    for (std::size_t i = 0; i < kFallbackKeyCount; ++i) {
+        const std::string text = std::string("*COMPONENT \"") + kFallbackKeys[i] + "\"\n";
+        DefinitionBlock::CDefNodeRef block;
+        if (!block.LoadDefFromMemory("component.def", text.data(), text.size(), -1))
+            std::abort();
+        IComponentDef* def = CreateClientComponentDef(nullptr, block, "FUZZ");
+        if ((def != nullptr) != (i < kMadeByFallback) || GetComponentDefConstructor(ComponentTypeFromName(kFallbackKeys[i])))
+            std::abort(); // the list has fallen behind the fallback
+        if (def)
+            def->Release();
     }
     const std::filesystem::path memory = "/dev/shm";
     const std::filesystem::path parent =
@@ -87,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const char* key = kKeys[data[0] % kKeyCount];
+    // Keys appended after the registered ones, so that a seed keeps its key.
+    const std::size_t pick = data[0] % (kKeyCount + kFallbackKeyCount);
+    const char* key = pick < kKeyCount ? kKeys[pick] : kFallbackKeys[pick - kKeyCount];
     const std::uint8_t setting = data[1];
     std::string text = std::string("*COMPONENT \"") + key + "\"\n*PARAMS\n{\n";
     text.append(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -97,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     CPhysicWorld physics(true);
-    CArchetypeManager manager(nullptr, (setting & 1) ? &physics : nullptr, nullptr, nullptr);
+    CServerMetaManager serverMeta;
+    const bool withMeta = (setting & 4) && serverMeta.Init();
+    CArchetypeManager manager(withMeta ? &serverMeta : nullptr, (setting & 1) ? &physics : nullptr, nullptr,
+                              &CreateClientComponentDef);
     CArchetypeManager* used = (setting & 2) ? nullptr : &manager;
     IComponentDef* def = CreateComponentDef(used, block, "FUZZ");
     if (!def)

@@ -4,12 +4,10 @@
 // call that talks to a running server does nothing.
 
 #include "game/session/GameSettings.h"
+#include "game/world/ArchetypeManager.h"
 
 #include <cstdint>
 #include <string>
-
-class IComponentDef;
-using CreateComponentDefFn = IComponentDef* (*)(const char* componentName);
 
 struct SServerStartValues {
     std::string name; // at most 64 characters are kept
@@ -23,7 +21,8 @@ struct SServerStartValues {
     bool lobbyMode = false;
     bool randomSeed = true;
     SGameSettings gameSettings;
-    CreateComponentDefFn createComponentDef = nullptr;
+    // The fallback definition factory of the server's archetype manager.
+    FComponentDefFallback createComponentDef = nullptr;
 };
 
 constexpr std::size_t kMaxServerNameChars = 64;

@@ -1,0 +1,266 @@
+#pragma once
+// The client-only definitions: the presentation kinds (models, lights,
+// particle and decal effects, minimap markers, the player's ring and HUD, the
+// camera's focus points) that the main definition factory does not know. They
+// have no server part: the server only keeps them in its archetypes' sets.
+// Their keys are read by the presentation; here Load is the common one, so a
+// definition holds its constructor values. AUDIO is in ComponentAudio.h.
+
+#include "core/defs/DefNode.h"
+#include "core/math/Color.h"
+#include "core/math/Vector3.h"
+#include "game/components/ClientComponentResources.h"
+#include "game/components/ComponentDef.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CArchetypeManager;
+
+// The fallback definition factory of both archetype managers (the client
+// world's and the server thread's): COMPONENT (default "NULL") picks one of
+// the client-only classes, which loads from the PARAMS child (empty when
+// absent). Null for any other type, or when the load fails (the definition is
+// then deleted at once, not through its count).
+IComponentDef* CreateClientComponentDef(CArchetypeManager* manager, const DefinitionBlock::CDefNodeRef& block,
+                                        const std::string& archetypeName);
+
+class CComponentVisualizationDef : public IComponentDef {
+public:
+    enum ESilhouetteType : std::int32_t { DISABLE = 0, NORMAL = 1, SEE_THROUGH = 2, USABLE = 3 };
+    static constexpr std::size_t kModelCount = 7;
+
+    explicit CComponentVisualizationDef(CArchetypeManager* manager) : IComponentDef(manager) { models.fill(-1); }
+
+    EComponentType GetType() const override { return COMPONENT_VISUALIZATION; }
+    bool HasClientPart() const override { return true; }
+    bool HasServerPart() const override { return false; }
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
+    CVector3 scale{1.0f, 1.0f, 1.0f};
+    CVector3 rogueLikeScale{1.0f, 1.0f, 1.0f};
+    CVector3 offset;
+    float rotationOffsetY = 0.0f;
+    bool randomRotation = false;
+    float rotateYSpeed = 0.0f;
+    float rotateXSpeed = 0.0f;
+    // MODEL, BREAK_MODEL, ADDITIONAL_MODEL, TAVORAK_MODEL, FREE_ROTATION_MODEL,
+    // STATIC_MODEL, ROGUE_LIKE_MODEL; the names below in the same order.
+    std::array<std::int32_t, kModelCount> models{};
+    bool ignoreRotation = false;
+    bool freeRotation = false;
+    bool alignToVelocity = false;
+    bool forceStaticMask = false;
+    bool wallSilhouette = false;
+    bool wallSilhouetteTeamMode = false;
+    CColor wallSilhouetteColour{0.0f, 1.0f, 0.0f, 1.0f};
+    ESilhouetteType silhouetteType = DISABLE;
+    float silhouetteScale = 1.0f;
+    bool highlight = false;
+    CColor highlightColour{0.5f, 0.0f, 1.0f, 1.0f};
+    bool underCursorSilhouette = false; // the load sets it
+    std::string rayBone;
+    CColor underCursorColour{1.0f, 0.0f, 1.0f, 1.0f};
+    bool oscillateY = false;
+    float oscillateYFrequency = 0.0f;
+    float oscillateYAmplitude = 0.0f;
+    float oscillateYOffset = 1.0f;
+    bool blinkWithLifeTime = false;
+    float blinkTime = 2.0f;
+    CColor blinkAddColour{0.5f, 0.5f, 0.5f, 1.0f};
+    bool takeRedColourFromParent = false;
+    std::string appearArchetype;
+    std::array<std::string, kModelCount> modelNames;
+    bool secret = false;
+    bool noShadows = false;
+
+private:
+    // The named resources with their handles and managers.
+    std::array<SClientResource, kModelCount> Resources();
+};
+
+// Reports neither part, so no set ever makes its component.
+class CComponentVisualizationEditorDef : public IComponentDef {
+public:
+    explicit CComponentVisualizationEditorDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_VISUALIZATION_EDITOR; }
+    bool HasClientPart() const override { return false; }
+    bool HasServerPart() const override { return false; }
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    std::int32_t model = -1;
+    std::string modelName;
+
+private:
+    // The named resources with their handles and managers.
+    std::array<SClientResource, 1> Resources();
+};
+
+class CComponentFocusPointDef : public IComponentDef {
+public:
+    explicit CComponentFocusPointDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_FOCUS_POINT; }
+    bool HasClientPart() const override { return true; }
+    bool HasServerPart() const override { return false; }
+
+    float radius = 20.0f;
+};
+
+class CComponentLightDef : public IComponentDef {
+public:
+    explicit CComponentLightDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_LIGHT; }
+    bool HasClientPart() const override { return true; }
+    bool HasServerPart() const override { return false; }
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
+    CColor alertColour{1.0f, 1.0f, 1.0f, 1.0f};
+    float radius = 1.0f;
+    float fieldOfView = PI * 0.25f; // radians
+    CVector3 offset;
+    float fadeOutTime = 0.0f; // the load sets it
+    bool blink = false;
+    bool shadows = false;
+    bool shadowsOnDynamic = true;
+    bool shadowsOnStatic = true;
+    bool waitForTarget = false;
+    bool getEnvironmentDef = false;
+    bool localPlayerLight = false;
+    float multiplier = 1.0f;
+    std::int32_t lightType = 0;
+    std::string textureName;
+    std::int32_t texture = -1;
+    bool useTeamColour = false;
+    std::int32_t minLightQuality = 2; // 0 to 3
+
+private:
+    // The named resources with their handles and managers.
+    std::array<SClientResource, 1> Resources();
+};
+
+class CComponentFXDef : public IComponentDef {
+public:
+    struct SAttachment {
+        std::string bone;
+        std::string kind;
+        std::string resource;
+    };
+
+    explicit CComponentFXDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_FX; }
+    bool HasClientPart() const override { return true; }
+    bool HasServerPart() const override { return false; }
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
+    CColor rogueLikeColour{1.0f, 1.0f, 1.0f, 1.0f};
+    CVector3 scale{1.0f, 1.0f, 1.0f};
+    CVector3 rogueLikeScale{1.0f, 1.0f, 1.0f};
+    CVector3 offset;
+    std::int32_t particleSystem = -1;
+    std::int32_t rogueLikeParticleSystem = -1;
+    std::int32_t particleSystemOnDisable = -1;
+    CColor decalColour{1.0f, 1.0f, 1.0f, 1.0f};
+    CVector3 decalScale{1.0f, 1.0f, 1.0f};
+    std::int32_t decal = -1;
+    float decalRepeat = 0.0f;
+    float decalLife = 0.0f;
+    bool decalOnDistance = false;
+    float decalDistance = 0.0f;
+    bool decalRandomRotation = true;
+    float decalFadeTime = 1.0f;
+    bool convertToFree = false;
+    bool useTeamColour = false;
+    bool attach = true;
+    std::int32_t rayEffect = -1;
+    std::int32_t rogueLikeRayEffect = -1;
+    std::int32_t debris = -1;
+    float debrisLife = 0.0f;
+    float debrisMinForce = 10.0f;
+    float debrisMaxForce = 20.0f;
+    CVector3 debrisExplosionOffset;
+    bool projectileDebris = false;
+    std::vector<SAttachment> attachments;
+    std::string particleSystemName;
+    std::string rogueLikeParticleSystemName;
+    std::string particleSystemOnDisableName;
+    std::string decalName;
+    std::string rayEffectName;
+    std::string rogueLikeRayEffectName;
+    std::string debrisName;
+
+private:
+    // The named resources with their handles and managers.
+    std::array<SClientResource, 7> Resources();
+};
+
+class CComponentPlayerCircleDef : public IComponentDef {
+public:
+    explicit CComponentPlayerCircleDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_PLAYER_CIRCLE; }
+    bool HasClientPart() const override { return true; }
+    bool HasServerPart() const override { return false; }
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    std::int32_t decal = -1;
+    std::string decalName;
+    CVector3 scale{1.0f, 1.0f, 1.0f};
+    std::int32_t aimDecal = -1;
+    std::string aimDecalName;
+    CVector3 aimScale{1.0f, 1.0f, 1.0f};
+
+private:
+    // The named resources with their handles and managers.
+    std::array<SClientResource, 2> Resources();
+};
+
+class CComponentUpdateMinimapDef : public IComponentDef {
+public:
+    explicit CComponentUpdateMinimapDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+
+    EComponentType GetType() const override { return COMPONENT_UPDATEMINIMAP; }
+    bool HasClientPart() const override { return true; }
+    bool HasServerPart() const override { return false; }
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    CColor colour; // the load sets it
+    std::string textureName;
+    float scale = 1.0f;
+    std::int32_t texture = -1;
+    bool drawByDefault = true;
+
+private:
+    // The named resources with their handles and managers.
+    std::array<SClientResource, 1> Resources();
+};
+
+// Made only on the local player's own entity.
+class CComponentPlayerGUIDef : public IComponentDef {
+public:
+    static constexpr std::size_t kResourceCount = 21;
+
+    explicit CComponentPlayerGUIDef(CArchetypeManager* manager) : IComponentDef(manager) { resources.fill(-1); }
+
+    EComponentType GetType() const override { return COMPONENT_PLAYER_GUI; }
+    bool HasClientPart() const override { return true; }
+    bool HasServerPart() const override { return false; }
+    bool IsOwnerOnly() const override { return true; }
+
+    // The HUD's layouts and related resources.
+    std::array<std::int32_t, kResourceCount> resources{};
+};
