@@ -103,10 +103,11 @@ void CSelector::Render()
     if (!primitives)
         return;
     const std::u16string& text = values[currentValue].text;
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
     const CColor& colour = GetAbsoluteColor();
     primitives->AddTextW(CENTER, GetAbsolutePosition(), GetAbsoluteScale(), GetAbsoluteRotation(), text.c_str(),
                          selectorDef->GetFont(), colour, selectorDef->HasShadow(), CColor(0.0f, 0.0f, 0.0f, colour.a),
-                         CVector2(1.4f, 1.4f), static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX)));
+                         CVector2(1.4f, 1.4f), length);
 }
 
 bool CSelector::InterceptInput(const SInputEvent& event, bool handled)

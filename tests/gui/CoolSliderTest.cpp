@@ -29,7 +29,8 @@ protected:
         GUI::CControl* control = GUITest::BuildTree(
             manager, "*TYPE \"COOLSLIDER\" *NAME \"Cool\" "
                      "*ARROW_PREV { *TYPE \"BUTTON\" *NAME \"Prev\" *SOUND_BANK \"NONE\" *LOGIC_DATA \"SLIDER_PREV\" } "
-                     "*ARROW_NEXT { *TYPE \"BUTTON\" *NAME \"Next\" *SOUND_BANK \"NONE\" *LOGIC_DATA \"SLIDER_NEXT\" } " +
+                     "*ARROW_NEXT { *TYPE \"BUTTON\" *NAME \"Next\" *SOUND_BANK \"NONE\" "
+                     "*LOGIC_DATA \"SLIDER_NEXT\" } " +
                          content + keys);
         slider = dynamic_cast<CCoolSlider*>(control);
         if (!slider && control)
@@ -103,7 +104,8 @@ TEST_F(GUICoolSlider, ArrowEventsStepWithWrapAroundAndIgnoreStrangers)
     EXPECT_EQ(slider->GetCurrentItem(), 1u);
 
     // Activations from outside the slider, and other kinds of its arrows' events, do nothing.
-    GUI::CControl* stranger = GUITest::BuildTree(manager, "*TYPE \"BUTTON\" *SOUND_BANK \"NONE\" *LOGIC_DATA \"SLIDER_NEXT\"");
+    GUI::CControl* stranger =
+        GUITest::BuildTree(manager, "*TYPE \"BUTTON\" *SOUND_BANK \"NONE\" *LOGIC_DATA \"SLIDER_NEXT\"");
     ASSERT_NE(stranger, nullptr);
     stranger->OnActivate(0);
     stranger->Release();

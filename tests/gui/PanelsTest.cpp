@@ -152,7 +152,8 @@ TEST_F(GUIPanels, ATabTitleOfAnotherKindAndATabWithoutPagesStayAsTheyAre)
     EXPECT_EQ(ShownPage(*tab), 1);
     EXPECT_EQ(tab->GetTitleLabel()->GetSize().x, 5.0f);
 
-    auto* empty = Build<GUI::CTab>("*TYPE \"TAB\" *TITLE { *TYPE \"LABEL\" *NAME \"Title\" *TEXT \"Keep\" *TRANSLATE 0 }");
+    auto* empty =
+        Build<GUI::CTab>("*TYPE \"TAB\" *TITLE { *TYPE \"LABEL\" *NAME \"Title\" *TEXT \"Keep\" *TRANSLATE 0 }");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetPageCount(), 0u);
     for (const std::int32_t kind : {EV_GAMEPAD_GUI_LEFT, EV_GAMEPAD_GUI_RIGHT}) {

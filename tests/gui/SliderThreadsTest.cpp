@@ -21,6 +21,22 @@ const std::string kArrows =
     "*LOGIC_DATA \"SLIDER_PREV\" *LOGIC_PARAM1 7 } "
     "*ARROW_NEXT { *TYPE \"BUTTON\" *NAME \"Next\" *SOUND_BANK \"NONE\" *LOGIC_BUTTON \"SLIDER\" "
     "*LOGIC_DATA \"SLIDER_NEXT\" } ";
+// Counts the calls that show it: each plays the control's appearance sound.
+class CShowCounter : public GUI::CControl {
+public:
+    CShowCounter(GUI::CGUIManager* manager, const std::string& controlName) : CControl(manager)
+    {
+        SetName(controlName);
+    }
+    GUI::EGUIControlType GetControlType() const override { return GUI::CONTROL_TYPE_NULL; }
+    void SetVisible(bool visible) override
+    {
+        shows += visible;
+        CControl::SetVisible(visible);
+    }
+    int shows = 0;
+};
+
 const std::string kThreeItems = "*CONTENT { { *NAME \"A\" } { *NAME \"B\" } { *NAME \"C\" } } ";
 
 class GUISlider : public InputManagerFixture {
@@ -202,4 +218,25 @@ TEST_F(GUISlider, AMissingArrowIsSimplyAbsent)
     EXPECT_EQ(Look(*slider), "C");
     Press(slider->GetArrowNext());
     EXPECT_EQ(Look(*slider), "A>");
+}
+
+TEST_F(GUISlider, UpdatesShowTheCurrentItemOnlyWhenItWasHidden)
+{
+    CSlider* slider = Build(0, kArrows);
+    ASSERT_NE(slider, nullptr);
+    CShowCounter* items[2] = {new CShowCounter(&manager, "X"), new CShowCounter(&manager, "Y")};
+    for (CShowCounter* item : items) {
+        EXPECT_TRUE(slider->AddItem(item));
+        item->Release();
+    }
+    slider->Reset();
+    for (int i = 0; i < 5; ++i)
+        slider->Update(0.016f);
+    EXPECT_EQ(items[0]->shows, 1);
+    EXPECT_EQ(items[1]->shows, 0);
+    Press(slider->GetArrowNext());
+    slider->Update(0.016f);
+    EXPECT_EQ(items[0]->shows, 1);
+    EXPECT_EQ(items[1]->shows, 1);
+    EXPECT_EQ(Look(*slider), "Y<");
 }
