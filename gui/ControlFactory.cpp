@@ -2,10 +2,19 @@
 
 #include "gui/ControlTypes.h"
 #include "gui/NullControl.h"
+#include "gui/controls/Announcer.h"
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/CoolSlider.h"
+#include "gui/controls/Dialog.h"
 #include "gui/controls/Label.h"
+#include "gui/controls/PrimitiveControl.h"
 #include "gui/controls/ProgressBar.h"
+#include "gui/controls/Selector.h"
+#include "gui/controls/Slider.h"
+#include "gui/controls/Tab.h"
+#include "gui/controls/VolumeSelector.h"
+#include "gui/controls/Window.h"
 
 #include <new>
 
@@ -31,6 +40,34 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CLabelDef, CLabel>(),
     Entry<CButtonDef, CButton>(),
     Entry<CProgressBarDef, CProgressBar>(),
+    {}, // TABLE
+    {}, // EXTENDED_TABLE
+    {}, // FANCY
+    Entry<CPrimitiveControlDef, CPrimitiveControl>(),
+    Entry<CTabDef, CTab>(),
+    {}, // LIST_VIEW
+    Entry<CWindowDef, CWindow>(),
+    {}, // BUTTON_CONTAINER
+    {}, // FANCY_LOGO
+    {}, // CREDITS
+    Entry<CSelectorDef, CSelector>(),
+    Entry<CVolumeSelectorDef, CVolumeSelector>(),
+    {}, // HUDINVENTORY
+    {}, // HUDSLOT
+    {}, // HUDSLOTITEM
+    {}, // CARDLIST
+    {}, // VENDOR
+    {}, // HUDBUFFS
+    {}, // BUFFS_SLOT
+    {}, // PLAYER_STATS
+    {}, // DUNGEON_STATS
+    {}, // CONSOLE
+    Entry<CDialogDef, CDialog>(),
+    Entry<CSliderDef, CSlider>(),
+    Entry<CCoolSliderDef, CCoolSlider>(),
+    {}, // EDIT
+    {}, // MAP_PATH
+    Entry<CAnnouncerDef, CAnnouncer>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)

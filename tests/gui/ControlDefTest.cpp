@@ -74,7 +74,7 @@ TEST(GUINames, TablesMatchExactlyAndGiveEntryZeroOtherwise)
 TEST(GUIFactory, OnlyKindsWithEntriesAreMade)
 {
     CGUIManager manager;
-    const auto built = [](std::int32_t type) { return type >= 0 && type <= 4; };
+    const auto built = [](std::int32_t type) { return (type >= 0 && type <= 4) || type == CONTROL_TYPE_ANNOUNCER; };
     for (std::int32_t type : {-1, 0, 1, 2, 3, 4, 7, 12, 13, 14, 32, 33, 1000}) {
         CControlDef* def = CreateControlDef(&manager, type);
         CControl* control = CreateControl(&manager, type);
