@@ -78,13 +78,13 @@ bool CDebris::Load(const char* name)
                 models->Release(model);
         }
     }
-    // Without a model manager or a world nothing could be built: a failure.
-    const bool result = fileLoaded && models && world;
-    if (!result)
+    // Without a model manager or a world every fragment is dropped, like one
+    // whose model is missing; the file still counts as loaded.
+    if (!fileLoaded)
         Unload();
-    loaded = result;
+    loaded = fileLoaded;
     SetName(name);
-    return result;
+    return fileLoaded;
 }
 
 void CDebris::Unload()

@@ -45,6 +45,7 @@ public:
     // The manager's first acquisition of a name lands here.
     bool LoadFromPath(const char* path) override { return Load(path); }
     std::int32_t GetKind() const override { return kResourceDebris; }
+    void ReleaseData() override { Unload(); }
     void Unload();
     // Nothing is compiled for debris.
     bool Parse() override { return true; }

@@ -126,7 +126,9 @@ TEST_F(DebrisFixture, FilesThatLoadSucceedWhateverTheirFragmentsAndOthersFail)
 
 TEST_F(DebrisFixture, EachPieceHasABodyAndAModelPlacedUnderTheSpawnTransform)
 {
-    const CTransform spawn = Placement({10.0f, 2.0f, 5.0f}, 1.5707964f);
+    // Tipped over about X, so that the post's centre offset turns with it.
+    CTransform spawn = Placement({10.0f, 2.0f, 5.0f}, 0.0f);
+    spawn.rotation.FromAxisAngle({1.0f, 0.0f, 0.0f}, 1.5707964f);
     const std::size_t bodiesBefore = world.GetBodies().size();
     const std::size_t modelsBefore = models->GetInstances().size();
     struct SCase {
@@ -161,6 +163,10 @@ TEST_F(DebrisFixture, EachPieceHasABodyAndAModelPlacedUnderTheSpawnTransform)
             ExpectRotation(piece.body->GetRotation(), placed.rotation, "body rotation");
             // The model's origin sits where the body's centre leaves it.
             const CVector3 origin = placed.position - placed.rotation.Rotate(fragment.centreOffset);
+            if (i == 1) {
+                // The post's place (0, 0, -1) tips to (0, 1, 0), its centre (0, 1, 0) to (0, 0, 1).
+                ExpectVector(origin, {10.0f, 3.0f, 4.0f}, "the post's origin");
+            }
             ExpectVector(piece.model->GetPendingTransform().position, origin, "model position");
             ExpectVector(piece.model->GetPreviousTransform().position, origin, "placed at once");
             ExpectVector(piece.model->GetNode()->GetLocalTransform().position, origin, "node placed");
