@@ -85,7 +85,12 @@ TEST_F(DebrisFixture, TheCrateKeepsTheFragmentsWithModelsAndReadsTheirKeys)
 
 TEST_F(DebrisFixture, FilesThatLoadSucceedWhateverTheirFragmentsAndOthersFail)
 {
-    AddFiles({{"Debris/NoFragments.def", "*NAME \"nothing\"\n"},
+    // A model without meshes gives no hull: its fragment is dropped and its model given back.
+    const ModelTest::Bytes bare = Compile("node root -1 0 0 0\n");
+    ASSERT_FALSE(bare.empty());
+    AddFiles({{"Models/Debris/Bare.mdl", FontTest::AsText(bare)},
+              {"Debris/Bare.def", "*FRAGMENTS { { *MODEL \"Models/Debris/Bare.mdl\" } }"},
+              {"Debris/NoFragments.def", "*NAME \"nothing\"\n"},
               {"Debris/AllMissing.def", "*FRAGMENTS { { *MODEL \"Models/Nope.mdl\" } { *MASS 4 } }"},
               {"Debris/Odd.def", "*FRAGMENTS { { *MODEL \"Models/Debris/ShardA.mdl\" *MASS 1e39 *ROT_W 0 } }"}});
     struct SCase {
@@ -96,6 +101,7 @@ TEST_F(DebrisFixture, FilesThatLoadSucceedWhateverTheirFragmentsAndOthersFail)
         {"Debris/Missing.def", false, 0},
         {"Debris/NoFragments.def", true, 0},
         {"Debris/AllMissing.def", true, 0},
+        {"Debris/Bare.def", true, 0},
         // Out-of-range values fall back to the defaults: mass 1, identity rotation.
         {"Debris/Odd.def", true, 1},
     };
@@ -110,6 +116,7 @@ TEST_F(DebrisFixture, FilesThatLoadSucceedWhateverTheirFragmentsAndOthersFail)
         }
         const CDebris* debris = Resource(handle);
         ASSERT_EQ(debris->GetFragments().size(), c.fragments);
+        EXPECT_EQ(models->Find("Models/Debris/Bare.mdl"), -1);
         for (const SDebrisFragment& fragment : debris->GetFragments()) {
             EXPECT_FLOAT_EQ(fragment.mass, 1.0f);
             ExpectRotation(fragment.transform.rotation, CQuaternion::IDENTITY, "rotation");
