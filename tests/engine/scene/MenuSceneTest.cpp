@@ -5,6 +5,7 @@
 #include "anim/AnimEvent.h"
 #include "anim/AnimGraphInstance.h"
 #include "anim/Animation.h"
+#include "core/files/FileSystem.h"
 #include "engine/pipeline/lights/Light.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/models/EngineModelWrapper.h"
@@ -104,6 +105,17 @@ TEST_F(BuiltMenuScene, LoadsEveryObjectItPlaces)
     EXPECT_TRUE(scene.Activate());
     EXPECT_TRUE(scene.MoveCamera("FOCUS_CAMERA", 2.0f));
     RunFrames(3);
+}
+
+TEST_F(BuiltMenuScene, EveryFileItNamesIsPacked)
+{
+    // A mistyped template or sky box falls back without a word, and a
+    // missing clip leaves the character in its bind pose: all are packed.
+    for (const char* path : {"EnvironmentTemplates/Menu.def", "Textures/Engine/SkyNight.tex",
+                             "ParticleSystems/DriftingSmoke.ps", "ParticleSystems/PuffBurst.ps",
+                             "AnimGraphs/MenuCharacter.ang", "Anims/Character/Idle.anim", "Anims/Character/Walk.anim",
+                             "Anims/Character/Wave.anim"})
+        EXPECT_TRUE(GetFileSystem()->HasPackedFile(path)) << path;
 }
 
 TEST_F(BuiltMenuScene, TheCharacterWavesOnceAndGoesBackToIdle)
