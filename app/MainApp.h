@@ -51,6 +51,8 @@ public:
     bool IsStarted() const { return started; }
     // The step that stopped Init, null when none did.
     const char* GetFailedStep() const { return failedStep; }
+    // The menu's backdrop while it is shown, else null.
+    CScene* GetMenuScene() { return menuSceneShown ? &menuScene : nullptr; }
 
     // Values the front end reads.
     std::uint16_t GetServerPort() const { return settings.serverPort; }

@@ -32,8 +32,8 @@ public:
 
     void SetRadius(float value) override;
     float GetRadius() const override { return range; }
-    // The full opening angle in radians, kept inside (0, pi) so that the cone
-    // and its constants stay finite.
+    // The full opening angle in radians, clamped to [0.05 pi, 0.5 pi]: a
+    // usable cone whose volume, constants and shadow projection stay finite.
     void SetFallOff(float angle);
     float GetFallOff() const { return fallOff; }
     const CMatrix44& GetViewProjection();
@@ -41,8 +41,8 @@ public:
     CVector3 GetTarget();
     std::uint32_t GetShadowSize() const { return shadowSize; }
 
-    static constexpr float kMinFallOff = 1e-3f;
-    static constexpr float kMaxFallOff = 3.14f;
+    static constexpr float kMinFallOff = 0.05f * 3.14159265f;
+    static constexpr float kMaxFallOff = 0.5f * 3.14159265f;
 
 private:
     float range = 1.0f;

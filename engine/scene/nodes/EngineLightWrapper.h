@@ -12,9 +12,7 @@
 #include "engine/pipeline/lights/SpotLight.h"
 #include "engine/scene/nodes/EngineNodeWrapper.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <numbers>
 
 namespace Engine {
 
@@ -229,9 +227,6 @@ private:
 
 class CEngineSpotLightWrapper : public CEngineLightWrapper {
 public:
-    static constexpr float kMinFallOff = 0.05f * std::numbers::pi_v<float>;
-    static constexpr float kMaxFallOff = 0.5f * std::numbers::pi_v<float>;
-
     explicit CEngineSpotLightWrapper(CRasterizer* rasterizer) : CEngineLightWrapper(rasterizer) {}
 
     bool AttachLight(CLight* light) override
@@ -325,8 +320,8 @@ private:
     static constexpr float kTargetTolerance = 1e-5f;
 
     CSpotLight* Spot() const { return static_cast<CSpotLight*>(node); }
-    // The cone keeps to a usable opening whatever the caller asks.
-    void ApplyFallOff(float angle) { Spot()->SetFallOff(std::clamp(angle, kMinFallOff, kMaxFallOff)); }
+    // The spot light keeps the cone to a usable opening.
+    void ApplyFallOff(float angle) { Spot()->SetFallOff(angle); }
 
     SBufferedFloat range{1.0f, 1.0f, false};
     SBufferedFloat fallOff{0.785398163f, 0.785398163f, false};

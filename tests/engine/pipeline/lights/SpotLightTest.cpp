@@ -3,6 +3,8 @@
 
 #include "tests/engine/pipeline/lights/LightTestUtil.h"
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -20,7 +22,7 @@ TEST_F(SpotLightTest, TheVolumeStretchesTheUnitConeToTheFallOff)
     struct SCase {
         float fallOff, range, v;
     } cases[] = {
-        {kPi / 4, 1.0f, 1.0f}, {kPi / 4, 3.0f, 1.0f}, {kPi / 2, 1.0f, 2.41421356f}, {0.02f, 10.0f, 0.0241428f}};
+        {kPi / 4, 1.0f, 1.0f}, {kPi / 4, 3.0f, 1.0f}, {kPi / 2, 1.0f, 2.41421356f}, {0.2f, 10.0f, 0.2422293f}};
     for (const SCase& c : cases) {
         Engine::CSpotLight* light = Spot();
         light->SetFallOff(c.fallOff);
@@ -34,7 +36,7 @@ TEST_F(SpotLightTest, TheVolumeStretchesTheUnitConeToTheFallOff)
 
 TEST_F(SpotLightTest, TheBoxHoldsTheFarDiscAndThePositionForAnyCone)
 {
-    for (float fallOff : {0.01f, kPi / 4, 2.5f}) {
+    for (float fallOff : {0.05f * kPi, kPi / 4, 0.5f * kPi}) {
         Engine::CSpotLight* light = Spot();
         light->SetPosition({1.0f, 2.0f, 3.0f});
         light->SetFallOff(fallOff);
@@ -48,6 +50,27 @@ TEST_F(SpotLightTest, TheBoxHoldsTheFarDiscAndThePositionForAnyCone)
         EXPECT_TRUE(sphere.ContainsPoint({1.0f, 2.0f, 3.0f}, 1e-4f));
         EXPECT_TRUE(Near(light->GetTarget(), CVector3(1.0f, 2.0f, 13.0f)));
     }
+}
+
+TEST_F(SpotLightTest, TheFallOffIsClampedToAUsableCone)
+{
+    struct SCase {
+        float angle, stored;
+    } cases[] = {{3.0f, 0.5f * kPi}, {kPi, 0.5f * kPi}, {0.01f, 0.05f * kPi}, {0.0f, 0.05f * kPi},
+                 {-1.0f, 0.05f * kPi}, {1.0f, 1.0f},       {0.5f * kPi, 0.5f * kPi}};
+    for (const SCase& c : cases) {
+        Engine::CSpotLight* light = Spot();
+        light->SetFallOff(c.angle);
+        EXPECT_NEAR(light->GetFallOff(), c.stored, 1e-6f) << c.angle;
+        // The volume and the shadow projection stay finite at either end.
+        const CVector3 scale = light->GetLightVolumeTransform().scale;
+        EXPECT_TRUE(std::isfinite(scale.x)) << c.angle;
+        EXPECT_TRUE(std::isfinite(light->GetViewProjection().m[0])) << c.angle;
+    }
+    Engine::CSpotLight* light = Spot();
+    light->SetFallOff(0.7f);
+    light->SetFallOff(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(light->GetFallOff(), 0.7f) << "not a number is ignored";
 }
 
 TEST_F(SpotLightTest, AimingAtTheCurrentTargetChangesNothing)
