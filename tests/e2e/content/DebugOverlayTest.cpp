@@ -32,7 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kWindowed = "*FULLSCREEN 0\n*WIDTH 1280\n*HEIGHT 720\n*VSYNC 0\n";
+// The overlay over the game's frame at its cheapest settings: headless
+// llvmpipe draws 140 frames of the menu scene behind it.
+const char* const kWindowed = "*FULLSCREEN 0\n*WIDTH 1280\n*HEIGHT 720\n*VSYNC 0\n*SSAO 0\n*SHADOWS 0\n*LIGHTS 1\n"
+                              "*DECALS 0\n*BLOOM 0\n*DOF 0\n*EDGE_AA 0\n*SUN_RAYS 0\n*HEAT_DIST 0\n*SOFT_ALPHA 0\n";
 const std::string kGolden = FJT_SOURCE_DIR "/tests/e2e/content/golden/DebugOverlay.png";
 constexpr int kFrames = 140; // more than the overlay's 120 samples of history
 constexpr int kTolerance = 6;
