@@ -165,8 +165,12 @@ TEST(ComponentDefClasses, EveryRegisteredClassAnswersItsIdentity)
 
 TEST_F(DefsWorld, EveryClassLoadsFromAnEmptyBlockExceptThoseThatNeedAFileOrAShape)
 {
-    // The tree brains need their file; the tower needs its spheres.
-    const std::set<int> needMore = {COMPONENT_BRAIN_BEHAVIOUR_TREE, COMPONENT_BRAIN_ACTION_TREE};
+    // The tree brains need their file, the fence its effect; the tower and
+    // the ray, magnet and energy ball classes need their shapes.
+    const std::set<int> needMore = {COMPONENT_BRAIN_BEHAVIOUR_TREE, COMPONENT_BRAIN_ACTION_TREE,
+                                    COMPONENT_ELECTRIC_FENCE};
+    const std::set<int> needShapes = {COMPONENT_BRAIN_LASER_TOWER, COMPONENT_RAY, COMPONENT_MAGNET,
+                                      COMPONENT_ENERGYBALL};
     CRecordingArchetypeManager withoutPhysics(nullptr);
     for (const SIdentity& c : kIdentities) {
         SCOPED_TRACE(c.key);
@@ -181,7 +185,7 @@ TEST_F(DefsWorld, EveryClassLoadsFromAnEmptyBlockExceptThoseThatNeedAFileOrAShap
             EXPECT_EQ(def->GetType(), c.type);
         }
         DefPtr bare(CreateComponentDef(&withoutPhysics, ComponentTest::ParseBlock(ComponentBlock(key, nullptr)), "HOLDER"));
-        EXPECT_EQ(bare != nullptr, needMore.count(c.type) == 0 && c.type != COMPONENT_BRAIN_LASER_TOWER);
+        EXPECT_EQ(bare != nullptr, needMore.count(c.type) == 0 && needShapes.count(c.type) == 0);
     }
 }
 
