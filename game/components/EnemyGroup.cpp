@@ -9,6 +9,7 @@
 #include "game/world/EntityManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -16,6 +17,14 @@ namespace {
 // The team of the enemies.
 constexpr std::uint8_t kEnemyTeam = 2;
 constexpr float kActivationDelay = 1.0f;
+
+// The sum in 64 bits, held to the parameter's range: a file's LEVEL may be
+// any unsigned value.
+std::int32_t MemberLevel(std::uint32_t level, std::int32_t offset)
+{
+    const std::int64_t sum = static_cast<std::int64_t>(level) + offset;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 } // namespace
 
@@ -50,7 +59,7 @@ void CEnemyGroup::Spawn(CEntityManager* entities, const std::vector<CVector3>& p
     for (std::size_t i = 0; i < members.size() && i < positions.size(); ++i) {
         const SEnemyGroupMember& member = members[i];
         CComponentParamsMap params;
-        params.AddParams(COMPONENT_LEVEL).SetInt("LEVEL", static_cast<std::int32_t>(member.level) + wave.levelOffset);
+        params.AddParams(COMPONENT_LEVEL).SetInt("LEVEL", MemberLevel(member.level, wave.levelOffset));
         if (static_cast<std::int64_t>(i) == special)
             params.AddParams(COMPONENT_SPECIAL_ENEMY).SetBool("FORCE_SPECIAL_ENEMY", true);
         const CArchetypeSet* set = wave.dungeon ? wave.dungeon->FindTileSet(member.name.c_str()) : nullptr;

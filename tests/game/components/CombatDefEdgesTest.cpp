@@ -1,3 +1,4 @@
+#include "game/components/ComponentDefSet.h"
 #include "game/components/combat/ComponentEffectArea.h"
 #include "game/components/combat/ComponentElectricFence.h"
 #include "game/components/combat/ComponentEnergyBall.h"
@@ -11,6 +12,8 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/combat/ComponentTrigger.h"
 #include "game/components/combat/ComponentVampirism.h"
+#include "game/world/Archetype.h"
+#include "game/world/EntityEvent.h"
 #include "game/world/physics/PhysicShape.h"
 #include "tests/game/components/DefsTestUtil.h"
 #include "tests/support/FakeMetaManager.h"
@@ -511,4 +514,44 @@ TEST_F(DefsWorld, HandlesOfTheAreaClassesResolveByName)
     EXPECT_EQ(resources.rays.Count("Rays/Fence.ray"), 1);
     fence->ReleaseCounted();
     EXPECT_EQ(resources.rays.Count("Rays/Fence.ray"), 0);
+}
+
+// The data root's actors load through their archetype files.
+TEST_F(DefsWorld, CombatActorsOfTheDataRootLoad)
+{
+    CArchetype* ambusher = manager.LoadArchetypeFile("Archetypes/Combat/Ambusher.def");
+    ASSERT_NE(ambusher, nullptr);
+    const CComponentDefSet* defs = ambusher->GetComponentDefSet();
+    ASSERT_NE(defs, nullptr);
+    const auto* physic = static_cast<const CComponentPhysicDef*>(defs->GetDef(COMPONENT_PHYSIC));
+    ASSERT_NE(physic, nullptr);
+    EXPECT_EQ(physic->GetShapeKind(), COLLISION_SHAPE_CAPSULE);
+    EXPECT_FLOAT_EQ(physic->GetSize().y, 2.0f);
+    EXPECT_FLOAT_EQ(physic->GetOffset().y, 1.0f);
+    EXPECT_TRUE(physic->HasOwnHitVolume());
+    EXPECT_FLOAT_EQ(physic->GetHitVolumeSize().x, 1.5f);
+    const auto* shoot = static_cast<const CComponentShootDef*>(defs->GetDef(COMPONENT_SHOOT));
+    ASSERT_NE(shoot, nullptr);
+    EXPECT_EQ(shoot->GetShootArchetype(), "AMBUSHER_BOLT");
+    EXPECT_FLOAT_EQ(shoot->GetProjectileSpeedMaxMod(), 2.0f);
+    const auto* special = static_cast<const CComponentSpecialEnemyDef*>(defs->GetDef(COMPONENT_SPECIAL_ENEMY));
+    ASSERT_NE(special, nullptr);
+    EXPECT_FLOAT_EQ(special->GetProbability(), 20.0f);
+    EXPECT_EQ(special->GetAllowedTypes(), (std::vector<std::int32_t>{3, 4}));
+    EXPECT_EQ(special->GetDropTypeMask(), (1u << DROP_TYPE_GOLD) | (1u << DROP_TYPE_JUVO));
+
+    CArchetype* snare = manager.LoadArchetypeFile("Archetypes/Combat/Snare.def");
+    ASSERT_NE(snare, nullptr);
+    const auto* trigger = static_cast<const CComponentTriggerDef*>(snare->GetComponentDefSet()->GetDef(COMPONENT_TRIGGER));
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(trigger->GetShape(), nullptr);
+    EXPECT_FLOAT_EQ(SphereRadius(trigger->GetShape()), 1.5f);
+    EXPECT_EQ(trigger->GetTeamTest(), 2);
+    EXPECT_EQ(trigger->GetEnterEvent(), ENTITY_EVENT_SPAWN_AMBUSH);
+    EXPECT_EQ(trigger->GetExitEvent(), ENTITY_EVENT_NONE);
+    EXPECT_EQ(trigger->GetDisablingEvent(), ENTITY_EVENT_DEAD);
+    const auto* body = static_cast<const CComponentPhysicDef*>(snare->GetComponentDefSet()->GetDef(COMPONENT_PHYSIC));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsSensor());
+    EXPECT_FLOAT_EQ(body->GetOffset().y, 0.0f);
 }

@@ -213,6 +213,17 @@ TEST_F(EnemyGroupWorld, LevelOffsetAddsToEveryMember)
     ASSERT_EQ(spawned.size(), 2u);
     EXPECT_EQ(Records()[spawned[0].Get()->GetId()].level, 13);
     EXPECT_EQ(Records()[spawned[1].Get()->GetId()].level, 11);
+
+    // A file's level may be any unsigned value: the sum is held to the
+    // parameter's range instead of wrapping.
+    CEnemyGroupTable extreme;
+    ASSERT_TRUE(extreme.Load(ParseBlock("{ { *NAME \"ENEMIES\" *LEVEL 4294967295 } { *NAME \"ENEMIES\" *LEVEL 0 } }")));
+    spawned.clear();
+    wave.levelOffset = -5;
+    extreme.SpawnGroups(&Entities(), Positions(2), wave);
+    ASSERT_EQ(spawned.size(), 2u);
+    EXPECT_EQ(Records()[spawned[0].Get()->GetId()].level, 2147483647);
+    EXPECT_EQ(Records()[spawned[1].Get()->GetId()].level, -5);
 }
 
 TEST_F(EnemyGroupWorld, DrawsPickWithinTheBucketByCumulativeWeight)
