@@ -52,3 +52,10 @@ void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
 
 bool CComponentInventory::TryPickUp(CEntity*) { return false; }
 bool CComponentPickup::IsForSale() const { return false; }
+
+#include "game/components/combat/ComponentTakeDamage.h"
+
+// Stand-in until the take-damage component lands with its fixed resource
+// names: nothing is resolved, the eight handles stay -1.
+bool CComponentTakeDamageDef::AcquireResources() { return true; }
+void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }

@@ -7,6 +7,18 @@ class CComponentAcceleratorDef : public IComponentDef {
 public:
     explicit CComponentAcceleratorDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override
+    {
+        const bool ok = IComponentDef::Load(params, archetypeName);
+        impulse = params.GetFloat("IMPULSE", 50.0f);
+        SetLoaded(ok);
+        return ok;
+    }
     EComponentType GetType() const override { return COMPONENT_ACCELERATOR; }
     bool HasClientPart() const override { return true; }
+
+    float GetImpulse() const { return impulse; }
+
+private:
+    float impulse = 50.0f;
 };

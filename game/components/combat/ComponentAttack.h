@@ -2,10 +2,31 @@
 // ATTACK: an entity's close attack.
 
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <span>
+#include <string>
 
 class CComponentAttackDef : public IComponentDef {
 public:
     explicit CComponentAttackDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_ATTACK; }
+    // The ATTACK_ARCHETYPE archetype when named.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    const std::string& GetAttackArchetype() const { return attackArchetype; }
+    float GetOffset() const { return offset; }
+    float GetTimeDelay() const { return timeDelay; }
+    bool UsesTargetPos() const { return useTargetPos; }
+
+private:
+    std::string attackArchetype;
+    float offset = 0.0f;
+    float timeDelay = 0.0f;
+    bool useTargetPos = false;
+
+    static std::span<const ComponentKeys::SKey<CComponentAttackDef>> Keys();
 };

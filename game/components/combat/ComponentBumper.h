@@ -1,12 +1,40 @@
 #pragma once
-// BUMPER: a bumper that throws back what hits it.
+// BUMPER: a bumper that throws back what hits it, with a flash of light.
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <span>
+#include <string>
 
 class CComponentBumperDef : public IComponentDef {
 public:
     explicit CComponentBumperDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_BUMPER; }
     bool HasClientPart() const override { return true; }
+
+    float GetImpulse() const { return impulse; }
+    const std::string& GetAnim() const { return anim; }
+    // Red, green and blue in x, y and z.
+    const CVector3& GetLightColor() const { return lightColor; }
+    float GetLightAlpha() const { return lightAlpha; }
+    float GetLightRadius() const { return lightRadius; }
+    float GetLightMult() const { return lightMult; }
+    float GetLightTime() const { return lightTime; }
+    const CVector3& GetLightOffset() const { return lightOffset; }
+
+private:
+    float impulse = 50.0f;
+    std::string anim = "Bumping";
+    CVector3 lightColor{1.0f, 1.0f, 0.0f};
+    float lightAlpha = 1.0f;
+    float lightRadius = 5.0f;
+    float lightMult = 1.0f;
+    float lightTime = 0.2f;
+    CVector3 lightOffset;
+
+    static std::span<const ComponentKeys::SKey<CComponentBumperDef>> Keys();
 };

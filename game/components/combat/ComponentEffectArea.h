@@ -11,6 +11,14 @@ public:
     explicit CComponentEffectAreaDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     ~CComponentEffectAreaDef() override { CComponentEffectAreaDef::Clear(); }
 
+    // AFFECT_TEAM, then the STATSMODIF and BUFF blocks; the result is that
+    // of the last block read, or the base's without either.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_EFFECTAREA; }
+
+    bool AffectsTeam() const { return affectTeam; }
+
+private:
+    bool affectTeam = true;
 };

@@ -1,12 +1,35 @@
 #pragma once
-// ENERGYBALL: a ball of energy that hurts what it touches.
+// ENERGYBALL: a ball of energy that hurts what it touches, within a sphere
+// of RADIUS that Load makes (and fails without).
 
 #include "game/components/ComponentDef.h"
+
+#include <cstdint>
+#include <string>
+
+class CPhysicShape;
 
 class CComponentEnergyBallDef : public IComponentDef {
 public:
     explicit CComponentEnergyBallDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    ~CComponentEnergyBallDef() override { CComponentEnergyBallDef::Clear(); }
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    void Clear() override;
     EComponentType GetType() const override { return COMPONENT_ENERGYBALL; }
     bool HasClientPart() const override { return true; }
+    // The particle system by name.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    float GetRadius() const { return radius; }
+    const std::string& GetParticleSystem() const { return particleSystem; }
+    std::int32_t GetParticleSystemHandle() const { return particleSystemHandle; }
+    const CPhysicShape* GetSphere() const { return sphere; }
+
+private:
+    CPhysicShape* sphere = nullptr; // owned reference
+    float radius = 2.0f;
+    std::string particleSystem;
+    std::int32_t particleSystemHandle = -1;
 };

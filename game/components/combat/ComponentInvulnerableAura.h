@@ -7,5 +7,17 @@ class CComponentInvulnerableAuraDef : public IComponentDef {
 public:
     explicit CComponentInvulnerableAuraDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override
+    {
+        const bool ok = IComponentDef::Load(params, archetypeName);
+        inverse = params.GetBool("INVERSE", false);
+        SetLoaded(ok);
+        return ok;
+    }
     EComponentType GetType() const override { return COMPONENT_INVULNERABLE_AURA; }
+
+    bool IsInverse() const { return inverse; }
+
+private:
+    bool inverse = false;
 };

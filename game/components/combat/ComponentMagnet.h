@@ -1,12 +1,57 @@
 #pragma once
-// MAGNET: a pull towards the entity within a sphere.
+// MAGNET: a pull towards the entity within a sphere of RADIUS, which Load
+// makes (and fails without).
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class CPhysicShape;
 
 class CComponentMagnetDef : public IComponentDef {
 public:
     explicit CComponentMagnetDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    ~CComponentMagnetDef() override { CComponentMagnetDef::Clear(); }
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    void Clear() override;
     EComponentType GetType() const override { return COMPONENT_MAGNET; }
     bool HasClientPart() const override { return true; }
+    // The particle system by name.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    float GetAttraction() const { return attraction; }
+    float GetRadius() const { return radius; }
+    // As written: not converted to radians.
+    float GetFov() const { return fov; }
+    float GetActivationDelay() const { return activationDelay; }
+    const std::string& GetParticleSystem() const { return particleSystem; }
+    std::int32_t GetParticleSystemHandle() const { return particleSystemHandle; }
+    bool IgnoresSync() const { return ignoreSync; }
+    bool HasDynamicBody() const { return dynamicBody; }
+    bool ChecksRoom() const { return checkRoom; }
+    const CVector3& GetParticlesOffset() const { return particlesOffset; }
+    std::int32_t GetTeamTest() const { return teamTest; }
+    const CPhysicShape* GetSphere() const { return sphere; }
+
+private:
+    float attraction = 5.0f;
+    float radius = 5.0f;
+    float fov = -1.0f;
+    float activationDelay = 0.2f;
+    std::string particleSystem;
+    std::int32_t particleSystemHandle = -1;
+    bool ignoreSync = false;
+    bool dynamicBody = false;
+    bool checkRoom = false;
+    CVector3 particlesOffset{0.0f, 1.0f, 0.0f};
+    std::int32_t teamTest = 0;
+    CPhysicShape* sphere = nullptr; // owned reference
+
+    static std::span<const ComponentKeys::SKey<CComponentMagnetDef>> Keys();
 };

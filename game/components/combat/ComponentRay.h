@@ -1,12 +1,59 @@
 #pragma once
-// RAY: a ray cast from the entity that hits what lies along it.
+// RAY: a ray cast from the entity that hits what lies along it. Load makes
+// the box the ray sweeps (WIDTH x HEIGHT x RANGE) and fails without it.
 
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class CPhysicShape;
 
 class CComponentRayDef : public IComponentDef {
 public:
     explicit CComponentRayDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    ~CComponentRayDef() override { CComponentRayDef::Clear(); }
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    void Clear() override;
     EComponentType GetType() const override { return COMPONENT_RAY; }
     bool HasClientPart() const override { return true; }
+    // The two particle systems and the two ray effects, by name.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    const CPhysicShape* GetBox() const { return box; }
+    const std::string& GetParticleSystem() const { return particleSystem; }
+    const std::string& GetRayEffect() const { return rayEffect; }
+    const std::string& GetRogueLikeParticleSystem() const { return rogueLikeParticleSystem; }
+    const std::string& GetRogueLikeRayEffect() const { return rogueLikeRayEffect; }
+    std::int32_t GetParticleSystemHandle() const { return particleSystemHandle; }
+    std::int32_t GetRayEffectHandle() const { return rayEffectHandle; }
+    std::int32_t GetRogueLikeParticleSystemHandle() const { return rogueLikeParticleSystemHandle; }
+    std::int32_t GetRogueLikeRayEffectHandle() const { return rogueLikeRayEffectHandle; }
+    const std::string& GetRayBone() const { return rayBone; }
+    float GetWidth() const { return width; }
+    float GetHeight() const { return height; }
+    float GetRange() const { return range; }
+    std::int32_t GetTeamTest() const { return teamTest; }
+
+private:
+    CPhysicShape* box = nullptr; // owned reference
+    std::string particleSystem;
+    std::string rayEffect;
+    std::string rogueLikeParticleSystem;
+    std::string rogueLikeRayEffect;
+    std::int32_t particleSystemHandle = -1;
+    std::int32_t rayEffectHandle = -1;
+    std::int32_t rogueLikeParticleSystemHandle = -1;
+    std::int32_t rogueLikeRayEffectHandle = -1;
+    std::string rayBone;
+    float width = 0.1f;
+    float height = 1.0f;
+    float range = 10.0f;
+    std::int32_t teamTest = 0;
+
+    static std::span<const ComponentKeys::SKey<CComponentRayDef>> Keys();
 };

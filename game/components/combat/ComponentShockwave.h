@@ -9,7 +9,22 @@ public:
     explicit CComponentShockwaveDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     ~CComponentShockwaveDef() override { CComponentShockwaveDef::Clear(); }
 
+    // The ACTIONS list gives the result; RADIUS, TIME and SAME_TEAM are read
+    // only when it loaded.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_SHOCKWAVE; }
     bool HasClientPart() const override { return true; }
+    // The resources of the action list.
+    bool AcquireResources() override { return IActionDefHandler::AcquireResources(); }
+    void ReleaseResources() override { IActionDefHandler::ReleaseResources(); }
+
+    float GetRadius() const { return radius; }
+    float GetTime() const { return time; }
+    bool AffectsSameTeam() const { return sameTeam; }
+
+private:
+    float radius = 10.0f;
+    float time = 0.5f;
+    bool sameTeam = false;
 };

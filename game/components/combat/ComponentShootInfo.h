@@ -1,11 +1,54 @@
 #pragma once
 // SHOOTINFO: what a projectile carries from the one who shot it.
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
 
 class CComponentShootInfoDef : public IComponentDef {
 public:
     explicit CComponentShootInfoDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_SHOOTINFO; }
+    // The SHOOT_ARCHETYPE archetype when named.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    float GetShootRandomAmplitude() const { return shootRandomAmplitude; }
+    const std::string& GetShootArchetype() const { return shootArchetype; }
+    float GetShootSpread() const { return shootSpread; }
+    std::uint32_t GetShootNumber() const { return shootNumber; }
+    float GetShootSpeed() const { return shootSpeed; }
+    // An EShootMode.
+    std::int32_t GetShootMode() const { return shootMode; }
+    float GetCost() const { return cost; }
+    float GetRegen() const { return regen; }
+    float GetLoadTime() const { return loadTime; }
+    // Red, green and blue in x, y and z.
+    const CVector3& GetWeaponPowerColor() const { return weaponPowerColor; }
+    float GetForceAttackRate() const { return forceAttackRate; }
+    bool ForcesSpread() const { return forceSpread; }
+    float GetSpeedY() const { return speedY; }
+
+private:
+    float shootRandomAmplitude = 0.0f;
+    std::string shootArchetype;
+    float shootSpread = 0.0f;
+    std::uint32_t shootNumber = 1;
+    float shootSpeed = 0.0f;
+    std::int32_t shootMode = 0;
+    float cost = 0.0f;
+    float regen = 0.0f;
+    float loadTime = 0.0f;
+    CVector3 weaponPowerColor{0.0f, 1.0f, 0.0f};
+    float forceAttackRate = 0.0f;
+    bool forceSpread = false;
+    float speedY = 0.0f;
+
+    static std::span<const ComponentKeys::SKey<CComponentShootInfoDef>> Keys();
 };

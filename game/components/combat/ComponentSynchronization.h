@@ -3,9 +3,32 @@
 
 #include "game/components/ComponentDef.h"
 
+#include <cstdint>
+#include <vector>
+
+struct SSyncGroup {
+    bool inverse = false;
+    std::uint32_t reference = 0;
+    std::uint32_t mod = 1; // at least 1
+    std::uint32_t div = 1; // at least 1
+    float delay = 0.0f;
+};
+
 class CComponentSynchronizationDef : public IComponentDef {
 public:
     explicit CComponentSynchronizationDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    // One group per unnamed child of GROUPS; without any, one default group.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    void Clear() override
+    {
+        groups.clear();
+        IComponentDef::Clear();
+    }
     EComponentType GetType() const override { return COMPONENT_SYNCHRONIZATION; }
+
+    const std::vector<SSyncGroup>& GetGroups() const { return groups; }
+
+private:
+    std::vector<SSyncGroup> groups;
 };

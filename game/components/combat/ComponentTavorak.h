@@ -9,6 +9,11 @@ public:
     explicit CComponentTavorakDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     ~CComponentTavorakDef() override { CComponentTavorakDef::Clear(); }
 
+    // An optional STATSMODIF block, whose reading gives the result.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_TAVORAK; }
+    // The explosion archetype EXPLOSION_TAVORAK.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
 };

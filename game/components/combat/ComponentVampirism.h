@@ -9,6 +9,8 @@ public:
     explicit CComponentVampirismDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     ~CComponentVampirismDef() override { CComponentVampirismDef::Clear(); }
 
+    // An optional STATSMODIF block, whose reading gives the result.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_VAMPIRISM; }
 };

@@ -166,10 +166,13 @@ TEST(ComponentDefClasses, EveryRegisteredClassAnswersItsIdentity)
 TEST_F(DefsWorld, EveryClassLoadsFromAnEmptyBlockExceptThoseThatNeedAFileOrAShape)
 {
     // The tree brains need their file, the dialog its layout (this manager
-    // has no resource managers) and the world-event usable its EVENT; the
-    // tower and the door need their shapes.
+    // has no resource managers), the world-event usable its EVENT and the
+    // fence its effect; the tower, the door and the ray, magnet and energy
+    // ball classes need their shapes.
     const std::set<int> needMore = {COMPONENT_BRAIN_BEHAVIOUR_TREE, COMPONENT_BRAIN_ACTION_TREE, COMPONENT_DIALOG,
-                                    COMPONENT_USABLE_WORLD_EVENT};
+                                    COMPONENT_USABLE_WORLD_EVENT, COMPONENT_ELECTRIC_FENCE};
+    const std::set<int> needShapes = {COMPONENT_BRAIN_LASER_TOWER, COMPONENT_DOOR, COMPONENT_RAY, COMPONENT_MAGNET,
+                                      COMPONENT_ENERGYBALL};
     CRecordingArchetypeManager withoutPhysics(nullptr);
     for (const SIdentity& c : kIdentities) {
         SCOPED_TRACE(c.key);
@@ -184,8 +187,7 @@ TEST_F(DefsWorld, EveryClassLoadsFromAnEmptyBlockExceptThoseThatNeedAFileOrAShap
             EXPECT_EQ(def->GetType(), c.type);
         }
         DefPtr bare(CreateComponentDef(&withoutPhysics, ComponentTest::ParseBlock(ComponentBlock(key, nullptr)), "HOLDER"));
-        EXPECT_EQ(bare != nullptr, needMore.count(c.type) == 0 && c.type != COMPONENT_BRAIN_LASER_TOWER &&
-                                     c.type != COMPONENT_DOOR);
+        EXPECT_EQ(bare != nullptr, needMore.count(c.type) == 0 && needShapes.count(c.type) == 0);
     }
 }
 
