@@ -1,6 +1,7 @@
 #include "game/components/interaction/ComponentDoor.h"
 
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/StageEvent.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicShape.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -9,11 +10,7 @@ using namespace ComponentKeys;
 
 namespace {
 
-std::int32_t StageEventIndexLocal(const char* name)
-{
-    static const char* const names[] = {"NEW_DUNGEON", "NEW_STAGE", "EXIT_DUNGEON"};
-    return IndexOfName(name, names, 4);
-}
+std::int32_t StageEventIndex(const char* name) { return StageEventFromName(name); }
 
 CColor ReadColor(const DefinitionBlock::CDefNodeRef& params, const std::string& prefix, const CColor& fallback)
 {
@@ -27,7 +24,7 @@ std::span<const SKey<CComponentDoorDef>> CComponentDoorDef::Keys()
 {
     using T = CComponentDoorDef;
     static const SKey<T> keys[] = {
-        Name("DOOR_TYPE", &T::doorType, "NEW_DUNGEON", &StageEventIndexLocal),
+        Name("DOOR_TYPE", &T::doorType, "NEW_DUNGEON", &StageEventIndex),
         String("DUNGEON_TEMPLATE", &T::dungeonTemplate, ""),
         String("GUI_MESSAGE", &T::guiMessage, ""),
         String("OPEN_PARTICLES", &T::openParticles, "ParticleSystems/Door.ps"),
