@@ -6,6 +6,7 @@
 #include "gui/controls/Button.h"
 #include "gui/controls/Label.h"
 #include "gui/controls/ProgressBar.h"
+#include "gui/controls/Table.h"
 
 #include <new>
 
@@ -31,6 +32,7 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CLabelDef, CLabel>(),
     Entry<CButtonDef, CButton>(),
     Entry<CProgressBarDef, CProgressBar>(),
+    Entry<CTableDef, CTable>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)
