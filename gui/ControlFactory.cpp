@@ -4,6 +4,7 @@
 #include "gui/NullControl.h"
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/ExtendedTable.h"
 #include "gui/controls/Label.h"
 #include "gui/controls/ProgressBar.h"
 #include "gui/controls/Table.h"
@@ -33,6 +34,7 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CButtonDef, CButton>(),
     Entry<CProgressBarDef, CProgressBar>(),
     Entry<CTableDef, CTable>(),
+    Entry<CExtendedTableDef, CExtendedTable>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)
