@@ -6,6 +6,7 @@
 #include "gui/controls/Button.h"
 #include "gui/controls/ExtendedTable.h"
 #include "gui/controls/Label.h"
+#include "gui/controls/ListView.h"
 #include "gui/controls/ProgressBar.h"
 #include "gui/controls/Table.h"
 
@@ -35,6 +36,10 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CProgressBarDef, CProgressBar>(),
     Entry<CTableDef, CTable>(),
     Entry<CExtendedTableDef, CExtendedTable>(),
+    {}, // FANCY
+    {}, // PRIMITIVE
+    {}, // TAB
+    Entry<CListViewDef, CListView>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)
