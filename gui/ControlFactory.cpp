@@ -4,6 +4,7 @@
 #include "gui/NullControl.h"
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/Edit.h"
 #include "gui/controls/ExtendedTable.h"
 #include "gui/controls/Label.h"
 #include "gui/controls/ListView.h"
@@ -40,6 +41,26 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     {}, // PRIMITIVE
     {}, // TAB
     Entry<CListViewDef, CListView>(),
+    {}, // WINDOW
+    {}, // BUTTON_CONTAINER
+    {}, // FANCY_LOGO
+    {}, // CREDITS
+    {}, // SELECTOR
+    {}, // VOLUME_SELECTOR
+    {}, // HUDINVENTORY
+    {}, // HUDSLOT
+    {}, // HUDSLOTITEM
+    {}, // CARDLIST
+    {}, // VENDOR
+    {}, // HUDBUFFS
+    {}, // BUFFS_SLOT
+    {}, // PLAYER_STATS
+    {}, // DUNGEON_STATS
+    {}, // CONSOLE
+    {}, // DIALOG
+    {}, // SLIDER
+    {}, // COOLSLIDER
+    Entry<CEditDef, CEdit>(),
 };
 
 const SControlFactory* FindFactory(std::int32_t type)
