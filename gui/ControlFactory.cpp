@@ -4,6 +4,7 @@
 #include "gui/NullControl.h"
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/Console.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/ExtendedTable.h"
 #include "gui/controls/Label.h"
@@ -56,7 +57,7 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     {}, // BUFFS_SLOT
     {}, // PLAYER_STATS
     {}, // DUNGEON_STATS
-    {}, // CONSOLE
+    Entry<CConsoleDef, CConsole>(),
     {}, // DIALOG
     {}, // SLIDER
     {}, // COOLSLIDER
