@@ -69,6 +69,11 @@ const SControlFactory* FindFactory(std::int32_t type)
     return type >= 0 && type < CONTROL_TYPE_COUNT ? &kFactories[type] : nullptr;
 }
 
+// Kinds that read parts from blocks of their own (table arrows, list
+// markers) read them one level below themselves, so the depth limit holds
+// across them too.
+thread_local std::uint32_t partDepth = 0;
+
 CControlDef* ReadSubtree(CGUIManager* manager, const DefinitionBlock::CDefNodeRef& block, std::uint32_t depth)
 {
     if (block.IsEmpty() || depth >= kMaxControlTreeDepth)
@@ -76,7 +81,10 @@ CControlDef* ReadSubtree(CGUIManager* manager, const DefinitionBlock::CDefNodeRe
     CControlDef* def = CreateControlDef(manager, ControlTypeFromName(block.GetString("TYPE", "NULL")));
     if (!def)
         return nullptr;
+    const std::uint32_t outer = partDepth;
+    partDepth = depth + 1;
     def->Read(block);
+    partDepth = outer;
     const DefinitionBlock::CDefNodeRef childBlocks = block.GetChild("CHILDREN");
     const std::uint32_t count = childBlocks.GetChildCount();
     for (std::uint32_t i = 0; i < count; ++i)
@@ -103,7 +111,7 @@ CControl* CreateControl(CGUIManager* manager, std::int32_t type)
 
 CControlDef* ReadControlDefTree(CGUIManager* manager, const DefinitionBlock::CDefNodeRef& block)
 {
-    return ReadSubtree(manager, block, 0);
+    return ReadSubtree(manager, block, partDepth);
 }
 
 } // namespace GUI

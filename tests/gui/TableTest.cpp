@@ -343,3 +343,34 @@ TEST_F(GUITable, DefaultEntriesBecomeRowsAndBrokenBlocksAreReportedAndLeftOut)
     EXPECT_NE(reports.find("table \"Table\": block ARROW_UP gives no control"), std::string::npos) << reports;
     EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 2) << reports;
 }
+
+TEST_F(GUITable, ArrowsNestedWithoutEndAreCutAtTheTreeDepthLimit)
+{
+    // Each arrow is a table with an arrow of its own: the parts count
+    // towards the layout's depth like children do.
+    std::string text = "*TYPE \"TABLE\"";
+    const int levels = 5000;
+    for (int i = 0; i < levels; ++i)
+        text += " *ARROW_UP { *TYPE \"TABLE\"";
+    text += std::string(levels, '}') + "\n";
+    testing::internal::CaptureStderr();
+    GUI::CControlDef* def = GUITest::ReadTree(manager, text);
+    GUI::CControl* control = manager.CreateControlTree(def);
+    const std::string reports = testing::internal::GetCapturedStderr();
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(control, nullptr);
+    std::uint32_t depth = 0;
+    for (const auto* level = dynamic_cast<const GUI::CTableDef*>(def); level;
+         level = dynamic_cast<const GUI::CTableDef*>(level->GetArrowUp()))
+        ++depth;
+    EXPECT_EQ(depth, GUI::kMaxControlTreeDepth);
+    std::uint32_t built = 0;
+    for (const auto* level = dynamic_cast<const CTable*>(control); level;
+         level = dynamic_cast<const CTable*>(level->GetArrowUp()))
+        ++built;
+    EXPECT_EQ(built, GUI::kMaxControlTreeDepth);
+    // The one block past the limit is reported.
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 1) << reports;
+    control->Release();
+    def->Release();
+}
