@@ -254,13 +254,23 @@ void CTable::SnapInterpolation()
         row->SnapInterpolation();
 }
 
+void CTable::KeepPlaced(CControl* row)
+{
+    if (!(row->GetFlags() & CONTROL_TRANSFORM_VALID))
+        row->ComputeAbsoluteTransform(this);
+    if (!(row->GetFlags() & CONTROL_COLOR_VALID))
+        row->UpdateAbsoluteColor(this);
+}
+
 void CTable::Render()
 {
     CControl::Render();
     if (!IsDrawn())
         return;
-    for (std::uint32_t i = firstRow; i < GetWindowEnd(); ++i)
+    for (std::uint32_t i = firstRow; i < GetWindowEnd(); ++i) {
+        KeepPlaced(rows[i]);
         rows[i]->Render();
+    }
 }
 
 void CTable::MoveSelection(std::uint32_t from, std::uint32_t to)
@@ -314,11 +324,13 @@ bool CTable::InterceptInput(const SInputEvent& event, bool handled)
         return true;
     const std::uint32_t end = GetWindowEnd();
     std::uint32_t taker = end;
-    for (std::uint32_t i = firstRow; i < end; ++i)
+    for (std::uint32_t i = firstRow; i < end; ++i) {
+        KeepPlaced(rows[i]);
         if (rows[i]->DispatchInput(event, false)) {
             taker = i;
             break;
         }
+    }
     for (std::uint32_t i = taker + 1; i < std::min(end, GetWindowEnd()); ++i)
         rows[i]->ResetInputState();
     return taker != end;

@@ -90,6 +90,9 @@ public:
 
 private:
     void ReleaseArrows();
+    // A row's own changes (a label sizing itself) drop its placement; it is
+    // placed against the table again rather than against the screen.
+    void KeepPlaced(CControl* row);
     void MoveSelection(std::uint32_t from, std::uint32_t to);
     std::uint32_t VisibleRows() const;
     bool FullPage() const;

@@ -230,9 +230,15 @@ TEST_F(GUITable, WindowRowsAreStackedAgainstTheTableAndOnlyTheyUpdateAndDraw)
     // The colour takes in the table's.
     EXPECT_FLOAT_EQ(probes[2]->GetAbsoluteColor().a, 0.5f);
     EXPECT_FLOAT_EQ(probes[2]->GetAbsoluteColor().g, 0.0f);
+    // A row that changes itself after the update is still drawn against the table.
+    probes[3]->SetSizeImmediate(CVector2(100, 25));
+    probes[3]->SetColorImmediate(CColor(1.0f, 1.0f, 1.0f, 1.0f));
     log.clear();
     table->Render();
     EXPECT_EQ(Logged("render"), (std::vector<std::string>{"Row1", "Row2", "Row3"}));
+    EXPECT_EQ(probes[3]->GetAbsolutePosition().x, 100.0f);
+    EXPECT_EQ(probes[3]->GetAbsolutePosition().y, 120.0f);
+    EXPECT_FLOAT_EQ(probes[3]->GetAbsoluteColor().a, 0.5f);
 
     // A cursor event reaches only the window rows, in order.
     table->DispatchInput(MakeEvent(EV_CURSOR_MOVE, 0, 0), false);
