@@ -67,8 +67,9 @@ TEST(GUIEditCharacters, TheAcceptedSetHoldsItsHundredAndSevenCharacters)
     int count = 0;
     for (std::uint32_t c = 0; c < 0x10000; ++c) {
         const bool expected = accepted.find(static_cast<char16_t>(c)) != std::u16string::npos;
-        if (GUI::IsEditCharacter(c) != expected)
+        if (GUI::IsEditCharacter(c) != expected) {
             ADD_FAILURE() << "character " << c;
+        }
         count += GUI::IsEditCharacter(c);
     }
     EXPECT_EQ(count, 107);
