@@ -11,6 +11,10 @@
 #include "gui/ControlFactory.h"
 #include "gui/GUIDef.h"
 #include "gui/GUIManager.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/ExtendedTable.h"
+#include "gui/controls/ListView.h"
+#include "gui/controls/Table.h"
 
 #include <cmath>
 #include <cstddef>
@@ -40,11 +44,45 @@ std::uint32_t Check(GUI::CControl* control, GUI::CControl* parent, std::uint32_t
     return count;
 }
 
+std::uint32_t CountDefs(const GUI::CControlDef* def, std::uint32_t depth);
+
+// The children some kinds build from definitions of their own beside CHILDREN.
+std::uint32_t CountPartDefs(const GUI::CControlDef* def, std::uint32_t depth)
+{
+    std::uint32_t count = 0;
+    const auto add = [&](const GUI::CControlDef* part, std::uint32_t times = 1) {
+        if (part)
+            count += times * CountDefs(part, depth + 1);
+    };
+    if (const auto* button = dynamic_cast<const GUI::CButtonDef*>(def)) {
+        for (std::int32_t state = 0; state < GUI::kButtonStateCount; ++state) {
+            add(button->GetStateDef(state));
+            add(button->GetBackgroundDef(state));
+        }
+    } else if (const auto* table = dynamic_cast<const GUI::CTableDef*>(def)) {
+        add(table->GetArrowUp());
+        add(table->GetArrowDown());
+    } else if (const auto* scores = dynamic_cast<const GUI::CExtendedTableDef*>(def)) {
+        add(scores->GetTitle());
+        for (const GUI::SExtendedTableColumnDef& column : scores->GetColumns()) {
+            add(column.header);
+            add(column.data, GUI::CExtendedTable::kDataCells);
+        }
+    } else if (const auto* list = dynamic_cast<const GUI::CListViewDef*>(def)) {
+        add(list->GetToPrev());
+        add(list->GetToNext());
+        add(list->GetSelected());
+        for (const GUI::CControlDef* control : list->GetVisibleControls())
+            add(control);
+    }
+    return count;
+}
+
 std::uint32_t CountDefs(const GUI::CControlDef* def, std::uint32_t depth)
 {
     if (depth > GUI::kMaxControlTreeDepth)
         std::abort();
-    std::uint32_t count = 1;
+    std::uint32_t count = 1 + CountPartDefs(def, depth);
     for (const auto& [name, child] : def->GetChildDefs())
         count += CountDefs(child, depth + 1);
     return count;

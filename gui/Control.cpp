@@ -390,11 +390,12 @@ const CColor& CControl::GetAbsoluteColor()
 void CControl::UpdateAbsoluteTransform()
 {
     if (!(flags & CONTROL_TRANSFORM_VALID))
-        ComputeAbsoluteTransform();
+        ComputeAbsoluteTransform(parent);
 }
 
-void CControl::ComputeAbsoluteTransform()
+void CControl::ComputeAbsoluteTransform(CControl* asParent)
 {
+    CControl* const parent = asParent;
     absScale = scale;
     absRotation = rotation;
     if (parent) {
@@ -420,8 +421,11 @@ void CControl::ComputeAbsoluteTransform()
     flags |= CONTROL_TRANSFORM_VALID;
 }
 
-void CControl::UpdateAbsoluteColor()
+void CControl::UpdateAbsoluteColor() { UpdateAbsoluteColor(parent); }
+
+void CControl::UpdateAbsoluteColor(CControl* asParent)
 {
+    CControl* const parent = asParent;
     if (flags & CONTROL_COLOR_VALID)
         return;
     const bool useSelected = (flags & CONTROL_SELECTED) && def && def->HasSelectedColor();

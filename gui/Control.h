@@ -195,6 +195,10 @@ public:
     const CColor& GetAbsoluteColor();
     void UpdateAbsoluteTransform();
     void UpdateAbsoluteColor();
+    // The same against another control as the parent: for the parts a
+    // control places and draws without holding them as children (table rows).
+    void ComputeAbsoluteTransform(CControl* asParent);
+    void UpdateAbsoluteColor(CControl* asParent);
 
     // Invalidation.
     void MarkTransformDirty();
@@ -317,7 +321,6 @@ protected:
     bool rightPressed = false;
 
 private:
-    void ComputeAbsoluteTransform();
     void InvalidateTransformTree();
     void StepFader(float dt);
     // The back-buffer size the layouts are laid out against.

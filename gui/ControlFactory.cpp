@@ -5,14 +5,19 @@
 #include "gui/controls/Announcer.h"
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/Console.h"
 #include "gui/controls/CoolSlider.h"
 #include "gui/controls/Dialog.h"
+#include "gui/controls/Edit.h"
+#include "gui/controls/ExtendedTable.h"
 #include "gui/controls/Label.h"
+#include "gui/controls/ListView.h"
 #include "gui/controls/PrimitiveControl.h"
 #include "gui/controls/ProgressBar.h"
 #include "gui/controls/Selector.h"
 #include "gui/controls/Slider.h"
 #include "gui/controls/Tab.h"
+#include "gui/controls/Table.h"
 #include "gui/controls/VolumeSelector.h"
 #include "gui/controls/Window.h"
 
@@ -40,12 +45,12 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CLabelDef, CLabel>(),
     Entry<CButtonDef, CButton>(),
     Entry<CProgressBarDef, CProgressBar>(),
-    {}, // TABLE
-    {}, // EXTENDED_TABLE
+    Entry<CTableDef, CTable>(),
+    Entry<CExtendedTableDef, CExtendedTable>(),
     {}, // FANCY
     Entry<CPrimitiveControlDef, CPrimitiveControl>(),
     Entry<CTabDef, CTab>(),
-    {}, // LIST_VIEW
+    Entry<CListViewDef, CListView>(),
     Entry<CWindowDef, CWindow>(),
     {}, // BUTTON_CONTAINER
     {}, // FANCY_LOGO
@@ -61,11 +66,11 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     {}, // BUFFS_SLOT
     {}, // PLAYER_STATS
     {}, // DUNGEON_STATS
-    {}, // CONSOLE
+    Entry<CConsoleDef, CConsole>(),
     Entry<CDialogDef, CDialog>(),
     Entry<CSliderDef, CSlider>(),
     Entry<CCoolSliderDef, CCoolSlider>(),
-    {}, // EDIT
+    Entry<CEditDef, CEdit>(),
     {}, // MAP_PATH
     Entry<CAnnouncerDef, CAnnouncer>(),
 };
@@ -75,6 +80,11 @@ const SControlFactory* FindFactory(std::int32_t type)
     return type >= 0 && type < CONTROL_TYPE_COUNT ? &kFactories[type] : nullptr;
 }
 
+// Kinds that read parts from blocks of their own (table arrows, list
+// markers) read them one level below themselves, so the depth limit holds
+// across them too.
+thread_local std::uint32_t partDepth = 0;
+
 CControlDef* ReadSubtree(CGUIManager* manager, const DefinitionBlock::CDefNodeRef& block, std::uint32_t depth)
 {
     if (block.IsEmpty() || depth >= kMaxControlTreeDepth)
@@ -82,7 +92,10 @@ CControlDef* ReadSubtree(CGUIManager* manager, const DefinitionBlock::CDefNodeRe
     CControlDef* def = CreateControlDef(manager, ControlTypeFromName(block.GetString("TYPE", "NULL")));
     if (!def)
         return nullptr;
+    const std::uint32_t outer = partDepth;
+    partDepth = depth + 1;
     def->Read(block);
+    partDepth = outer;
     const DefinitionBlock::CDefNodeRef childBlocks = block.GetChild("CHILDREN");
     const std::uint32_t count = childBlocks.GetChildCount();
     for (std::uint32_t i = 0; i < count; ++i)
@@ -109,7 +122,7 @@ CControl* CreateControl(CGUIManager* manager, std::int32_t type)
 
 CControlDef* ReadControlDefTree(CGUIManager* manager, const DefinitionBlock::CDefNodeRef& block)
 {
-    return ReadSubtree(manager, block, 0);
+    return ReadSubtree(manager, block, partDepth);
 }
 
 } // namespace GUI

@@ -263,7 +263,7 @@ TEST(GUIControlDef, ChildrenAreKeyedByNameWithGeneratedNamesAndFirstOneWins)
 TEST(GUIControlDef, KindWithoutClassesAtTheRootGivesNoTree)
 {
     CGUIManager manager;
-    for (const char* type : {"FANCY", "BUTTON_CONTAINER", "FANCY_LOGO", "CREDITS", "TABLE"})
+    for (const char* type : {"FANCY", "BUTTON_CONTAINER", "FANCY_LOGO", "CREDITS"})
         EXPECT_EQ(GUITest::ReadTree(manager, std::string("*TYPE \"") + type + "\" *CHILDREN { { } }"), nullptr)
             << type;
     EXPECT_EQ(ReadControlDefTree(&manager, DefinitionBlock::CDefNodeRef()), nullptr);
