@@ -4,7 +4,7 @@
 
 #include "core/files/Resource.h"
 
-class CNullResourceManager : public IResourceManager {
+class CNullResourceManager final : public IResourceManager {
 public:
     static constexpr int kHandle = 1;
 

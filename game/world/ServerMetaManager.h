@@ -3,20 +3,10 @@
 // request succeeds with handle 1.
 
 #include "core/files/Resource.h"
+#include "engine/resources/NullResourceManager.h"
 #include "game/world/MetaManager.h"
 
 #include <memory>
-
-class CNullResourceManager final : public IResourceManager {
-public:
-    std::int32_t Acquire(const char*, std::int32_t) override { return 1; }
-    std::int32_t Acquire(const char*) override { return 1; }
-    std::int32_t Find(const char*, std::int32_t) override { return 1; }
-    std::int32_t Find(const char*) override { return 1; }
-    std::int32_t AddRef(std::int32_t) override { return 2; }
-    std::int32_t Release(std::int32_t) override { return 0; }
-    IManagedResource* Get(std::int32_t) override { return nullptr; }
-};
 
 // Interim: the animation graphs are answered by the null manager as well
 // until the server keeps a real animation-graph manager.
