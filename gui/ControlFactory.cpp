@@ -20,6 +20,7 @@
 #include "gui/controls/Table.h"
 #include "gui/controls/VolumeSelector.h"
 #include "gui/controls/Window.h"
+#include "gui/hud/HUDSlot.h"
 
 #include <new>
 
@@ -58,8 +59,8 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CSelectorDef, CSelector>(),
     Entry<CVolumeSelectorDef, CVolumeSelector>(),
     {}, // HUDINVENTORY
-    {}, // HUDSLOT
-    {}, // HUDSLOTITEM
+    Entry<CHUDSlotDef, CHUDSlot>(),
+    Entry<CHUDSlotItemDef, CHUDSlotItem>(),
     {}, // CARDLIST
     {}, // VENDOR
     {}, // HUDBUFFS
