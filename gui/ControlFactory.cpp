@@ -20,7 +20,10 @@
 #include "gui/controls/Table.h"
 #include "gui/controls/VolumeSelector.h"
 #include "gui/controls/Window.h"
+#include "gui/hud/CardList.h"
+#include "gui/hud/HUDBuffs.h"
 #include "gui/hud/HUDSlot.h"
+#include "gui/hud/HUDVendor.h"
 
 #include <new>
 
@@ -61,12 +64,12 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     {}, // HUDINVENTORY
     Entry<CHUDSlotDef, CHUDSlot>(),
     Entry<CHUDSlotItemDef, CHUDSlotItem>(),
-    {}, // CARDLIST
-    {}, // VENDOR
-    {}, // HUDBUFFS
-    {}, // BUFFS_SLOT
+    Entry<CCardListDef, CCardList>(),
+    Entry<CHUDVendorDef, CHUDVendor>(),
+    Entry<CHUDBuffsDef, CHUDBuffs>(),
+    Entry<CBuffsSlotDef, CBuffsSlot>(),
     {}, // PLAYER_STATS
-    {}, // DUNGEON_STATS
+    Entry<CHUDDungeonStatsDef, CHUDDungeonStats>(),
     Entry<CConsoleDef, CConsole>(),
     Entry<CDialogDef, CDialog>(),
     Entry<CSliderDef, CSlider>(),
