@@ -24,6 +24,7 @@
 #include "gui/hud/HUDBuffs.h"
 #include "gui/hud/HUDSlot.h"
 #include "gui/hud/HUDVendor.h"
+#include "gui/hud/MapPath.h"
 
 #include <new>
 
@@ -75,7 +76,7 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CSliderDef, CSlider>(),
     Entry<CCoolSliderDef, CCoolSlider>(),
     Entry<CEditDef, CEdit>(),
-    {}, // MAP_PATH
+    Entry<CMapPathDef, CMapPath>(),
     Entry<CAnnouncerDef, CAnnouncer>(),
 };
 
