@@ -20,6 +20,11 @@
 #include "gui/controls/Table.h"
 #include "gui/controls/VolumeSelector.h"
 #include "gui/controls/Window.h"
+#include "gui/hud/CardList.h"
+#include "gui/hud/HUDBuffs.h"
+#include "gui/hud/HUDSlot.h"
+#include "gui/hud/HUDVendor.h"
+#include "gui/hud/MapPath.h"
 
 #include <new>
 
@@ -58,20 +63,20 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CSelectorDef, CSelector>(),
     Entry<CVolumeSelectorDef, CVolumeSelector>(),
     {}, // HUDINVENTORY
-    {}, // HUDSLOT
-    {}, // HUDSLOTITEM
-    {}, // CARDLIST
-    {}, // VENDOR
-    {}, // HUDBUFFS
-    {}, // BUFFS_SLOT
+    Entry<CHUDSlotDef, CHUDSlot>(),
+    Entry<CHUDSlotItemDef, CHUDSlotItem>(),
+    Entry<CCardListDef, CCardList>(),
+    Entry<CHUDVendorDef, CHUDVendor>(),
+    Entry<CHUDBuffsDef, CHUDBuffs>(),
+    Entry<CBuffsSlotDef, CBuffsSlot>(),
     {}, // PLAYER_STATS
-    {}, // DUNGEON_STATS
+    Entry<CHUDDungeonStatsDef, CHUDDungeonStats>(),
     Entry<CConsoleDef, CConsole>(),
     Entry<CDialogDef, CDialog>(),
     Entry<CSliderDef, CSlider>(),
     Entry<CCoolSliderDef, CCoolSlider>(),
     Entry<CEditDef, CEdit>(),
-    {}, // MAP_PATH
+    Entry<CMapPathDef, CMapPath>(),
     Entry<CAnnouncerDef, CAnnouncer>(),
 };
 
