@@ -21,6 +21,19 @@
 #include <algorithm>
 #include <cmath>
 
+std::int64_t HoverDistanceSquared(const std::int32_t screen[2], float cursorX, float cursorY)
+{
+    // A cursor far off the screen cannot be near anything drawn on it.
+    constexpr float kLimit = 1.0e9f;
+    if (!std::isfinite(cursorX) || !std::isfinite(cursorY) || std::fabs(cursorX) > kLimit ||
+        std::fabs(cursorY) > kLimit)
+        return -1;
+    const std::int64_t dx = static_cast<std::int64_t>(screen[0]) - static_cast<std::int64_t>(std::floor(cursorX));
+    const std::int64_t dy = static_cast<std::int64_t>(screen[1]) - static_cast<std::int64_t>(std::floor(cursorY));
+    const std::int64_t distance = dx * dx + dy * dy;
+    return distance < CClientEntityManager::kHoverDistanceSquared ? distance : -1;
+}
+
 CClientEntityManager::~CClientEntityManager()
 {
     Clear();
@@ -202,12 +215,8 @@ void CClientEntityManager::PickHovered(CClientEntity*& best, std::int64_t& bestD
     if (!camera->WorldToScreen(entity.GetSmoothedPosition(), screen))
         return;
     const CVector2 cursor = input->GetCursorPosition();
-    if (!std::isfinite(cursor.x) || !std::isfinite(cursor.y))
-        return;
-    const std::int64_t dx = static_cast<std::int64_t>(screen[0]) - static_cast<std::int64_t>(std::floor(cursor.x));
-    const std::int64_t dy = static_cast<std::int64_t>(screen[1]) - static_cast<std::int64_t>(std::floor(cursor.y));
-    const std::int64_t distance = dx * dx + dy * dy;
-    if (distance < kHoverDistanceSquared && (!best || distance < bestDistance)) {
+    const std::int64_t distance = HoverDistanceSquared(screen, cursor.x, cursor.y);
+    if (distance >= 0 && (!best || distance < bestDistance)) {
         best = &entity;
         bestDistance = distance;
     }

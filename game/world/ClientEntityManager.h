@@ -21,6 +21,10 @@ class CSnapshot;
 class IDbgDraw;
 struct SNetEntityState;
 
+// The squared distance in whole pixels from a projected point to the cursor
+// when it is close enough for the hover pick (below 70 pixels), else -1.
+std::int64_t HoverDistanceSquared(const std::int32_t screen[2], float cursorX, float cursorY);
+
 class CClientEntityManager {
 public:
     static constexpr std::uint16_t kNoEntity = 0xFFFF;

@@ -1,6 +1,7 @@
 #include "tests/game/world/ClientWorldTestUtil.h"
 
 #include <climits>
+#include <limits>
 
 using namespace ClientWorldTest;
 using ComponentTest::Log;
@@ -266,6 +267,35 @@ TEST_F(ClientEntityManagerTest, TheNearestProposalIsTheClosestOfTheLastUpdate)
     EXPECT_EQ(Manager().GetNearestCandidate(), -1);
     Manager().Update(0.0f);
     EXPECT_EQ(Manager().GetNearestProposal(), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClientHoverPick, OnlyPointsCloserThanSeventyWholePixelsArePicked)
+{
+    const std::int32_t screen[2] = {400, 300};
+    struct SCase {
+        float x, y;
+        std::int64_t distance;
+    };
+    const SCase cases[] = {
+        {400.0f, 300.0f, 0},
+        {469.0f, 300.0f, 69 * 69},
+        {469.9f, 300.0f, 69 * 69}, // whole pixels: the cursor's fraction is dropped
+        {470.0f, 300.0f, -1},
+        {400.0f, 230.0f, -1},
+        {442.0f, 356.0f, -1}, // 42 and 56: 4900 exactly, not picked
+        {442.0f, 355.0f, 42 * 42 + 55 * 55},
+        {std::numeric_limits<float>::quiet_NaN(), 300.0f, -1},
+        {std::numeric_limits<float>::infinity(), 300.0f, -1},
+        {-3.0e38f, 300.0f, -1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(HoverDistanceSquared(screen, c.x, c.y), c.distance);
+    }
 }
 
 } // namespace
