@@ -245,6 +245,9 @@ void CClientEntity::Extrapolate(float dt, std::uint32_t latencyMs, bool reset)
         IPhysicClientAccess* physic = GetPhysic();
         if (physic)
             offset = physic->GetVelocity() * t;
+        // A body whose velocity is not a number stays where its state puts it.
+        if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z))
+            offset = CVector3();
         CClientWorld* world = GetWorld();
         if (mode != EXTRAPOLATION_PROJECTILE_NO_COLLISION && physic && world) {
             const std::uint16_t mask = mode == EXTRAPOLATION_PROJECTILE ? kProjectileRayMask : kRayMask;
