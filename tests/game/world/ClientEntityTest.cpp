@@ -5,6 +5,7 @@
 #include "game/world/physics/CollisionGroup.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace ClientWorldTest;
 using ComponentTest::Log;
@@ -410,6 +411,43 @@ TEST_F(ClientEntityTest, DebugMarkersAndTheAppearingTimeDefault)
     Log().clear();
     entity->DebugDraw(nullptr);
     EXPECT_EQ(Calls("DebugDraw"), (std::vector<std::string>{"DebugDraw 17", "DebugDraw 2"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientEntityTest, ValuesThatAreNotFiniteNeitherTurnNorMoveTheEntity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::uint16_t id = 130;
+    for (const float bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        // A yaw or yaw speed from the wire: the previous yaw stays, nothing turns.
+        SNetEntityState state = MakeState(Get("CW_BOLT_ROTATIVE"), {0, 0, 0}, 1.0f);
+        CClientEntity* entity = Apply(id++, state);
+        ASSERT_NE(entity, nullptr);
+        state.yaw = FloatToHalf(bad);
+        state.yawSpeed = FloatToHalf(bad);
+        entity->ApplyState(state, 0, false);
+        EXPECT_NEAR(entity->GetRotation(), 1.0f, 1e-3f);
+        // A body velocity: no offset, and no ray towards it.
+        ComponentOf<CTestPhysicClient>(entity, COMPONENT_PHYSIC)->velocity = {bad, 0, 1};
+        entity->Update(0.1f);
+        entity->Extrapolate(0.05f, 100, false);
+        ExpectNear(entity->GetExtrapolationOffset(), {0, 0, 0});
+        EXPECT_FLOAT_EQ(entity->GetExtrapolationYawOffset(), 0.0f);
+        ExpectNear(entity->GetSmoothedPosition(), {0, 0, 0});
+        EXPECT_TRUE(std::isfinite(entity->GetSmoothedYaw()));
+    }
+    // A first state with a yaw that is not finite starts facing 0.
+    SNetEntityState first = MakeState(Get("CW_BOLT_NORMAL"), {0, 0, 0});
+    first.yaw = FloatToHalf(nan);
+    CClientEntity* entity = Apply(id, first);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_FLOAT_EQ(entity->GetRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(entity->GetSmoothedYaw(), 0.0f);
 }
 
 } // namespace
