@@ -56,3 +56,8 @@ void WriteEntityStatesStandin(const CEntityManager& entities, CSnapshot& snapsho
         snapshot.AddEntityState(static_cast<std::uint16_t>(id), state, stamp);
     }
 }
+
+bool GetEnvironmentEffectsFlagStandin()
+{
+    return true;
+}

@@ -10,3 +10,8 @@ class CSnapshot;
 // equals the one in previous keeps previous's stamp, so that only a changed
 // state carries the snapshot's time.
 void WriteEntityStatesStandin(const CEntityManager& entities, CSnapshot& snapshot, const CSnapshot* previous);
+
+// Stand-in for the environment's effects flag until the environment manager
+// carries it: on, as the environment starts, so entities under the fog of
+// war are hidden.
+bool GetEnvironmentEffectsFlagStandin();

@@ -1,5 +1,6 @@
-#include "game/world/physics/PhysicsStandins.h"
+// The owner types of the two physics sides: server entities and client entities.
 
+#include "game/world/ClientEntityPhysics.h"
 #include "game/world/Entity.h"
 #include "game/world/physics/PhysicFilter.h"
 
@@ -7,5 +8,5 @@ const SPhysicSide& GetPhysicSide(bool serverSide)
 {
     if (serverSide)
         return MakePhysicSide<CEntity>();
-    return MakePhysicSide<CPhysicOwnerStandin>();
+    return MakePhysicSide<CClientEntity>();
 }
