@@ -1,8 +1,15 @@
 #include "game/components/ComponentFactory.h"
 
 #include "game/components/Component.h"
+#include "game/components/ComponentBrain.h"
+#include "game/components/ComponentBrainBasicEnemy.h"
+#include "game/components/ComponentBrainCompound.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentSpawnOnDeath.h"
+#include "game/components/ComponentSpawnOnDestroy.h"
 #include "game/components/ComponentStats.h"
+#include "game/components/ComponentUsable.h"
+#include "game/components/ComponentUsableCompound.h"
 
 #include <array>
 #include <new>
@@ -18,7 +25,14 @@ template <typename T> IComponent* Construct(CEntity* entity, const IComponentDef
 std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
 {
     std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> table{};
+    table[COMPONENT_BRAIN] = &Construct<CComponentBrain>;
+    table[COMPONENT_BRAIN_COMPOUND] = &Construct<CComponentBrainCompound>;
+    table[COMPONENT_BRAIN_COMPOUND_BASICENEMY] = &Construct<CComponentBrainBasicEnemy>;
+    table[COMPONENT_SPAWN_ON_DEATH] = &Construct<CComponentSpawnOnDeath>;
+    table[COMPONENT_SPAWN_ON_DESTROY] = &Construct<CComponentSpawnOnDestroy>;
     table[COMPONENT_STATS] = &Construct<CComponentStats>;
+    table[COMPONENT_USABLE] = &Construct<CComponentUsable>;
+    table[COMPONENT_USABLE_COMPOUND] = &Construct<CComponentUsableCompound>;
     return table;
 }
 
