@@ -18,3 +18,7 @@ void ReleaseAnimationEventResources(CArchetypeManager* manager, std::vector<std:
 // A brain's special state (stunned, feared, charmed ...). Stand-in: holds
 // nothing until the brains' behaviour lands.
 class CSpecialBrainState {};
+
+// The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
+// the brains' behaviour lands.
+class CIdleStatePatrol {};

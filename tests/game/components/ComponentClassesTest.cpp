@@ -1,13 +1,26 @@
+#include "game/actions/ComponentActionOnEvent.h"
+#include "game/actions/ComponentActionTree.h"
+#include "game/components/ComponentAnimation.h"
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentBrainCompound.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefFactory.h"
 #include "game/components/ComponentFactory.h"
+#include "game/components/ComponentLevel.h"
+#include "game/components/ComponentOffScreenArrow.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentSet.h"
 #include "game/components/ComponentSpawnOnDestroy.h"
 #include "game/components/ComponentUsable.h"
 #include "game/components/ComponentUsableCompound.h"
+#include "game/components/interaction/ComponentAutomaticDoor.h"
+#include "game/components/interaction/ComponentDialog.h"
+#include "game/components/interaction/ComponentDoor.h"
+#include "game/components/interaction/ComponentLifeTime.h"
+#include "game/components/interaction/ComponentUsableAltarGod.h"
+#include "game/components/interaction/ComponentUsableDrag.h"
+#include "game/components/interaction/ComponentUsableSkill.h"
+#include "game/components/interaction/ComponentUsableVendor.h"
 #include "game/world/Entity.h"
 #include "tests/game/components/ComponentSetTestUtil.h"
 
@@ -60,6 +73,38 @@ TEST_F(ComponentClasses, EachClassAnswersItsTypeAndTheBaseItFilesUnder)
         {COMPONENT_STATS, COMPONENT_STATS},
         {COMPONENT_USABLE, COMPONENT_USABLE},
         {COMPONENT_USABLE_COMPOUND, COMPONENT_USABLE},
+        {COMPONENT_USABLE_DROP, COMPONENT_USABLE},
+        {COMPONENT_USABLE_ANIM, COMPONENT_USABLE},
+        {COMPONENT_USABLE_DRAG, COMPONENT_USABLE},
+        {COMPONENT_USABLE_BUFF, COMPONENT_USABLE},
+        {COMPONENT_USABLE_SKILL, COMPONENT_USABLE},
+        {COMPONENT_USABLE_VENDOR, COMPONENT_USABLE},
+        {COMPONENT_USABLE_PHYSIC_DISABLE, COMPONENT_USABLE},
+        {COMPONENT_USABLE_EVENT, COMPONENT_USABLE},
+        {COMPONENT_USABLE_WORLD_EVENT, COMPONENT_USABLE},
+        {COMPONENT_USABLE_DOOR, COMPONENT_USABLE},
+        {COMPONENT_USABLE_ALTAR_GOD, COMPONENT_USABLE},
+        {COMPONENT_USABLE_RESURRECT, COMPONENT_USABLE},
+        {COMPONENT_BRAIN_BEHAVIOUR_TREE, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_ACTION_TREE, COMPONENT_BRAIN},
+        {COMPONENT_LIFE_TIME, COMPONENT_LIFE_TIME},
+        {COMPONENT_SPAWN_ON_CREATE, COMPONENT_SPAWN_ON_CREATE},
+        {COMPONENT_AMBUSH, COMPONENT_AMBUSH},
+        {COMPONENT_TRAIL, COMPONENT_TRAIL},
+        {COMPONENT_PLAYERSPAWN, COMPONENT_PLAYERSPAWN},
+        {COMPONENT_SPAWNER, COMPONENT_SPAWNER},
+        {COMPONENT_DOOR, COMPONENT_DOOR},
+        {COMPONENT_AUTOMATIC_DOOR, COMPONENT_AUTOMATIC_DOOR},
+        {COMPONENT_DIALOG, COMPONENT_DIALOG},
+        {COMPONENT_SHOP, COMPONENT_SHOP},
+        {COMPONENT_ANIMATION, COMPONENT_ANIMATION},
+        {COMPONENT_OFFSCREEN_ARROW, COMPONENT_OFFSCREEN_ARROW},
+        {COMPONENT_LEVEL, COMPONENT_LEVEL},
+        {COMPONENT_CUSTOMIZATION, COMPONENT_CUSTOMIZATION},
+        {COMPONENT_LEVEL_STATS, COMPONENT_LEVEL_STATS},
+        {COMPONENT_ACTION_ON_COLLISION, COMPONENT_ACTION_ON_COLLISION},
+        {COMPONENT_ACTION_ON_EVENT, COMPONENT_ACTION_ON_EVENT},
+        {COMPONENT_ACTION_IF_PERSISTENT_EVENT, COMPONENT_ACTION_IF_PERSISTENT_EVENT},
     };
     for (const SIdentity& row : table) {
         SCOPED_TRACE(row.type);
@@ -131,6 +176,144 @@ TEST_F(ComponentClasses, TheForcedArchetypeComesFromTheSpawnParametersOnly)
     spawn.ApplyParamsFromMap(params);
     EXPECT_TRUE(spawn.IsForced());
     EXPECT_EQ(spawn.GetForcedArchetype(), "CRATE_BITS");
+}
+
+template <typename T> T& As(SBare& bare)
+{
+    return dynamic_cast<T&>(*bare.component);
+}
+
+TEST_F(ComponentClasses, ConstructionValuesHoldUntilInitReplacesThem)
+{
+    SBare life = MakeBare(&manager, COMPONENT_LIFE_TIME);
+    EXPECT_FLOAT_EQ(As<CComponentLifeTime>(life).GetRemainingTime(), 1.0f);
+    SBare dialog = MakeBare(&manager, COMPONENT_DIALOG);
+    EXPECT_EQ(As<CComponentDialog>(dialog).GetCurrentDialog(), -1);
+    EXPECT_EQ(As<CComponentDialog>(dialog).GetCurrentStep(), -1);
+    EXPECT_FALSE(As<CComponentDialog>(dialog).IsBusy());
+    SBare skill = MakeBare(&manager, COMPONENT_USABLE_SKILL);
+    EXPECT_EQ(As<CComponentUsableSkill>(skill).GetOfferedSkill(), 0xFF);
+    SBare vendor = MakeBare(&manager, COMPONENT_USABLE_VENDOR);
+    for (const SVendorOffer& offer : As<CComponentUsableVendor>(vendor).GetOffers()) {
+        EXPECT_EQ(offer.archetype, 0xFFFF);
+        EXPECT_EQ(offer.value, 0);
+    }
+    SBare arrow = MakeBare(&manager, COMPONENT_OFFSCREEN_ARROW);
+    EXPECT_TRUE(As<CComponentOffScreenArrow>(arrow).IsShown());
+    SBare level = MakeBare(&manager, COMPONENT_LEVEL);
+    EXPECT_EQ(As<CComponentLevel>(level).GetAssignedSkillCount(), 2);
+    SBare door = MakeBare(&manager, COMPONENT_DOOR);
+    EXPECT_TRUE(As<CComponentDoor>(door).IsDoorEnabled());
+    SBare animation = MakeBare(&manager, COMPONENT_ANIMATION);
+    auto& anim = As<CComponentAnimation>(animation);
+    EXPECT_EQ(anim.GetGraphId(), -1);
+    EXPECT_EQ(anim.GetFrenzyGraphId(), -1);
+    EXPECT_FLOAT_EQ(anim.GetTransform().scale, 1.0f);
+    EXPECT_EQ(anim.GetListenerCount(), 0u);
+}
+
+TEST_F(ComponentClasses, TheArrowIsHiddenAtInitWhileItWaitsForTheQuest)
+{
+    for (const bool waits : {false, true}) {
+        const DefinitionBlock::CDefNodeRef root =
+            ParseBlock(ComponentsBlock("COMPONENTS", {std::string("OFFSCREEN_ARROW:*ONLY_IF_QUEST_COMPLETE ") +
+                                                      (waits ? "1" : "0")}));
+        std::unique_ptr<IComponentDef> def(
+            CreateComponentDef(&manager, root.GetChild("COMPONENTS").GetChildAt(0), "ARROW"));
+        ASSERT_NE(def, nullptr);
+        std::unique_ptr<IComponent> arrow(CreateComponent(nullptr, def.get()));
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(dynamic_cast<CComponentOffScreenArrow&>(*arrow).IsShown(), !waits);
+    }
+}
+
+TEST_F(ComponentClasses, TheCorridorIdsStopAtTheFirstMissingNumber)
+{
+    struct SCase {
+        std::vector<int> given; // corridor numbers, each with the id 100 + number
+        std::set<std::int32_t> kept;
+    };
+    const SCase cases[] = {
+        {{}, {}},
+        {{0}, {100}},
+        {{0, 2}, {100}},
+        {{1, 2}, {}},
+        {{0, 1, 2}, {100, 101, 102}},
+    };
+    for (const SCase& c : cases) {
+        SBare bare = MakeBare(&manager, COMPONENT_AUTOMATIC_DOOR);
+        auto& door = As<CComponentAutomaticDoor>(bare);
+        CComponentParams params;
+        for (const int number : c.given)
+            params.SetInt("CORRIDOR_" + std::to_string(number) + "_ID", 100 + number);
+        door.ApplyParams(params);
+        EXPECT_EQ(door.GetCorridorIds(), c.kept) << c.given.size();
+        door.Deinit();
+        EXPECT_TRUE(door.GetCorridorIds().empty());
+    }
+}
+
+TEST_F(ComponentClasses, UsableKindsAnswerBusyFromTheirOwnState)
+{
+    SBare drag = MakeBare(&manager, COMPONENT_USABLE_DRAG);
+    EXPECT_FALSE(As<CComponentUsableDrag>(drag).IsBusy());
+    As<CComponentUsableDrag>(drag).SetBeingDragged(true);
+    EXPECT_TRUE(As<CComponentUsableDrag>(drag).IsBusy());
+
+    SBare vendorBare = MakeBare(&manager, COMPONENT_USABLE_VENDOR);
+    auto& vendor = As<CComponentUsableVendor>(vendorBare);
+    ASSERT_TRUE(vendor.Init());
+    EXPECT_FALSE(vendor.IsBusy());
+    vendor.SetVendorState(7, 2);
+    EXPECT_FALSE(vendor.IsBusy());
+    vendor.SetVendorState(CComponentUsableVendor::kPlayerSlots, 1); // no such slot
+    EXPECT_FALSE(vendor.IsBusy());
+    vendor.SetVendorState(7, 1);
+    EXPECT_TRUE(vendor.IsBusy());
+    ASSERT_TRUE(vendor.Init());
+    EXPECT_FALSE(vendor.IsBusy());
+
+    SBare altar = MakeBare(&manager, COMPONENT_USABLE_ALTAR_GOD);
+    EXPECT_FALSE(As<CComponentUsableAltarGod>(altar).IsBusy());
+    As<CComponentUsableAltarGod>(altar).SetBusy(true);
+    EXPECT_TRUE(As<CComponentUsableAltarGod>(altar).IsBusy());
+}
+
+TEST_F(ComponentClasses, EventValuesSumByNameUnderTheirEventAndGoAtDeinit)
+{
+    SBare bare = MakeBare(&manager, COMPONENT_ACTION_ON_EVENT);
+    auto& actions = As<CComponentActionOnEvent>(bare);
+    actions.AddEventValue(4, "DAMAGE", 1.5f);
+    actions.AddEventValue(4, "DAMAGE", 2.0f);
+    actions.AddEventValue(4, "HEAL", 1.0f);
+    actions.AddEventValue(5, "DAMAGE", 7.0f);
+    EXPECT_FLOAT_EQ(actions.GetEventValue(4, "DAMAGE"), 3.5f);
+    EXPECT_FLOAT_EQ(actions.GetEventValue(4, "HEAL"), 1.0f);
+    EXPECT_FLOAT_EQ(actions.GetEventValue(5, "DAMAGE"), 7.0f);
+    EXPECT_FLOAT_EQ(actions.GetEventValue(6, "DAMAGE"), 0.0f);
+    actions.Deinit();
+    EXPECT_FLOAT_EQ(actions.GetEventValue(4, "DAMAGE"), 0.0f);
+}
+
+TEST_F(ComponentClasses, TheActionTreeAnswersItsTargetAndEntityThroughThePerformer)
+{
+    CEntity entity;
+    std::unique_ptr<IComponentDef> def(GetComponentDefConstructor(COMPONENT_BRAIN_ACTION_TREE)(&manager));
+    CComponentActionTree tree(&entity, def.get());
+    IActionPerformer& performer = tree;
+    EXPECT_EQ(performer.GetEntity(), &entity);
+    EXPECT_EQ(static_cast<const IActionPerformer&>(performer).GetEntity(), &entity);
+    auto target = std::make_unique<CEntity>();
+    target->CreateHandleData();
+    tree.SetTarget(target->GetHandle());
+    CHandle<CEntity> out;
+    performer.GetTarget(out);
+    EXPECT_EQ(out.Get(), target.get());
+    // A dead target is still the target.
+    target.reset();
+    performer.GetTarget(out);
+    EXPECT_EQ(out, tree.GetTarget());
+    EXPECT_NE(out.GetData(), nullptr);
 }
 
 // A usable kind that logs its uses and answers as the test sets it.
