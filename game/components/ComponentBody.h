@@ -6,6 +6,7 @@
 
 class CEntity;
 class CPhysicBody;
+class CRandom;
 
 // Destroys the body through the world that made it and clears the pointer;
 // nothing for null.
@@ -14,3 +15,7 @@ void DestroyOwnedBody(CPhysicBody*& body);
 // owner's entity manager, and empties the handle. An entity already gone is
 // left alone.
 void DestroyOwnedEntity(CEntity* owner, CHandle<CEntity>& handle);
+// The world's generator of the entity, or the global one without a world.
+CRandom& ComponentRandom(CEntity* entity);
+// A value in [low, high] from the generator.
+float RandomBetween(CRandom& random, float low, float high);

@@ -22,3 +22,7 @@ class CSpecialBrainState {};
 // The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
 // the brains' behaviour lands.
 class CIdleStatePatrol {};
+
+// The oriented box of a BOX trigger. Stand-in: holds nothing until the
+// trigger's behaviour lands.
+class COrientedBox {};

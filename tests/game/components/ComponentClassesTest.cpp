@@ -13,6 +13,15 @@
 #include "game/components/ComponentSpawnOnDestroy.h"
 #include "game/components/ComponentUsable.h"
 #include "game/components/ComponentUsableCompound.h"
+#include "game/components/combat/ComponentAttack.h"
+#include "game/components/combat/ComponentBrainCannon.h"
+#include "game/components/combat/ComponentBrainLaserTower.h"
+#include "game/components/combat/ComponentBrainRotativeTower.h"
+#include "game/components/combat/ComponentBumper.h"
+#include "game/components/combat/ComponentIdle.h"
+#include "game/components/combat/ComponentLagComp.h"
+#include "game/components/combat/ComponentShootInfo.h"
+#include "game/components/combat/ComponentSynchronization.h"
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/components/interaction/ComponentDoor.h"
@@ -26,7 +35,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +63,8 @@ SBare MakeBare(CArchetypeManager* manager, EComponentType type)
         bare.component.reset(make(nullptr, bare.def.get()));
     return bare;
 }
+
+constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 
 struct SIdentity {
     EComponentType type;
@@ -105,6 +119,48 @@ TEST_F(ComponentClasses, EachClassAnswersItsTypeAndTheBaseItFilesUnder)
         {COMPONENT_ACTION_ON_COLLISION, COMPONENT_ACTION_ON_COLLISION},
         {COMPONENT_ACTION_ON_EVENT, COMPONENT_ACTION_ON_EVENT},
         {COMPONENT_ACTION_IF_PERSISTENT_EVENT, COMPONENT_ACTION_IF_PERSISTENT_EVENT},
+        {COMPONENT_BRAIN_PLAYER, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_CHASE_ENEMY, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_SHOOT_ENEMY, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_LASER_TOWER, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_ROTATIVE_TOWER, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_CANNON, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_SPIKES_BLOCK, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_SPIKES, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_DAMAGERAY, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_TOTEMSLOW, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_SHOOTSEEK, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_ORBIT, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_SHOOTBOOMERANG, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_CIRCLE, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_FOLLOWER, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_GOTOENTITY, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_WALL_BOUNCE, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_ATTACK_ENEMY, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_IDLE, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_FLAG, COMPONENT_BRAIN},
+        {COMPONENT_BRAIN_KOHTOKEN, COMPONENT_BRAIN},
+        {COMPONENT_RAY, COMPONENT_RAY},
+        {COMPONENT_DAMAGE, COMPONENT_DAMAGE},
+        {COMPONENT_SHOOT, COMPONENT_SHOOT},
+        {COMPONENT_ATTACK, COMPONENT_ATTACK},
+        {COMPONENT_SHOOTINFO, COMPONENT_SHOOTINFO},
+        {COMPONENT_EFFECTAREA, COMPONENT_EFFECTAREA},
+        {COMPONENT_SHOCKWAVE, COMPONENT_SHOCKWAVE},
+        {COMPONENT_INVULNERABLE_AURA, COMPONENT_INVULNERABLE_AURA},
+        {COMPONENT_VAMPIRISM, COMPONENT_VAMPIRISM},
+        {COMPONENT_LAG_COMPESATION, COMPONENT_LAG_COMPESATION},
+        {COMPONENT_ELECTRIC_FENCE, COMPONENT_ELECTRIC_FENCE},
+        {COMPONENT_SNAKE, COMPONENT_SNAKE},
+        {COMPONENT_BUMPER, COMPONENT_BUMPER},
+        {COMPONENT_ACCELERATOR, COMPONENT_ACCELERATOR},
+        {COMPONENT_MAGNET, COMPONENT_MAGNET},
+        {COMPONENT_SYNCHRONIZATION, COMPONENT_SYNCHRONIZATION},
+        {COMPONENT_ENERGYBALL, COMPONENT_ENERGYBALL},
+        {COMPONENT_SPECIAL_ENEMY, COMPONENT_SPECIAL_ENEMY},
+        {COMPONENT_INCREASING_AREA, COMPONENT_INCREASING_AREA},
+        {COMPONENT_TAVORAK, COMPONENT_TAVORAK},
+        {COMPONENT_TRIGGER, COMPONENT_TRIGGER},
     };
     for (const SIdentity& row : table) {
         SCOPED_TRACE(row.type);
@@ -210,6 +266,76 @@ TEST_F(ComponentClasses, ConstructionValuesHoldUntilInitReplacesThem)
     EXPECT_EQ(anim.GetFrenzyGraphId(), -1);
     EXPECT_FLOAT_EQ(anim.GetTransform().scale, 1.0f);
     EXPECT_EQ(anim.GetListenerCount(), 0u);
+}
+
+TEST_F(ComponentClasses, CombatConstructionValuesHoldUntilInitReplacesThem)
+{
+    SBare attack = MakeBare(&manager, COMPONENT_ATTACK);
+    const float sinceLast = As<CComponentAttack>(attack).GetTimeSinceLastAttack();
+    EXPECT_EQ(sinceLast, std::numeric_limits<float>::max());
+    // Time added to it neither overflows nor turns it down.
+    EXPECT_FALSE(std::isinf(sinceLast + 0.016f));
+    EXPECT_FLOAT_EQ(As<CComponentAttack>(attack).GetAttackDuration(), 2.0f);
+    SBare info = MakeBare(&manager, COMPONENT_SHOOTINFO);
+    EXPECT_FLOAT_EQ(As<CComponentShootInfo>(info).GetPower(), 100.0f);
+    SBare cannon = MakeBare(&manager, COMPONENT_BRAIN_CANNON);
+    EXPECT_TRUE(As<CComponentBrainCannon>(cannon).WantsRandomFacing());
+    SBare laser = MakeBare(&manager, COMPONENT_BRAIN_LASER_TOWER);
+    EXPECT_FLOAT_EQ(As<CComponentBrainLaserTower>(laser).GetRotationSpeed(), std::numbers::pi_v<float> / 4.0f);
+    SBare bumper = MakeBare(&manager, COMPONENT_BUMPER);
+    EXPECT_EQ(As<CComponentBumper>(bumper).GetBumpState(), 0xFFFF0000u);
+    SBare sync = MakeBare(&manager, COMPONENT_SYNCHRONIZATION);
+    EXPECT_EQ(As<CComponentSynchronization>(sync).GetLastState(), -1);
+    SBare lag = MakeBare(&manager, COMPONENT_LAG_COMPESATION);
+    for (const SLagCompRecord& record : As<CComponentLagComp>(lag).GetRecords()) {
+        EXPECT_EQ(record.tick, -1);
+        EXPECT_TRUE(record.params.empty());
+    }
+}
+
+TEST_F(ComponentClasses, AnIdleBrainPicksItsDirectionSpeedAndRadiusAtInit)
+{
+    std::set<float> directions;
+    for (int i = 0; i < 32; ++i) {
+        SBare bare = MakeBare(&manager, COMPONENT_BRAIN_IDLE);
+        auto& idle = As<CComponentIdle>(bare);
+        EXPECT_FLOAT_EQ(idle.GetAngularSpeed(), 1.5f);
+        EXPECT_FLOAT_EQ(idle.GetRadius(), 2.0f);
+        ASSERT_TRUE(idle.Init());
+        EXPECT_GE(idle.GetAngularSpeed(), 1.3f);
+        EXPECT_LE(idle.GetAngularSpeed(), 1.7f);
+        EXPECT_GE(idle.GetRadius(), 1.8f);
+        EXPECT_LE(idle.GetRadius(), 2.2f);
+        directions.insert(idle.GetTurnDirection());
+    }
+    EXPECT_EQ(directions, (std::set<float>{-1.0f, 1.0f}));
+}
+
+TEST_F(ComponentClasses, ARotativeTowerTurnsAtASpeedBetweenItsKeysNegatedOnlyWhenAllowed)
+{
+    for (const bool invert : {false, true}) {
+        const std::string params = std::string("*MIN_ROTATION_SPEED 10\n*MAX_ROTATION_SPEED 20\n*ALLOW_INVERT_SPEED ") +
+                                   (invert ? "1" : "0");
+        for (const char* key : {"BRAIN_ROTATIVE_TOWER"}) {
+            std::set<bool> signs;
+            for (int i = 0; i < 32; ++i) {
+                const DefinitionBlock::CDefNodeRef root =
+                    ParseBlock(ComponentsBlock("COMPONENTS", {std::string(key) + ":" + params}));
+                std::unique_ptr<IComponentDef> def(
+                    CreateComponentDef(&manager, root.GetChild("COMPONENTS").GetChildAt(0), "TOWER"));
+                ASSERT_NE(def, nullptr) << key;
+                std::unique_ptr<IComponent> tower(CreateComponent(nullptr, def.get()));
+                ASSERT_NE(tower, nullptr) << key;
+                const float speed = dynamic_cast<const CComponentBrainRotativeTower&>(*tower).GetRotationSpeed();
+                // The keys are degrees per second.
+                EXPECT_GE(std::fabs(speed), 10.0f * kRadiansPerDegree * 0.999f) << key;
+                EXPECT_LE(std::fabs(speed), 20.0f * kRadiansPerDegree * 1.001f) << key;
+                signs.insert(speed < 0.0f);
+            }
+            EXPECT_EQ(signs.size(), invert ? 2u : 1u) << key;
+            EXPECT_FALSE(signs.contains(true) && !invert) << key;
+        }
+    }
 }
 
 TEST_F(ComponentClasses, TheArrowIsHiddenAtInitWhileItWaitsForTheQuest)
