@@ -206,6 +206,17 @@ TEST_F(ComponentClasses, ABrainOwnsItsSpecialStateFromInitToDeinitAndPrefersALiv
     EXPECT_EQ(brain.GetTarget().Get(), &target);
 }
 
+TEST_F(ComponentClasses, ACompoundWithoutSubDefinitionsFailsInitAndFreesWhatItsBaseMade)
+{
+    // The family's Init makes the special state before the compound's part
+    // fails; the factory's delete must take it back (the leak checker sees it).
+    for (const EComponentType type : {COMPONENT_BRAIN_COMPOUND, COMPONENT_BRAIN_COMPOUND_BASICENEMY,
+                                      COMPONENT_USABLE_COMPOUND}) {
+        const std::unique_ptr<IComponentDef> def(GetComponentDefConstructor(type)(&manager));
+        EXPECT_EQ(CreateComponent(nullptr, def.get()), nullptr) << type;
+    }
+}
+
 TEST_F(ComponentClasses, TheUsableBaseIsNeverBusyAndAnyoneMayUseIt)
 {
     SBare bare = MakeBare(&manager, COMPONENT_USABLE);
