@@ -30,3 +30,9 @@ void CComponentActionIfPersistentEventDef::Clear()
     ClearActions();
     IComponentDef::Clear();
 }
+
+void CComponentActionIfPersistentEvent::Deinit()
+{
+    ClearActions();
+    IComponent::Deinit();
+}

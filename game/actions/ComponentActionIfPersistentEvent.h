@@ -3,6 +3,8 @@
 // have not) happened.
 
 #include "game/actions/ActionDefHandler.h"
+#include "game/actions/ActionHandler.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 #include <cstdint>
@@ -33,4 +35,13 @@ public:
 
 private:
     std::vector<SPersistentEventCondition> events;
+};
+
+class CComponentActionIfPersistentEvent : public IComponent, public IActionHandler {
+public:
+    CComponentActionIfPersistentEvent(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentActionIfPersistentEvent() override { CComponentActionIfPersistentEvent::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_ACTION_IF_PERSISTENT_EVENT; }
+    // Deletes the actions.
+    void Deinit() override;
 };

@@ -3,6 +3,7 @@
 // the buffs it grants, and what happens to the entity itself.
 
 #include "game/components/BuffRegister.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 #include <cstdint>
@@ -59,4 +60,10 @@ private:
     bool inheritDamage = false;
     float damageFactor = 1.0f;
     std::int32_t action = ACTION_NONE;
+};
+
+class CComponentActionOnCollision : public IComponent, public IBuffRegister {
+public:
+    CComponentActionOnCollision(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_ACTION_ON_COLLISION; }
 };

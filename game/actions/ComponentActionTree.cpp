@@ -2,6 +2,9 @@
 
 #include "game/actions/ActionTreeNodeDef.h"
 #include "game/world/Archetype.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
 
 using namespace ComponentKeys;
 
@@ -102,4 +105,39 @@ void CComponentActionTreeDef::ReleaseResources()
     if (root)
         root->ReleaseResources();
     CComponentBrainDef::ReleaseResources();
+}
+
+CRandom& CComponentActionTree::GetRandom()
+{
+    CEntity* entity = IComponent::GetEntity();
+    CEntityManager* manager = entity ? entity->GetEntityManager() : nullptr;
+    CWorld* world = manager ? manager->GetWorld() : nullptr;
+    return world ? world->GetRandom() : random;
+}
+
+float CComponentActionTree::GetOperandValue(const std::string&, bool& found)
+{
+    found = false;
+    return 0.0f;
+}
+
+void CComponentActionTree::GetEntityVariable(CHandle<CEntity>&, const std::string&, bool& found)
+{
+    found = false;
+}
+
+void CComponentActionTree::GetVelocity(CVector3& out)
+{
+    out = CVector3();
+}
+
+CVector3 CComponentActionTree::GetPosition()
+{
+    const CEntity* entity = IComponent::GetEntity();
+    return entity ? entity->GetPosition() : CVector3();
+}
+
+CVector3 CComponentActionTree::GetInitialPosition()
+{
+    return GetPosition();
 }

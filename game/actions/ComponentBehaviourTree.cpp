@@ -47,3 +47,10 @@ void CComponentBehaviourTreeDef::Clear()
     root.reset();
     CComponentBrainDef::Clear();
 }
+
+void CComponentBehaviourTree::Deinit()
+{
+    delete patrol;
+    patrol = nullptr;
+    CComponentBrain::Deinit();
+}

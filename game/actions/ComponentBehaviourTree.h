@@ -5,7 +5,9 @@
 
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/components/ComponentStandins.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,4 +38,19 @@ private:
     bool ignoreInactive = false;
 
     static std::span<const ComponentKeys::SKey<CComponentBehaviourTreeDef>> Keys();
+};
+
+class CComponentBehaviourTree : public CComponentBrain {
+public:
+    CComponentBehaviourTree(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentBehaviourTree() override { CComponentBehaviourTree::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_BRAIN_BEHAVIOUR_TREE; }
+    // Deletes the patrol state.
+    void Deinit() override;
+
+private:
+    std::map<std::string, float> variables;
+    std::map<std::string, float> timers; // names beginning with TIMER
+    CIdleStatePatrol* patrol = nullptr;  // owned
+    CVector3 homePosition;
 };

@@ -50,3 +50,14 @@ void CComponentAnimationDef::ReleaseResources()
     DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::ANIM_GRAPH, tavorakGraphHandle);
     DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::ANIM_GRAPH, graphHandle);
 }
+
+void CComponentAnimation::Deinit()
+{
+    graph = nullptr;
+    frenzyGraph = nullptr;
+    graphId = -1;
+    frenzyGraphId = -1;
+    graphResources.clear();
+    frenzyGraphResources.clear();
+    IComponent::Deinit();
+}

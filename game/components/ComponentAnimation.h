@@ -2,12 +2,21 @@
 // ANIMATION: the animation graph an entity plays (and the one of its frenzy
 // mode). The graph file's time is kept for the hot reload.
 
+#include "anim/AnimEvent.h"
+#include "anim/AnimableModel.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace Anim {
+class CAnimGraphInstance;
+}
 
 class CComponentAnimationDef : public IComponentDef {
 public:
@@ -47,4 +56,40 @@ private:
     std::string tavorakAnimGraph;
 
     static std::span<const ComponentKeys::SKey<CComponentAnimationDef>> Keys();
+};
+
+// Plays the entity's normal and frenzy graphs and sends their events to the
+// listeners (brains, casts).
+class CComponentAnimation : public IComponent,
+                            public Anim::IAnimNodeInfoProvider,
+                            public Anim::IAnimEventSender {
+public:
+    // The transform Update keeps.
+    struct STransform {
+        CVector3 position;
+        CQuaternion rotation;
+        float scale = 1.0f;
+    };
+
+    CComponentAnimation(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentAnimation() override { CComponentAnimation::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_ANIMATION; }
+    // Gives the graphs back; their ids to none again.
+    void Deinit() override;
+
+    float GetDirection() override { return 0.0f; }
+    float GetParameter(const char*) override { return 0.0f; }
+
+    std::int32_t GetGraphId() const { return graphId; }
+    std::int32_t GetFrenzyGraphId() const { return frenzyGraphId; }
+    const STransform& GetTransform() const { return transform; }
+
+private:
+    std::int32_t graphId = -1;
+    Anim::CAnimGraphInstance* graph = nullptr; // owned by the graph manager
+    std::int32_t frenzyGraphId = -1;
+    Anim::CAnimGraphInstance* frenzyGraph = nullptr;
+    STransform transform;
+    std::vector<std::int32_t> graphResources;
+    std::vector<std::int32_t> frenzyGraphResources;
 };

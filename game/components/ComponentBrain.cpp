@@ -1,8 +1,10 @@
 #include "game/components/ComponentBrain.h"
 
+#include "game/components/ComponentStandins.h"
 #include "game/world/ArchetypeManager.h"
 
 #include <iterator>
+#include <new>
 
 using namespace ComponentKeys;
 
@@ -56,4 +58,33 @@ void CComponentBrainDef::ReleaseArchetypes(std::initializer_list<const char*> na
         if (*it && **it)
             manager->ReleaseArchetypeByName(*it);
     }
+}
+
+bool CComponentBrain::Init()
+{
+    bool ok = IComponent::Init();
+    if (ok) {
+        specialState = new (std::nothrow) CSpecialBrainState;
+        ok = specialState != nullptr;
+    }
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentBrain::Deinit()
+{
+    delete specialState;
+    specialState = nullptr;
+    animationListener = false;
+    candidates.clear();
+    IComponent::Deinit();
+}
+
+void CComponentBrain::OnAnimEvent(const Anim::SAnimEvent&) {}
+
+void CComponentBrain::OnWorldEvent(const SWorldEvent&) {}
+
+const CHandle<CEntity>& CComponentBrain::GetTarget() const
+{
+    return forcedTarget.IsValid() ? forcedTarget : target;
 }

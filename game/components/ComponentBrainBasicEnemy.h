@@ -5,6 +5,8 @@
 #include "game/components/ComponentBrainCompound.h"
 #include "game/components/ComponentKeys.h"
 
+#include <cstdint>
+
 class CComponentBrainBasicEnemyDef : public CComponentBrainCompoundDef {
 public:
     explicit CComponentBrainBasicEnemyDef(CArchetypeManager* manager) : CComponentBrainCompoundDef(manager) {}
@@ -21,4 +23,18 @@ private:
     float activateRadius = -1.0f;
 
     static std::span<const ComponentKeys::SKey<CComponentBrainBasicEnemyDef>> Keys();
+};
+
+// A brain compound whose mode picks which of its sub-brains (attack, chase,
+// idle) run.
+class CComponentBrainBasicEnemy : public CComponentBrainCompound {
+public:
+    CComponentBrainBasicEnemy(CEntity* entity, const IComponentDef* def) : CComponentBrainCompound(entity, def) {}
+
+    EComponentType GetType() const override { return COMPONENT_BRAIN_COMPOUND_BASICENEMY; }
+
+    std::int32_t GetMode() const { return mode; }
+
+private:
+    std::int32_t mode = 2;
 };

@@ -4,6 +4,7 @@
 // they go on. The resolved handles are filled by AcquireResources and read by
 // index, -1 outside the lists.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
@@ -74,4 +75,13 @@ private:
     bool forceAttach2 = false;
 
     static std::span<const ComponentKeys::SKey<CComponentCustomizationDef>> Keys();
+};
+
+class CComponentCustomization : public IComponent {
+public:
+    CComponentCustomization(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_CUSTOMIZATION; }
+    // A player's choice of one customization slot. Stand-in: nothing is
+    // kept until the customization logic lands.
+    virtual void SetChoice(std::uint8_t, std::uint8_t) {}
 };

@@ -1,6 +1,9 @@
 #include "game/components/ComponentLevel.h"
 
 #include "game/components/ComponentDefBlocks.h"
+#include "game/world/Entity.h"
+
+#include <algorithm>
 
 bool CComponentLevelDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
 {
@@ -15,4 +18,12 @@ void CComponentLevelDef::Clear()
 {
     ReleaseStatModifiers();
     IComponentDef::Clear();
+}
+
+void CComponentLevel::AssignSkills(std::uint8_t, const std::vector<std::uint8_t>& skills)
+{
+    CEntity* entity = GetEntity();
+    if (!entity || !entity->GetComponent(COMPONENT_CAST))
+        return;
+    assignedSkills = std::min(static_cast<std::int32_t>(skills.size()), kMaxAssignedSkills);
 }

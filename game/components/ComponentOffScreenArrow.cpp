@@ -39,3 +39,12 @@ void CComponentOffScreenArrowDef::ReleaseResources()
     DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::TEXTURE, iconTextureHandle);
     DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::TEXTURE, arrowTextureHandle);
 }
+
+bool CComponentOffScreenArrow::Init()
+{
+    const bool ok = IComponent::Init();
+    if (const auto* def = dynamic_cast<const CComponentOffScreenArrowDef*>(GetDef()))
+        shown = !def->GetOnlyIfQuestComplete();
+    SetInitialised(ok);
+    return ok;
+}

@@ -3,6 +3,7 @@
 // out of view, with an optional icon inside it.
 
 #include "core/math/Color.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 #include <cstdint>
@@ -38,4 +39,17 @@ private:
     CColor iconColor{1.0f, 1.0f, 1.0f, 1.0f};
     bool onlyIfQuestComplete = false;
     bool useTeamColor = false;
+};
+
+class CComponentOffScreenArrow : public IComponent {
+public:
+    CComponentOffScreenArrow(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_OFFSCREEN_ARROW; }
+    // Shown unless the arrow waits for the quest.
+    bool Init() override;
+
+    bool IsShown() const { return shown; }
+
+private:
+    bool shown = true;
 };

@@ -10,3 +10,9 @@ public:
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DEATH; }
     bool HasClientPart() const override { return false; }
 };
+
+class CComponentSpawnOnDeath : public CComponentSpawnOnDestroy {
+public:
+    using CComponentSpawnOnDestroy::CComponentSpawnOnDestroy;
+    EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DEATH; }
+};

@@ -1,5 +1,7 @@
 #include "game/components/ComponentSpawnOnDestroy.h"
 
+#include "game/components/ComponentParams.h"
+
 bool CComponentSpawnOnDestroyDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
 {
     const bool ok = IComponentDef::Load(params, archetypeName);
@@ -62,4 +64,13 @@ void CComponentSpawnOnDestroyDef::ReleaseResources()
     DefBlocks::ReleaseArchetypes(manager, {archetype.c_str()});
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         DefBlocks::ReleaseArchetypes(manager, {it->name.c_str()});
+}
+
+void CComponentSpawnOnDestroy::ApplyParams(const CComponentParams& params)
+{
+    IComponent::ApplyParams(params);
+    if (const char* name = params.GetStringOr("FORCED_ARCHETYPE", nullptr)) {
+        forced = true;
+        forcedArchetype = name;
+    }
 }

@@ -3,6 +3,7 @@
 // a single archetype and up to two drop groups. Its keys and resources are
 // shared by SPAWN_ON_DEATH, which derives from it.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefBlocks.h"
 
@@ -57,4 +58,22 @@ private:
     DefBlocks::DropProbabilities probabilities;
     std::uint32_t secondaryDropTypeMask = 0;
     DefBlocks::DropProbabilities secondaryProbabilities;
+};
+
+// Leaves the definition's entities behind when its entity goes; a spawn
+// may force one archetype instead.
+class CComponentSpawnOnDestroy : public IComponent {
+public:
+    CComponentSpawnOnDestroy(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+
+    EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DESTROY; }
+    // FORCED_ARCHETYPE, when given, names the one archetype to leave.
+    void ApplyParams(const CComponentParams& params) override;
+
+    bool IsForced() const { return forced; }
+    const std::string& GetForcedArchetype() const { return forcedArchetype; }
+
+private:
+    bool forced = false;
+    std::string forcedArchetype;
 };

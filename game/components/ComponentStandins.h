@@ -14,3 +14,15 @@ bool AcquireAnimationEventResources(CArchetypeManager* manager, std::int32_t gra
                                     std::vector<std::int32_t>& handles);
 // Gives back what the call above added and empties the list.
 void ReleaseAnimationEventResources(CArchetypeManager* manager, std::vector<std::int32_t>& handles);
+
+// A brain's special state (stunned, feared, charmed ...). Stand-in: holds
+// nothing until the brains' behaviour lands.
+class CSpecialBrainState {};
+
+// The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
+// the brains' behaviour lands.
+class CIdleStatePatrol {};
+
+// The oriented box of a BOX trigger. Stand-in: holds nothing until the
+// trigger's behaviour lands.
+class COrientedBox {};

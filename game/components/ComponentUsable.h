@@ -2,11 +2,44 @@
 // The base of every usable definition (family USABLE): it reads no keys
 // beyond the common ones; each usable class files under USABLE.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/world/Handle.h"
+
+#include <cstdint>
+
+class CEntity;
 
 class CComponentUsableDef : public IComponentDef {
 public:
     explicit CComponentUsableDef(CArchetypeManager* manager) : IComponentDef(manager) {}
     EComponentType GetType() const override { return COMPONENT_USABLE; }
     EComponentType GetBaseType() const override { return COMPONENT_USABLE; }
+};
+
+// The base of every usable kind, itself the class of USABLE. A usable
+// compound decides when a use happens and tells each of its kinds.
+class CComponentUsable : public IComponent {
+public:
+    CComponentUsable(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentUsable() override { CComponentUsable::Deinit(); }
+
+    EComponentType GetType() const override { return COMPONENT_USABLE; }
+    EComponentType GetBaseType() const override { return COMPONENT_USABLE; }
+    void Deinit() override;
+
+    // One use now: the base keeps the user and the value; each kind then
+    // performs its effect.
+    virtual void ApplyUse(const CHandle<CEntity>& user, std::uint8_t value);
+    virtual void EndUse() {}
+    // Whether the kind still holds the usable after a use.
+    virtual bool IsBusy() const { return false; }
+    virtual bool CanBeUsedBy(const CHandle<CEntity>&) const { return true; }
+
+    const CHandle<CEntity>& GetUser() const { return user; }
+    std::uint8_t GetUseValue() const { return useValue; }
+
+private:
+    CHandle<CEntity> user;
+    std::uint8_t useValue = 0;
 };

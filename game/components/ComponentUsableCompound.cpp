@@ -1,6 +1,8 @@
 #include "game/components/ComponentUsableCompound.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentSet.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicShape.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -103,4 +105,112 @@ void CComponentUsableCompoundDef::ReleaseResources()
     for (std::uint32_t i = HANDLE_COUNT; i > 0; --i)
         DefBlocks::ReleaseDefResource(manager, kHandles[i - 1].kind, handles[i - 1]);
     CComponentCompoundDef::ReleaseResources();
+}
+
+const CComponentUsableCompoundDef* CComponentUsableCompound::CompoundDef() const
+{
+    return dynamic_cast<const CComponentUsableCompoundDef*>(GetDef());
+}
+
+bool CComponentUsableCompound::Init()
+{
+    bool ok = Compound::Init();
+    if (const CComponentUsableCompoundDef* def = CompoundDef()) {
+        maxCharges = def->GetCharges();
+        chargesLeft = maxCharges;
+        autoUse = def->GetAutoUse();
+        useTime = def->GetUseTime();
+    }
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentUsableCompound::ApplyParams(const CComponentParams& params)
+{
+    Compound::ApplyParams(params);
+    chargesLeft = maxCharges;
+}
+
+void CComponentUsableCompound::Deinit()
+{
+    DestroyOwnedEntity(GetEntity(), lockEntity);
+    DestroyOwnedBody(rangeSphere);
+    timedUser.Reset();
+    timedUseRunning = false;
+    Compound::Deinit();
+}
+
+void CComponentUsableCompound::Update(float dt)
+{
+    Compound::Update(dt);
+    if (!timedUseRunning)
+        return;
+    useTimer -= dt;
+    if (useTimer > 0.0f || !timedUser.IsValid())
+        return;
+    Use(timedUser);
+    timedUseRunning = false;
+    timedUser.Reset();
+}
+
+void CComponentUsableCompound::OnWorldEvent(const SWorldEvent&) {}
+
+bool CComponentUsableCompound::CanBeUsedBy(const CHandle<CEntity>& user) const
+{
+    const CComponentSet* parts = GetSubComponents();
+    if (!parts)
+        return true;
+    for (const IComponent* part : parts->GetComponents()) {
+        const auto* usable = dynamic_cast<const CComponentUsable*>(part);
+        if (usable && !usable->CanBeUsedBy(user))
+            return false;
+    }
+    return true;
+}
+
+bool CComponentUsableCompound::IsReady() const
+{
+    return IsEnabled() && chargesLeft != 0;
+}
+
+bool CComponentUsableCompound::Use(const CHandle<CEntity>& user)
+{
+    if (!IsReady() || !CanBeUsedBy(user) || locked)
+        return false;
+    if (useTime > 0.0f && !timedUseRunning) {
+        timedUser = user;
+        useTimer = useTime;
+        timedUseRunning = true;
+        return true;
+    }
+    ApplyToParts(user);
+    if (maxCharges != -1 && chargesLeft > 0)
+        --chargesLeft;
+    return true;
+}
+
+void CComponentUsableCompound::ApplyToParts(const CHandle<CEntity>& user)
+{
+    CComponentSet* parts = GetSubComponents();
+    if (!parts)
+        return;
+    for (IComponent* part : parts->GetComponents()) {
+        if (auto* usable = dynamic_cast<CComponentUsable*>(part))
+            usable->ApplyUse(user, 0);
+    }
+}
+
+bool CComponentUsableCompound::IsInUse(bool ignoreTimedUse) const
+{
+    if (timedUseRunning && !ignoreTimedUse)
+        return true;
+    const CComponentSet* parts = GetSubComponents();
+    if (!parts)
+        return false;
+    for (const IComponent* part : parts->GetComponents()) {
+        const auto* usable = dynamic_cast<const CComponentUsable*>(part);
+        if (usable && usable->IsBusy())
+            return true;
+    }
+    return false;
 }

@@ -4,15 +4,18 @@
 // keys follow the sub-definitions; with REQUIRE_ALL_PLAYERS it keeps the
 // sphere within which every player must stand.
 
+#include "game/components/ComponentCompound.h"
 #include "game/components/ComponentCompoundDef.h"
 #include "game/components/ComponentKeys.h"
 #include "game/components/ComponentUsable.h"
+#include "game/world/WorldEvent.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 
+class CPhysicBody;
 class CPhysicShape;
 
 class CComponentUsableCompoundDef
@@ -103,4 +106,62 @@ private:
     std::array<std::int32_t, HANDLE_COUNT> handles{-1, -1, -1, -1, -1, -1, -1};
 
     static std::span<const ComponentKeys::SKey<CComponentUsableCompoundDef>> Keys();
+};
+
+// One usable object with several kinds of use: it decides who may use it and
+// when (charges, lock, timed use) and tells every kind of each use.
+class CComponentUsableCompound
+    : public CComponentCompound<CComponentUsableDef, CComponentUsable, COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND>,
+      public IWorldEventListener {
+public:
+    using Compound = CComponentCompound<CComponentUsableDef, CComponentUsable, COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND>;
+
+    CComponentUsableCompound(CEntity* entity, const IComponentDef* def) : Compound(entity, def) {}
+    ~CComponentUsableCompound() override { CComponentUsableCompound::Deinit(); }
+
+    // Runs out a timed use: once its time is up the stored user's use happens.
+    void Update(float dt) override;
+    // The compound's Init, then the charges, the auto-use flag and the use
+    // time from the definition.
+    bool Init() override;
+    // The charges left back to the maximum.
+    void ApplyParams(const CComponentParams& params) override;
+    // Destroys the lock entity and the range sphere, then the compound's.
+    void Deinit() override;
+    // Every part in turn; the first that refuses decides.
+    bool CanBeUsedBy(const CHandle<CEntity>& user) const override;
+    void OnWorldEvent(const SWorldEvent& event) override;
+
+    // Refused (false) while not ready, refused by a part or locked. With a
+    // use time the first call keeps the user and starts the timed use;
+    // otherwise every part applies the use and a charge goes (none with a
+    // maximum of -1).
+    bool Use(const CHandle<CEntity>& user);
+    // A timed use running (unless ignored), or any part busy.
+    bool IsInUse(bool ignoreTimedUse) const;
+
+    // Enabled with charges left.
+    bool IsReady() const;
+    bool IsAutoUse() const { return autoUse; }
+    bool IsLocked() const { return locked; }
+    void Lock() { locked = true; }
+    void Unlock() { locked = false; }
+    std::int32_t GetMaxCharges() const { return maxCharges; }
+    std::int32_t GetChargesLeft() const { return chargesLeft; }
+    const CHandle<CEntity>& GetLockEntity() const { return lockEntity; }
+
+private:
+    const CComponentUsableCompoundDef* CompoundDef() const;
+    void ApplyToParts(const CHandle<CEntity>& user);
+
+    std::int32_t maxCharges = 1; // -1 unlimited
+    std::int32_t chargesLeft = 1;
+    bool autoUse = true;
+    bool locked = false;
+    bool timedUseRunning = false;
+    float useTime = 0.0f;
+    float useTimer = 0.0f;
+    CHandle<CEntity> timedUser;
+    CHandle<CEntity> lockEntity;
+    CPhysicBody* rangeSphere = nullptr; // owned
 };

@@ -1,6 +1,7 @@
 #pragma once
 // ACCELERATOR: a pad that speeds up what crosses it.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 class CComponentAcceleratorDef : public IComponentDef {
@@ -21,4 +22,10 @@ public:
 
 private:
     float impulse = 50.0f;
+};
+
+class CComponentAccelerator : public IComponent {
+public:
+    CComponentAccelerator(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_ACCELERATOR; }
 };

@@ -1,9 +1,11 @@
 #pragma once
 // ATTACK: an entity's close attack.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
+#include <limits>
 #include <span>
 #include <string>
 
@@ -29,4 +31,16 @@ private:
     bool useTargetPos = false;
 
     static std::span<const ComponentKeys::SKey<CComponentAttackDef>> Keys();
+};
+
+class CComponentAttack : public IComponent {
+public:
+    CComponentAttack(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_ATTACK; }
+    float GetTimeSinceLastAttack() const { return timeSinceLastAttack; }
+    float GetAttackDuration() const { return attackDuration; }
+
+private:
+    float timeSinceLastAttack = std::numeric_limits<float>::max(); // no attack yet
+    float attackDuration = 2.0f;
 };

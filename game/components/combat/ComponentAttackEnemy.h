@@ -38,3 +38,9 @@ private:
 
     static std::span<const ComponentKeys::SKey<CComponentAttackEnemyDef>> Keys();
 };
+
+class CComponentAttackEnemy : public CComponentBrain {
+public:
+    CComponentAttackEnemy(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_ATTACK_ENEMY; }
+};

@@ -33,3 +33,14 @@ private:
 
     static std::span<const ComponentKeys::SKey<CComponentBrainCannonDef>> Keys();
 };
+
+class CComponentBrainCannon : public CComponentBrain {
+public:
+    CComponentBrainCannon(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_CANNON; }
+    // The next Update turns the cannon to a random yaw.
+    bool WantsRandomFacing() const { return randomFacing; }
+
+private:
+    bool randomFacing = true;
+};

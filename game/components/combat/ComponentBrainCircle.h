@@ -25,3 +25,13 @@ private:
 
     static std::span<const ComponentKeys::SKey<CComponentBrainCircleDef>> Keys();
 };
+
+class CComponentBrainCircle : public CComponentBrain {
+public:
+    CComponentBrainCircle(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_CIRCLE; }
+    float GetCircleTime() const { return circleTime; }
+
+private:
+    float circleTime = 1.0f; // seconds for a whole circle
+};

@@ -1,4 +1,5 @@
 #include "game/components/combat/ComponentBrainFlag.h"
+#include "game/components/ComponentBody.h"
 
 using namespace ComponentKeys;
 
@@ -30,4 +31,10 @@ void CComponentBrainFlagDef::ReleaseResources()
 {
     ReleaseArchetypes({"FLAGBASE"});
     CComponentBrainDef::ReleaseResources();
+}
+
+void CComponentBrainFlag::Deinit()
+{
+    DestroyOwnedEntity(GetEntity(), base);
+    CComponentBrain::Deinit();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // BRAIN_FLAG: a team's flag, with its base.
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
 
@@ -22,4 +24,18 @@ private:
     std::uint8_t team = 0;
 
     static std::span<const ComponentKeys::SKey<CComponentBrainFlagDef>> Keys();
+};
+
+class CComponentBrainFlag : public CComponentBrain {
+public:
+    CComponentBrainFlag(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentBrainFlag() override { CComponentBrainFlag::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_BRAIN_FLAG; }
+    // Destroys the flag's base.
+    void Deinit() override;
+
+private:
+    CHandle<CEntity> carrier;
+    CHandle<CEntity> base; // spawned at the home position
+    CVector3 homePosition;
 };

@@ -1,5 +1,7 @@
 #include "game/components/combat/ComponentBrainLaserTower.h"
 
+#include "core/math/Random.h"
+#include "game/components/ComponentBody.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicShape.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -67,4 +69,27 @@ void CComponentBrainLaserTowerDef::ReleaseResources()
 {
     ReleaseArchetypes({laserArchetype.c_str(), "WATCHER_TARGET"});
     CComponentBrainDef::ReleaseResources();
+}
+
+bool CComponentBrainLaserTower::Init()
+{
+    const bool ok = CComponentBrain::Init();
+    if (const auto* def = dynamic_cast<const CComponentBrainLaserTowerDef*>(GetDef())) {
+        CRandom& random = ComponentRandom(GetEntity());
+        rotationSpeed = RandomBetween(random, def->GetMinRotationSpeed(), def->GetMaxRotationSpeed());
+        if (def->GetAllowInvertSpeed() && random.NextBool())
+            rotationSpeed = -rotationSpeed;
+    }
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentBrainLaserTower::Deinit()
+{
+    DestroyOwnedBody(awakeSphere);
+    DestroyOwnedBody(attackSphere);
+    touching.clear();
+    DestroyOwnedEntity(GetEntity(), watcherTarget);
+    DestroyOwnedEntity(GetEntity(), laser);
+    CComponentBrain::Deinit();
 }

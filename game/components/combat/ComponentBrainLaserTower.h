@@ -6,9 +6,14 @@
 #include "core/math/Vector3.h"
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
+#include <numbers>
 #include <string>
+#include <vector>
+
+class CPhysicBody;
 
 class CPhysicShape;
 
@@ -54,4 +59,26 @@ private:
     float awakeRadius = 20.0f;
 
     static std::span<const ComponentKeys::SKey<CComponentBrainLaserTowerDef>> Keys();
+};
+
+class CComponentBrainLaserTower : public CComponentBrain {
+public:
+    CComponentBrainLaserTower(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentBrainLaserTower() override { CComponentBrainLaserTower::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_BRAIN_LASER_TOWER; }
+    // A rotation speed between the two keys, negated at random when allowed.
+    bool Init() override;
+    // Removes the spheres and destroys the watcher target and the laser.
+    void Deinit() override;
+    float GetRotationSpeed() const { return rotationSpeed; }
+
+private:
+    float rotationSpeed = std::numbers::pi_v<float> / 4.0f; // rad/s
+    CPhysicBody* awakeSphere = nullptr;  // owned
+    CPhysicBody* attackSphere = nullptr; // owned
+    std::vector<CHandle<CEntity>> touching;
+    CHandle<CEntity> watcherTarget;
+    CHandle<CEntity> laser;
+    CVector3 aimPoint;
+    CVector3 aimVelocity;
 };

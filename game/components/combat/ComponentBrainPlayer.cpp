@@ -1,4 +1,5 @@
 #include "game/components/combat/ComponentBrainPlayer.h"
+#include "game/components/ComponentBody.h"
 
 using namespace ComponentKeys;
 
@@ -32,4 +33,10 @@ void CComponentBrainPlayerDef::ReleaseResources()
 {
     ReleaseArchetypes({targetMark.c_str()});
     CComponentBrainDef::ReleaseResources();
+}
+
+void CComponentBrainPlayer::Deinit()
+{
+    DestroyOwnedEntity(GetEntity(), targetMark);
+    CComponentBrain::Deinit();
 }

@@ -4,6 +4,8 @@
 
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/components/StatModifierRegister.h"
+#include "game/world/Handle.h"
 
 #include <string>
 
@@ -28,4 +30,18 @@ private:
     float hideTime = 4.0f;
 
     static std::span<const ComponentKeys::SKey<CComponentBrainPlayerDef>> Keys();
+};
+
+class CComponentBrainPlayer : public CComponentBrain, public IStatModifierRegister {
+public:
+    CComponentBrainPlayer(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentBrainPlayer() override { CComponentBrainPlayer::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_BRAIN_PLAYER; }
+    // Destroys the target marker.
+    void Deinit() override;
+    const CHandle<CEntity>& GetDraggedObject() const { return draggedObject; }
+
+private:
+    CHandle<CEntity> draggedObject;
+    CHandle<CEntity> targetMark; // the marker entity its aiming moves
 };

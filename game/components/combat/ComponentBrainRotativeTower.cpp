@@ -1,4 +1,6 @@
 #include "game/components/combat/ComponentBrainRotativeTower.h"
+#include "core/math/Random.h"
+#include "game/components/ComponentBody.h"
 
 #include <algorithm>
 
@@ -42,4 +44,25 @@ void CComponentBrainRotativeTowerDef::ReleaseResources()
 {
     ReleaseArchetypes({armArchetype.c_str()});
     CComponentBrainDef::ReleaseResources();
+}
+
+bool CComponentBrainRotativeTower::Init()
+{
+    const bool ok = CComponentBrain::Init();
+    if (const auto* def = dynamic_cast<const CComponentBrainRotativeTowerDef*>(GetDef())) {
+        CRandom& random = ComponentRandom(GetEntity());
+        rotationSpeed = RandomBetween(random, def->GetMinRotationSpeed(), def->GetMaxRotationSpeed());
+        if (def->GetAllowInvertSpeed() && random.NextBool())
+            rotationSpeed = -rotationSpeed;
+    }
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentBrainRotativeTower::Deinit()
+{
+    for (SRotativeTowerPart& part : parts)
+        DestroyOwnedEntity(GetEntity(), part.entity);
+    parts.clear();
+    CComponentBrain::Deinit();
 }

@@ -5,9 +5,12 @@
 #include "core/math/Vector3.h"
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
+#include <numbers>
 #include <string>
+#include <vector>
 
 class CComponentBrainRotativeTowerDef : public CComponentBrainDef {
 public:
@@ -37,4 +40,28 @@ private:
     CVector3 offset;
 
     static std::span<const ComponentKeys::SKey<CComponentBrainRotativeTowerDef>> Keys();
+};
+
+// A part spawned around the tower.
+struct SRotativeTowerPart {
+    float value = 0.0f;
+    CHandle<CEntity> entity;
+};
+
+class CComponentBrainRotativeTower : public CComponentBrain {
+public:
+    CComponentBrainRotativeTower(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentBrainRotativeTower() override { CComponentBrainRotativeTower::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_BRAIN_ROTATIVE_TOWER; }
+    // A rotation speed between the two keys, negated at random when allowed.
+    bool Init() override;
+    // Destroys the parts still alive.
+    void Deinit() override;
+
+    float GetRotationSpeed() const { return rotationSpeed; }
+    std::vector<SRotativeTowerPart>& GetParts() { return parts; }
+
+private:
+    float rotationSpeed = std::numbers::pi_v<float> / 4.0f; // rad/s
+    std::vector<SRotativeTowerPart> parts;
 };

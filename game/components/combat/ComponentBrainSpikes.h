@@ -28,3 +28,9 @@ private:
 
     static std::span<const ComponentKeys::SKey<CComponentBrainSpikesDef>> Keys();
 };
+
+class CComponentBrainSpikes : public CComponentBrain {
+public:
+    CComponentBrainSpikes(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_SPIKES; }
+};

@@ -1,4 +1,5 @@
 #include "game/components/combat/ComponentBrainTotemSlow.h"
+#include "game/components/ComponentBody.h"
 
 using namespace ComponentKeys;
 
@@ -30,4 +31,10 @@ void CComponentBrainTotemSlowDef::ReleaseResources()
 {
     ReleaseArchetypes({"TOTEMSLOW_RAY"});
     CComponentBrainDef::ReleaseResources();
+}
+
+void CComponentBrainTotemSlow::Deinit()
+{
+    DestroyOwnedEntity(GetEntity(), ray);
+    CComponentBrain::Deinit();
 }

@@ -3,6 +3,7 @@
 
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 class CComponentBrainTotemSlowDef : public CComponentBrainDef {
 public:
@@ -20,4 +21,17 @@ private:
     float maxDistance = 10.0f;
 
     static std::span<const ComponentKeys::SKey<CComponentBrainTotemSlowDef>> Keys();
+};
+
+class CComponentBrainTotemSlow : public CComponentBrain {
+public:
+    CComponentBrainTotemSlow(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentBrainTotemSlow() override { CComponentBrainTotemSlow::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_BRAIN_TOTEMSLOW; }
+    // Destroys the ray.
+    void Deinit() override;
+
+private:
+    CHandle<CEntity> partner;
+    CHandle<CEntity> ray; // between the two totems
 };

@@ -2,9 +2,12 @@
 // BUMPER: a bumper that throws back what hits it, with a flash of light.
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
+#include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 
@@ -37,4 +40,17 @@ private:
     CVector3 lightOffset;
 
     static std::span<const ComponentKeys::SKey<CComponentBumperDef>> Keys();
+};
+
+class CComponentBumper : public IComponent {
+public:
+    CComponentBumper(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BUMPER; }
+    // The bumped entity's id in the upper 16 bits, the repeat count below.
+    std::uint32_t GetBumpState() const { return (std::uint32_t{lastBumped} << 16) | bumpCount; }
+
+private:
+    std::uint16_t lastBumped = 0xFFFF; // none
+    std::uint16_t bumpCount = 0;
+    std::map<std::uint16_t, float> repeatDelays;
 };

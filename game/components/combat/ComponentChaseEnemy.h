@@ -10,3 +10,9 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_BRAIN_CHASE_ENEMY; }
 };
+
+class CComponentChaseEnemy : public CComponentBrain {
+public:
+    CComponentChaseEnemy(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_CHASE_ENEMY; }
+};

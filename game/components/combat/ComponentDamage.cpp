@@ -24,3 +24,10 @@ bool CComponentDamageDef::Load(const DefinitionBlock::CDefNodeRef& params, const
     SetLoaded(ok);
     return ok;
 }
+
+void CComponentDamage::Deinit()
+{
+    rehitDelays.clear();
+    spawnOnKill.clear();
+    IComponent::Deinit();
+}

@@ -1,10 +1,15 @@
 #pragma once
 // DAMAGE: the damage an entity deals on contact.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <span>
+#include <string>
 
 class CComponentDamageDef : public IComponentDef {
 public:
@@ -31,4 +36,17 @@ private:
     bool percentDamage = false;
 
     static std::span<const ComponentKeys::SKey<CComponentDamageDef>> Keys();
+};
+
+class CComponentDamage : public IComponent {
+public:
+    CComponentDamage(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentDamage() override { CComponentDamage::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_DAMAGE; }
+    // Forgets the re-hit delays and the spawn-on-kill archetypes.
+    void Deinit() override;
+
+private:
+    std::map<std::uint16_t, float> rehitDelays; // entity id to seconds left
+    std::set<std::string> spawnOnKill;
 };

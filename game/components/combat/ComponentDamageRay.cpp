@@ -1,4 +1,5 @@
 #include "game/components/combat/ComponentDamageRay.h"
+#include "game/components/ComponentBody.h"
 
 using namespace ComponentKeys;
 
@@ -32,4 +33,10 @@ void CComponentDamageRayDef::ReleaseResources()
 {
     ReleaseArchetypes({"SKELETONHEAD_RAY"});
     CComponentBrainDef::ReleaseResources();
+}
+
+void CComponentDamageRay::Deinit()
+{
+    DestroyOwnedEntity(GetEntity(), ray);
+    CComponentBrain::Deinit();
 }

@@ -3,6 +3,7 @@
 
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 class CComponentDamageRayDef : public CComponentBrainDef {
 public:
@@ -24,4 +25,18 @@ private:
     float damageMod = 0.3f;
 
     static std::span<const ComponentKeys::SKey<CComponentDamageRayDef>> Keys();
+};
+
+class CComponentDamageRay : public CComponentBrain {
+public:
+    CComponentDamageRay(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentDamageRay() override { CComponentDamageRay::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_BRAIN_DAMAGERAY; }
+    // Destroys the ray.
+    void Deinit() override;
+
+private:
+    CHandle<CEntity> carrier;
+    [[maybe_unused]] bool dropped = false;
+    CHandle<CEntity> ray;
 };

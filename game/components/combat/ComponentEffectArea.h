@@ -3,6 +3,7 @@
 // grants it buffs.
 
 #include "game/components/BuffRegister.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/StatModifierRegister.h"
 
@@ -21,4 +22,10 @@ public:
 
 private:
     bool affectTeam = true;
+};
+
+class CComponentEffectArea : public IComponent, public IStatModifierRegister, public IBuffRegister {
+public:
+    CComponentEffectArea(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_EFFECTAREA; }
 };

@@ -1,5 +1,6 @@
 #include "game/components/combat/ComponentElectricFence.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -38,4 +39,10 @@ bool CComponentElectricFenceDef::AcquireResources()
 void CComponentElectricFenceDef::ReleaseResources()
 {
     DefBlocks::ReleaseDefResource(GetArchetypeManager(), DefBlocks::EResource::RAY, rayEffectHandle);
+}
+
+void CComponentElectricFence::Deinit()
+{
+    DestroyOwnedBody(body);
+    IComponent::Deinit();
 }

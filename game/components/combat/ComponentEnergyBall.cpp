@@ -1,5 +1,6 @@
 #include "game/components/combat/ComponentEnergyBall.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -34,4 +35,10 @@ bool CComponentEnergyBallDef::AcquireResources()
 void CComponentEnergyBallDef::ReleaseResources()
 {
     DefBlocks::ReleaseDefResource(GetArchetypeManager(), DefBlocks::EResource::PARTICLE_SYSTEM, particleSystemHandle);
+}
+
+void CComponentEnergyBall::Deinit()
+{
+    DestroyOwnedBody(sphere);
+    IComponent::Deinit();
 }

@@ -2,10 +2,13 @@
 // ENERGYBALL: a ball of energy that hurts what it touches, within a sphere
 // of RADIUS that Load makes (and fails without).
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 #include <cstdint>
 #include <string>
+
+class CPhysicBody;
 
 class CPhysicShape;
 
@@ -32,4 +35,18 @@ private:
     float radius = 2.0f;
     std::string particleSystem;
     std::int32_t particleSystemHandle = -1;
+};
+
+class CComponentEnergyBall : public IComponent {
+public:
+    CComponentEnergyBall(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentEnergyBall() override { CComponentEnergyBall::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_ENERGYBALL; }
+    // Removes the sphere.
+    void Deinit() override;
+    bool IsActive() const { return active; }
+
+private:
+    bool active = true;
+    CPhysicBody* sphere = nullptr; // owned
 };

@@ -2,8 +2,10 @@
 // BRAIN_GOTOENTITY: an entity that makes for another (the nearest player,
 // its owner or one of an archetype) once it is detected.
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <string>
 
@@ -40,4 +42,16 @@ private:
     bool attachBehaviour = false;
 
     static std::span<const ComponentKeys::SKey<CComponentGoToEntityDef>> Keys();
+};
+
+class CComponentGoToEntity : public CComponentBrain {
+public:
+    CComponentGoToEntity(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_GOTOENTITY; }
+    bool IsActive() const { return active; }
+
+private:
+    bool active = true;
+    CHandle<CEntity> goal;
+    CVector3 goalPosition;
 };

@@ -1,4 +1,7 @@
 #include "game/components/combat/ComponentIdle.h"
+#include "core/math/Random.h"
+#include "game/components/ComponentBody.h"
+#include "game/world/Entity.h"
 
 using namespace ComponentKeys;
 
@@ -27,5 +30,18 @@ bool CComponentIdleDef::Load(const DefinitionBlock::CDefNodeRef& params, const s
     bool ok = CComponentBrainDef::Load(params, archetypeName);
     ReadKeys(*this, params, Keys());
     SetLoaded(ok);
+    return ok;
+}
+
+bool CComponentIdle::Init()
+{
+    const bool ok = CComponentBrain::Init();
+    CRandom& random = ComponentRandom(GetEntity());
+    turnDirection = random.NextBool() ? 1.0f : -1.0f;
+    angularSpeed = 1.5f + RandomBetween(random, -0.2f, 0.2f);
+    radius = 2.0f + RandomBetween(random, -0.2f, 0.2f);
+    if (const CEntity* entity = GetEntity())
+        homePosition = entity->GetPosition();
+    SetInitialised(ok);
     return ok;
 }

@@ -1,6 +1,8 @@
 #include "game/components/combat/ComponentIncreasingArea.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/world/physics/PhysicShape.h"
 
 using namespace ComponentKeys;
 
@@ -34,4 +36,14 @@ bool CComponentIncreasingAreaDef::AcquireResources()
 void CComponentIncreasingAreaDef::ReleaseResources()
 {
     DefBlocks::ReleaseDefResource(GetArchetypeManager(), DefBlocks::EResource::DECAL, decalHandle);
+}
+
+void CComponentIncreasingArea::Deinit()
+{
+    DestroyOwnedBody(body);
+    if (shape) {
+        shape->Release();
+        shape = nullptr;
+    }
+    IComponent::Deinit();
 }

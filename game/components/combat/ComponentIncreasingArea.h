@@ -1,12 +1,16 @@
 #pragma once
 // INCREASING_AREA: an area that grows over time.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+class CPhysicBody;
+class CPhysicShape;
 
 class CComponentIncreasingAreaDef : public IComponentDef {
 public:
@@ -35,4 +39,17 @@ private:
     float activationDelay = 0.0f;
 
     static std::span<const ComponentKeys::SKey<CComponentIncreasingAreaDef>> Keys();
+};
+
+class CComponentIncreasingArea : public IComponent {
+public:
+    CComponentIncreasingArea(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentIncreasingArea() override { CComponentIncreasingArea::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_INCREASING_AREA; }
+    // Removes the body, then gives the shape back.
+    void Deinit() override;
+
+private:
+    CPhysicShape* shape = nullptr; // one reference owned
+    CPhysicBody* body = nullptr;   // owned
 };

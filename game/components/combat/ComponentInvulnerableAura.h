@@ -1,6 +1,7 @@
 #pragma once
 // INVULNERABLE_AURA: an aura that makes those near the entity invulnerable.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 class CComponentInvulnerableAuraDef : public IComponentDef {
@@ -20,4 +21,10 @@ public:
 
 private:
     bool inverse = false;
+};
+
+class CComponentInvulnerableAura : public IComponent {
+public:
+    CComponentInvulnerableAura(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_INVULNERABLE_AURA; }
 };

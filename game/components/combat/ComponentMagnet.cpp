@@ -1,5 +1,6 @@
 #include "game/components/combat/ComponentMagnet.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -55,4 +56,11 @@ bool CComponentMagnetDef::AcquireResources()
 void CComponentMagnetDef::ReleaseResources()
 {
     DefBlocks::ReleaseDefResource(GetArchetypeManager(), EResource::PARTICLE_SYSTEM, particleSystemHandle);
+}
+
+void CComponentMagnet::Deinit()
+{
+    DestroyOwnedBody(sphere);
+    attracted.clear();
+    IComponent::Deinit();
 }

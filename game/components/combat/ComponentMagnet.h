@@ -3,12 +3,17 @@
 // makes (and fails without).
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+class CPhysicBody;
 
 class CPhysicShape;
 
@@ -54,4 +59,19 @@ private:
     CPhysicShape* sphere = nullptr; // owned reference
 
     static std::span<const ComponentKeys::SKey<CComponentMagnetDef>> Keys();
+};
+
+class CComponentMagnet : public IComponent {
+public:
+    CComponentMagnet(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentMagnet() override { CComponentMagnet::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_MAGNET; }
+    // Removes the sphere.
+    void Deinit() override;
+    bool IsActive() const { return active; }
+
+private:
+    bool active = true;
+    CPhysicBody* sphere = nullptr; // owned
+    std::vector<CHandle<CEntity>> attracted;
 };

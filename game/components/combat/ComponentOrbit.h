@@ -1,6 +1,7 @@
 #pragma once
 // BRAIN_ORBIT: an entity that circles its owner.
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
 
@@ -27,4 +28,19 @@ private:
     float destroyTime = 0.0f;
 
     static std::span<const ComponentKeys::SKey<CComponentOrbitDef>> Keys();
+};
+
+class CComponentOrbit : public CComponentBrain {
+public:
+    CComponentOrbit(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_ORBIT; }
+    float GetRadius() const { return radius; }
+    float GetHeight() const { return height; }
+    bool IsOrbiting() const { return orbiting; }
+
+private:
+    float radius = 1.0f;
+    float height = 1.0f;
+    bool orbiting = true;
+    CVector3 lastPosition;
 };

@@ -1,5 +1,6 @@
 #include "game/components/combat/ComponentRay.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -62,4 +63,10 @@ void CComponentRayDef::ReleaseResources()
     DefBlocks::ReleaseDefResource(manager, EResource::PARTICLE_SYSTEM, rogueLikeParticleSystemHandle);
     DefBlocks::ReleaseDefResource(manager, EResource::RAY, rayEffectHandle);
     DefBlocks::ReleaseDefResource(manager, EResource::PARTICLE_SYSTEM, particleSystemHandle);
+}
+
+void CComponentRay::Deinit()
+{
+    DestroyOwnedBody(box);
+    IComponent::Deinit();
 }

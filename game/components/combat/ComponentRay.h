@@ -2,12 +2,15 @@
 // RAY: a ray cast from the entity that hits what lies along it. Load makes
 // the box the ray sweeps (WIDTH x HEIGHT x RANGE) and fails without it.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+class CPhysicBody;
 
 class CPhysicShape;
 
@@ -56,4 +59,16 @@ private:
     std::int32_t teamTest = 0;
 
     static std::span<const ComponentKeys::SKey<CComponentRayDef>> Keys();
+};
+
+class CComponentRay : public IComponent {
+public:
+    CComponentRay(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentRay() override { CComponentRay::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_RAY; }
+    // Removes the box.
+    void Deinit() override;
+
+private:
+    CPhysicBody* box = nullptr; // owned
 };

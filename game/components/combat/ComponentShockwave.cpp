@@ -19,3 +19,10 @@ void CComponentShockwaveDef::Clear()
     ClearActions();
     IComponentDef::Clear();
 }
+
+void CComponentShockwave::Deinit()
+{
+    ClearActions();
+    alreadyHit.clear();
+    IComponent::Deinit();
+}

@@ -2,7 +2,12 @@
 // SHOCKWAVE: a growing wave that runs actions on what it reaches.
 
 #include "game/actions/ActionDefHandler.h"
+#include "game/actions/ActionHandler.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/world/Handle.h"
+
+#include <vector>
 
 class CComponentShockwaveDef : public IComponentDef, public IActionDefHandler {
 public:
@@ -27,4 +32,16 @@ private:
     float radius = 10.0f;
     float time = 0.5f;
     bool sameTeam = false;
+};
+
+class CComponentShockwave : public IComponent, public IActionHandler {
+public:
+    CComponentShockwave(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentShockwave() override { CComponentShockwave::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_SHOCKWAVE; }
+    // Deletes the actions.
+    void Deinit() override;
+
+private:
+    std::vector<CHandle<CEntity>> alreadyHit;
 };

@@ -49,3 +49,9 @@ void CComponentShootDef::ReleaseResources()
     DefBlocks::ReleaseArchetypes(GetArchetypeManager(), {shootArchetype.c_str(), spawnTarget.c_str(),
                                                           "STEADY_SHOT_FX", "PROJ_HOMINGMISSILE"});
 }
+
+void CComponentShoot::Deinit()
+{
+    spawnOnKill.clear();
+    IComponent::Deinit();
+}

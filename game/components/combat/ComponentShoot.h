@@ -2,9 +2,13 @@
 // SHOOT: the projectiles an entity fires.
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
+#include "game/world/WorldEvent.h"
 
+#include <set>
 #include <span>
 #include <string>
 
@@ -47,4 +51,20 @@ private:
     bool forceRay = false;
 
     static std::span<const ComponentKeys::SKey<CComponentShootDef>> Keys();
+};
+
+class CComponentShoot : public IComponent, public IWorldEventListener {
+public:
+    CComponentShoot(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentShoot() override { CComponentShoot::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_SHOOT; }
+    // Forgets the spawn-on-kill archetypes.
+    void Deinit() override;
+    void OnWorldEvent(const SWorldEvent&) override {}
+    float GetSteadyShotFactor() const { return steadyShotFactor; }
+
+private:
+    float steadyShotFactor = 2.0f;
+    CHandle<CEntity> lastProjectile;
+    std::set<std::string> spawnOnKill;
 };

@@ -22,3 +22,9 @@ private:
 
     static std::span<const ComponentKeys::SKey<CComponentShootBoomerangDef>> Keys();
 };
+
+class CComponentShootBoomerang : public CComponentBrain {
+public:
+    CComponentShootBoomerang(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_SHOOTBOOMERANG; }
+};

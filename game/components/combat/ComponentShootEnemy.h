@@ -23,3 +23,9 @@ private:
 
     static std::span<const ComponentKeys::SKey<CComponentShootEnemyDef>> Keys();
 };
+
+class CComponentShootEnemy : public CComponentBrain {
+public:
+    CComponentShootEnemy(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_SHOOT_ENEMY; }
+};

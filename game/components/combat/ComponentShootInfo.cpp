@@ -54,3 +54,45 @@ void CComponentShootInfoDef::ReleaseResources()
 {
     DefBlocks::ReleaseArchetypes(GetArchetypeManager(), {shootArchetype.c_str()});
 }
+
+const CComponentShootInfoDef* CComponentShootInfo::InfoDef() const
+{
+    return dynamic_cast<const CComponentShootInfoDef*>(GetDef());
+}
+
+float CComponentShootInfo::GetShootRandomAmplitude() const
+{
+    const CComponentShootInfoDef* def = InfoDef();
+    return def ? def->GetShootRandomAmplitude() : 0.0f;
+}
+
+const std::string& CComponentShootInfo::GetShootArchetype() const
+{
+    static const std::string none;
+    const CComponentShootInfoDef* def = InfoDef();
+    return def ? def->GetShootArchetype() : none;
+}
+
+float CComponentShootInfo::GetShootSpread() const
+{
+    const CComponentShootInfoDef* def = InfoDef();
+    return def ? def->GetShootSpread() : 0.0f;
+}
+
+float CComponentShootInfo::GetShootSpeed() const
+{
+    const CComponentShootInfoDef* def = InfoDef();
+    return def ? def->GetShootSpeed() : 0.0f;
+}
+
+std::int32_t CComponentShootInfo::GetShootNumber() const
+{
+    const CComponentShootInfoDef* def = InfoDef();
+    return def ? static_cast<std::int32_t>(def->GetShootNumber()) : 0;
+}
+
+std::int32_t CComponentShootInfo::GetShootMode() const
+{
+    const CComponentShootInfoDef* def = InfoDef();
+    return def ? def->GetShootMode() : 0;
+}

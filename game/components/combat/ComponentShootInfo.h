@@ -2,6 +2,7 @@
 // SHOOTINFO: what a projectile carries from the one who shot it.
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
@@ -51,4 +52,23 @@ private:
     float speedY = 0.0f;
 
     static std::span<const ComponentKeys::SKey<CComponentShootInfoDef>> Keys();
+};
+
+class CComponentShootInfo : public IComponent {
+public:
+    CComponentShootInfo(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_SHOOTINFO; }
+    // The definition's, 0 (or empty) without one; the power is the component's.
+    virtual float GetShootRandomAmplitude() const;
+    virtual const std::string& GetShootArchetype() const;
+    virtual float GetShootSpread() const;
+    virtual float GetShootSpeed() const;
+    virtual float GetPower() const { return power; }
+    virtual std::int32_t GetShootNumber() const;
+    virtual std::int32_t GetShootMode() const;
+
+private:
+    const CComponentShootInfoDef* InfoDef() const;
+
+    float power = 100.0f;
 };

@@ -2,8 +2,10 @@
 // BRAIN_SHOOTSEEK: a projectile that seeks its target, bounces and may
 // oscillate on its way.
 
+#include "core/math/Vector3.h"
 #include "game/components/ComponentBrain.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
 
@@ -40,4 +42,17 @@ private:
     float seekTimer = 0.15f;
 
     static std::span<const ComponentKeys::SKey<CComponentShootSeekDef>> Keys();
+};
+
+class CComponentShootSeek : public CComponentBrain {
+public:
+    CComponentShootSeek(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_BRAIN_SHOOTSEEK; }
+    float GetSeekScale() const { return seekScale; }
+
+private:
+    float seekScale = 1.0f;
+    CHandle<CEntity> seekTarget;
+    CVector3 randomStart;
+    CVector3 launchDirection;
 };

@@ -1,5 +1,6 @@
 #include "game/components/combat/ComponentSnake.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 
 #include <algorithm>
@@ -43,4 +44,15 @@ bool CComponentSnakeDef::AcquireResources()
 void CComponentSnakeDef::ReleaseResources()
 {
     DefBlocks::ReleaseArchetypes(GetArchetypeManager(), {linkArchetype.c_str(), tailArchetype.c_str()});
+}
+
+void CComponentSnake::Deinit()
+{
+    for (CHandle<CEntity>& segment : segments)
+        DestroyOwnedEntity(GetEntity(), segment);
+    segments.clear();
+    history.reset();
+    historyIndex = 0;
+    historyCapacity = 0;
+    IComponent::Deinit();
 }

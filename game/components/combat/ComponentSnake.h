@@ -1,12 +1,17 @@
 #pragma once
 // SNAKE: an entity dragging a chain of segments behind it.
 
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class CComponentSnakeDef : public IComponentDef {
 public:
@@ -41,4 +46,26 @@ private:
     bool useHistory = true;
 
     static std::span<const ComponentKeys::SKey<CComponentSnakeDef>> Keys();
+};
+
+class CComponentSnake : public IComponent {
+public:
+    CComponentSnake(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentSnake() override { CComponentSnake::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_SNAKE; }
+    // Destroys the segments still alive and frees the pose history.
+    void Deinit() override;
+    std::vector<CHandle<CEntity>>& GetSegments() { return segments; }
+
+private:
+    // A pose of the head, kept for the segments that follow it.
+    struct SPose {
+        CVector3 position;
+        float yaw = 0.0f;
+    };
+    std::vector<CHandle<CEntity>> segments;
+    std::unique_ptr<SPose[]> history; // with USE_HISTORY
+    std::uint32_t historyIndex = 0;
+    std::uint32_t historyCapacity = 0;
+    [[maybe_unused]] std::uint32_t stepsBetweenSegments = 0;
 };

@@ -2,9 +2,11 @@
 // SPECIAL_ENEMY: the extra powers of a special enemy, the kinds it may take
 // and what it drops.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/rules/RuleNames.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
 #include <string>
@@ -41,4 +43,15 @@ private:
     DefBlocks::DropProbabilities dropProbabilities;
     // How many of the two fixed archetypes the last acquisition took.
     int archetypesHeld = 0;
+};
+
+class CComponentSpecialEnemy : public IComponent {
+public:
+    CComponentSpecialEnemy(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_SPECIAL_ENEMY; }
+    std::int32_t GetSpecialType() const { return specialType; }
+
+private:
+    std::int32_t specialType = 1;
+    std::vector<CHandle<CEntity>> poisons;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // SYNCHRONIZATION: groups of entities that act in step.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 #include <cstdint>
@@ -31,4 +32,14 @@ public:
 
 private:
     std::vector<SSyncGroup> groups;
+};
+
+class CComponentSynchronization : public IComponent {
+public:
+    CComponentSynchronization(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_SYNCHRONIZATION; }
+    std::int32_t GetLastState() const { return lastState; }
+
+private:
+    std::int32_t lastState = -1; // none
 };

@@ -1,6 +1,7 @@
 #pragma once
 // TAVORAK: the frenzy mode and the stat changes it brings.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/StatModifierRegister.h"
 
@@ -16,4 +17,10 @@ public:
     // The explosion archetype EXPLOSION_TAVORAK.
     bool AcquireResources() override;
     void ReleaseResources() override;
+};
+
+class CComponentTavorak : public IComponent, public IStatModifierRegister {
+public:
+    CComponentTavorak(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_TAVORAK; }
 };

@@ -1,6 +1,8 @@
 #include "game/components/combat/ComponentTrigger.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentStandins.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicShape.h"
 
@@ -42,4 +44,14 @@ void CComponentTriggerDef::Clear()
 {
     DefBlocks::ReleaseShape(shape);
     IComponentDef::Clear();
+}
+
+void CComponentTrigger::Deinit()
+{
+    DestroyOwnedBody(volume);
+    delete box;
+    box = nullptr;
+    inside.clear();
+    touchedThisStep.clear();
+    IComponent::Deinit();
 }

@@ -3,11 +3,17 @@
 // (radius SIZE_X / 2) or a box makes a volume; Load does not fail without one.
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
+#include <list>
 #include <span>
+
+class COrientedBox;
+class CPhysicBody;
 
 class CPhysicShape;
 
@@ -39,4 +45,21 @@ private:
     CPhysicShape* shape = nullptr; // owned reference
 
     static std::span<const ComponentKeys::SKey<CComponentTriggerDef>> Keys();
+};
+
+class CComponentTrigger : public IComponent {
+public:
+    CComponentTrigger(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentTrigger() override { CComponentTrigger::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_TRIGGER; }
+    // Removes the volume and deletes the box.
+    void Deinit() override;
+
+private:
+    CPhysicBody* volume = nullptr; // owned
+    COrientedBox* box = nullptr;   // owned, BOX triggers only
+    [[maybe_unused]] float reachX = 0.0f;           // squared, SPHERE triggers only
+    [[maybe_unused]] float reachZ = 0.0f;
+    std::list<CHandle<CEntity>> inside;
+    std::list<CHandle<CEntity>> touchedThisStep;
 };

@@ -1,6 +1,9 @@
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentParams.h"
+
+#include <cstdio>
 
 bool CComponentAutomaticDoorDef::AcquireResources()
 {
@@ -14,4 +17,23 @@ void CComponentAutomaticDoorDef::ReleaseResources()
     const CArchetypeManager* manager = GetArchetypeManager();
     DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::GUI, lockedLayoutHandle);
     DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::MODEL, modelHandle);
+}
+
+void CComponentAutomaticDoor::ApplyParams(const CComponentParams& params)
+{
+    IComponent::ApplyParams(params);
+    for (std::int32_t index = 0;; ++index) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "CORRIDOR_%d_ID", index);
+        std::int32_t id = 0;
+        if (!params.TryGetInt(name, id))
+            break;
+        corridorIds.insert(id);
+    }
+}
+
+void CComponentAutomaticDoor::Deinit()
+{
+    corridorIds.clear();
+    IComponent::Deinit();
 }

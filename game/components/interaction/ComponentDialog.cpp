@@ -165,3 +165,23 @@ void CComponentDialogDef::ReleaseResources()
         manager->ReleaseArchetypeByName(*it);
     acquired.clear();
 }
+
+bool CComponentDialog::Init()
+{
+    const bool ok = IComponent::Init();
+    if (const auto* def = dynamic_cast<const CComponentDialogDef*>(GetDef())) {
+        for (const SDialog& dialog : def->GetDialogs()) {
+            if (dialog.tag == "IDLE")
+                idleDialogs.push_back(&dialog);
+        }
+    }
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentDialog::Deinit()
+{
+    givenSteps.clear();
+    idleDialogs.clear();
+    IComponent::Deinit();
+}

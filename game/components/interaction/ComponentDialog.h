@@ -6,10 +6,13 @@
 // the definition through the side's GUI manager (a null one on the server).
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDialogLine {
@@ -84,4 +87,30 @@ private:
     // The names AcquireResources asked for, the failing one included (its
     // count rose all the same), for the release.
     std::vector<std::string> acquired;
+};
+
+// Talks its dialogs to one speaker at a time; between dialogs it may say
+// one of its idle ones.
+class CComponentDialog : public IComponent {
+public:
+    CComponentDialog(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentDialog() override { CComponentDialog::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_DIALOG; }
+    // Gathers the definition's dialogs tagged IDLE.
+    bool Init() override;
+    void Deinit() override;
+
+    // While a dialog runs.
+    bool IsBusy() const { return currentDialog != -1; }
+    std::int32_t GetCurrentDialog() const { return currentDialog; }
+    std::int32_t GetCurrentStep() const { return currentStep; }
+    const std::vector<const SDialog*>& GetIdleDialogs() const { return idleDialogs; }
+
+private:
+    std::int32_t currentDialog = -1;
+    std::int32_t currentStep = -1;
+    CHandle<CEntity> speaker;
+    // (dialog, step) pairs already given.
+    std::vector<std::pair<std::int32_t, std::int32_t>> givenSteps;
+    std::vector<const SDialog*> idleDialogs; // the definition's
 };

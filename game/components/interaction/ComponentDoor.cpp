@@ -1,6 +1,8 @@
 #include "game/components/interaction/ComponentDoor.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentParams.h"
 #include "game/components/StageEvent.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/physics/PhysicShape.h"
@@ -103,4 +105,20 @@ void CComponentDoorDef::ReleaseResources()
 {
     for (std::uint32_t i = HANDLE_COUNT; i > 0; --i)
         DefBlocks::ReleaseDefResource(GetArchetypeManager(), kHandleKinds[i - 1], handles[i - 1]);
+}
+
+void CComponentDoor::ApplyParams(const CComponentParams& params)
+{
+    IComponent::ApplyParams(params);
+    params.TryGetInt("LEVEL_TYPE", destination.levelType);
+    params.TryGetInt("STAGE_DEST_ID", destination.stageDestId);
+    if (const char* name = params.GetStringOr("DUNGEON_TEMPLATE", nullptr))
+        destination.dungeonTemplate = name;
+}
+
+void CComponentDoor::Deinit()
+{
+    for (CPhysicBody*& body : bodies)
+        DestroyOwnedBody(body);
+    IComponent::Deinit();
 }

@@ -5,8 +5,10 @@
 // states in both looks.
 
 #include "core/math/Color.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/WorldEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -94,4 +96,35 @@ private:
     std::array<std::int32_t, HANDLE_COUNT> handles{-1, -1, -1, -1, -1, -1, -1, -1};
 
     static std::span<const ComponentKeys::SKey<CComponentDoorDef>> Keys();
+};
+
+class CPhysicBody;
+
+// Where a door sends the players: the level change it asks for.
+struct SDoorDestination {
+    std::int32_t levelType = 0;
+    std::int32_t stageDestId = 0;
+    std::int32_t extra = 0; // filled the first time the door is used
+    std::string dungeonTemplate;
+    std::vector<std::int32_t> values;
+};
+
+class CComponentDoor : public IComponent, public IWorldEventListener {
+public:
+    CComponentDoor(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentDoor() override { CComponentDoor::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_DOOR; }
+    // LEVEL_TYPE, STAGE_DEST_ID and DUNGEON_TEMPLATE set the destination.
+    void ApplyParams(const CComponentParams& params) override;
+    // Removes the door's bodies.
+    void Deinit() override;
+    void OnWorldEvent(const SWorldEvent&) override {}
+
+    bool IsDoorEnabled() const { return doorEnabled; }
+    const SDoorDestination& GetDestination() const { return destination; }
+
+private:
+    bool doorEnabled = true;
+    std::array<CPhysicBody*, 3> bodies{}; // owned
+    SDoorDestination destination;
 };

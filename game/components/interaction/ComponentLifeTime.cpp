@@ -26,3 +26,12 @@ bool CComponentLifeTimeDef::Load(const DefinitionBlock::CDefNodeRef& params, con
     SetLoaded(ok);
     return ok;
 }
+
+bool CComponentLifeTime::Init()
+{
+    const bool ok = IComponent::Init();
+    if (const auto* def = dynamic_cast<const CComponentLifeTimeDef*>(GetDef()))
+        remainingTime = def->GetLifeTime();
+    SetInitialised(ok);
+    return ok;
+}

@@ -3,6 +3,7 @@
 // entity of its own that has one, so it counts as client-only although it
 // also runs on the server.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
@@ -32,4 +33,17 @@ private:
     bool paused = false;
 
     static std::span<const ComponentKeys::SKey<CComponentLifeTimeDef>> Keys();
+};
+
+class CComponentLifeTime : public IComponent {
+public:
+    CComponentLifeTime(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_LIFE_TIME; }
+    // The remaining time from the definition.
+    bool Init() override;
+
+    float GetRemainingTime() const { return remainingTime; }
+
+private:
+    float remainingTime = 1.0f; // seconds
 };

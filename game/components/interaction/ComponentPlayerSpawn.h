@@ -1,6 +1,7 @@
 #pragma once
 // PLAYERSPAWN: a place where players start.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 #include <cstdint>
@@ -17,4 +18,10 @@ public:
 
 private:
     std::int32_t team = -1;
+};
+
+class CComponentPlayerSpawn : public IComponent {
+public:
+    CComponentPlayerSpawn(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_PLAYERSPAWN; }
 };

@@ -3,6 +3,7 @@
 // archetypes at their offsets, a particle system and drops.
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
@@ -51,4 +52,13 @@ private:
     bool ambushBehaviour = false;
 
     static std::span<const ComponentKeys::SKey<CComponentSpawnOnCreateDef>> Keys();
+};
+
+class CComponentSpawnOnCreate : public IComponent {
+public:
+    CComponentSpawnOnCreate(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_SPAWN_ON_CREATE; }
+
+private:
+    CHandle<CEntity> spawned;
 };

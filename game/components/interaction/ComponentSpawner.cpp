@@ -73,3 +73,23 @@ void CComponentSpawnerDef::ReleaseResources()
         DefBlocks::ReleaseArchetypes(manager, {it->archetype.c_str()});
     DefBlocks::ReleaseArchetypes(manager, {archetype.c_str(), spawnFxArchetype.c_str()});
 }
+
+bool CComponentSpawner::Init()
+{
+    const bool ok = IComponent::Init();
+    if (const auto* def = dynamic_cast<const CComponentSpawnerDef*>(GetDef())) {
+        sequence = def->GetSequence();
+        spawnFxArchetype = def->GetSpawnFxArchetype();
+    }
+    nextEntry = 0;
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentSpawner::Deinit()
+{
+    spawned.clear();
+    sequence.clear();
+    spawnFxArchetype.clear();
+    IComponent::Deinit();
+}

@@ -4,9 +4,13 @@
 // drop and delay.
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
+#include "game/world/WorldEvent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -62,4 +66,24 @@ private:
     std::vector<SSpawnerSequenceEntry> sequence;
 
     static std::span<const ComponentKeys::SKey<CComponentSpawnerDef>> Keys();
+};
+
+class CComponentSpawner : public IComponent, public IWorldEventListener {
+public:
+    CComponentSpawner(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentSpawner() override { CComponentSpawner::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_SPAWNER; }
+    // Its own copy of the sequence and the spawn effect's archetype.
+    bool Init() override;
+    void Deinit() override;
+    void OnWorldEvent(const SWorldEvent&) override {}
+
+    const std::vector<SSpawnerSequenceEntry>& GetSequence() const { return sequence; }
+    const std::string& GetSpawnFxArchetype() const { return spawnFxArchetype; }
+
+private:
+    std::vector<CHandle<CEntity>> spawned;
+    std::vector<SSpawnerSequenceEntry> sequence;
+    std::size_t nextEntry = 0;
+    std::string spawnFxArchetype;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // TRAIL: a trail of entities left behind a moving one.
 
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 
 #include <string>
@@ -22,4 +24,13 @@ public:
 private:
     float space = 1.0f;
     std::string archetype;
+};
+
+class CComponentTrail : public IComponent {
+public:
+    CComponentTrail(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_TRAIL; }
+
+private:
+    CVector3 lastPosition;
 };

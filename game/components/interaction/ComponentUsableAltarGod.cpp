@@ -1,6 +1,9 @@
 #include "game/components/interaction/ComponentUsableAltarGod.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/interaction/ComponentDialog.h"
+#include "game/world/Entity.h"
 
 namespace {
 
@@ -49,4 +52,20 @@ void CComponentUsableAltarGodDef::ReleaseResources()
     DefBlocks::ReleaseArchetypes(manager, {onMask.c_str(), offMask.c_str()});
     for (auto it = particles.rbegin(); it != particles.rend(); ++it)
         DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::PARTICLE_SYSTEM, it->handle);
+}
+
+void CComponentUsableAltarGod::Deinit()
+{
+    DestroyOwnedEntity(GetEntity(), onMask);
+    DestroyOwnedEntity(GetEntity(), offMask);
+    CComponentUsable::Deinit();
+}
+
+bool CComponentUsableAltarGod::IsBusy() const
+{
+    if (busy)
+        return true;
+    CEntity* entity = GetEntity();
+    const auto* dialog = entity ? dynamic_cast<const CComponentDialog*>(entity->GetComponent(COMPONENT_DIALOG)) : nullptr;
+    return dialog && dialog->IsBusy();
 }

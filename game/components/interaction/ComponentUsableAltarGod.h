@@ -37,3 +37,23 @@ private:
     std::string offMask;
     std::vector<SAltarParticle> particles;
 };
+
+// Busy while its own flag is set or the entity's dialog is talking.
+class CComponentUsableAltarGod : public CComponentUsable {
+public:
+    CComponentUsableAltarGod(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    ~CComponentUsableAltarGod() override { CComponentUsableAltarGod::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_USABLE_ALTAR_GOD; }
+    // Destroys the two masks it spawned.
+    void Deinit() override;
+    bool IsBusy() const override;
+
+    void SetBusy(bool on) { busy = on; }
+    const CHandle<CEntity>& GetOnMask() const { return onMask; }
+    const CHandle<CEntity>& GetOffMask() const { return offMask; }
+
+private:
+    bool busy = false;
+    CHandle<CEntity> onMask;
+    CHandle<CEntity> offMask;
+};

@@ -19,3 +19,9 @@ private:
     std::string useAnim;
     std::string readyAnim;
 };
+
+class CComponentUsableAnim : public CComponentUsable {
+public:
+    CComponentUsableAnim(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_ANIM; }
+};

@@ -22,3 +22,9 @@ private:
     float value = 0.0f;
     float time = 10.0f;
 };
+
+class CComponentUsableBuff : public CComponentUsable {
+public:
+    CComponentUsableBuff(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_BUFF; }
+};

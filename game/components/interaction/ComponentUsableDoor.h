@@ -10,3 +10,9 @@ public:
     EComponentType GetType() const override { return COMPONENT_USABLE_DOOR; }
     bool HasClientPart() const override { return true; }
 };
+
+class CComponentUsableDoor : public CComponentUsable {
+public:
+    CComponentUsableDoor(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_DOOR; }
+};

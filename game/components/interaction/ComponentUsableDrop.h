@@ -38,3 +38,9 @@ private:
     DefBlocks::DropProbabilities probabilities;
     std::string archetype;
 };
+
+class CComponentUsableDrop : public CComponentUsable {
+public:
+    CComponentUsableDrop(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_DROP; }
+};

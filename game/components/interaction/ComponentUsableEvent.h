@@ -17,3 +17,9 @@ public:
 private:
     std::string event;
 };
+
+class CComponentUsableEvent : public CComponentUsable {
+public:
+    CComponentUsableEvent(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_EVENT; }
+};

@@ -9,3 +9,9 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_USABLE_PHYSIC_DISABLE; }
 };
+
+class CComponentUsablePhysicDisable : public CComponentUsable {
+public:
+    CComponentUsablePhysicDisable(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_PHYSIC_DISABLE; }
+};

@@ -9,3 +9,9 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_USABLE_RESURRECT; }
 };
+
+class CComponentUsableResurrect : public CComponentUsable {
+public:
+    CComponentUsableResurrect(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_RESURRECT; }
+};

@@ -9,3 +9,14 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_USABLE_SKILL; }
 };
+
+class CComponentUsableSkill : public CComponentUsable {
+public:
+    CComponentUsableSkill(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_SKILL; }
+    // 0xFF: none offered.
+    std::uint8_t GetOfferedSkill() const { return offeredSkill; }
+
+private:
+    std::uint8_t offeredSkill = 0xFF;
+};

@@ -21,3 +21,20 @@ void CComponentUsableVendorDef::ReleaseResources()
         DefBlocks::ReleaseArchetypes(manager, {*it});
     DefBlocks::ReleaseDefResource(manager, EResource::GUI, layoutHandle);
 }
+
+bool CComponentUsableVendor::Init()
+{
+    const bool ok = CComponentUsable::Init();
+    states.fill(0);
+    SetInitialised(ok);
+    return ok;
+}
+
+bool CComponentUsableVendor::IsBusy() const
+{
+    for (const std::uint8_t state : states) {
+        if (state == 1)
+            return true;
+    }
+    return false;
+}

@@ -18,3 +18,9 @@ public:
 private:
     std::int32_t event = 0;
 };
+
+class CComponentUsableWorldEvent : public CComponentUsable {
+public:
+    CComponentUsableWorldEvent(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
+    EComponentType GetType() const override { return COMPONENT_USABLE_WORLD_EVENT; }
+};

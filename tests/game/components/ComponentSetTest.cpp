@@ -45,7 +45,7 @@ protected:
         classes.Component(COMPONENT_USABLE_COMPOUND, &MakeRecordingComponentUnder<COMPONENT_USABLE>);
         // Definitions without a component class.
         classes.Def(COMPONENT_VISUALIZATION, &MakeRecordingDef<COMPONENT_VISUALIZATION>);
-        classes.Def(COMPONENT_LIFE_TIME, &MakeRecordingDef<COMPONENT_LIFE_TIME>);
+        classes.Def(COMPONENT_QUESTGIVER, &MakeRecordingDef<COMPONENT_QUESTGIVER>);
     }
     void TearDown() override
     {
@@ -267,7 +267,7 @@ TEST_F(ComponentSet, CreationEndsAtTheFirstFailureAndKeepsWhatWasMade)
     const SCase cases[] = {
         {"an Init that fails", {"BRAIN_PLAYER", "ANIMATION:*FAIL_INIT 1", "PHYSIC"}, false, {COMPONENT_PHYSIC},
          {COMPONENT_ANIMATION}},
-        {"a type without a class", {"STATS", "LIFE_TIME", "PHYSIC"}, false, {}, {}},
+        {"a type without a class", {"STATS", "QUESTGIVER", "PHYSIC"}, false, {COMPONENT_PHYSIC, COMPONENT_STATS}, {}},
         // The compound usable files under USABLE beside the other usable.
         {"two usables", {"USABLE_COMPOUND", "PHYSIC", "USABLE_DROP"}, false, {COMPONENT_PHYSIC, COMPONENT_USABLE_DROP},
          {COMPONENT_USABLE_COMPOUND}},

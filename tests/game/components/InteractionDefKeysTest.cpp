@@ -77,7 +77,7 @@ using Compound = CComponentUsableCompoundDef;
 using Door = CComponentDoorDef;
 using PSpawn = CComponentPlayerSpawnDef;
 using Collision = CComponentActionOnCollisionDef;
-using Anim = CComponentAnimationDef;
+using AnimDef = CComponentAnimationDef;
 using Buffs = CComponentBuffsDef;
 using Arrow = CComponentOffScreenArrowDef;
 using Custom = CComponentCustomizationDef;
@@ -169,9 +169,9 @@ const SNumberKey kNumberKeys[] = {
     {"ACTION_ON_COLLISION", "DAMAGE_FACTOR", &Number<Collision, &Collision::GetDamageFactor>, 1, "3", 3},
     // Without ACTION WORLD_EVENT the key is not read.
     {"ACTION_ON_COLLISION", "WORLD_EVENT", &Number<Collision, &Collision::GetWorldEvent>, 0, "\"ROOM_COMPLETE\"", 0},
-    {"ANIMATION", "MAX_IDLE_SPEED", &Number<Anim, &Anim::GetMaxIdleSpeed>, 0.75, "1", 1},
-    {"ANIMATION", "IGNORE_SERVER_STATE", &Number<Anim, &Anim::GetIgnoreServerState>, 0, "1", 1},
-    {"ANIMATION", "CHANGE_TO_NORMAL_ON_END", &Number<Anim, &Anim::GetChangeToNormalOnEnd>, 1, "0", 0},
+    {"ANIMATION", "MAX_IDLE_SPEED", &Number<AnimDef, &AnimDef::GetMaxIdleSpeed>, 0.75, "1", 1},
+    {"ANIMATION", "IGNORE_SERVER_STATE", &Number<AnimDef, &AnimDef::GetIgnoreServerState>, 0, "1", 1},
+    {"ANIMATION", "CHANGE_TO_NORMAL_ON_END", &Number<AnimDef, &AnimDef::GetChangeToNormalOnEnd>, 1, "0", 0},
     {"BUFFS", "NOTIFY_CLIENT_GUI", &Number<Buffs, &Buffs::GetNotifyClientGui>, 0, "1", 1},
     {"OFFSCREEN_ARROW", "ARROW_COLOR_G", &Channel4<Arrow, &Arrow::GetArrowColor, 1>, 1, "0.5", 0.5},
     {"OFFSCREEN_ARROW", "ICON_COLOR_A", &Channel4<Arrow, &Arrow::GetIconColor, 3>, 1, "0.25", 0.25},
@@ -228,9 +228,9 @@ const STextKey kTextKeys[] = {
     {"ACTION_ON_COLLISION", "SPAWN_ONDESTROY_SPECIFIC_ARCH",
      &Text<Collision, &Collision::GetSpawnOnDestroySpecificArchetype>, ""},
     {"ACTION_ON_COLLISION", "ENABLE_GOD", &Text<Collision, &Collision::GetEnableGod>, ""},
-    {"ANIMATION", "ANIM_GRAPH", &Text<Anim, &Anim::GetAnimGraph>, ""},
-    {"ANIMATION", "TAVORAK_ANIM_GRAPH", &Text<Anim, &Anim::GetTavorakAnimGraph>, ""},
-    {"ANIMATION", "FORCED_ANIM", &Text<Anim, &Anim::GetForcedAnim>, ""},
+    {"ANIMATION", "ANIM_GRAPH", &Text<AnimDef, &AnimDef::GetAnimGraph>, ""},
+    {"ANIMATION", "TAVORAK_ANIM_GRAPH", &Text<AnimDef, &AnimDef::GetTavorakAnimGraph>, ""},
+    {"ANIMATION", "FORCED_ANIM", &Text<AnimDef, &AnimDef::GetForcedAnim>, ""},
     {"OFFSCREEN_ARROW", "ARROW_TEXTURE", &Text<Arrow, &Arrow::GetArrowTexture>, "Textures/GUI/OffScreenArrow.tex"},
     {"OFFSCREEN_ARROW", "ICON_TEXTURE", &Text<Arrow, &Arrow::GetIconTexture>, ""},
     {"CUSTOMIZATION", "BONE_WEAPON", &Text<Custom, &Custom::GetBoneWeapon>, "Default"},
@@ -310,9 +310,9 @@ TEST_F(InteractionDefs, EmptyBlocksGiveEmptyListsAndNoHandles)
 
     DefPtr animation = Make("ANIMATION", "");
     ASSERT_NE(animation, nullptr);
-    EXPECT_EQ(As<Anim>(animation).GetGraphHandle(), -1);
-    EXPECT_EQ(As<Anim>(animation).GetTavorakGraphHandle(), -1);
-    EXPECT_TRUE(As<Anim>(animation).GetEventHandles().empty());
+    EXPECT_EQ(As<AnimDef>(animation).GetGraphHandle(), -1);
+    EXPECT_EQ(As<AnimDef>(animation).GetTavorakGraphHandle(), -1);
+    EXPECT_TRUE(As<AnimDef>(animation).GetEventHandles().empty());
     EXPECT_FALSE(animation->HasChangedOnDisk());
 
     DefPtr custom = Make("CUSTOMIZATION", "");
