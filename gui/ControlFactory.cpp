@@ -22,6 +22,7 @@
 #include "gui/controls/Window.h"
 #include "gui/hud/CardList.h"
 #include "gui/hud/HUDBuffs.h"
+#include "gui/hud/HUDPlayerStats.h"
 #include "gui/hud/HUDSlot.h"
 #include "gui/hud/HUDVendor.h"
 #include "gui/hud/MapPath.h"
@@ -69,7 +70,7 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     Entry<CHUDVendorDef, CHUDVendor>(),
     Entry<CHUDBuffsDef, CHUDBuffs>(),
     Entry<CBuffsSlotDef, CBuffsSlot>(),
-    {}, // PLAYER_STATS
+    Entry<CHUDPlayerStatsDef, CHUDPlayerStats>(),
     Entry<CHUDDungeonStatsDef, CHUDDungeonStats>(),
     Entry<CConsoleDef, CConsole>(),
     Entry<CDialogDef, CDialog>(),
