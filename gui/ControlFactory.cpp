@@ -22,6 +22,7 @@
 #include "gui/controls/Window.h"
 #include "gui/hud/CardList.h"
 #include "gui/hud/HUDBuffs.h"
+#include "gui/hud/HUDInventory.h"
 #include "gui/hud/HUDPlayerStats.h"
 #include "gui/hud/HUDSlot.h"
 #include "gui/hud/HUDVendor.h"
@@ -63,7 +64,7 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     {}, // CREDITS
     Entry<CSelectorDef, CSelector>(),
     Entry<CVolumeSelectorDef, CVolumeSelector>(),
-    {}, // HUDINVENTORY
+    Entry<CHUDInventoryDef, CHUDInventory>(),
     Entry<CHUDSlotDef, CHUDSlot>(),
     Entry<CHUDSlotItemDef, CHUDSlotItem>(),
     Entry<CCardListDef, CCardList>(),
