@@ -22,6 +22,8 @@
 #include "gui/controls/Window.h"
 #include "gui/hud/CardList.h"
 #include "gui/hud/HUDBuffs.h"
+#include "gui/hud/HUDInventory.h"
+#include "gui/hud/HUDPlayerStats.h"
 #include "gui/hud/HUDSlot.h"
 #include "gui/hud/HUDVendor.h"
 #include "gui/hud/MapPath.h"
@@ -62,14 +64,14 @@ constexpr SControlFactory kFactories[CONTROL_TYPE_COUNT] = {
     {}, // CREDITS
     Entry<CSelectorDef, CSelector>(),
     Entry<CVolumeSelectorDef, CVolumeSelector>(),
-    {}, // HUDINVENTORY
+    Entry<CHUDInventoryDef, CHUDInventory>(),
     Entry<CHUDSlotDef, CHUDSlot>(),
     Entry<CHUDSlotItemDef, CHUDSlotItem>(),
     Entry<CCardListDef, CCardList>(),
     Entry<CHUDVendorDef, CHUDVendor>(),
     Entry<CHUDBuffsDef, CHUDBuffs>(),
     Entry<CBuffsSlotDef, CBuffsSlot>(),
-    {}, // PLAYER_STATS
+    Entry<CHUDPlayerStatsDef, CHUDPlayerStats>(),
     Entry<CHUDDungeonStatsDef, CHUDDungeonStats>(),
     Entry<CConsoleDef, CConsole>(),
     Entry<CDialogDef, CDialog>(),
