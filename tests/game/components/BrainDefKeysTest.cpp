@@ -21,6 +21,7 @@
 #include "game/components/combat/ComponentShootSeek.h"
 #include "game/world/WorldEvent.h"
 #include "game/world/physics/PhysicShape.h"
+#include "tests/game/components/DefKeyTable.h"
 #include "tests/game/components/DefsTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -37,36 +38,9 @@ constexpr double Rad(double degrees)
     return degrees * std::numbers::pi / 180.0;
 }
 
-using FNumber = double (*)(const IComponentDef&);
-using FText = std::string (*)(const IComponentDef&);
-
-template <typename T, auto Getter> double Number(const IComponentDef& def)
-{
-    return static_cast<double>((static_cast<const T&>(def).*Getter)());
-}
-template <typename T, auto Getter, int Axis> double Component(const IComponentDef& def)
-{
-    const CVector3& v = (static_cast<const T&>(def).*Getter)();
-    return Axis == 0 ? v.x : Axis == 1 ? v.y : v.z;
-}
-template <typename T, auto Getter> std::string Text(const IComponentDef& def)
-{
-    return (static_cast<const T&>(def).*Getter)();
-}
-
 // What the tree brains need to load at all.
 constexpr const char* kBehaviourTree = "*BEHAVIOUR_TREE \"BehaviourTrees/Test/Guard.def\" ";
 constexpr const char* kActionTrees = "*ACTION_TREE \"ActionTrees/Test/Patrol.def\" *ALT_ACTION_TREE \"ActionTrees/Test/Flee.def\" ";
-
-struct SNumberKey {
-    const char* component;
-    const char* key;
-    FNumber read;
-    double fallback;    // from an empty PARAMS block
-    const char* value;  // written in the block
-    double written;     // what that reads as
-    const char* needed = "";
-};
 
 using Player = CComponentBrainPlayerDef;
 using Shoot = CComponentShootEnemyDef;
@@ -194,14 +168,6 @@ const SNumberKey kNumberKeys[] = {
      WORLD_EVENT_ROOM_COMPLETE, kActionTrees},
 };
 
-struct STextKey {
-    const char* component;
-    const char* key;
-    FText read;
-    const char* fallback;
-    const char* needed = "";
-};
-
 const STextKey kTextKeys[] = {
     {"BRAIN_PLAYER", "TARGET_MARK", &Text<Player, &Player::GetTargetMark>, ""},
     {"BRAIN_LASER_TOWER", "LASER_ARQ", &Text<Laser, &Laser::GetLaserArchetype>, "PROJ_LASER"},
@@ -237,26 +203,8 @@ std::string Needed(const char* brain)
 
 TEST_F(DefsWorld, BrainKeysReadTheirDefaultsAndTheirValues)
 {
-    for (const SNumberKey& c : kNumberKeys) {
-        SCOPED_TRACE(std::string(c.component) + " " + c.key + " " + c.value);
-        DefPtr plain = Create(c.component, c.needed);
-        ASSERT_NE(plain, nullptr);
-        EXPECT_NEAR(c.read(*plain), c.fallback, 1e-5);
-        const std::string written = std::string(c.needed) + "*" + c.key + " " + c.value;
-        DefPtr def = Create(c.component, written.c_str());
-        ASSERT_NE(def, nullptr);
-        EXPECT_NEAR(c.read(*def), c.written, 1e-5);
-    }
-    for (const STextKey& c : kTextKeys) {
-        SCOPED_TRACE(std::string(c.component) + " " + c.key);
-        DefPtr plain = Create(c.component, c.needed);
-        ASSERT_NE(plain, nullptr);
-        EXPECT_EQ(c.read(*plain), c.fallback);
-        const std::string written = std::string(c.needed) + "*" + c.key + " \"NAME_FROM_FILE\"";
-        DefPtr def = Create(c.component, written.c_str());
-        ASSERT_NE(def, nullptr);
-        EXPECT_EQ(c.read(*def), "NAME_FROM_FILE");
-    }
+    ExpectKeyTable(kNumberKeys, kTextKeys,
+                   [this](const char* component, const char* params) { return Create(component, params); });
 }
 
 TEST_F(DefsWorld, EveryBrainReadsTheBrainBaseKeys)

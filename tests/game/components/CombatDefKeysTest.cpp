@@ -25,6 +25,7 @@
 #include "game/world/EntityEvent.h"
 #include "game/world/WorldEvent.h"
 #include "game/world/physics/PhysicShape.h"
+#include "tests/game/components/DefKeyTable.h"
 #include "tests/game/components/DefsTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -36,35 +37,8 @@ using namespace DefsTest;
 
 namespace {
 
-using FNumber = double (*)(const IComponentDef&);
-using FText = std::string (*)(const IComponentDef&);
-
-template <typename T, auto Getter> double Number(const IComponentDef& def)
-{
-    return static_cast<double>((static_cast<const T&>(def).*Getter)());
-}
-template <typename T, auto Getter, int Axis> double Component(const IComponentDef& def)
-{
-    const CVector3& v = (static_cast<const T&>(def).*Getter)();
-    return Axis == 0 ? v.x : Axis == 1 ? v.y : v.z;
-}
-template <typename T, auto Getter> std::string Text(const IComponentDef& def)
-{
-    return (static_cast<const T&>(def).*Getter)();
-}
-
 // What the fence needs to load at all.
 constexpr const char* kFence = "*RAY_EFFECT \"Rays/Spark.ray\" ";
-
-struct SNumberKey {
-    const char* component;
-    const char* key;
-    FNumber read;
-    double fallback;   // from an empty PARAMS block
-    const char* value; // written in the block
-    double written;    // what that reads as
-    const char* needed = "";
-};
 
 using Physic = CComponentPhysicDef;
 using Ray = CComponentRayDef;
@@ -264,14 +238,6 @@ const SNumberKey kNumberKeys[] = {
     {"INCREASING_AREA", "ACTIVATION_DELAY", &Number<Growing, &Growing::GetActivationDelay>, 0, "1", 1},
 };
 
-struct STextKey {
-    const char* component;
-    const char* key;
-    FText read;
-    const char* fallback;
-    const char* needed = "";
-};
-
 const STextKey kTextKeys[] = {
     {"RAY", "PARTICLE_SYSTEM", &Text<Ray, &Ray::GetParticleSystem>, ""},
     {"RAY", "RAY_EFFECT", &Text<Ray, &Ray::GetRayEffect>, ""},
@@ -299,26 +265,8 @@ const STextKey kTextKeys[] = {
 
 TEST_F(DefsWorld, CombatKeysReadTheirDefaultsAndTheirValues)
 {
-    for (const SNumberKey& c : kNumberKeys) {
-        SCOPED_TRACE(std::string(c.component) + " " + c.key + " " + c.value);
-        DefPtr plain = Create(c.component, c.needed);
-        ASSERT_NE(plain, nullptr);
-        EXPECT_NEAR(c.read(*plain), c.fallback, 1e-5);
-        const std::string written = std::string(c.needed) + "*" + c.key + " " + c.value;
-        DefPtr def = Create(c.component, written.c_str());
-        ASSERT_NE(def, nullptr);
-        EXPECT_NEAR(c.read(*def), c.written, 1e-5);
-    }
-    for (const STextKey& c : kTextKeys) {
-        SCOPED_TRACE(std::string(c.component) + " " + c.key);
-        DefPtr plain = Create(c.component, c.needed);
-        ASSERT_NE(plain, nullptr);
-        EXPECT_EQ(c.read(*plain), c.fallback);
-        const std::string written = std::string(c.needed) + "*" + c.key + " \"NAME_FROM_FILE\"";
-        DefPtr def = Create(c.component, written.c_str());
-        ASSERT_NE(def, nullptr);
-        EXPECT_EQ(c.read(*def), "NAME_FROM_FILE");
-    }
+    ExpectKeyTable(kNumberKeys, kTextKeys,
+                   [this](const char* component, const char* params) { return Create(component, params); });
 }
 
 // Every class loads from an empty PARAMS block (the fence but for its

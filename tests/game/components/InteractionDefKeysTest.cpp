@@ -22,6 +22,7 @@
 #include "game/rules/RuleNames.h"
 #include "game/world/EntityEvent.h"
 #include "game/world/WorldEvent.h"
+#include "tests/game/components/DefKeyTable.h"
 #include "tests/game/components/InteractionDefsTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -32,38 +33,6 @@
 using namespace DefsTest;
 
 namespace {
-
-using FNumber = double (*)(const IComponentDef&);
-using FText = std::string (*)(const IComponentDef&);
-
-template <typename T, auto Getter> double Number(const IComponentDef& def)
-{
-    return static_cast<double>((static_cast<const T&>(def).*Getter)());
-}
-template <typename T, auto Getter, int Axis> double Component(const IComponentDef& def)
-{
-    const CVector3& v = (static_cast<const T&>(def).*Getter)();
-    return Axis == 0 ? v.x : Axis == 1 ? v.y : v.z;
-}
-template <typename T, auto Getter, int Channel> double Channel4(const IComponentDef& def)
-{
-    const CColor& c = (static_cast<const T&>(def).*Getter)();
-    return Channel == 0 ? c.r : Channel == 1 ? c.g : Channel == 2 ? c.b : c.a;
-}
-template <typename T, auto Getter> std::string Text(const IComponentDef& def)
-{
-    return (static_cast<const T&>(def).*Getter)();
-}
-
-struct SNumberKey {
-    const char* component;
-    const char* key;
-    FNumber read;
-    double fallback;   // from an empty PARAMS block
-    const char* value; // written in the block
-    double written;    // what that reads as
-    const char* needed = "";
-};
 
 using Life = CComponentLifeTimeDef;
 using Destroy = CComponentSpawnOnDestroyDef;
@@ -183,13 +152,6 @@ const SNumberKey kNumberKeys[] = {
     {"CUSTOMIZATION", "FORCE_ATTACH2", &Number<Custom, &Custom::GetForceAttach2>, 0, "1", 1},
 };
 
-struct STextKey {
-    const char* component;
-    const char* key;
-    FText read;
-    const char* fallback;
-};
-
 const STextKey kTextKeys[] = {
     {"SPAWN_ON_DESTROY", "ARCHETYPE", &Text<Destroy, &Destroy::GetArchetype>, ""},
     {"SPAWN_ON_CREATE", "ARCHETYPE", &Text<OnCreate, &OnCreate::GetArchetype>, ""},
@@ -245,26 +207,8 @@ template <typename T> const T& As(const DefPtr& def)
 
 TEST_F(InteractionDefs, KeysReadTheirDefaultsAndTheirValues)
 {
-    for (const SNumberKey& c : kNumberKeys) {
-        SCOPED_TRACE(std::string(c.component) + " " + c.key + " " + c.value);
-        DefPtr plain = Make(c.component, c.needed);
-        ASSERT_NE(plain, nullptr);
-        EXPECT_NEAR(c.read(*plain), c.fallback, 1e-5);
-        const std::string written = std::string(c.needed) + "*" + c.key + " " + c.value;
-        DefPtr def = Make(c.component, written.c_str());
-        ASSERT_NE(def, nullptr);
-        EXPECT_NEAR(c.read(*def), c.written, 1e-5);
-    }
-    for (const STextKey& c : kTextKeys) {
-        SCOPED_TRACE(std::string(c.component) + " " + c.key);
-        DefPtr plain = Make(c.component, "");
-        ASSERT_NE(plain, nullptr);
-        EXPECT_EQ(c.read(*plain), c.fallback);
-        const std::string written = std::string("*") + c.key + " \"NAME_FROM_FILE\"";
-        DefPtr def = Make(c.component, written.c_str());
-        ASSERT_NE(def, nullptr);
-        EXPECT_EQ(c.read(*def), "NAME_FROM_FILE");
-    }
+    ExpectKeyTable(kNumberKeys, kTextKeys,
+                   [this](const char* component, const char* params) { return Make(component, params); });
 }
 
 TEST_F(InteractionDefs, EmptyBlocksGiveEmptyListsAndNoHandles)
