@@ -12,16 +12,6 @@ using ComponentTest::Log;
 
 namespace {
 
-std::vector<std::string> Calls(const std::string& prefix)
-{
-    std::vector<std::string> out;
-    for (const std::string& entry : Log()) {
-        if (entry.compare(0, prefix.size(), prefix) == 0)
-            out.push_back(entry);
-    }
-    return out;
-}
-
 using ClientEntityTest = ClientWorldFixture;
 
 TEST_F(ClientEntityTest, ANewEntityStartsWithTheCappedLatencyAtItsUnpackedPosition)

@@ -85,6 +85,17 @@ inline SNetEntityState MakeState(const CArchetype* archetype, const CVector3& po
     return state;
 }
 
+// The recording components' log entries that start with the prefix, in order.
+inline std::vector<std::string> Calls(const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& entry : ComponentTest::Log()) {
+        if (entry.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(entry);
+    }
+    return out;
+}
+
 inline void ExpectNear(const CVector3& actual, const CVector3& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
