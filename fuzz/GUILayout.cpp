@@ -11,15 +11,23 @@
 #include "gui/ControlFactory.h"
 #include "gui/GUIDef.h"
 #include "gui/GUIManager.h"
+#include "gui/controls/Announcer.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/ExtendedTable.h"
 #include "gui/controls/ListView.h"
+#include "gui/controls/ProgressBar.h"
+#include "gui/controls/Selector.h"
+#include "gui/controls/Slider.h"
+#include "gui/controls/Tab.h"
 #include "gui/controls/Table.h"
+#include "gui/controls/VolumeSelector.h"
+#include "gui/controls/Window.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -46,13 +54,19 @@ std::uint32_t Check(GUI::CControl* control, GUI::CControl* parent, std::uint32_t
 
 std::uint32_t CountDefs(const GUI::CControlDef* def, std::uint32_t depth);
 
-// The children some kinds build from definitions of their own beside CHILDREN.
+// The children some kinds build from definitions of their own beside
+// CHILDREN. A kind that reads parts must be listed here, or its parts count
+// as controls no definition made.
 std::uint32_t CountPartDefs(const GUI::CControlDef* def, std::uint32_t depth)
 {
     std::uint32_t count = 0;
     const auto add = [&](const GUI::CControlDef* part, std::uint32_t times = 1) {
         if (part)
             count += times * CountDefs(part, depth + 1);
+    };
+    const auto addAll = [&](const std::vector<GUI::CControlDef*>& parts) {
+        for (const GUI::CControlDef* part : parts)
+            add(part);
     };
     if (const auto* button = dynamic_cast<const GUI::CButtonDef*>(def)) {
         for (std::int32_t state = 0; state < GUI::kButtonStateCount; ++state) {
@@ -62,6 +76,7 @@ std::uint32_t CountPartDefs(const GUI::CControlDef* def, std::uint32_t depth)
     } else if (const auto* table = dynamic_cast<const GUI::CTableDef*>(def)) {
         add(table->GetArrowUp());
         add(table->GetArrowDown());
+        addAll(table->GetDefaultEntries());
     } else if (const auto* scores = dynamic_cast<const GUI::CExtendedTableDef*>(def)) {
         add(scores->GetTitle());
         for (const GUI::SExtendedTableColumnDef& column : scores->GetColumns()) {
@@ -72,9 +87,33 @@ std::uint32_t CountPartDefs(const GUI::CControlDef* def, std::uint32_t depth)
         add(list->GetToPrev());
         add(list->GetToNext());
         add(list->GetSelected());
-        for (const GUI::CControlDef* control : list->GetVisibleControls())
-            add(control);
+        addAll(list->GetVisibleControls());
+    } else if (const auto* tab = dynamic_cast<const GUI::CTabDef*>(def)) {
+        add(tab->GetToPrevDef());
+        add(tab->GetTitleDef());
+        add(tab->GetToNextDef());
+        for (const GUI::STabPageDef& page : tab->GetPageDefs())
+            add(page.page);
+    } else if (const auto* bar = dynamic_cast<const GUI::CProgressBarDef*>(def)) {
+        add(bar->GetBackgroundDef());
+        add(bar->GetBarDef());
+    } else if (const auto* selector = dynamic_cast<const GUI::CSelectorDef*>(def)) {
+        add(selector->GetArrowLeftDef());
+        add(selector->GetArrowRightDef());
+    } else if (const auto* volume = dynamic_cast<const GUI::CVolumeSelectorDef*>(def)) {
+        add(volume->GetProgressBarDef());
+        add(volume->GetArrowLeftDef());
+        add(volume->GetArrowRightDef());
+    } else if (const auto* slider = dynamic_cast<const GUI::CSliderDef*>(def)) {
+        add(slider->GetArrowPrevDef());
+        add(slider->GetArrowNextDef());
+        addAll(slider->GetContentDefs());
+    } else if (const auto* window = dynamic_cast<const GUI::CWindowDef*>(def)) {
+        add(window->GetBackgroundDef());
+    } else if (const auto* announcer = dynamic_cast<const GUI::CAnnouncerDef*>(def)) {
+        add(announcer->GetLabelDef());
     }
+    // The HUD kinds' templates are built only when the game fills them.
     return count;
 }
 
