@@ -8,6 +8,7 @@
 #include "game/world/ClientStateStandins.h"
 #include "game/world/EntityManager.h"
 #include "game/world/ServerMetaManager.h"
+#include "game/world/WorldEventScript.h"
 #include "game/world/WorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
 
@@ -19,8 +20,7 @@ CWorld::~CWorld() { Clear(); }
 
 bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, const SGameSettings& settings)
 {
-    // Interim: the players, scripts and rules join this chain as they are
-    // written.
+    // Interim: the players and rules join this chain as they are written.
     Clear();
     random.SetSeed(seed);
     physicWorld.reset(new (std::nothrow) CPhysicWorld(true));
@@ -58,6 +58,10 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
     }
     if (ok)
         ok = archetypeManager->PreloadArchetypes();
+    if (ok) {
+        eventScript.reset(new (std::nothrow) CWorldEventScript(this));
+        ok = eventScript && eventScript->Init();
+    }
     initialised = ok;
     return initialised;
 }
@@ -65,6 +69,7 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
 void CWorld::Clear()
 {
     dungeonMaster.reset();
+    eventScript.reset();
     if (archetypeManager)
         archetypeManager->ReleasePreloadedArchetypes();
     dropManager.reset();
@@ -93,6 +98,7 @@ void CWorld::Update(float dt)
         entityManager->PostUpdate();
         entityManager->RecordTick();
         entityManager->FlushPendingDestructions();
+        eventScript->Update(dt);
         dropManager->Update(dt);
     }
     questManager->Update(dt);

@@ -2,8 +2,9 @@
 // The server's authoritative world. Shell: it holds the physics world, the
 // archetype and entity managers, the quest, match and drop managers, its
 // random generator, the listener registry and the persistent events, and
-// answers the queries of the entities as a world without a level; the levels,
-// players and scripts come with the server world's own work.
+// answers the queries of the entities as a world without a level, and runs
+// the world-event scripts; the levels and players come with the server
+// world's own work.
 
 #include "core/math/Random.h"
 #include "core/math/Vector3.h"
@@ -31,6 +32,7 @@ class CPhysicWorld;
 class CPlayerList;
 class CRandomDungeon;
 class CServerMetaManager;
+class CWorldEventScript;
 class IServer;
 
 class CWorld : public CDropDefsOwner {
@@ -46,16 +48,16 @@ public:
     // seed, the physics world, the meta manager, the archetype manager and
     // its archetypes, the drop definitions, the entity manager, the quest
     // manager, the match manager of the settings' game mode (none for the
-    // mode fails), the drop manager and the preloaded archetypes. Each runs
-    // only when the earlier ones succeeded.
+    // mode fails), the drop manager, the preloaded archetypes and the
+    // world-event scripts. Each runs only when the earlier ones succeeded.
     bool Init(std::uint32_t seed, FComponentDefFallback fallbackFactory,
               const SGameSettings& settings = SGameSettings());
     void Clear();
     bool IsInitialised() const { return initialised; }
 
     // One server tick: the listeners that joined, then unless paused the
-    // physics world, the entity passes and the drops; always the quest and
-    // the match. Nothing before a successful Init.
+    // physics world, the entity passes, the world-event scripts and the
+    // drops; always the quest and the match. Nothing before a successful Init.
     void Update(float dt);
     // After the tick, once per client: resets the snapshot with the tick and
     // the ids, writes what the slot's client sees into it (previous: the
@@ -101,13 +103,16 @@ public:
     CMatchManager* GetMatchManager() const { return matchManager.get(); }
     CDropManager* GetDropManager() const { return dropManager.get(); }
     CQuestManagerServer* GetQuestManager() const { return questManager.get(); }
+    // Null until Init makes it, and after Clear.
+    CWorldEventScript* GetEventScript() const { return eventScript.get(); }
     CRandom& GetRandom() { return random; }
     // Shell: no player list yet, so no player sees an entity.
     CPlayerList* GetPlayerManager() const { return nullptr; }
 
     // As a world without a level: no random dungeon (stage -1), level 1, no
-    // zone logic, nothing off the floor or outside its zone.
-    CRandomDungeon* GetRandomDungeon() const { return nullptr; }
+    // zone logic, nothing off the floor or outside its zone. Virtual so that
+    // a test gives the world a dungeon.
+    virtual CRandomDungeon* GetRandomDungeon() const { return nullptr; }
     std::int32_t GetStageIndex() const { return -1; }
     std::int32_t GetLevelNumber() const { return 1; }
     // Virtual so that a test stands in for a level.
@@ -145,6 +150,7 @@ private:
     std::unique_ptr<CQuestManagerServer> questManager;
     std::unique_ptr<CMatchManager> matchManager;
     std::unique_ptr<CDropManager> dropManager;
+    std::unique_ptr<CWorldEventScript> eventScript;
     std::unique_ptr<CPhysicWorld> physicWorld;
     CRandom random;
     CWorldEventListeners listeners;

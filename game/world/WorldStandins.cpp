@@ -59,3 +59,13 @@ bool CComponentPickup::IsForSale() const { return false; }
 // names: nothing is resolved, the eight handles stay -1.
 bool CComponentTakeDamageDef::AcquireResources() { return true; }
 void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }
+
+namespace {
+
+CDungeonInstanceMap* currentLevelStandin = nullptr;
+
+} // namespace
+
+CDungeonInstanceMap* GetCurrentLevelOf(const CWorld&) { return currentLevelStandin; }
+void SetCurrentLevelStandin(CDungeonInstanceMap* level) { currentLevelStandin = level; }
+std::string PickActEventOf(CWorld&) { return std::string(); }
