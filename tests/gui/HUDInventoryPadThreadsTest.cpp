@@ -1,7 +1,8 @@
 // The HUD item bar under the pad, against the input manager over injected
 // devices (its pad watcher is a thread): the shoulder buttons walk the
 // sections over locked and empty slots, a walk without a selectable slot
-// ends where it began, and the face buttons ask for uses, drops and moves.
+// ends where it began, the face buttons ask for uses, drops and moves, and
+// the markers show only under the pad, the active one on the pick.
 
 #include "core/input/InputDevices.h"
 #include "gui/GUIManager.h"
@@ -164,4 +165,37 @@ TEST_F(HUDInventoryPad, FaceButtonsAskForUsesDropsAndMoves)
     log.clear();
     EXPECT_FALSE(Press(BUTTON_B, 1));
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(HUDInventoryPad, MarkersShowUnderThePadAndTheActiveOneFollowsThePick)
+{
+    CControl* selected = panel->FindChild("Selected");
+    CControl* active = panel->FindChild("Active");
+    Fill(6);
+    panel->SetSelection(CHUDInventory::SECTION_INVENTORY, 1);
+    panel->Update(0.0f);
+    // On the mouse the cursor marker is hidden even over a slot.
+    ASSERT_FALSE(input->IsUsingGamepad());
+    EXPECT_FLOAT_EQ(selected->GetColor().a, 0.0f);
+
+    PlugPad(0);
+    ASSERT_TRUE(input->IsUsingGamepad());
+    panel->Update(0.0f);
+    EXPECT_FLOAT_EQ(selected->GetColor().a, 1.0f);
+    EXPECT_FLOAT_EQ(active->GetColor().a, 0.0f); // nothing picked
+
+    // Picked: the active marker stays on the pick while the cursor moves on.
+    EXPECT_TRUE(Press(BUTTON_Y));
+    EXPECT_TRUE(Press(BUTTON_RB));
+    panel->Update(0.0f);
+    const CControl* picked = panel->FindChild(CHUDInventory::SlotName(6));
+    EXPECT_FLOAT_EQ(active->GetColor().a, 1.0f);
+    EXPECT_FLOAT_EQ(active->GetPosition().x, picked->GetPosition().x);
+    EXPECT_FLOAT_EQ(active->GetPosition().y, picked->GetPosition().y - 4.0f);
+    EXPECT_NE(selected->GetPosition().x, active->GetPosition().x);
+
+    // The second Y on another slot ends the pick and hides the marker.
+    EXPECT_TRUE(Press(BUTTON_Y));
+    panel->Update(0.0f);
+    EXPECT_FLOAT_EQ(active->GetColor().a, 0.0f);
 }
