@@ -148,8 +148,8 @@ TEST_F(InteractionDefs, AFailingNameFailsTheAcquisition)
         {"CUSTOMIZATION", "*ATTACHABLES2 { { *MODEL \"cape.mdl\" } }", "cape.mdl"},
         {"ANIMATION", "*ANIM_GRAPH \"a.ang\"", "a.ang"},
         {"SPAWNER", "*SEQUENCE { { *ARCH \"RAT\" } }", "RAT"},
-        {"AMBUSH", "*ENEMY_GROUP \"EnemyGroups/Test/Wave.def\" *END_ARCHETYPE \"BOSS\" *ATTACH_TO_ENEMIES_ARCHETYPE \"HALO\"",
-         "BOSS"},
+        {"AMBUSH",
+         "*ENEMY_GROUP \"EnemyGroups/Test/Wave.def\" *END_ARCHETYPE \"BOSS\" *ATTACH_TO_ENEMIES_ARCHETYPE \"HALO\"", "BOSS"},
         {"DIALOG", "*DIALOG { { *STEP { { *ACTIONS { { *TYPE \"OBJECT\" *PARAM \"AMULET\" } } } } } }", "AMULET"},
         // The fixed gold archetypes do not change the answer.
         {"ACTION_ON_COLLISION", "*ACTION \"DROP_COIN\"", "GOLD_DUMMY"},
