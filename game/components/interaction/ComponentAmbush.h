@@ -1,14 +1,74 @@
 #pragma once
-// AMBUSH: an enemy group that springs out when players come near.
+// AMBUSH: an enemy group that springs out when players come near. The
+// definition owns the enemy-group table its waves are drawn from, loaded
+// from the file ENEMY_GROUP names.
 
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/ComponentKeys.h"
+#include "game/components/EnemyGroup.h"
+#include "game/world/EntityEvent.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 class CComponentAmbushDef : public IComponentDef {
 public:
     explicit CComponentAmbushDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    ~CComponentAmbushDef() override { CComponentAmbushDef::Clear(); }
 
+    // The keys when the base Load succeeded, then the enemy-group table:
+    // false when ENEMY_GROUP names no file that loads (an empty name too).
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    // Drops the table.
+    void Clear() override;
     EComponentType GetType() const override { return COMPONENT_AMBUSH; }
+    // The named archetypes of the three archetype keys, then the table's.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    // Each range's upper end defaults to the value read before it.
+    std::uint32_t GetMinMinSteps() const { return minMinSteps; }
+    std::uint32_t GetMaxMinSteps() const { return maxMinSteps; }
+    std::uint32_t GetMinMaxSteps() const { return minMaxSteps; }
+    std::uint32_t GetMaxMaxSteps() const { return maxMaxSteps; }
+    std::uint32_t GetMinEnemyCount() const { return minEnemyCount; }
+    std::uint32_t GetMaxEnemyCount() const { return maxEnemyCount; }
+    std::uint32_t GetWaves() const { return waves; }
+    float GetWaveTimer() const { return waveTimer; }
+    const std::string& GetAdditionalSpawnArchetype() const { return additionalSpawnArchetype; }
+    const std::string& GetEndArchetype() const { return endArchetype; }
+    const std::string& GetAttachToEnemiesArchetype() const { return attachToEnemiesArchetype; }
+    bool GetAdditionalAsEnemy() const { return additionalAsEnemy; }
+    bool GetForceSpecialEnemy() const { return forceSpecialEnemy; }
+    // An entity event; ENTITY_EVENT_NONE when none is named.
+    std::int32_t GetEntityActivationEvent() const { return entityActivationEvent; }
+    const std::string& GetEnemyGroup() const { return enemyGroup; }
+    // Null until a Load has made it.
+    const CEnemyGroupTable* GetEnemyGroupTable() const { return enemyGroupTable.get(); }
+
+private:
+    std::uint32_t minMinSteps = 2;
+    std::uint32_t maxMinSteps = 2;
+    std::uint32_t minMaxSteps = 3;
+    std::uint32_t maxMaxSteps = 2;
+    std::uint32_t minEnemyCount = 8;
+    std::uint32_t maxEnemyCount = 8;
+    std::uint32_t waves = 1;
+    float waveTimer = 5.0f;
+    std::string additionalSpawnArchetype;
+    std::string endArchetype;
+    std::string attachToEnemiesArchetype;
+    bool additionalAsEnemy = false;
+    bool forceSpecialEnemy = false;
+    std::int32_t entityActivationEvent = ENTITY_EVENT_NONE;
+    std::string enemyGroup;
+    std::unique_ptr<CEnemyGroupTable> enemyGroupTable;
+
+    static std::span<const ComponentKeys::SKey<CComponentAmbushDef>> Keys();
 };
 
 class CComponentAmbush : public IComponent {

@@ -166,11 +166,11 @@ TEST(ComponentDefClasses, EveryRegisteredClassAnswersItsIdentity)
 TEST_F(DefsWorld, EveryClassLoadsFromAnEmptyBlockExceptThoseThatNeedAFileOrAShape)
 {
     // The tree brains need their file, the dialog its layout (this manager
-    // has no resource managers), the world-event usable its EVENT and the
-    // fence its effect; the tower, the door and the ray, magnet and energy
-    // ball classes need their shapes.
+    // has no resource managers), the world-event usable its EVENT, the
+    // fence its effect and the ambush its enemy-group file; the tower, the
+    // door and the ray, magnet and energy ball classes need their shapes.
     const std::set<int> needMore = {COMPONENT_BRAIN_BEHAVIOUR_TREE, COMPONENT_BRAIN_ACTION_TREE, COMPONENT_DIALOG,
-                                    COMPONENT_USABLE_WORLD_EVENT, COMPONENT_ELECTRIC_FENCE};
+                                    COMPONENT_USABLE_WORLD_EVENT, COMPONENT_ELECTRIC_FENCE, COMPONENT_AMBUSH};
     const std::set<int> needShapes = {COMPONENT_BRAIN_LASER_TOWER, COMPONENT_DOOR, COMPONENT_RAY, COMPONENT_MAGNET,
                                       COMPONENT_ENERGYBALL};
     CRecordingArchetypeManager withoutPhysics(nullptr);

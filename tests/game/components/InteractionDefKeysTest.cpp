@@ -4,6 +4,7 @@
 #include "game/components/ComponentOffScreenArrow.h"
 #include "game/components/ComponentSpawnOnDeath.h"
 #include "game/components/ComponentUsableCompound.h"
+#include "game/components/interaction/ComponentAmbush.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/components/interaction/ComponentDoor.h"
 #include "game/components/interaction/ComponentLifeTime.h"
@@ -50,6 +51,10 @@ using AnimDef = CComponentAnimationDef;
 using Buffs = CComponentBuffsDef;
 using Arrow = CComponentOffScreenArrowDef;
 using Custom = CComponentCustomizationDef;
+using Ambush = CComponentAmbushDef;
+
+// An ambush loads only with its enemy-group file.
+constexpr const char* kWave = "*ENEMY_GROUP \"EnemyGroups/Test/Wave.def\"\n";
 
 const SNumberKey kNumberKeys[] = {
     // Life, spawning, doors and usables.
@@ -68,6 +73,20 @@ const SNumberKey kNumberKeys[] = {
     {"SPAWN_ON_CREATE", "INHERIT_OWNER", &Number<OnCreate, &OnCreate::GetInheritOwner>, 1, "0", 0},
     {"SPAWN_ON_CREATE", "AMBUSH_BEHAVIOUR", &Number<OnCreate, &OnCreate::GetAmbushBehaviour>, 0, "1", 1},
     {"TRAIL", "SPACE", &Number<Trail, &Trail::GetSpace>, 1, "2.5", 2.5},
+    {"AMBUSH", "MIN_MIN_STEPS", &Number<Ambush, &Ambush::GetMinMinSteps>, 2, "5", 5, kWave},
+    {"AMBUSH", "MAX_MIN_STEPS", &Number<Ambush, &Ambush::GetMaxMinSteps>, 2, "6", 6, kWave},
+    {"AMBUSH", "MIN_MAX_STEPS", &Number<Ambush, &Ambush::GetMinMaxSteps>, 3, "7", 7, kWave},
+    {"AMBUSH", "MAX_MAX_STEPS", &Number<Ambush, &Ambush::GetMaxMaxSteps>, 2, "9", 9, kWave},
+    {"AMBUSH", "MIN_ENEMY_COUNT", &Number<Ambush, &Ambush::GetMinEnemyCount>, 8, "3", 3, kWave},
+    {"AMBUSH", "MAX_ENEMY_COUNT", &Number<Ambush, &Ambush::GetMaxEnemyCount>, 8, "12", 12, kWave},
+    {"AMBUSH", "WAVES", &Number<Ambush, &Ambush::GetWaves>, 1, "3", 3, kWave},
+    {"AMBUSH", "WAVE_TIMER", &Number<Ambush, &Ambush::GetWaveTimer>, 5, "2.5", 2.5, kWave},
+    {"AMBUSH", "ADDITIONAL_AS_ENEMY", &Number<Ambush, &Ambush::GetAdditionalAsEnemy>, 0, "1", 1, kWave},
+    {"AMBUSH", "FORCE_SPECIAL_ENEMY", &Number<Ambush, &Ambush::GetForceSpecialEnemy>, 0, "1", 1, kWave},
+    {"AMBUSH", "ENTITY_ACTIVATION_EVENT", &Number<Ambush, &Ambush::GetEntityActivationEvent>, ENTITY_EVENT_NONE,
+     "\"SPAWN_AMBUSH\"", ENTITY_EVENT_SPAWN_AMBUSH, kWave},
+    {"AMBUSH", "ENTITY_ACTIVATION_EVENT", &Number<Ambush, &Ambush::GetEntityActivationEvent>, ENTITY_EVENT_NONE,
+     "\"UNKNOWN\"", ENTITY_EVENT_NONE, kWave},
     {"SPAWNER", "SPAWNTIME", &Number<Spawner, &Spawner::GetSpawnTime>, 0, "2", 2},
     {"SPAWNER", "RADIUS", &Number<Spawner, &Spawner::GetRadius>, 0, "3", 3},
     {"SPAWNER", "PICKUPSPAWNER", &Number<Spawner, &Spawner::IsPickupSpawner>, 0, "1", 1},
@@ -159,6 +178,9 @@ const STextKey kTextKeys[] = {
     {"SPAWN_ON_CREATE", "PARTICLE_SYSTEM", &Text<OnCreate, &OnCreate::GetParticleSystem>, ""},
     {"SPAWN_ON_CREATE", "SPAWN_ON_BONE", &Text<OnCreate, &OnCreate::GetSpawnOnBone>, ""},
     {"TRAIL", "ARCHETYPE", &Text<Trail, &Trail::GetArchetype>, ""},
+    {"AMBUSH", "ADDITIONAL_SPAWN_ARCHETYPE", &Text<Ambush, &Ambush::GetAdditionalSpawnArchetype>, "", kWave},
+    {"AMBUSH", "END_ARCHETYPE", &Text<Ambush, &Ambush::GetEndArchetype>, "", kWave},
+    {"AMBUSH", "ATTACH_TO_ENEMIES_ARCHETYPE", &Text<Ambush, &Ambush::GetAttachToEnemiesArchetype>, "", kWave},
     {"SPAWNER", "ARCH", &Text<Spawner, &Spawner::GetArchetype>, ""},
     {"SPAWNER", "SPAWN_FX_ARCH", &Text<Spawner, &Spawner::GetSpawnFxArchetype>, ""},
     {"USABLE_ANIM", "USE_ANIM", &Text<CComponentUsableAnimDef, &CComponentUsableAnimDef::GetUseAnim>, ""},
@@ -356,6 +378,91 @@ TEST_F(InteractionDefs, SpawnOnDestroyEntriesKeepTheirOrderAndDefaults)
     EXPECT_FALSE(entries[1].randomOffset);
     EXPECT_FALSE(entries[1].spawnCool);
     EXPECT_FLOAT_EQ(entries[1].spawnCoolForce, 1.0f);
+}
+
+TEST_F(InteractionDefs, AmbushRangesFollowTheValuesReadBeforeThem)
+{
+    struct SCase {
+        const char* params;
+        std::uint32_t minMinSteps, maxMinSteps, minMaxSteps, maxMaxSteps, minEnemies, maxEnemies;
+    };
+    const SCase cases[] = {
+        {"", 2, 2, 3, 2, 8, 8},
+        {"*MIN_MIN_STEPS 4", 4, 4, 3, 4, 8, 8},
+        {"*MAX_MIN_STEPS 6", 2, 6, 3, 6, 8, 8},
+        // The last step bound follows MAX_MIN_STEPS, never MIN_MAX_STEPS.
+        {"*MIN_MAX_STEPS 9", 2, 2, 9, 2, 8, 8},
+        {"*MIN_MIN_STEPS 4 *MAX_MAX_STEPS 1", 4, 4, 3, 1, 8, 8},
+        {"*MIN_ENEMY_COUNT 5", 2, 2, 3, 2, 5, 5},
+        {"*MAX_ENEMY_COUNT 3", 2, 2, 3, 2, 8, 3},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.params);
+        DefPtr def = Make("AMBUSH", (std::string(kWave) + c.params).c_str());
+        ASSERT_NE(def, nullptr);
+        const Ambush& read = As<Ambush>(def);
+        EXPECT_EQ(read.GetMinMinSteps(), c.minMinSteps);
+        EXPECT_EQ(read.GetMaxMinSteps(), c.maxMinSteps);
+        EXPECT_EQ(read.GetMinMaxSteps(), c.minMaxSteps);
+        EXPECT_EQ(read.GetMaxMaxSteps(), c.maxMaxSteps);
+        EXPECT_EQ(read.GetMinEnemyCount(), c.minEnemies);
+        EXPECT_EQ(read.GetMaxEnemyCount(), c.maxEnemies);
+    }
+}
+
+TEST_F(InteractionDefs, AmbushOwnsTheEnemyGroupTableOfItsFile)
+{
+    // Before any Load there is no table and the ranges hold their defaults.
+    CComponentAmbushDef fresh(&side);
+    EXPECT_EQ(fresh.GetEnemyGroupTable(), nullptr);
+    EXPECT_EQ(fresh.GetMaxMaxSteps(), 2u);
+    EXPECT_EQ(fresh.GetEntityActivationEvent(), ENTITY_EVENT_NONE);
+
+    DefPtr def = Make("AMBUSH", kWave);
+    ASSERT_NE(def, nullptr);
+    const Ambush& read = As<Ambush>(def);
+    EXPECT_EQ(read.GetEnemyGroup(), "EnemyGroups/Test/Wave.def");
+    const CEnemyGroupTable* table = read.GetEnemyGroupTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->IsLoaded());
+    std::vector<std::uint32_t> sizes;
+    for (const auto& [size, choices] : table->GetBuckets())
+        sizes.push_back(size);
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t>{1, 3, 4}));
+    ASSERT_EQ(table->GetBuckets().at(1).size(), 2u);
+    EXPECT_FLOAT_EQ(table->GetBuckets().at(1)[0].probability, 0.25f);
+    EXPECT_FLOAT_EQ(table->GetBuckets().at(1)[1].probability, 1.0f);
+
+    // A file without groups is a table without buckets; a missing file or
+    // none at all fails the definition.
+    scratch.Write("data/DataCommon/EnemyGroups/Test/None.def", "// No group yet.\n");
+    struct SCase {
+        const char* params;
+        bool loads;
+    };
+    const SCase cases[] = {
+        {"*ENEMY_GROUP \"EnemyGroups/Test/None.def\"", true},
+        {"*ENEMY_GROUP \"EnemyGroups/Test/Missing.def\"", false},
+        {"*ENEMY_GROUP \"\"", false},
+        {"*MIN_MIN_STEPS 4", false},
+        {"", false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.params);
+        DefPtr other = Make("AMBUSH", c.params);
+        EXPECT_EQ(other != nullptr, c.loads);
+        if (other) {
+            ASSERT_NE(As<Ambush>(other).GetEnemyGroupTable(), nullptr);
+            EXPECT_TRUE(As<Ambush>(other).GetEnemyGroupTable()->GetBuckets().empty());
+        }
+    }
+
+    // A second Load starts from a new table: nothing of the first is left.
+    ASSERT_TRUE(def->Load(ComponentTest::ParseBlock("*ENEMY_GROUP \"EnemyGroups/Test/None.def\""), "HOLDER"));
+    ASSERT_NE(read.GetEnemyGroupTable(), nullptr);
+    EXPECT_TRUE(read.GetEnemyGroupTable()->GetBuckets().empty());
+    EXPECT_FALSE(def->Load(ComponentTest::ParseBlock("*ENEMY_GROUP \"EnemyGroups/Test/Missing.def\""), "HOLDER"));
+    EXPECT_FALSE(def->IsLoaded());
 }
 
 TEST_F(InteractionDefs, MaskOnlyDropGroupsIgnoreProbabilities)

@@ -73,6 +73,11 @@ TEST_F(InteractionDefs, ResourcesAreAskedInTheirOrderAndGivenBack)
         {"SPAWNER", "*ARCH \"BAT\" *SPAWN_FX_ARCH \"FX\" *SEQUENCE { { *ARCH \"RAT\" } { } }",
          {"arch:BAT", "arch:FX", "arch:RAT"}},
         {"TRAIL", "*ARCHETYPE \"SPARK\"", {"arch:SPARK"}},
+        // In key order; the sets the enemy groups name are the dungeon's, not asked for.
+        {"AMBUSH",
+         "*ENEMY_GROUP \"EnemyGroups/Test/Wave.def\" *ATTACH_TO_ENEMIES_ARCHETYPE \"HALO\" *END_ARCHETYPE \"BOSS\" "
+         "*ADDITIONAL_SPAWN_ARCHETYPE \"CHEST\"",
+         {"arch:CHEST", "arch:BOSS", "arch:HALO"}},
         {"USABLE_DROP", "*ARCHETYPE \"CHEST\"", {"arch:CHEST"}},
         // The two fixed archetypes come after the named ones; GOLD_DUMMY only
         // for DROP_COIN.
@@ -143,6 +148,8 @@ TEST_F(InteractionDefs, AFailingNameFailsTheAcquisition)
         {"CUSTOMIZATION", "*ATTACHABLES2 { { *MODEL \"cape.mdl\" } }", "cape.mdl"},
         {"ANIMATION", "*ANIM_GRAPH \"a.ang\"", "a.ang"},
         {"SPAWNER", "*SEQUENCE { { *ARCH \"RAT\" } }", "RAT"},
+        {"AMBUSH",
+         "*ENEMY_GROUP \"EnemyGroups/Test/Wave.def\" *END_ARCHETYPE \"BOSS\" *ATTACH_TO_ENEMIES_ARCHETYPE \"HALO\"", "BOSS"},
         {"DIALOG", "*DIALOG { { *STEP { { *ACTIONS { { *TYPE \"OBJECT\" *PARAM \"AMULET\" } } } } } }", "AMULET"},
         // The fixed gold archetypes do not change the answer.
         {"ACTION_ON_COLLISION", "*ACTION \"DROP_COIN\"", "GOLD_DUMMY"},

@@ -40,13 +40,16 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
 {
     Load();
     // Duplicate2 (a taken name), NoProfile (a root without a collision group)
-    // and Missing (no file) are left out; the next file takes their id.
+    // and Missing (no file) are left out; the next file takes their id. So
+    // are the exit door and the shrine: without a physics world their
+    // definitions cannot make their volumes.
     const std::vector<std::string> expected = {"BASE_ACTOR", "PLAYER",    "ENEMY",    "WALL",   "SPARK",
                                                "CHAIN_C",    "CHAIN_B",   "CHAIN_A",  "CYCLE_A", "CYCLE_B",
                                                "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME",
                                                "WORLD_ENEMY", "WORLD_NO_EVADE", "WORLD_NO_DELAY",
                                                "WORLD_PARENT", "WORLD_CHILD", "WORLD_PLAYER", "WORLD_BOLT",
-                                               "WORLD_KEEPER"};
+                                               "WORLD_KEEPER", "BAT", "AMULET", "AUTOMATIC_GATE",
+                                               "AMBUSH_POINT", "NEST", "SAGE"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
