@@ -51,7 +51,8 @@ public:
 
     // On the loader thread, while the main thread waits: a new dungeon on this
     // world's physics world, archetypes and entities, kept even when its
-    // generation fails (the next level or Shutdown deletes it).
+    // generation fails (the next level or Shutdown deletes it). The old one
+    // is expected gone already (DestroyRandomDungeon, on the main thread).
     bool CreateRandomDungeon(const SLevelRecord& record, std::uint32_t seed, std::uint32_t levelIndex,
                              std::int32_t stage, std::uint32_t flag);
     // On the main thread after a successful generation: the dungeon's build;
