@@ -1,7 +1,9 @@
 #include "app/DbgApp.h"
 
+#include "app/Standins.h"
 #include "core/input/InputManager.h"
 #include "engine/resources/ResourceManager.h"
+#include "game/world/ClientWorld.h"
 
 namespace {
 CDbgApp* dbgApp = nullptr;
@@ -125,6 +127,22 @@ bool CDbgApp::OnInputEvent(const SInputEvent&)
 void BuildDebugMenu(CDbgApp& app)
 {
     app.BeginCategory("[ Debug Console ]");
+    app.BeginCategory("[ Logic ]");
+    app.AddEntry(
+        "Draw Dungeon Debug",
+        [](bool on) {
+            if (CClientWorld* world = GetClientWorldStandin())
+                world->SetDrawDungeonDebug(on);
+        },
+        nullptr, SDebugMenuEntry::kSwitch);
+    app.AddEntry(
+        "Toggle Draw Room ID",
+        [](bool) {
+            if (CClientWorld* world = GetClientWorldStandin())
+                world->ToggleDrawDungeonRoomIds();
+        },
+        nullptr, SDebugMenuEntry::kCommand);
+    app.EndCategory();
     app.EndCategory();
 }
 

@@ -5,6 +5,7 @@
 namespace {
 CPlayerProfile* playerProfile = nullptr;
 CLevelInfoManager* levelInfoManager = nullptr;
+CClientWorld* clientWorld = nullptr;
 } // namespace
 
 void CPlayerProfile::UpdateStorage(float)
@@ -58,4 +59,14 @@ std::int32_t GameModeFromName(const char* name)
     if (std::strcmp(name, "TEST") == 0)
         return kGameModeTest;
     return kGameModeMain; // "MAIN", "NONE" and anything unknown
+}
+
+void SetClientWorldStandin(CClientWorld* world)
+{
+    clientWorld = world;
+}
+
+CClientWorld* GetClientWorldStandin()
+{
+    return clientWorld;
 }

@@ -2,12 +2,14 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   the level-info manager, the player profile and the game-mode names.
+//   the level-info manager, the player profile, the game-mode names and the
+//   client's client world.
 
 #include "app/StartupSettings.h"
 
 #include <cstdint>
 
+class CClientWorld;
 class CMainApp;
 
 // Front end.
@@ -33,3 +35,8 @@ constexpr std::int32_t kGameModeMain = 3;
 constexpr std::int32_t kGameModeTest = 4;
 // "INTRO" 1, "MENU" 2, "MAIN" 3, "TEST" 4; "NONE" and unknown names 3.
 std::int32_t GameModeFromName(const char* name);
+
+// Client: the client world the debug menu reaches, null until the client
+// holds one (the menu's client entries then do nothing). Not owned.
+void SetClientWorldStandin(CClientWorld* world);
+CClientWorld* GetClientWorldStandin();

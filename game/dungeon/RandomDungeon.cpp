@@ -14,8 +14,11 @@ bool CRandomDungeon::Generate(const SLevelRecord& levelRecord, std::uint32_t see
 {
     generated = false;
     layout = SDungeonLayout();
+    OnLayoutCleared();
     if (reserved != 0 || stage < SLevelRecord::kMinStage || stage > SLevelRecord::kMaxStage)
         return false;
+    SDungeonGenParams params = levelRecord.params;
+    params.Validate();
     const std::string name = levelRecord.GetTemplateName();
     if (templates.name != name && !templates.Load(name))
         return false;
@@ -23,8 +26,6 @@ bool CRandomDungeon::Generate(const SLevelRecord& levelRecord, std::uint32_t see
         std::fprintf(stderr, "dungeon: template \"%.64s\" differs from the server's\n", name.c_str());
         return false;
     }
-    SDungeonGenParams params = levelRecord.params;
-    params.Validate();
     const CRoomTemplate* room = templates.room.IsLoaded() ? &templates.room : nullptr;
     const std::uint32_t generationStage = stage < 0 ? 0u : static_cast<std::uint32_t>(stage);
     if (!BuildDungeonLayout(room, params, seed, generationStage, layout))
@@ -37,6 +38,10 @@ bool CRandomDungeon::Generate(const SLevelRecord& levelRecord, std::uint32_t see
     levelNumber = levelIndex;
     kind = static_cast<std::int32_t>(params.kind);
     generated = true;
+    if (!OnGenerated()) {
+        generated = false;
+        return false;
+    }
     return true;
 }
 

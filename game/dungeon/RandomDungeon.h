@@ -33,7 +33,9 @@ public:
     // Loads the record's templates (kept while the name stays the same) and
     // builds the layout from the record's parameters, so that every side gets
     // the same cells. A CRC in the record that differs from the template
-    // file's fails. reserved must be 0.
+    // file's fails. reserved must be 0. The parameters are brought into their
+    // ranges before anything is loaded; the side's own step follows the
+    // layout, and its failure fails the whole.
     bool Generate(const SLevelRecord& record, std::uint32_t seed, std::uint32_t levelIndex, std::int32_t stage,
                   std::uint32_t reserved);
     bool IsGenerated() const { return generated; }
@@ -75,6 +77,12 @@ public:
     void HandleMessage(std::int32_t kind, std::uint8_t senderSlot, CBitReader& reader);
 
 protected:
+    // The side's work around a generation, on the thread that generates:
+    // dropping what it made of the old layout, then its work on the new one
+    // (the client's model picks).
+    virtual void OnLayoutCleared() {}
+    virtual bool OnGenerated() { return true; }
+
     SDungeonStageTemplates templates;
     SDungeonLayout layout;
     SLevelRecord record;

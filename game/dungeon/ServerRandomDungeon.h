@@ -6,6 +6,7 @@
 // doors of a room's corridors when the room is completed.
 
 #include "game/dungeon/DungeonStandins.h"
+#include "game/dungeon/DungeonStaticBodies.h"
 #include "game/dungeon/RandomDungeon.h"
 #include "game/world/Handle.h"
 
@@ -17,18 +18,6 @@ class CEntity;
 class CEntityManager;
 class CPhysicBody;
 class CPhysicWorld;
-
-// A wall box in cells: x, y its first cell, width and height in cells.
-struct SDungeonWallBox {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-// Maximal horizontal runs of wall cells per row, each joined with the run of
-// the same extent in the row above; out is replaced.
-void MergeDungeonWallBoxes(const SDungeonLayout& layout, std::vector<SDungeonWallBox>& out);
 
 // Where the level leads and what the exit door says of it.
 struct SDungeonLevelRequest {
@@ -66,13 +55,12 @@ struct SDungeonPlacedEntity {
 
 class CServerRandomDungeon final : public CRandomDungeon {
 public:
-    // Well under the broadphase's handles, which the actors need as well.
-    static constexpr std::uint32_t kMaxStaticBodies = 3000;
-    static constexpr float kCellSize = 2.0f;
-    static constexpr float kWallHeight = 4.0f;
-    static constexpr float kFloorThickness = 1.0f;
-    static constexpr float kRestitution = 1.0f;
-    static constexpr float kFriction = 0.5f;
+    static constexpr std::uint32_t kMaxStaticBodies = CDungeonStaticBodies::kMaxStaticBodies;
+    static constexpr float kCellSize = CDungeonStaticBodies::kCellSize;
+    static constexpr float kWallHeight = CDungeonStaticBodies::kWallHeight;
+    static constexpr float kFloorThickness = CDungeonStaticBodies::kFloorThickness;
+    static constexpr float kRestitution = CDungeonStaticBodies::kRestitution;
+    static constexpr float kFriction = CDungeonStaticBodies::kFriction;
     static constexpr std::uint32_t kMaxPropsPerRoom = 3;
 
     // None is owned; entities may be null (no placement).
@@ -85,7 +73,7 @@ public:
     // The bodies and the path finder of a generated layout (again after
     // Release); a failure takes back what it made.
     bool Activate();
-    bool IsActive() const { return !bodies.empty(); }
+    bool IsActive() const { return !bodies.IsEmpty(); }
     // The level's entities; sets the zone count first.
     bool Place(const SDungeonLevelRequest& request);
     // Path finder, then entities, then bodies: the path finder must leave the
@@ -110,16 +98,13 @@ public:
     void OnZoneCompleted(std::int32_t room);
 
     CDungeonPathFinding* GetPathFinding() { return pathFinding.IsReady() ? &pathFinding : nullptr; }
-    std::uint32_t GetStaticBodyCount() const { return static_cast<std::uint32_t>(bodies.size()); }
-    const std::vector<CPhysicBody*>& GetStaticBodies() const { return bodies; }
+    std::uint32_t GetStaticBodyCount() const { return bodies.GetCount(); }
+    const std::vector<CPhysicBody*>& GetStaticBodies() const { return bodies.GetBodies(); }
     const std::vector<SDungeonPlacedEntity>& GetPlacedEntities() const { return placed; }
     // The time the last Build spent making bodies, in nanoseconds.
-    std::uint64_t GetBodyCreationNanoseconds() const { return bodyNanoseconds; }
+    std::uint64_t GetBodyCreationNanoseconds() const { return bodies.GetCreationNanoseconds(); }
 
 private:
-    bool CreateStaticBodies();
-    CPhysicBody* CreateBox(const CVector3& size, const CVector3& centre);
-    void DestroyStaticBodies();
     CHandle<CEntity> Spawn(const char* setName, std::uint32_t index, bool pickRandomly, const CIntVector2& cell,
                            const class CComponentParamsMap& params, std::int32_t& zone);
     std::int32_t ZoneOf(const CIntVector2& cell) const;
@@ -127,7 +112,6 @@ private:
     CPhysicWorld* physics;    // not owned
     CEntityManager* entities; // not owned
     SDungeonServices services;
-    std::vector<CPhysicBody*> bodies;
+    CDungeonStaticBodies bodies;
     std::vector<SDungeonPlacedEntity> placed;
-    std::uint64_t bodyNanoseconds = 0;
 };

@@ -8,9 +8,12 @@
 #include "game/world/EntityManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+std::atomic<bool> environmentEffects{true};
 
 bool SameRecord(const SNetEntityState& a, const SNetEntityState& b)
 {
@@ -59,5 +62,10 @@ void WriteEntityStatesStandin(const CEntityManager& entities, CSnapshot& snapsho
 
 bool GetEnvironmentEffectsFlagStandin()
 {
-    return true;
+    return environmentEffects.load(std::memory_order_relaxed);
+}
+
+void SetEnvironmentEffectsFlagStandin(bool on)
+{
+    environmentEffects.store(on, std::memory_order_relaxed);
 }

@@ -15,3 +15,5 @@ void WriteEntityStatesStandin(const CEntityManager& entities, CSnapshot& snapsho
 // carries it: on, as the environment starts, so entities under the fog of
 // war are hidden.
 bool GetEnvironmentEffectsFlagStandin();
+// For tests of both answers; the flag is process-wide.
+void SetEnvironmentEffectsFlagStandin(bool on);
