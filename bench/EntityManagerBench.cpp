@@ -15,6 +15,8 @@
 #include "game/world/WorldStandins.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/rules/ComponentBuffs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -47,6 +47,7 @@
 #include "game/components/combat/ComponentInvulnerableAura.h"
 #include "game/components/combat/ComponentLagComp.h"
 #include "game/components/combat/ComponentMagnet.h"
+#include "game/components/combat/ComponentNavigation.h"
 #include "game/components/combat/ComponentOrbit.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentRay.h"
@@ -87,6 +88,8 @@
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
 #include "game/components/interaction/ComponentUsableWorldEvent.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 
 #include <array>
@@ -137,7 +140,9 @@ std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
     table[COMPONENT_BRAIN_SPIKES_BLOCK] = &Construct<CComponentBrainSpikesBlock>;
     table[COMPONENT_BRAIN_TOTEMSLOW] = &Construct<CComponentBrainTotemSlow>;
     table[COMPONENT_BRAIN_WALL_BOUNCE] = &Construct<CComponentWallBounce>;
+    table[COMPONENT_BUFFS] = &Construct<CComponentBuffs>;
     table[COMPONENT_BUMPER] = &Construct<CComponentBumper>;
+    table[COMPONENT_CAST] = &Construct<CComponentCast>;
     table[COMPONENT_CUSTOMIZATION] = &Construct<CComponentCustomization>;
     table[COMPONENT_DAMAGE] = &Construct<CComponentDamage>;
     table[COMPONENT_DIALOG] = &Construct<CComponentDialog>;
@@ -154,6 +159,7 @@ std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
     table[COMPONENT_LIFE_TIME] = &Construct<CComponentLifeTime>;
     table[COMPONENT_LOA] = &Construct<CComponentLoa>;
     table[COMPONENT_MAGNET] = &Construct<CComponentMagnet>;
+    table[COMPONENT_NAVIGATION] = &Construct<CComponentNavigation>;
     table[COMPONENT_OFFSCREEN_ARROW] = &Construct<CComponentOffScreenArrow>;
     table[COMPONENT_PHYSIC] = &Construct<CComponentPhysic>;
     table[COMPONENT_PLAYERSPAWN] = &Construct<CComponentPlayerSpawn>;

@@ -8,6 +8,8 @@
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/rules/ComponentBuffs.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"

@@ -18,22 +18,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 #include <algorithm>
 
-void CComponentNavigation::MoveTo(const CVector3& target, float, std::int32_t, std::int32_t)
-{
-    targets.push_back(target);
-}
-void CComponentNavigation::Reinit() { ++reinits; }
-
-CHandle<CBuff> CComponentBuffs::AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner)
-{
-    buffs.push_back(std::make_unique<CBuff>(info ? info->name : std::string(), duration, owner));
-    return buffs.back()->GetHandle();
-}
-void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
-{
-    std::erase_if(buffs, [&](const std::unique_ptr<CBuff>& kept) { return buff == kept.get(); });
-}
-
 bool CComponentPickup::IsForSale() const { return false; }
 
 #include "game/components/combat/ComponentTakeDamage.h"
@@ -47,8 +31,10 @@ void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }
 // their behaviour lands.
 
 #include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentNavigation.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/components/ComponentStats.h"
+#include "game/rules/ComponentBuffs.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/physics/PhysicBody.h"
 
@@ -99,3 +85,38 @@ void CComponentLoa::CreateLoa(std::uint8_t index)
     loa = new ILoa();
     godIndex = index;
 }
+
+void CComponentNavigation::MoveTo(const CVector3& target, float, std::int32_t, std::int32_t)
+{
+    targets.push_back(target);
+}
+void CComponentNavigation::Reinit()
+{
+    ++reinits;
+    path.Reset();
+}
+
+CHandle<CBuff> CComponentBuffs::AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner)
+{
+    const std::int32_t kind = info ? info->index : -1;
+    std::vector<std::unique_ptr<CBuff>>& kept = byKind[kind];
+    kept.push_back(std::make_unique<CBuff>(info ? info->name : std::string(), duration, owner));
+    running.push_back(kept.back().get());
+    return kept.back()->GetHandle();
+}
+void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
+{
+    CBuff* removed = buff.Get();
+    if (removed == nullptr)
+        return;
+    std::erase(running, removed);
+    for (auto it = byKind.begin(); it != byKind.end(); ++it) {
+        if (std::erase_if(it->second, [&](const std::unique_ptr<CBuff>& kept) { return kept.get() == removed; }) != 0) {
+            if (it->second.empty())
+                byKind.erase(it);
+            return;
+        }
+    }
+}
+
+CSkill* CreateSkill(const std::string&) { return nullptr; }

@@ -83,35 +83,9 @@ class CSkill {
 public:
     virtual ~CSkill() = default;
 };
-
-class CComponentNavigation : public IComponent {
-public:
-    CComponentNavigation(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_NAVIGATION; }
-
-    // Stand-in: records the target.
-    virtual void MoveTo(const CVector3& target, float speedFactor, std::int32_t mode, std::int32_t flags);
-    // Stand-in: counts the calls.
-    virtual void Reinit();
-
-    std::vector<CVector3> targets;
-    int reinits = 0;
-};
-
-class CComponentBuffs : public IComponent {
-public:
-    CComponentBuffs(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_BUFFS; }
-
-    // Duration -1 is unlimited. Stand-in: keeps a CBuff recording the request
-    // (name empty for a missing definition).
-    virtual CHandle<CBuff> AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner);
-    virtual void RemoveBuff(const CHandle<CBuff>& buff);
-    const std::vector<std::unique_ptr<CBuff>>& GetBuffs() const { return buffs; }
-
-private:
-    std::vector<std::unique_ptr<CBuff>> buffs;
-};
+// The skill of the name, owned by the caller. Stand-in: the game info has no
+// skill definitions, so there is none.
+CSkill* CreateSkill(const std::string& name);
 
 class CComponentPickup : public IComponent {
 public:

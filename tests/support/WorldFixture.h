@@ -14,6 +14,8 @@
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/rules/ComponentBuffs.h"
 #include "tests/game/components/ComponentSetTestUtil.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
 

@@ -20,6 +20,7 @@
 #include "game/components/combat/ComponentBumper.h"
 #include "game/components/combat/ComponentIdle.h"
 #include "game/components/combat/ComponentLagComp.h"
+#include "game/components/combat/ComponentNavigation.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentShootInfo.h"
 #include "game/components/combat/ComponentSynchronization.h"
@@ -33,7 +34,10 @@
 #include "game/components/interaction/ComponentUsableDrag.h"
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
+#include "game/rules/GameInfo.h"
 #include "game/world/Entity.h"
 #include "tests/game/components/ComponentSetTestUtil.h"
 
@@ -169,6 +173,9 @@ TEST_F(ComponentClasses, EachClassAnswersItsTypeAndTheBaseItFilesUnder)
         {COMPONENT_TAKE_DAMAGE, COMPONENT_TAKE_DAMAGE},
         {COMPONENT_INVENTORY, COMPONENT_INVENTORY},
         {COMPONENT_LOA, COMPONENT_LOA},
+        {COMPONENT_NAVIGATION, COMPONENT_NAVIGATION},
+        {COMPONENT_BUFFS, COMPONENT_BUFFS},
+        {COMPONENT_CAST, COMPONENT_CAST},
     };
     for (const SIdentity& row : table) {
         SCOPED_TRACE(row.type);
@@ -407,6 +414,86 @@ TEST_F(ComponentClasses, ALoaOwnsOneGodAtATimeUntilDeinit)
     loa.Deinit();
     EXPECT_EQ(loa.GetLoa(), nullptr);
     loa.CreateLoa(1); // deleted by the destructor
+}
+
+TEST_F(ComponentClasses, NavigationAndCastConstructionValuesHoldUntilInitReplacesThem)
+{
+    SBare navigationBare = MakeBare(&manager, COMPONENT_NAVIGATION);
+    const auto& navigation = As<CComponentNavigation>(navigationBare);
+    EXPECT_EQ(CComponentNavigation::kPathTestMask, 28);
+    EXPECT_TRUE(navigation.GetPathOption());
+    EXPECT_FALSE(navigation.GetPath().IsValid());
+
+    SBare castBare = MakeBare(&manager, COMPONENT_CAST);
+    const auto& cast = As<CComponentCast>(castBare);
+    EXPECT_EQ(cast.GetCastingSkill(), -1);
+    EXPECT_FLOAT_EQ(cast.GetCastDelay(), 0.0f);
+    EXPECT_FLOAT_EQ(cast.GetCastElapsed(), 0.0f);
+    EXPECT_FALSE(cast.IsAnimationListener());
+    for (std::size_t slot = 0; slot < CComponentCast::kSkillSlots; ++slot) {
+        EXPECT_EQ(cast.GetSkill(slot), nullptr);
+    }
+}
+
+TEST_F(ComponentClasses, ACastKeepsASlotEmptyForASkillWithoutDefinitionAndOwnsWhatItIsGiven)
+{
+    const DefinitionBlock::CDefNodeRef root = ParseBlock(
+        ComponentsBlock("COMPONENTS", {"CAST:*SKILLS { { *NAME \"NO_SUCH_SKILL\" } { *NAME \"NOR_THIS\" } }"}));
+    std::unique_ptr<IComponentDef> def(CreateComponentDef(&manager, root.GetChild("COMPONENTS").GetChildAt(0), "CASTER"));
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(dynamic_cast<const CComponentCastDef&>(*def).GetSkills().size(), 2u);
+    std::unique_ptr<IComponent> component(CreateComponent(nullptr, def.get()));
+    ASSERT_NE(component, nullptr);
+    auto& cast = dynamic_cast<CComponentCast&>(*component);
+    EXPECT_EQ(cast.GetSkill(0), nullptr);
+    EXPECT_EQ(cast.GetSkill(1), nullptr);
+
+    // A new skill deletes the slot's old one, Deinit deletes both, and one
+    // for no slot is deleted at once (the leak checker sees each).
+    cast.SetSkill(0, new CSkill());
+    auto* second = new CSkill();
+    cast.SetSkill(0, second);
+    EXPECT_EQ(cast.GetSkill(0), second);
+    cast.SetSkill(1, new CSkill());
+    cast.SetSkill(CComponentCast::kSkillSlots, new CSkill());
+    EXPECT_EQ(cast.GetSkill(CComponentCast::kSkillSlots), nullptr);
+    cast.Deinit();
+    EXPECT_EQ(cast.GetSkill(0), nullptr);
+    EXPECT_EQ(cast.GetSkill(1), nullptr);
+    cast.SetSkill(1, new CSkill()); // deleted by the destructor
+}
+
+TEST_F(ComponentClasses, BuffsAreFiledByKindRunOnceEachAndAllGoAtDeinit)
+{
+    SBare bare = MakeBare(&manager, COMPONENT_BUFFS);
+    auto& buffs = As<CComponentBuffs>(bare);
+    SBuffInfo slow{"SLOW", 3};
+    SBuffInfo haste{"HASTE", 5};
+    const CHandle<CBuff> first = buffs.AddBuff(&slow, 2.0f, 7);
+    const CHandle<CBuff> second = buffs.AddBuff(&slow, -1.0f, 8);
+    const CHandle<CBuff> third = buffs.AddBuff(&haste, 1.0f, 7);
+    const CHandle<CBuff> unknown = buffs.AddBuff(nullptr, 1.0f, 7);
+    ASSERT_EQ(buffs.GetBuffs().size(), 4u);
+    EXPECT_EQ(buffs.GetBuffs()[0], first.Get());
+    EXPECT_EQ(buffs.GetBuffs()[3]->name, "");
+    EXPECT_EQ(buffs.GetBuffsByKind().at(3).size(), 2u);
+    EXPECT_EQ(buffs.GetBuffsByKind().at(5).size(), 1u);
+    EXPECT_EQ(buffs.GetBuffsByKind().at(-1).size(), 1u);
+
+    buffs.RemoveBuff(third);
+    EXPECT_FALSE(third.IsValid());
+    EXPECT_FALSE(buffs.GetBuffsByKind().contains(5));
+    buffs.RemoveBuff(third); // already gone
+    buffs.RemoveBuff(first);
+    ASSERT_EQ(buffs.GetBuffs().size(), 2u);
+    EXPECT_EQ(buffs.GetBuffs()[0], second.Get());
+    EXPECT_FLOAT_EQ(second.Get()->duration, -1.0f);
+
+    buffs.Deinit();
+    EXPECT_FALSE(second.IsValid());
+    EXPECT_FALSE(unknown.IsValid());
+    EXPECT_TRUE(buffs.GetBuffs().empty());
+    EXPECT_TRUE(buffs.GetBuffsByKind().empty());
 }
 
 TEST_F(ComponentClasses, AnIdleBrainPicksItsDirectionSpeedAndRadiusAtInit)
