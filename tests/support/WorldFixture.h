@@ -5,6 +5,11 @@
 // call as the recording components of the set tests do ("<call> <type>"), so
 // that ComponentTest::Reached and Entries read them.
 
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentInventory.h"
+#include "game/rules/ComponentBuffs.h"
 #include "game/session/GameSettings.h"
 #include "game/session/Server.h"
 #include "game/world/Entity.h"
@@ -178,7 +183,16 @@ private:
     CPhysicBody* body = nullptr;
 };
 
-using CTestTakeDamage = CRecordingAs<CComponentTakeDamage>;
+// Health that also logs its resets ("ResetHealth <type>").
+class CTestTakeDamage : public CRecordingAs<CComponentTakeDamage> {
+public:
+    CTestTakeDamage(CEntity* entity, const IComponentDef* def) : CRecordingAs(entity, def) {}
+    void ResetHealth() override
+    {
+        ComponentTest::Record("ResetHealth", GetType());
+        CComponentTakeDamage::ResetHealth();
+    }
+};
 using CTestNavigation = CRecordingAs<CComponentNavigation>;
 using CTestBuffs = CRecordingAs<CComponentBuffs>;
 // An inventory that takes a pickup when the test says so.
