@@ -18,22 +18,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 #include <algorithm>
 
-void CComponentPhysic::SetLinearVelocity(const CVector3& value) { velocity = value; }
-CVector3 CComponentPhysic::GetLinearVelocity() const { return velocity; }
-void CComponentPhysic::RestoreCollisions() { collisions = true; }
-void CComponentPhysic::DisableCollisions() { collisions = false; }
-
-float CComponentTakeDamage::GetHealth() const { return health; }
-void CComponentTakeDamage::SetHealth(float value) { health = value; }
-bool CComponentTakeDamage::IsDead() const { return dead; }
-void CComponentTakeDamage::ResetHealth()
-{
-    health = startHealth;
-    dead = false;
-}
-bool CComponentTakeDamage::IgnoresDamage() const { return ignoresDamage; }
-const std::vector<CHandle<CEntity>>& CComponentTakeDamage::GetHitters() const { return hitters; }
-
 void CComponentNavigation::MoveTo(const CVector3& target, float, std::int32_t, std::int32_t)
 {
     targets.push_back(target);
@@ -50,7 +34,6 @@ void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
     std::erase_if(buffs, [&](const std::unique_ptr<CBuff>& kept) { return buff == kept.get(); });
 }
 
-bool CComponentInventory::TryPickUp(CEntity*) { return false; }
 bool CComponentPickup::IsForSale() const { return false; }
 
 #include "game/components/combat/ComponentTakeDamage.h"
@@ -59,3 +42,60 @@ bool CComponentPickup::IsForSale() const { return false; }
 // names: nothing is resolved, the eight handles stay -1.
 bool CComponentTakeDamageDef::AcquireResources() { return true; }
 void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }
+
+// The services of the written component classes that the world calls, until
+// their behaviour lands.
+
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/interaction/ComponentInventory.h"
+#include "game/components/ComponentStats.h"
+#include "game/rules/ComponentLoa.h"
+#include "game/world/physics/PhysicBody.h"
+
+void CComponentPhysic::SetLinearVelocity(const CVector3& value)
+{
+    velocity = value;
+    if (body != nullptr)
+        body->SetLinearVelocity(value);
+}
+CVector3 CComponentPhysic::GetLinearVelocity() const { return body != nullptr ? body->GetLinearVelocity() : velocity; }
+void CComponentPhysic::RestoreCollisions()
+{
+    collisions = true;
+    if (body != nullptr)
+        body->EnableCollision();
+}
+void CComponentPhysic::DisableCollisions()
+{
+    collisions = false;
+    if (body != nullptr)
+        body->DisableCollision();
+}
+
+float CComponentTakeDamage::GetHealth() const { return health; }
+void CComponentTakeDamage::SetHealth(float value) { health = value; }
+bool CComponentTakeDamage::IsDead() const { return dead; }
+void CComponentTakeDamage::ResetHealth()
+{
+    CComponentStats* stats = CComponentStats::Of(GetEntity());
+    if (stats == nullptr)
+        return;
+    health = stats->GetStat(STAT_HEALTH);
+    dead = false;
+}
+bool CComponentTakeDamage::IgnoresDamage() const { return ignoresDamage; }
+void CComponentTakeDamage::SetContactImmunity(float seconds) { contactImmunity = seconds; }
+const std::vector<CHandle<CEntity>>& CComponentTakeDamage::GetHitters() const { return hitters; }
+
+bool CComponentInventory::TryPickUp(CEntity*) { return false; }
+void CComponentInventory::SetGold(std::uint32_t value) { gold = std::min(value, kMaxGold); }
+void CComponentInventory::SetMedals(std::uint32_t value) { medals = std::min(value, kMaxMedals); }
+void CComponentInventory::AddResurrectSource(const CHandle<CEntity>& source) { resurrectSources.push_back(source); }
+void CComponentInventory::RemoveResurrectSource(const CHandle<CEntity>& source) { resurrectSources.remove(source); }
+
+void CComponentLoa::CreateLoa(std::uint8_t index)
+{
+    DeleteLoa();
+    loa = new ILoa();
+    godIndex = index;
+}

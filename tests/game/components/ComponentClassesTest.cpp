@@ -20,16 +20,20 @@
 #include "game/components/combat/ComponentBumper.h"
 #include "game/components/combat/ComponentIdle.h"
 #include "game/components/combat/ComponentLagComp.h"
+#include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentShootInfo.h"
 #include "game/components/combat/ComponentSynchronization.h"
+#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/components/interaction/ComponentDoor.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/components/interaction/ComponentUsableAltarGod.h"
 #include "game/components/interaction/ComponentUsableDrag.h"
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
+#include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
 #include "tests/game/components/ComponentSetTestUtil.h"
 
@@ -161,6 +165,10 @@ TEST_F(ComponentClasses, EachClassAnswersItsTypeAndTheBaseItFilesUnder)
         {COMPONENT_INCREASING_AREA, COMPONENT_INCREASING_AREA},
         {COMPONENT_TAVORAK, COMPONENT_TAVORAK},
         {COMPONENT_TRIGGER, COMPONENT_TRIGGER},
+        {COMPONENT_PHYSIC, COMPONENT_PHYSIC},
+        {COMPONENT_TAKE_DAMAGE, COMPONENT_TAKE_DAMAGE},
+        {COMPONENT_INVENTORY, COMPONENT_INVENTORY},
+        {COMPONENT_LOA, COMPONENT_LOA},
     };
     for (const SIdentity& row : table) {
         SCOPED_TRACE(row.type);
@@ -302,6 +310,103 @@ TEST_F(ComponentClasses, CombatConstructionValuesHoldUntilInitReplacesThem)
         EXPECT_EQ(record.tick, -1);
         EXPECT_TRUE(record.params.empty());
     }
+}
+
+TEST_F(ComponentClasses, CharacterConstructionValuesHoldUntilInitAndPostInitReplaceThem)
+{
+    SBare damage = MakeBare(&manager, COMPONENT_TAKE_DAMAGE);
+    auto& health = As<CComponentTakeDamage>(damage);
+    EXPECT_FLOAT_EQ(health.GetHealth(), 4.0f);
+    EXPECT_FLOAT_EQ(health.GetPreviousHealth(), 4.0f);
+    EXPECT_FALSE(health.IsDead());
+    EXPECT_FLOAT_EQ(health.GetHitEffectTimer(), -1.0f);
+    EXPECT_FLOAT_EQ(health.GetShieldFov(), -1.0f);
+    EXPECT_TRUE(health.GetRecentAttackers().empty());
+    // Without an entity there are no stats to read: the health stays.
+    ASSERT_TRUE(health.Init());
+    ASSERT_TRUE(health.PostInit());
+    EXPECT_FLOAT_EQ(health.GetHealth(), 4.0f);
+
+    SBare inventoryBare = MakeBare(&manager, COMPONENT_INVENTORY);
+    const auto& inventory = As<CComponentInventory>(inventoryBare);
+    EXPECT_EQ(inventory.GetInventorySlotCount(), 3);
+    EXPECT_EQ(inventory.GetRelicSlotCount(), 1);
+    EXPECT_EQ(inventory.GetWeapon().archetype, SInventoryItem::kNoArchetype);
+    for (const SInventoryItem& item : inventory.GetItems()) {
+        EXPECT_EQ(item.archetype, SInventoryItem::kNoArchetype);
+        EXPECT_FALSE(item.entity.IsValid());
+    }
+
+    SBare physicBare = MakeBare(&manager, COMPONENT_PHYSIC);
+    auto& physic = As<CComponentPhysic>(physicBare);
+    EXPECT_EQ(physic.GetBody(), nullptr);
+    EXPECT_EQ(physic.GetHitVolumeCount(), 0u);
+    // No world to make a body in: Init still succeeds with none.
+    ASSERT_TRUE(physic.Init());
+    EXPECT_EQ(physic.GetBody(), nullptr);
+    physic.SetLinearVelocity(CVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(physic.GetLinearVelocity().y, 2.0f);
+}
+
+TEST_F(ComponentClasses, TakeDamageReadsItsShieldAndDamageSwitchAtInit)
+{
+    const DefinitionBlock::CDefNodeRef root =
+        ParseBlock(ComponentsBlock("COMPONENTS", {"TAKE_DAMAGE:*SHIELD_FOV 90\n*IGNORE_DAMAGE 1"}));
+    std::unique_ptr<IComponentDef> def(
+        CreateComponentDef(&manager, root.GetChild("COMPONENTS").GetChildAt(0), "SHIELDED"));
+    ASSERT_NE(def, nullptr);
+    std::unique_ptr<IComponent> component(CreateComponent(nullptr, def.get()));
+    ASSERT_NE(component, nullptr);
+    const auto& health = dynamic_cast<const CComponentTakeDamage&>(*component);
+    EXPECT_FLOAT_EQ(health.GetShieldFov(), 90.0f);
+    EXPECT_TRUE(health.IgnoresDamage());
+    EXPECT_FLOAT_EQ(health.GetHealth(), 4.0f);
+}
+
+TEST_F(ComponentClasses, GoldAndMedalsAreClampedAndResurrectSourcesKeepTheirOrder)
+{
+    struct SCase {
+        std::uint32_t given;
+        std::uint32_t gold;
+        std::uint32_t medals;
+    };
+    const SCase cases[] = {{0, 0, 0}, {999, 999, 999}, {1000, 1000, 999}, {999999, 999999, 999},
+                           {1000000, 999999, 999}, {0xFFFFFFFFu, 999999, 999}};
+    SBare bare = MakeBare(&manager, COMPONENT_INVENTORY);
+    auto& inventory = As<CComponentInventory>(bare);
+    for (const SCase& c : cases) {
+        inventory.SetGold(c.given);
+        inventory.SetMedals(c.given);
+        EXPECT_EQ(inventory.GetGold(), c.gold) << c.given;
+        EXPECT_EQ(inventory.GetMedals(), c.medals) << c.given;
+    }
+
+    CEntity first;
+    first.CreateHandleData();
+    CEntity second;
+    second.CreateHandleData();
+    inventory.AddResurrectSource(first.GetHandle());
+    inventory.AddResurrectSource(second.GetHandle());
+    inventory.AddResurrectSource(first.GetHandle());
+    inventory.RemoveResurrectSource(first.GetHandle());
+    ASSERT_EQ(inventory.GetResurrectSources().size(), 1u);
+    EXPECT_EQ(inventory.GetResurrectSources().front().Get(), &second);
+}
+
+TEST_F(ComponentClasses, ALoaOwnsOneGodAtATimeUntilDeinit)
+{
+    SBare bare = MakeBare(&manager, COMPONENT_LOA);
+    auto& loa = As<CComponentLoa>(bare);
+    EXPECT_EQ(loa.GetLoa(), nullptr);
+    loa.CreateLoa(3);
+    EXPECT_NE(loa.GetLoa(), nullptr);
+    EXPECT_EQ(loa.GetGodIndex(), 3);
+    // The first god is deleted (the leak checker sees it otherwise).
+    loa.CreateLoa(5);
+    EXPECT_EQ(loa.GetGodIndex(), 5);
+    loa.Deinit();
+    EXPECT_EQ(loa.GetLoa(), nullptr);
+    loa.CreateLoa(1); // deleted by the destructor
 }
 
 TEST_F(ComponentClasses, AnIdleBrainPicksItsDirectionSpeedAndRadiusAtInit)
