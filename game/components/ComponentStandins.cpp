@@ -1,9 +1,31 @@
 #include "game/components/ComponentStandins.h"
 
 #include "core/math/Random.h"
+#include "game/components/combat/ComponentGoToEntity.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentLifeTime.h"
+#include "game/rules/ComponentLoa.h"
 
 #include <algorithm>
 #include <numeric>
+#include <sstream>
+
+namespace {
+
+IComponentCallWatcher* componentCallWatcher = nullptr;
+
+template <typename... Args> void Tell(const IComponent& component, const char* operation, const Args&... args)
+{
+    if (!componentCallWatcher)
+        return;
+    std::ostringstream call;
+    call << operation;
+    ((call << ' ' << args), ...);
+    componentCallWatcher->OnComponentCall(component, call.str());
+}
+
+} // namespace
 
 bool AcquireAnimationEventResources(CArchetypeManager*, std::int32_t, std::vector<std::int32_t>&)
 {
@@ -34,3 +56,12 @@ void PickRandomActionIndices(std::vector<std::uint32_t>& out, std::uint32_t n, s
         std::swap(indices[i - 1], indices[random.RangeInt(0, i - 1)]);
     out.insert(out.end(), indices.begin(), indices.begin() + std::min(n, count));
 }
+
+void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
+
+void CComponentTakeDamage::Heal(std::uint32_t amount) { Tell(*this, "Heal", amount); }
+void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
+void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
+void CComponentLifeTime::SetWaitingForPlayer(bool on) { Tell(*this, "SetWaitingForPlayer", on); }
+void CComponentLifeTime::Restart() { Tell(*this, "Restart"); }
+void CComponentPhysic::DelayActivation(float seconds) { Tell(*this, "DelayActivation", seconds); }

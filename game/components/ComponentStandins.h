@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class CArchetypeManager;
+class IComponent;
 class CRandom;
 class IActionDef;
 
@@ -44,3 +46,18 @@ std::uint32_t PickRandomActionCount(std::uint32_t n, CRandom& random);
 // Appends the first count of the indices 0 .. n - 1 shuffled by the
 // generator. Stand-in until the action lists land with their own.
 void PickRandomActionIndices(std::vector<std::uint32_t>& out, std::uint32_t n, std::uint32_t count, CRandom& random);
+
+// The operations of other components that picking up, using and dropping an
+// item call, and whose own work has not landed (health's Heal, the god's
+// AddCharge, the go-to brain's and the life time's Restart, the life time's
+// SetWaitingForPlayer, the physics component's DelayActivation): each body
+// here tells the watcher, when there is one (the tests), which component was
+// asked what ("Heal 12"), and changes nothing else.
+class IComponentCallWatcher {
+public:
+    virtual void OnComponentCall(const IComponent& component, const std::string& call) = 0;
+
+protected:
+    ~IComponentCallWatcher() = default;
+};
+void SetComponentCallWatcher(IComponentCallWatcher* watcher);

@@ -34,8 +34,6 @@ void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
     std::erase_if(buffs, [&](const std::unique_ptr<CBuff>& kept) { return buff == kept.get(); });
 }
 
-bool CComponentPickup::IsForSale() const { return false; }
-
 #include "game/components/combat/ComponentTakeDamage.h"
 
 // Stand-in until the take-damage component lands with its fixed resource

@@ -112,11 +112,3 @@ public:
 private:
     std::vector<std::unique_ptr<CBuff>> buffs;
 };
-
-class CComponentPickup : public IComponent {
-public:
-    CComponentPickup(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_PICKUP; }
-    // Stand-in: nothing is for sale.
-    virtual bool IsForSale() const;
-};

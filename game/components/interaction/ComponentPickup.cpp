@@ -3,9 +3,23 @@
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentParams.h"
 #include "game/components/ComponentStandins.h"
+#include "game/components/ComponentStats.h"
+#include "game/components/combat/ComponentGoToEntity.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentInventory.h"
+#include "game/components/interaction/ComponentLifeTime.h"
+#include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"
+#include "game/session/Server.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/SnapshotRecords.h"
+#include "game/world/World.h"
+#include "game/world/WorldEvent.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,6 +45,17 @@ constexpr SFlagKey kFlagKeys[] = {
     {"RANDOM_ACTIONS", PICKUP_FLAG_RANDOM_ACTIONS},
     {"RANDOM_DESC", PICKUP_FLAG_RANDOM_DESC},
 };
+
+// Player slots run 0 to 7; an owner index beyond them (255: no player) is
+// none, and must not reach the target byte, where bit 0x80 means every client.
+constexpr std::uint8_t kPlayerSlots = 8;
+
+// Zero for a vector too short to have a direction.
+CVector3 DirectionOf(const CVector3& v)
+{
+    const float length = v.Length();
+    return length > GetEpsilon() ? v.Scaled(1.0f / length) : CVector3();
+}
 
 // Weapon types whose pickups show as rays.
 constexpr std::int32_t kWeaponRay = 1;
@@ -352,4 +377,223 @@ std::int32_t CComponentPickupDef::GetCoinVariant(std::uint16_t key, std::uint32_
     if (texture && chosen < coinTextures.size())
         *texture = coinTextures[chosen];
     return static_cast<std::int32_t>(chosen);
+}
+
+const CComponentPickupDef* CComponentPickup::PickupDef() const
+{
+    return dynamic_cast<const CComponentPickupDef*>(GetDef());
+}
+
+EPickupType CComponentPickup::GetPickupType() const
+{
+    const CComponentPickupDef* def = PickupDef();
+    return def ? def->GetPickupType() : PICKUP_OBJECT;
+}
+
+bool CComponentPickup::Init()
+{
+    const bool ok = IComponent::Init();
+    key = 0;
+    inventoryMark = false;
+    const CComponentPickupDef* def = PickupDef();
+    if (!def) {
+        SetInitialised(ok);
+        return ok;
+    }
+    const bool randomActions = def->HasFlag(PICKUP_FLAG_RANDOM_ACTIONS);
+    if (randomActions || def->HasFlag(PICKUP_FLAG_RANDOM_DESC) || def->GetPickupType() == PICKUP_GOLD) {
+        CEntityManager* entities = GetEntity() ? GetEntity()->GetEntityManager() : nullptr;
+        if (CWorld* world = entities ? entities->GetWorld() : nullptr)
+            key = static_cast<std::uint16_t>(world->GetRandom().RangeInt(1, 65535));
+    }
+    value = def->GetValue();
+    if (def->GetPickupType() == PICKUP_GOLD)
+        def->GetCoinVariant(key, &value);
+    std::vector<IActionDef*> actions;
+    def->CopyActionDefs(actions);
+    CreateActions(actions, randomActions ? key : std::uint16_t(0));
+    SetDefHandler(def);
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentPickup::Deinit()
+{
+    ClearActions();
+    IComponent::Deinit();
+}
+
+void CComponentPickup::Update(float dt)
+{
+    IComponent::Update(dt);
+    pickedEvent = false;
+}
+
+void CComponentPickup::WriteSnapshot(SNetEntityState& state)
+{
+    if (pickedEvent) {
+        state.flags |= kFlagPicked;
+        pickedEvent = false;
+    }
+    if (forSale)
+        state.flags |= kFlagForSale;
+    state.itemKey = key;
+}
+
+void CComponentPickup::SendToPlayer(std::uint8_t ownerIndex, std::uint16_t command) const
+{
+    CEntity* self = GetEntity();
+    CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
+    CWorld* world = entities ? entities->GetWorld() : nullptr;
+    IServer* server = world ? world->GetServer() : nullptr;
+    if (!server || ownerIndex >= kPlayerSlots)
+        return;
+    const std::uint16_t id = self->GetId();
+    const std::uint8_t payload[2] = {static_cast<std::uint8_t>(id & 0xFFu), static_cast<std::uint8_t>(id >> 8)};
+    server->SendLogicCommand(ownerIndex, command, payload, sizeof(payload));
+}
+
+void CComponentPickup::SpawnAt(const std::string& archetype, const CVector3& position) const
+{
+    CEntity* self = GetEntity();
+    if (CEntityManager* entities = self->GetEntityManager())
+        entities->SpawnEntity(self->GetTeam(), archetype, position, CVector3(), CHandle<CEntity>(), self->GetZoneId(),
+                              CComponentParamsMap(), 0, false, 0, 0);
+}
+
+void CComponentPickup::PickUp(const CHandle<CEntity>& picker)
+{
+    if (claim != 0)
+        return;
+    claim = 1;
+    CEntity* self = GetEntity();
+    const CComponentPickupDef* def = PickupDef();
+    if (!self || !def)
+        return;
+    const CHandle<CEntity> item = self->GetHandle();
+    const bool destroyAfterPick = def->HasFlag(PICKUP_FLAG_DESTROY_AFTER_PICK);
+    if (def->HasFlag(PICKUP_FLAG_USE_ON_EQUIP)) {
+        const std::uint32_t level = self->GetCreationLevel();
+        PerformActions(item, picker, nullptr, &level, std::string());
+    }
+    firstPickup = false;
+    forSale = false;
+    pickedEvent = true;
+    self->SetVisible(false);
+    self->SetComponentEnabled(COMPONENT_PHYSIC, false);
+
+    if (CEntity* holder = picker.Get()) {
+        if (def->GetPickupType() == PICKUP_HEALTHORB) {
+            auto* health = static_cast<CComponentTakeDamage*>(holder->GetComponent(COMPONENT_TAKE_DAMAGE));
+            CComponentStats* stats = CComponentStats::Of(holder);
+            if (health && stats) {
+                const float amount = static_cast<float>(def->GetValue()) * stats->GetStat(STAT_HEALTH) * 0.01f *
+                                     stats->GetStat(STAT_ORBS_HEAL_MODIFIER) * 0.01f;
+                health->Heal(RoundToUnsigned(amount));
+            }
+        } else if (def->GetPickupType() == PICKUP_EXPERIENCE) {
+            if (auto* loa = static_cast<CComponentLoa*>(holder->GetComponent(COMPONENT_LOA)))
+                loa->AddCharge(static_cast<float>(def->GetValue()));
+        }
+        if (!destroyAfterPick) {
+            if (auto* goTo = static_cast<CComponentGoToEntity*>(
+                    self->FindComponent(COMPONENT_BRAIN, COMPONENT_BRAIN_GOTOENTITY)))
+                goTo->Restart();
+        }
+        SendToPlayer(holder->GetOwnerPlayerIndex(), kCommandPicked);
+        if (CWorld* world = self->GetEntityManager() ? self->GetEntityManager()->GetWorld() : nullptr)
+            world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_PICKED, self->GetId(), holder->GetId()));
+    }
+    if (!destroyAfterPick) {
+        if (auto* lifeTime = static_cast<CComponentLifeTime*>(self->GetComponent(COMPONENT_LIFE_TIME)))
+            lifeTime->SetWaitingForPlayer(true);
+    }
+    if (def->GetPickupType() == PICKUP_OBJECT)
+        SpawnAt(CComponentPickupDef::kPickEffect, self->GetPosition());
+    if (destroyAfterPick) {
+        if (CEntityManager* entities = self->GetEntityManager())
+            entities->DestroyEntity(self, false, false);
+    }
+}
+
+void CComponentPickup::Use(const CHandle<CEntity>& user)
+{
+    CEntity* self = GetEntity();
+    const CComponentPickupDef* def = PickupDef();
+    if (!self || !def || (def->GetPickupType() != PICKUP_OBJECT && def->GetPickupType() != PICKUP_HEALTHPOTION))
+        return;
+    const std::uint32_t level = self->GetCreationLevel();
+    PerformActions(self->GetHandle(), user, nullptr, &level, std::string());
+    CEntity* holder = user.Get();
+    if (holder && !def->GetOnUseEffect().empty())
+        SpawnAt(def->GetOnUseEffect(), holder->GetPosition());
+    if (holder)
+        SendToPlayer(holder->GetOwnerPlayerIndex(), kCommandUsed);
+    if (CEntityManager* entities = self->GetEntityManager())
+        entities->DestroyEntity(self, false, false);
+}
+
+void CComponentPickup::Drop(const CHandle<CEntity>& dropper, const CVector3& offset, bool lookForWell, bool aimAtWell)
+{
+    claim = 0;
+    CEntity* holder = dropper.Get();
+    CEntity* self = GetEntity();
+    const CComponentPickupDef* def = PickupDef();
+    if (!holder || !self || !def)
+        return;
+    const CHandle<CEntity> item = self->GetHandle();
+    if (def->HasFlag(PICKUP_FLAG_USE_ON_EQUIP))
+        StopActions(item, dropper, std::string());
+    self->SetComponentEnabled(COMPONENT_PHYSIC, true);
+
+    CEntityManager* entities = self->GetEntityManager();
+    const CVector3 from = holder->GetPosition();
+    bool onWell = false;
+    CHandle<CEntity> well;
+    if (lookForWell && entities && entities->FindEntityByName(from, kSellingWell, kWellRadius, well) && well.Get()) {
+        const CVector3 wellPosition = well.Get()->GetPosition();
+        const CVector3 toWell = DirectionOf(wellPosition - from);
+        const CVector3 along = aimAtWell ? toWell : DirectionOf(offset);
+        if (along.Dot(toWell) >= 0.0f) {
+            self->MoveTo(wellPosition + CVector3(0.0f, 0.0f, 0.5f));
+            onWell = true;
+        }
+    }
+    if (!onWell) {
+        self->Teleport(from + offset);
+        if (auto* physic = static_cast<CComponentPhysic*>(self->GetComponent(COMPONENT_PHYSIC))) {
+            physic->Update(0.0f);
+            physic->SetLinearVelocity(offset * def->GetDropForce() + CVector3(0.0f, 5.0f, 0.0f));
+            physic->DelayActivation(0.25f);
+        }
+    }
+    self->SetVisible(true);
+    self->MarkAllHistoryDirty();
+    if (!def->HasFlag(PICKUP_FLAG_DESTROY_AFTER_PICK)) {
+        if (auto* lifeTime = static_cast<CComponentLifeTime*>(self->GetComponent(COMPONENT_LIFE_TIME))) {
+            lifeTime->SetWaitingForPlayer(false);
+            lifeTime->Restart();
+        }
+    }
+    if (CWorld* world = entities ? entities->GetWorld() : nullptr)
+        world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_DROPPED, self->GetId()));
+}
+
+std::uint32_t CComponentPickup::GetLevelPrice() const
+{
+    const CComponentPickupDef* def = PickupDef();
+    const CEntity* self = GetEntity();
+    const CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
+    const CWorld* world = entities ? entities->GetWorld() : nullptr;
+    return ComputeLevelValue(def ? def->GetPrice() : 0, world ? world->GetLevelNumber() : 1);
+}
+
+bool CComponentPickup::CanBeBoughtBy(const CHandle<CEntity>& buyer) const
+{
+    if (!forSale)
+        return true;
+    CEntity* holder = buyer.Get();
+    const auto* inventory =
+        holder ? static_cast<const CComponentInventory*>(holder->GetComponent(COMPONENT_INVENTORY)) : nullptr;
+    return !(inventory && inventory->GetGold() < GetLevelPrice());
 }

@@ -149,3 +149,64 @@ private:
     // earlier in the acquisition skips it.
     bool pickEffectAcquired = false;
 };
+
+class CComponentPickup : public IComponent, public IActionHandler {
+public:
+    static constexpr std::uint32_t kFlagPicked = 0x10000000;
+    static constexpr std::uint32_t kFlagForSale = 0x40000;
+    // Logic commands to the picking and using player's client.
+    static constexpr std::uint16_t kCommandPicked = 28;
+    static constexpr std::uint16_t kCommandUsed = 29;
+    static constexpr float kWellRadius = 4.0f;
+    static constexpr const char* kSellingWell = "WELL_SELL";
+
+    CComponentPickup(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentPickup() override { CComponentPickup::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_PICKUP; }
+
+    bool Init() override;
+    void Deinit() override;
+    void Update(float dt) override;
+    void WriteSnapshot(SNetEntityState& state) override;
+
+    void PickUp(const CHandle<CEntity>& picker);
+    // OBJECT and HEALTHPOTION only: the item is consumed.
+    void Use(const CHandle<CEntity>& user);
+    // Back into the world from the dropper, thrown along the offset or put
+    // on a selling well nearby.
+    void Drop(const CHandle<CEntity>& dropper, const CVector3& offset, bool lookForWell, bool aimAtWell);
+
+    // Refused only while for sale to a buyer whose inventory's gold is
+    // below the level price.
+    bool CanBeBoughtBy(const CHandle<CEntity>& buyer) const;
+    std::uint32_t GetLevelPrice() const;
+    void SetClaim(std::int32_t value) { claim = value; }
+    bool IsUnclaimed() const { return claim == 0; }
+    // Set by the shop that offers the item; picking it up clears it.
+    void SetForSale(bool on = true) { forSale = on; }
+    bool IsForSale() const { return forSale; }
+    // OBJECT without a definition.
+    EPickupType GetPickupType() const;
+
+    std::uint16_t GetKey() const { return key; }
+    std::uint32_t GetValue() const { return value; }
+    // Set until the item is first picked up.
+    bool IsFirstPickup() const { return firstPickup; }
+    // The inventory's own mark on the item; Init clears it.
+    bool GetInventoryMark() const { return inventoryMark; }
+    void SetInventoryMark(bool on) { inventoryMark = on; }
+
+private:
+    const CComponentPickupDef* PickupDef() const;
+    // Logic command id with the item's 16-bit entity id to a player's client.
+    void SendToPlayer(std::uint8_t ownerIndex, std::uint16_t command) const;
+    void SpawnAt(const std::string& archetype, const CVector3& position) const;
+
+    std::int32_t claim = 0;
+    bool pickedEvent = false;
+    std::uint32_t value = 0;
+    bool forSale = false;
+    std::uint16_t key = 0;
+    bool inventoryMark = false;
+    bool firstPickup = true;
+};

@@ -169,6 +169,7 @@ TEST_F(ComponentClasses, EachClassAnswersItsTypeAndTheBaseItFilesUnder)
         {COMPONENT_TAKE_DAMAGE, COMPONENT_TAKE_DAMAGE},
         {COMPONENT_INVENTORY, COMPONENT_INVENTORY},
         {COMPONENT_LOA, COMPONENT_LOA},
+        {COMPONENT_PICKUP, COMPONENT_PICKUP},
     };
     for (const SIdentity& row : table) {
         SCOPED_TRACE(row.type);
