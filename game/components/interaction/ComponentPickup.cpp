@@ -461,6 +461,9 @@ void CComponentPickup::SpawnAt(const std::string& archetype, const CVector3& pos
                               CComponentParamsMap(), 0, false, 0, 0);
 }
 
+// The components of other entities are looked up checked: a test or a
+// foreign class may sit under a type's key.
+
 void CComponentPickup::PickUp(const CHandle<CEntity>& picker)
 {
     if (claim != 0)
@@ -484,7 +487,7 @@ void CComponentPickup::PickUp(const CHandle<CEntity>& picker)
 
     if (CEntity* holder = picker.Get()) {
         if (def->GetPickupType() == PICKUP_HEALTHORB) {
-            auto* health = static_cast<CComponentTakeDamage*>(holder->GetComponent(COMPONENT_TAKE_DAMAGE));
+            auto* health = dynamic_cast<CComponentTakeDamage*>(holder->GetComponent(COMPONENT_TAKE_DAMAGE));
             CComponentStats* stats = CComponentStats::Of(holder);
             if (health && stats) {
                 const float amount = static_cast<float>(def->GetValue()) * stats->GetStat(STAT_HEALTH) * 0.01f *
@@ -492,11 +495,11 @@ void CComponentPickup::PickUp(const CHandle<CEntity>& picker)
                 health->Heal(RoundToUnsigned(amount));
             }
         } else if (def->GetPickupType() == PICKUP_EXPERIENCE) {
-            if (auto* loa = static_cast<CComponentLoa*>(holder->GetComponent(COMPONENT_LOA)))
+            if (auto* loa = dynamic_cast<CComponentLoa*>(holder->GetComponent(COMPONENT_LOA)))
                 loa->AddCharge(static_cast<float>(def->GetValue()));
         }
         if (!destroyAfterPick) {
-            if (auto* goTo = static_cast<CComponentGoToEntity*>(
+            if (auto* goTo = dynamic_cast<CComponentGoToEntity*>(
                     self->FindComponent(COMPONENT_BRAIN, COMPONENT_BRAIN_GOTOENTITY)))
                 goTo->Restart();
         }
@@ -505,7 +508,7 @@ void CComponentPickup::PickUp(const CHandle<CEntity>& picker)
             world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_PICKED, self->GetId(), holder->GetId()));
     }
     if (!destroyAfterPick) {
-        if (auto* lifeTime = static_cast<CComponentLifeTime*>(self->GetComponent(COMPONENT_LIFE_TIME)))
+        if (auto* lifeTime = dynamic_cast<CComponentLifeTime*>(self->GetComponent(COMPONENT_LIFE_TIME)))
             lifeTime->SetWaitingForPlayer(true);
     }
     if (def->GetPickupType() == PICKUP_OBJECT)
@@ -561,7 +564,7 @@ void CComponentPickup::Drop(const CHandle<CEntity>& dropper, const CVector3& off
     }
     if (!onWell) {
         self->Teleport(from + offset);
-        if (auto* physic = static_cast<CComponentPhysic*>(self->GetComponent(COMPONENT_PHYSIC))) {
+        if (auto* physic = dynamic_cast<CComponentPhysic*>(self->GetComponent(COMPONENT_PHYSIC))) {
             physic->Update(0.0f);
             physic->SetLinearVelocity(offset * def->GetDropForce() + CVector3(0.0f, 5.0f, 0.0f));
             physic->DelayActivation(0.25f);
@@ -570,7 +573,7 @@ void CComponentPickup::Drop(const CHandle<CEntity>& dropper, const CVector3& off
     self->SetVisible(true);
     self->MarkAllHistoryDirty();
     if (!def->HasFlag(PICKUP_FLAG_DESTROY_AFTER_PICK)) {
-        if (auto* lifeTime = static_cast<CComponentLifeTime*>(self->GetComponent(COMPONENT_LIFE_TIME))) {
+        if (auto* lifeTime = dynamic_cast<CComponentLifeTime*>(self->GetComponent(COMPONENT_LIFE_TIME))) {
             lifeTime->SetWaitingForPlayer(false);
             lifeTime->Restart();
         }
@@ -594,6 +597,6 @@ bool CComponentPickup::CanBeBoughtBy(const CHandle<CEntity>& buyer) const
         return true;
     CEntity* holder = buyer.Get();
     const auto* inventory =
-        holder ? static_cast<const CComponentInventory*>(holder->GetComponent(COMPONENT_INVENTORY)) : nullptr;
+        holder ? dynamic_cast<const CComponentInventory*>(holder->GetComponent(COMPONENT_INVENTORY)) : nullptr;
     return !(inventory && inventory->GetGold() < GetLevelPrice());
 }

@@ -46,7 +46,9 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME",
                                                "WORLD_ENEMY", "WORLD_NO_EVADE", "WORLD_NO_DELAY",
                                                "WORLD_PARENT", "WORLD_CHILD", "WORLD_PLAYER", "WORLD_BOLT",
-                                               "WORLD_KEEPER"};
+                                               "WORLD_KEEPER", "PICKUP_GOLD_COIN", "VARA_TEST", "PICKUP_RELIC",
+                                               "PICKUP_TRINKET", "PICKUP_HEALTHORB", "WELL_SELL", "JUVOPICKFX",
+                                               "PICKUP_USE_FX"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
