@@ -4,7 +4,9 @@
 // second how the archetype manager is made (with or without a physics world,
 // with or without the server's meta manager, or none at all), and the rest is
 // the text of its PARAMS block. The definition is made, its resources acquired
-// and released through managers that hold nothing, and it is released.
+// and released through managers that hold nothing, and it is released. A
+// pickup also answers its look-ups by key (no key, key 1 and the input's last
+// two bytes) while its resources are held and after.
 // Tree brains find two small tree files on a data root in memory (tmpfs
 // where the machine has one). Nothing crashes, overruns or leaks.
 
@@ -13,6 +15,7 @@
 #include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefFactory.h"
+#include "game/components/interaction/ComponentPickup.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ServerMetaManager.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -58,6 +61,27 @@ constexpr std::size_t kFallbackKeyCount = sizeof(kFallbackKeys) / sizeof(kFallba
 constexpr std::size_t kMadeByFallback = 8;
 
 std::string root;
+
+void AskPickup(const IComponentDef* def, std::uint16_t inputKey)
+{
+    const auto* pickup = dynamic_cast<const CComponentPickupDef*>(def);
+    if (!pickup)
+        return;
+    for (const std::uint16_t key : {std::uint16_t(0), std::uint16_t(1), inputKey}) {
+        pickup->GetInventoryTexture(key);
+        pickup->GetInventoryTextureHandle(key);
+        pickup->GetRandomName(key);
+        pickup->GetRandomDesc(key);
+        std::string text;
+        pickup->BuildStatsText(text, key, 1);
+        std::uint32_t gold = 0;
+        CVector3 scale;
+        CColor colour;
+        std::int32_t model = -1;
+        std::int32_t texture = -1;
+        pickup->GetCoinVariant(key, &gold, &scale, &colour, &model, &texture);
+    }
+}
 
 void WriteWhole(const std::string& path, const char* text)
 {
@@ -134,10 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     def->HasServerPart();
     def->HasChangedOnDisk();
     def->FindDef(def->GetBaseType(), def->GetType());
+    const auto inputKey = static_cast<std::uint16_t>(data[size - 2] << 8 | data[size - 1]);
     def->AcquireCounted();
     def->AcquireCounted();
+    AskPickup(def, inputKey);
     def->ReleaseCounted();
     def->ReleaseCounted();
+    AskPickup(def, inputKey);
     def->Release();
     return 0;
 }

@@ -71,6 +71,7 @@
 #include "game/components/interaction/ComponentDoor.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/components/interaction/ComponentLifeTime.h"
+#include "game/components/interaction/ComponentPickup.h"
 #include "game/components/interaction/ComponentPlayerSpawn.h"
 #include "game/components/interaction/ComponentShop.h"
 #include "game/components/interaction/ComponentSpawnOnCreate.h"
@@ -162,6 +163,7 @@ std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
     table[COMPONENT_NAVIGATION] = &Construct<CComponentNavigation>;
     table[COMPONENT_OFFSCREEN_ARROW] = &Construct<CComponentOffScreenArrow>;
     table[COMPONENT_PHYSIC] = &Construct<CComponentPhysic>;
+    table[COMPONENT_PICKUP] = &Construct<CComponentPickup>;
     table[COMPONENT_PLAYERSPAWN] = &Construct<CComponentPlayerSpawn>;
     table[COMPONENT_RAY] = &Construct<CComponentRay>;
     table[COMPONENT_SHOCKWAVE] = &Construct<CComponentShockwave>;

@@ -43,6 +43,10 @@ public:
     // Stand-in (WorldStandins.cpp): an empty god.
     void CreateLoa(std::uint8_t godIndex);
     const ILoa* GetLoa() const { return loa; }
+    // A charge for the held god, which multiplies it by the holder's
+    // JUVOMULTIPLIER and caps its charge at 100. Stand-in
+    // (ComponentStandins.cpp): recorded only.
+    void AddCharge(float amount);
     std::uint8_t GetGodIndex() const { return godIndex; }
 
 private:

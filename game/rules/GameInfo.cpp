@@ -1,5 +1,14 @@
 #include "game/rules/GameInfo.h"
 
+#include "core/math/MathUtils.h"
+
+std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level)
+{
+    const float value = static_cast<float>(base);
+    const float steps = static_cast<float>(static_cast<std::int64_t>(level) - 1);
+    return RoundToUnsigned(value + value * steps * 0.2f);
+}
+
 bool CGameInfo::Load(CArchetypeManager*) { return true; }
 
 bool CGameInfo::AcquireResources(CArchetypeManager*) { return true; }

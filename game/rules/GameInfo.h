@@ -35,6 +35,10 @@ struct SMainQuestInfo {
     std::string dungeonTemplateHardcore;
 };
 
+// A price or reward at a dungeon level: base + base x (level - 1) x 0.2,
+// rounded (level 1 gives the base, level 6 twice the base; nothing below 0).
+std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level);
+
 class CGameInfo {
 public:
     CGameInfo() = default;

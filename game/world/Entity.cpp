@@ -10,6 +10,7 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentBuffs.h"
+#include "game/components/interaction/ComponentPickup.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"

@@ -18,8 +18,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 #include <algorithm>
 
-bool CComponentPickup::IsForSale() const { return false; }
-
 #include "game/components/combat/ComponentTakeDamage.h"
 
 // Stand-in until the take-damage component lands with its fixed resource

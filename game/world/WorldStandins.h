@@ -87,14 +87,6 @@ public:
 // skill definitions, so there is none.
 CSkill* CreateSkill(const std::string& name);
 
-class CComponentPickup : public IComponent {
-public:
-    CComponentPickup(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_PICKUP; }
-    // Stand-in: nothing is for sale.
-    virtual bool IsForSale() const;
-};
-
 // What the world-event scripts ask of the level holder and the level
 // information until the world holds them.
 class CDungeonInstanceMap;

@@ -9,6 +9,7 @@
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
+#include "game/components/interaction/ComponentPickup.h"
 #include "game/rules/ComponentBuffs.h"
 #include "game/session/GameSettings.h"
 #include "game/session/Server.h"
@@ -203,13 +204,7 @@ public:
     bool takes = false;
 };
 
-// A pickup for sale when the test says so.
-class CTestPickup : public CRecordingAs<CComponentPickup> {
-public:
-    CTestPickup(CEntity* entity, const IComponentDef* def) : CRecordingAs(entity, def) {}
-    bool IsForSale() const override { return forSale || CComponentPickup::IsForSale(); }
-    bool forSale = false;
-};
+using CTestPickup = CRecordingAs<CComponentPickup>;
 
 template <class T> IComponent* MakeTestComponent(CEntity* entity, const IComponentDef* def)
 {

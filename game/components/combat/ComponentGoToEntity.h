@@ -49,6 +49,9 @@ public:
     CComponentGoToEntity(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_BRAIN_GOTOENTITY; }
     bool IsActive() const { return active; }
+    // The go-to movement again with the definition's speed and delay and no
+    // target. Stand-in (ComponentStandins.cpp): recorded only.
+    void Restart();
 
 private:
     bool active = true;

@@ -115,6 +115,9 @@ public:
     virtual void RestoreCollisions();
     virtual void DisableCollisions();
     bool HasCollisions() const { return collisions; }
+    // The bodies stay inactive for at least the seconds. Stand-in
+    // (ComponentStandins.cpp): recorded only.
+    void DelayActivation(float seconds);
 
     CPhysicBody* GetBody() const { return body; }
     std::uint32_t GetHitVolumeCount() const { return hitVolumeCount; }

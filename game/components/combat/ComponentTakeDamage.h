@@ -128,6 +128,9 @@ public:
     virtual void SetContactImmunity(float seconds);
     // The entities that hit this one.
     virtual const std::vector<CHandle<CEntity>>& GetHitters() const;
+    // Health back by the amount, scaled by the HEAL_MODIFIER stat. Stand-in
+    // (ComponentStandins.cpp): recorded only.
+    void Heal(std::uint32_t amount);
 
     float GetPreviousHealth() const { return previousHealth; }
     float GetHitEffectTimer() const { return hitEffectTimer; }

@@ -43,6 +43,11 @@ public:
     bool Init() override;
 
     float GetRemainingTime() const { return remainingTime; }
+    // Stand-ins (ComponentStandins.cpp), recorded only: the countdown waiting
+    // until a player comes within the radius, and the countdown started
+    // again from LIFE_TIME.
+    void SetWaitingForPlayer(bool on);
+    void Restart();
 
 private:
     float remainingTime = 1.0f; // seconds

@@ -176,6 +176,7 @@ TEST_F(ComponentClasses, EachClassAnswersItsTypeAndTheBaseItFilesUnder)
         {COMPONENT_NAVIGATION, COMPONENT_NAVIGATION},
         {COMPONENT_BUFFS, COMPONENT_BUFFS},
         {COMPONENT_CAST, COMPONENT_CAST},
+        {COMPONENT_PICKUP, COMPONENT_PICKUP},
     };
     for (const SIdentity& row : table) {
         SCOPED_TRACE(row.type);

@@ -49,7 +49,9 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "WORLD_ENEMY", "WORLD_NO_EVADE", "WORLD_NO_DELAY",
                                                "WORLD_PARENT", "WORLD_CHILD", "WORLD_PLAYER", "WORLD_BOLT",
                                                "WORLD_KEEPER", "BAT", "AMULET", "AUTOMATIC_GATE",
-                                               "AMBUSH_POINT", "NEST", "SAGE"};
+                                               "AMBUSH_POINT", "NEST", "SAGE", "PICKUP_GOLD_COIN", "VARA_TEST",
+                                               "PICKUP_RELIC", "PICKUP_TRINKET", "PICKUP_HEALTHORB", "WELL_SELL",
+                                               "JUVOPICKFX", "PICKUP_USE_FX"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));

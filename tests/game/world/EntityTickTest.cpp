@@ -200,7 +200,7 @@ TEST_F(EntityTickTest, APlayerPassesThroughAPickupItTakesOrThatIsForSale)
     };
     for (const SCase& c : {SCase{false, false, true}, SCase{true, false, false}, SCase{false, true, false}}) {
         inventory->takes = c.takes;
-        pickup->forSale = c.forSale;
+        pickup->SetForSale(c.forSale);
         EXPECT_EQ(player.Get()->ShouldCollideWith(item.Get()), c.collides) << c.takes << c.forSale;
         // Only the player's side decides.
         EXPECT_TRUE(item.Get()->ShouldCollideWith(player.Get()));
