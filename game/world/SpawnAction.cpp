@@ -3,6 +3,7 @@
 #include "core/defs/DefNode.h"
 #include "core/math/MathUtils.h"
 #include "game/components/ComponentParams.h"
+#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/GameDefs.h"
