@@ -210,6 +210,9 @@ void RegisterWorldTestClasses(ComponentTest::CScopedClasses& classes);
 
 class WorldFixture : public ArchetypeTest::ArchetypeWorld {
 protected:
+    // The world's own entities: one avatar per player slot, made by Init.
+    static constexpr std::size_t kAvatars = 8;
+
     void SetUp() override;
     void TearDown() override;
 

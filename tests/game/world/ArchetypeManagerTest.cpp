@@ -46,7 +46,7 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME",
                                                "WORLD_ENEMY", "WORLD_NO_EVADE", "WORLD_NO_DELAY",
                                                "WORLD_PARENT", "WORLD_CHILD", "WORLD_PLAYER", "WORLD_BOLT",
-                                               "WORLD_KEEPER"};
+                                               "WORLD_KEEPER", "PLAYER_SPAWN"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
