@@ -15,6 +15,10 @@
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/rules/ComponentBuffs.h"
 #include "platform/MessageBox.h"
 
 #include <cstdio>

@@ -47,7 +47,9 @@
 #include "game/components/combat/ComponentInvulnerableAura.h"
 #include "game/components/combat/ComponentLagComp.h"
 #include "game/components/combat/ComponentMagnet.h"
+#include "game/components/combat/ComponentNavigation.h"
 #include "game/components/combat/ComponentOrbit.h"
+#include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentRay.h"
 #include "game/components/combat/ComponentShockwave.h"
 #include "game/components/combat/ComponentShoot.h"
@@ -58,6 +60,7 @@
 #include "game/components/combat/ComponentSnake.h"
 #include "game/components/combat/ComponentSpecialEnemy.h"
 #include "game/components/combat/ComponentSynchronization.h"
+#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/combat/ComponentTavorak.h"
 #include "game/components/combat/ComponentTrigger.h"
 #include "game/components/combat/ComponentVampirism.h"
@@ -66,6 +69,7 @@
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/components/interaction/ComponentDoor.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/components/interaction/ComponentPlayerSpawn.h"
 #include "game/components/interaction/ComponentShop.h"
@@ -84,6 +88,9 @@
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
 #include "game/components/interaction/ComponentUsableWorldEvent.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/rules/ComponentCast.h"
+#include "game/rules/ComponentLoa.h"
 
 #include <array>
 #include <new>
@@ -133,7 +140,9 @@ std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
     table[COMPONENT_BRAIN_SPIKES_BLOCK] = &Construct<CComponentBrainSpikesBlock>;
     table[COMPONENT_BRAIN_TOTEMSLOW] = &Construct<CComponentBrainTotemSlow>;
     table[COMPONENT_BRAIN_WALL_BOUNCE] = &Construct<CComponentWallBounce>;
+    table[COMPONENT_BUFFS] = &Construct<CComponentBuffs>;
     table[COMPONENT_BUMPER] = &Construct<CComponentBumper>;
+    table[COMPONENT_CAST] = &Construct<CComponentCast>;
     table[COMPONENT_CUSTOMIZATION] = &Construct<CComponentCustomization>;
     table[COMPONENT_DAMAGE] = &Construct<CComponentDamage>;
     table[COMPONENT_DIALOG] = &Construct<CComponentDialog>;
@@ -142,13 +151,17 @@ std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
     table[COMPONENT_ELECTRIC_FENCE] = &Construct<CComponentElectricFence>;
     table[COMPONENT_ENERGYBALL] = &Construct<CComponentEnergyBall>;
     table[COMPONENT_INCREASING_AREA] = &Construct<CComponentIncreasingArea>;
+    table[COMPONENT_INVENTORY] = &Construct<CComponentInventory>;
     table[COMPONENT_INVULNERABLE_AURA] = &Construct<CComponentInvulnerableAura>;
     table[COMPONENT_LAG_COMPESATION] = &Construct<CComponentLagComp>;
     table[COMPONENT_LEVEL] = &Construct<CComponentLevel>;
     table[COMPONENT_LEVEL_STATS] = &Construct<CComponentLevelStats>;
     table[COMPONENT_LIFE_TIME] = &Construct<CComponentLifeTime>;
+    table[COMPONENT_LOA] = &Construct<CComponentLoa>;
     table[COMPONENT_MAGNET] = &Construct<CComponentMagnet>;
+    table[COMPONENT_NAVIGATION] = &Construct<CComponentNavigation>;
     table[COMPONENT_OFFSCREEN_ARROW] = &Construct<CComponentOffScreenArrow>;
+    table[COMPONENT_PHYSIC] = &Construct<CComponentPhysic>;
     table[COMPONENT_PLAYERSPAWN] = &Construct<CComponentPlayerSpawn>;
     table[COMPONENT_RAY] = &Construct<CComponentRay>;
     table[COMPONENT_SHOCKWAVE] = &Construct<CComponentShockwave>;
@@ -163,6 +176,7 @@ std::array<FComponentConstructor, COMPONENT_TYPE_COUNT> BuiltInClasses()
     table[COMPONENT_SPECIAL_ENEMY] = &Construct<CComponentSpecialEnemy>;
     table[COMPONENT_STATS] = &Construct<CComponentStats>;
     table[COMPONENT_SYNCHRONIZATION] = &Construct<CComponentSynchronization>;
+    table[COMPONENT_TAKE_DAMAGE] = &Construct<CComponentTakeDamage>;
     table[COMPONENT_TAVORAK] = &Construct<CComponentTavorak>;
     table[COMPONENT_TRAIL] = &Construct<CComponentTrail>;
     table[COMPONENT_TRIGGER] = &Construct<CComponentTrigger>;

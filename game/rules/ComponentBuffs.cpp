@@ -7,3 +7,10 @@ bool CComponentBuffsDef::Load(const DefinitionBlock::CDefNodeRef& params, const 
     SetLoaded(ok);
     return ok;
 }
+
+void CComponentBuffs::Deinit()
+{
+    running.clear();
+    byKind.clear();
+    IComponent::Deinit();
+}

@@ -1,7 +1,10 @@
 #pragma once
-// LOA: the chat of a player's own client; made only for the owner.
+// LOA: the god of a player, and the chat of a player's own client (made
+// only for the owner).
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/world/WorldEvent.h"
 
 #include <cstdint>
 
@@ -23,4 +26,28 @@ public:
 
 private:
     std::int32_t layoutHandle = -1;
+};
+
+class ILoa;
+
+class CComponentLoa : public IComponent, public IWorldEventListener {
+public:
+    CComponentLoa(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentLoa() override { CComponentLoa::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_LOA; }
+    // Stops and deletes the god.
+    void Deinit() override;
+    void OnWorldEvent(const SWorldEvent&) override {}
+
+    // The god of the index, after the previous one is stopped and deleted.
+    // Stand-in (WorldStandins.cpp): an empty god.
+    void CreateLoa(std::uint8_t godIndex);
+    const ILoa* GetLoa() const { return loa; }
+    std::uint8_t GetGodIndex() const { return godIndex; }
+
+private:
+    void DeleteLoa();
+
+    ILoa* loa = nullptr; // owned
+    std::uint8_t godIndex = 0;
 };

@@ -11,6 +11,8 @@
 #include "game/world/WorldStandins.h"
 
 #include "game/components/ComponentStats.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicWorld.h"
 

@@ -18,39 +18,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 #include <algorithm>
 
-void CComponentPhysic::SetLinearVelocity(const CVector3& value) { velocity = value; }
-CVector3 CComponentPhysic::GetLinearVelocity() const { return velocity; }
-void CComponentPhysic::RestoreCollisions() { collisions = true; }
-void CComponentPhysic::DisableCollisions() { collisions = false; }
-
-float CComponentTakeDamage::GetHealth() const { return health; }
-void CComponentTakeDamage::SetHealth(float value) { health = value; }
-bool CComponentTakeDamage::IsDead() const { return dead; }
-void CComponentTakeDamage::ResetHealth()
-{
-    health = startHealth;
-    dead = false;
-}
-bool CComponentTakeDamage::IgnoresDamage() const { return ignoresDamage; }
-const std::vector<CHandle<CEntity>>& CComponentTakeDamage::GetHitters() const { return hitters; }
-
-void CComponentNavigation::MoveTo(const CVector3& target, float, std::int32_t, std::int32_t)
-{
-    targets.push_back(target);
-}
-void CComponentNavigation::Reinit() { ++reinits; }
-
-CHandle<CBuff> CComponentBuffs::AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner)
-{
-    buffs.push_back(std::make_unique<CBuff>(info ? info->name : std::string(), duration, owner));
-    return buffs.back()->GetHandle();
-}
-void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
-{
-    std::erase_if(buffs, [&](const std::unique_ptr<CBuff>& kept) { return buff == kept.get(); });
-}
-
-bool CComponentInventory::TryPickUp(CEntity*) { return false; }
 bool CComponentPickup::IsForSale() const { return false; }
 
 #include "game/components/combat/ComponentTakeDamage.h"
@@ -59,3 +26,97 @@ bool CComponentPickup::IsForSale() const { return false; }
 // names: nothing is resolved, the eight handles stay -1.
 bool CComponentTakeDamageDef::AcquireResources() { return true; }
 void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }
+
+// The services of the written component classes that the world calls, until
+// their behaviour lands.
+
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/components/interaction/ComponentInventory.h"
+#include "game/components/ComponentStats.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/rules/ComponentLoa.h"
+#include "game/world/physics/PhysicBody.h"
+
+void CComponentPhysic::SetLinearVelocity(const CVector3& value)
+{
+    velocity = value;
+    if (body != nullptr)
+        body->SetLinearVelocity(value);
+}
+CVector3 CComponentPhysic::GetLinearVelocity() const { return body != nullptr ? body->GetLinearVelocity() : velocity; }
+void CComponentPhysic::RestoreCollisions()
+{
+    collisions = true;
+    if (body != nullptr)
+        body->EnableCollision();
+}
+void CComponentPhysic::DisableCollisions()
+{
+    collisions = false;
+    if (body != nullptr)
+        body->DisableCollision();
+}
+
+float CComponentTakeDamage::GetHealth() const { return health; }
+void CComponentTakeDamage::SetHealth(float value) { health = value; }
+bool CComponentTakeDamage::IsDead() const { return dead; }
+void CComponentTakeDamage::ResetHealth()
+{
+    CComponentStats* stats = CComponentStats::Of(GetEntity());
+    if (stats == nullptr)
+        return;
+    health = stats->GetStat(STAT_HEALTH);
+    dead = false;
+}
+bool CComponentTakeDamage::IgnoresDamage() const { return ignoresDamage; }
+void CComponentTakeDamage::SetContactImmunity(float seconds) { contactImmunity = seconds; }
+const std::vector<CHandle<CEntity>>& CComponentTakeDamage::GetHitters() const { return hitters; }
+
+bool CComponentInventory::TryPickUp(CEntity*) { return false; }
+void CComponentInventory::SetGold(std::uint32_t value) { gold = std::min(value, kMaxGold); }
+void CComponentInventory::SetMedals(std::uint32_t value) { medals = std::min(value, kMaxMedals); }
+void CComponentInventory::AddResurrectSource(const CHandle<CEntity>& source) { resurrectSources.push_back(source); }
+void CComponentInventory::RemoveResurrectSource(const CHandle<CEntity>& source) { resurrectSources.remove(source); }
+
+void CComponentLoa::CreateLoa(std::uint8_t index)
+{
+    DeleteLoa();
+    loa = new ILoa();
+    godIndex = index;
+}
+
+void CComponentNavigation::MoveTo(const CVector3& target, float, std::int32_t, std::int32_t)
+{
+    targets.push_back(target);
+}
+void CComponentNavigation::Reinit()
+{
+    ++reinits;
+    path.Reset();
+}
+
+CHandle<CBuff> CComponentBuffs::AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner)
+{
+    const std::int32_t kind = info ? info->index : -1;
+    std::vector<std::unique_ptr<CBuff>>& kept = byKind[kind];
+    kept.push_back(std::make_unique<CBuff>(info ? info->name : std::string(), duration, owner));
+    running.push_back(kept.back().get());
+    return kept.back()->GetHandle();
+}
+void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
+{
+    CBuff* removed = buff.Get();
+    if (removed == nullptr)
+        return;
+    std::erase(running, removed);
+    for (auto it = byKind.begin(); it != byKind.end(); ++it) {
+        if (std::erase_if(it->second, [&](const std::unique_ptr<CBuff>& kept) { return kept.get() == removed; }) != 0) {
+            if (it->second.empty())
+                byKind.erase(it);
+            return;
+        }
+    }
+}
+
+CSkill* CreateSkill(const std::string&) { return nullptr; }

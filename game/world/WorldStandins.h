@@ -44,7 +44,8 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 // The component operations that the entity and its manager call, until the
 // server component classes are written: each class declares just those, with
 // plain stand-in bodies (WorldStandins.cpp). Tests register subclasses under
-// the types' ids.
+// the types' ids. The stand-in bodies of the written classes' services are
+// in WorldStandins.cpp as well.
 
 #include "core/math/Vector3.h"
 #include "game/components/Component.h"
@@ -69,80 +70,22 @@ public:
     std::uint16_t owner;
 };
 
-class CComponentPhysic : public IComponent {
+// A god of the gods-and-skills rules. Stand-in: nothing to run; Stop is
+// called before it is deleted.
+class ILoa {
 public:
-    CComponentPhysic(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_PHYSIC; }
-
-    virtual void SetLinearVelocity(const CVector3& velocity);
-    virtual CVector3 GetLinearVelocity() const;
-    virtual void RestoreCollisions();
-    virtual void DisableCollisions();
-    bool HasCollisions() const { return collisions; }
-
-private:
-    CVector3 velocity;
-    bool collisions = true;
+    virtual ~ILoa() = default;
+    virtual void Stop() {}
 };
 
-class CComponentTakeDamage : public IComponent {
+// A skill of the gods-and-skills rules. Stand-in: no skill definitions yet.
+class CSkill {
 public:
-    CComponentTakeDamage(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_TAKE_DAMAGE; }
-
-    virtual float GetHealth() const;
-    virtual void SetHealth(float value);
-    virtual bool IsDead() const;
-    // Back to the HEALTH stat, the dead flag cleared. Stand-in: to the
-    // health the component started with.
-    virtual void ResetHealth();
-    virtual bool IgnoresDamage() const;
-    // The entities that hit this one.
-    virtual const std::vector<CHandle<CEntity>>& GetHitters() const;
-
-    float startHealth = 100.0f;
-    float health = 100.0f;
-    bool dead = false;
-    bool ignoresDamage = false;
-    std::vector<CHandle<CEntity>> hitters;
+    virtual ~CSkill() = default;
 };
-
-class CComponentNavigation : public IComponent {
-public:
-    CComponentNavigation(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_NAVIGATION; }
-
-    // Stand-in: records the target.
-    virtual void MoveTo(const CVector3& target, float speedFactor, std::int32_t mode, std::int32_t flags);
-    // Stand-in: counts the calls.
-    virtual void Reinit();
-
-    std::vector<CVector3> targets;
-    int reinits = 0;
-};
-
-class CComponentBuffs : public IComponent {
-public:
-    CComponentBuffs(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_BUFFS; }
-
-    // Duration -1 is unlimited. Stand-in: keeps a CBuff recording the request
-    // (name empty for a missing definition).
-    virtual CHandle<CBuff> AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner);
-    virtual void RemoveBuff(const CHandle<CBuff>& buff);
-    const std::vector<std::unique_ptr<CBuff>>& GetBuffs() const { return buffs; }
-
-private:
-    std::vector<std::unique_ptr<CBuff>> buffs;
-};
-
-class CComponentInventory : public IComponent {
-public:
-    CComponentInventory(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
-    EComponentType GetType() const override { return COMPONENT_INVENTORY; }
-    // Stand-in: nothing is taken.
-    virtual bool TryPickUp(CEntity* pickup);
-};
+// The skill of the name, owned by the caller. Stand-in: the game info has no
+// skill definitions, so there is none.
+CSkill* CreateSkill(const std::string& name);
 
 class CComponentPickup : public IComponent {
 public:

@@ -11,6 +11,11 @@
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentInventory.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/rules/ComponentBuffs.h"
 #include "tests/game/components/ComponentSetTestUtil.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
 
@@ -178,7 +183,16 @@ private:
     CPhysicBody* body = nullptr;
 };
 
-using CTestTakeDamage = CRecordingAs<CComponentTakeDamage>;
+// Health that also logs its resets ("ResetHealth <type>").
+class CTestTakeDamage : public CRecordingAs<CComponentTakeDamage> {
+public:
+    CTestTakeDamage(CEntity* entity, const IComponentDef* def) : CRecordingAs(entity, def) {}
+    void ResetHealth() override
+    {
+        ComponentTest::Record("ResetHealth", GetType());
+        CComponentTakeDamage::ResetHealth();
+    }
+};
 using CTestNavigation = CRecordingAs<CComponentNavigation>;
 using CTestBuffs = CRecordingAs<CComponentBuffs>;
 // An inventory that takes a pickup when the test says so.

@@ -1,8 +1,15 @@
 #include "game/components/combat/ComponentPhysic.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicShape.h"
+#include "game/world/physics/PhysicWorld.h"
 
 using namespace ComponentKeys;
 
@@ -97,4 +104,84 @@ void CComponentPhysicDef::Clear()
     DefBlocks::ReleaseShape(hitVolumeShape);
     DefBlocks::ReleaseShape(shape);
     IComponentDef::Clear();
+}
+
+namespace {
+
+CPhysicWorld* PhysicWorldOf(const CEntity* entity)
+{
+    const CEntityManager* manager = entity ? entity->GetEntityManager() : nullptr;
+    const CWorld* world = manager ? manager->GetWorld() : nullptr;
+    CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+    return physics && physics->IsReady() ? physics : nullptr;
+}
+
+std::uint32_t BodyFlags(const CComponentPhysicDef& def, std::int32_t group, bool serverSide)
+{
+    std::uint32_t flags = 0;
+    if (def.IsSensor())
+        flags |= PHYSIC_BODY_SENSOR;
+    if (def.IsBullet())
+        flags |= PHYSIC_BODY_CCD;
+    if (def.IsGhost())
+        flags |= PHYSIC_BODY_GHOST;
+    if (def.IgnoresHoles())
+        flags |= PHYSIC_BODY_IGNORE_HOLES;
+    if (def.IgnoresWalls())
+        flags |= PHYSIC_BODY_IGNORE_WALLS;
+    if (def.HasFreeRotation())
+        flags |= PHYSIC_BODY_FREE_ROTATION;
+    if (!serverSide || !def.AffectsPathfinding())
+        flags |= PHYSIC_BODY_NO_EVENTS;
+    if (IsBigCollisionGroup(group))
+        flags |= PHYSIC_BODY_BIG;
+    return flags;
+}
+
+} // namespace
+
+bool CComponentPhysic::Init()
+{
+    if (!IComponent::Init())
+        return false;
+    CEntity* entity = GetEntity();
+    const auto* def = dynamic_cast<const CComponentPhysicDef*>(GetDef());
+    CPhysicWorld* physics = PhysicWorldOf(entity);
+    if (def == nullptr || physics == nullptr || def->GetShape() == nullptr) {
+        SetInitialised(true);
+        return true;
+    }
+    const std::int32_t group = entity->GetCollisionGroup();
+    const bool dynamic = !IsStaticCollisionGroup(group);
+    float restitution = def->GetRestitution();
+    if (restitution < 0.0f)
+        restitution = dynamic ? 0.0f : 1.0f;
+    const float friction = dynamic ? def->GetFriction() : 0.5f;
+    CQuaternion rotation;
+    rotation.FromEuler(entity->GetYaw(), 0.0f, 0.0f);
+    // The world takes a reference of the definition's shared shape.
+    body = physics->CreateBody(dynamic, group, entity->GetTeam(), def->GetTeamTest(),
+                               const_cast<CPhysicShape*>(def->GetShape()), entity->GetPosition() + def->GetOffset(),
+                               rotation, def->GetMass(), def->GetLinearDamping(), 0.0f, def->GetGravityMod(),
+                               restitution, friction, BodyFlags(*def, group, physics->IsServerSide()));
+    if (body == nullptr) {
+        SetInitialised(false);
+        return false;
+    }
+    body->SetOwner(entity);
+    if (def->IsPlaneXZ())
+        body->SetLinearFactor(CVector3(1.0f, 0.0f, 1.0f));
+    lastPosition = entity->GetPosition();
+    SetInitialised(true);
+    return true;
+}
+
+void CComponentPhysic::Deinit()
+{
+    for (std::uint32_t i = 0; i < hitVolumeCount; ++i)
+        DestroyOwnedBody(hitVolumes[i]);
+    hitVolumeCount = 0;
+    hitVolumeIndex = 0;
+    DestroyOwnedBody(body);
+    IComponent::Deinit();
 }

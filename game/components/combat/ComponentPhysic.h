@@ -4,12 +4,16 @@
 // the bodies of every entity of the archetype; Clear drops them.
 
 #include "core/math/Vector3.h"
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/world/Handle.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
+class CPhysicBody;
 class CPhysicShape;
 
 class CComponentPhysicDef : public IComponentDef {
@@ -86,4 +90,43 @@ private:
     bool ignoreMagnets = false;
 
     static std::span<const ComponentKeys::SKey<CComponentPhysicDef>> Keys();
+};
+
+class CComponentPhysic : public IComponent {
+public:
+    static constexpr std::size_t kHitVolumeSlots = 9;
+
+    CComponentPhysic(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentPhysic() override { CComponentPhysic::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_PHYSIC; }
+
+    // Stand-in until the component's behaviour lands: one body from the
+    // definition's shape and keys in the entity's physics world, owned by the
+    // entity. Nothing is made without a world, a shape or a physics
+    // definition; a body the world refuses fails Init.
+    bool Init() override;
+    // Removes the body and the hit volumes.
+    void Deinit() override;
+
+    // Stand-ins (WorldStandins.cpp): the velocity is kept and given to the
+    // body when there is one; collisions switch the body's.
+    virtual void SetLinearVelocity(const CVector3& velocity);
+    virtual CVector3 GetLinearVelocity() const;
+    virtual void RestoreCollisions();
+    virtual void DisableCollisions();
+    bool HasCollisions() const { return collisions; }
+
+    CPhysicBody* GetBody() const { return body; }
+    std::uint32_t GetHitVolumeCount() const { return hitVolumeCount; }
+    const CHandle<CEntity>& GetDragger() const { return dragger; }
+
+private:
+    CPhysicBody* body = nullptr; // owned
+    std::array<CPhysicBody*, kHitVolumeSlots> hitVolumes{}; // owned, the first hitVolumeCount
+    std::uint32_t hitVolumeCount = 0;
+    std::uint32_t hitVolumeIndex = 0;
+    CHandle<CEntity> dragger;
+    CVector3 lastPosition;
+    CVector3 velocity;
+    bool collisions = true;
 };

@@ -1,6 +1,9 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 
+#include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentStats.h"
+#include "game/world/Entity.h"
 
 using namespace ComponentKeys;
 
@@ -69,4 +72,36 @@ bool CComponentTakeDamageDef::Load(const DefinitionBlock::CDefNodeRef& params, c
     }
     SetLoaded(ok);
     return ok;
+}
+
+bool CComponentTakeDamage::Init()
+{
+    if (!IComponent::Init())
+        return false;
+    if (const auto* def = dynamic_cast<const CComponentTakeDamageDef*>(GetDef())) {
+        shieldFov = def->GetShieldFov();
+        ignoresDamage = def->IgnoresDamage();
+    }
+    SetInitialised(true);
+    return true;
+}
+
+bool CComponentTakeDamage::PostInit()
+{
+    if (!IComponent::PostInit())
+        return false;
+    if (CComponentStats* stats = CComponentStats::Of(GetEntity()))
+        health = previousHealth = stats->GetStat(STAT_HEALTH);
+    return true;
+}
+
+void CComponentTakeDamage::Deinit()
+{
+    if (berserker) {
+        if (CEntity* entity = GetEntity())
+            RemoveFromEntity(entity->GetHandle());
+        berserker = false;
+    }
+    DestroyOwnedEntity(GetEntity(), berserkerEffect);
+    IComponent::Deinit();
 }

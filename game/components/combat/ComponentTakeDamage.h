@@ -1,13 +1,17 @@
 #pragma once
 // TAKE_DAMAGE: how an entity receives damage and shows it.
 
+#include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/components/StatModifierRegister.h"
+#include "game/world/Handle.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 class CComponentTakeDamageDef : public IComponentDef {
 public:
@@ -89,4 +93,63 @@ private:
     std::array<std::int32_t, kResourceCount> resourceHandles{-1, -1, -1, -1, -1, -1, -1, -1};
 
     static std::span<const ComponentKeys::SKey<CComponentTakeDamageDef>> Keys();
+};
+
+// An attacker's topmost owner and the seconds it still counts as recent.
+struct SRecentAttacker {
+    CHandle<CEntity> attacker;
+    float timeLeft = 0.0f;
+};
+
+class CComponentTakeDamage : public IComponent, public IStatModifierRegister {
+public:
+    // Until PostInit reads the HEALTH stat.
+    static constexpr float kStartHealth = 4.0f;
+
+    CComponentTakeDamage(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentTakeDamage() override { CComponentTakeDamage::Deinit(); }
+    EComponentType GetType() const override { return COMPONENT_TAKE_DAMAGE; }
+
+    // The shield's field of view and the damage switch from the definition.
+    bool Init() override;
+    // Health and previous health from the HEALTH stat, when there are stats.
+    bool PostInit() override;
+    // Ends the berserker state and destroys its effect entity.
+    void Deinit() override;
+
+    // Stand-ins (WorldStandins.cpp) until the damage logic lands.
+    virtual float GetHealth() const;
+    virtual void SetHealth(float value);
+    virtual bool IsDead() const;
+    // Back to the HEALTH stat, the dead flag cleared; nothing without stats.
+    virtual void ResetHealth();
+    virtual bool IgnoresDamage() const;
+    // While positive, contacts deal no damage; Update will count it down.
+    virtual void SetContactImmunity(float seconds);
+    // The entities that hit this one.
+    virtual const std::vector<CHandle<CEntity>>& GetHitters() const;
+
+    float GetPreviousHealth() const { return previousHealth; }
+    float GetHitEffectTimer() const { return hitEffectTimer; }
+    float GetShieldFov() const { return shieldFov; }
+    float GetContactImmunity() const { return contactImmunity; }
+    const std::vector<SRecentAttacker>& GetRecentAttackers() const { return recentAttackers; }
+    const CHandle<CEntity>& GetBerserkerEffect() const { return berserkerEffect; }
+
+    // Stand-in state that the damage logic will own; the world's callers
+    // and tests set it directly until then.
+    bool dead = false;
+    bool ignoresDamage = false; // IGNORE_DAMAGE, copied by Init
+    std::vector<CHandle<CEntity>> hitters;
+
+private:
+    float health = kStartHealth;
+    float previousHealth = kStartHealth;
+    float hitEffectTimer = -1.0f; // not running
+    float shieldFov = -1.0f;      // no shield
+    float contactImmunity = 0.0f;
+    bool berserker = false;
+    CHandle<CEntity> berserkerEffect;
+    CHandle<CEntity> lastAttacker;
+    std::vector<SRecentAttacker> recentAttackers;
 };

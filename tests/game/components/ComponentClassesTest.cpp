@@ -20,16 +20,24 @@
 #include "game/components/combat/ComponentBumper.h"
 #include "game/components/combat/ComponentIdle.h"
 #include "game/components/combat/ComponentLagComp.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentShootInfo.h"
 #include "game/components/combat/ComponentSynchronization.h"
+#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/components/interaction/ComponentDoor.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/components/interaction/ComponentUsableAltarGod.h"
 #include "game/components/interaction/ComponentUsableDrag.h"
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/rules/ComponentCast.h"
+#include "game/rules/ComponentLoa.h"
+#include "game/rules/GameInfo.h"
 #include "game/world/Entity.h"
 #include "tests/game/components/ComponentSetTestUtil.h"
 
@@ -161,6 +169,13 @@ TEST_F(ComponentClasses, EachClassAnswersItsTypeAndTheBaseItFilesUnder)
         {COMPONENT_INCREASING_AREA, COMPONENT_INCREASING_AREA},
         {COMPONENT_TAVORAK, COMPONENT_TAVORAK},
         {COMPONENT_TRIGGER, COMPONENT_TRIGGER},
+        {COMPONENT_PHYSIC, COMPONENT_PHYSIC},
+        {COMPONENT_TAKE_DAMAGE, COMPONENT_TAKE_DAMAGE},
+        {COMPONENT_INVENTORY, COMPONENT_INVENTORY},
+        {COMPONENT_LOA, COMPONENT_LOA},
+        {COMPONENT_NAVIGATION, COMPONENT_NAVIGATION},
+        {COMPONENT_BUFFS, COMPONENT_BUFFS},
+        {COMPONENT_CAST, COMPONENT_CAST},
     };
     for (const SIdentity& row : table) {
         SCOPED_TRACE(row.type);
@@ -302,6 +317,183 @@ TEST_F(ComponentClasses, CombatConstructionValuesHoldUntilInitReplacesThem)
         EXPECT_EQ(record.tick, -1);
         EXPECT_TRUE(record.params.empty());
     }
+}
+
+TEST_F(ComponentClasses, CharacterConstructionValuesHoldUntilInitAndPostInitReplaceThem)
+{
+    SBare damage = MakeBare(&manager, COMPONENT_TAKE_DAMAGE);
+    auto& health = As<CComponentTakeDamage>(damage);
+    EXPECT_FLOAT_EQ(health.GetHealth(), 4.0f);
+    EXPECT_FLOAT_EQ(health.GetPreviousHealth(), 4.0f);
+    EXPECT_FALSE(health.IsDead());
+    EXPECT_FLOAT_EQ(health.GetHitEffectTimer(), -1.0f);
+    EXPECT_FLOAT_EQ(health.GetShieldFov(), -1.0f);
+    EXPECT_TRUE(health.GetRecentAttackers().empty());
+    // Without an entity there are no stats to read: the health stays.
+    ASSERT_TRUE(health.Init());
+    ASSERT_TRUE(health.PostInit());
+    EXPECT_FLOAT_EQ(health.GetHealth(), 4.0f);
+
+    SBare inventoryBare = MakeBare(&manager, COMPONENT_INVENTORY);
+    const auto& inventory = As<CComponentInventory>(inventoryBare);
+    EXPECT_EQ(inventory.GetInventorySlotCount(), 3);
+    EXPECT_EQ(inventory.GetRelicSlotCount(), 1);
+    EXPECT_EQ(inventory.GetWeapon().archetype, SInventoryItem::kNoArchetype);
+    for (const SInventoryItem& item : inventory.GetItems()) {
+        EXPECT_EQ(item.archetype, SInventoryItem::kNoArchetype);
+        EXPECT_FALSE(item.entity.IsValid());
+    }
+
+    SBare physicBare = MakeBare(&manager, COMPONENT_PHYSIC);
+    auto& physic = As<CComponentPhysic>(physicBare);
+    EXPECT_EQ(physic.GetBody(), nullptr);
+    EXPECT_EQ(physic.GetHitVolumeCount(), 0u);
+    // No world to make a body in: Init still succeeds with none.
+    ASSERT_TRUE(physic.Init());
+    EXPECT_EQ(physic.GetBody(), nullptr);
+    physic.SetLinearVelocity(CVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(physic.GetLinearVelocity().y, 2.0f);
+}
+
+TEST_F(ComponentClasses, TakeDamageReadsItsShieldAndDamageSwitchAtInit)
+{
+    const DefinitionBlock::CDefNodeRef root =
+        ParseBlock(ComponentsBlock("COMPONENTS", {"TAKE_DAMAGE:*SHIELD_FOV 90\n*IGNORE_DAMAGE 1"}));
+    std::unique_ptr<IComponentDef> def(
+        CreateComponentDef(&manager, root.GetChild("COMPONENTS").GetChildAt(0), "SHIELDED"));
+    ASSERT_NE(def, nullptr);
+    std::unique_ptr<IComponent> component(CreateComponent(nullptr, def.get()));
+    ASSERT_NE(component, nullptr);
+    const auto& health = dynamic_cast<const CComponentTakeDamage&>(*component);
+    EXPECT_FLOAT_EQ(health.GetShieldFov(), 90.0f);
+    EXPECT_TRUE(health.IgnoresDamage());
+    EXPECT_FLOAT_EQ(health.GetHealth(), 4.0f);
+}
+
+TEST_F(ComponentClasses, GoldAndMedalsAreClampedAndResurrectSourcesKeepTheirOrder)
+{
+    struct SCase {
+        std::uint32_t given;
+        std::uint32_t gold;
+        std::uint32_t medals;
+    };
+    const SCase cases[] = {{0, 0, 0}, {999, 999, 999}, {1000, 1000, 999}, {999999, 999999, 999},
+                           {1000000, 999999, 999}, {0xFFFFFFFFu, 999999, 999}};
+    SBare bare = MakeBare(&manager, COMPONENT_INVENTORY);
+    auto& inventory = As<CComponentInventory>(bare);
+    for (const SCase& c : cases) {
+        inventory.SetGold(c.given);
+        inventory.SetMedals(c.given);
+        EXPECT_EQ(inventory.GetGold(), c.gold) << c.given;
+        EXPECT_EQ(inventory.GetMedals(), c.medals) << c.given;
+    }
+
+    CEntity first;
+    first.CreateHandleData();
+    CEntity second;
+    second.CreateHandleData();
+    inventory.AddResurrectSource(first.GetHandle());
+    inventory.AddResurrectSource(second.GetHandle());
+    inventory.AddResurrectSource(first.GetHandle());
+    inventory.RemoveResurrectSource(first.GetHandle());
+    ASSERT_EQ(inventory.GetResurrectSources().size(), 1u);
+    EXPECT_EQ(inventory.GetResurrectSources().front().Get(), &second);
+}
+
+TEST_F(ComponentClasses, ALoaOwnsOneGodAtATimeUntilDeinit)
+{
+    SBare bare = MakeBare(&manager, COMPONENT_LOA);
+    auto& loa = As<CComponentLoa>(bare);
+    EXPECT_EQ(loa.GetLoa(), nullptr);
+    loa.CreateLoa(3);
+    EXPECT_NE(loa.GetLoa(), nullptr);
+    EXPECT_EQ(loa.GetGodIndex(), 3);
+    // The first god is deleted (the leak checker sees it otherwise).
+    loa.CreateLoa(5);
+    EXPECT_EQ(loa.GetGodIndex(), 5);
+    loa.Deinit();
+    EXPECT_EQ(loa.GetLoa(), nullptr);
+    loa.CreateLoa(1); // deleted by the destructor
+}
+
+TEST_F(ComponentClasses, NavigationAndCastConstructionValuesHoldUntilInitReplacesThem)
+{
+    SBare navigationBare = MakeBare(&manager, COMPONENT_NAVIGATION);
+    const auto& navigation = As<CComponentNavigation>(navigationBare);
+    EXPECT_EQ(CComponentNavigation::kPathTestMask, 28);
+    EXPECT_TRUE(navigation.GetPathOption());
+    EXPECT_FALSE(navigation.GetPath().IsValid());
+
+    SBare castBare = MakeBare(&manager, COMPONENT_CAST);
+    const auto& cast = As<CComponentCast>(castBare);
+    EXPECT_EQ(cast.GetCastingSkill(), -1);
+    EXPECT_FLOAT_EQ(cast.GetCastDelay(), 0.0f);
+    EXPECT_FLOAT_EQ(cast.GetCastElapsed(), 0.0f);
+    EXPECT_FALSE(cast.IsAnimationListener());
+    for (std::size_t slot = 0; slot < CComponentCast::kSkillSlots; ++slot) {
+        EXPECT_EQ(cast.GetSkill(slot), nullptr);
+    }
+}
+
+TEST_F(ComponentClasses, ACastKeepsASlotEmptyForASkillWithoutDefinitionAndOwnsWhatItIsGiven)
+{
+    const DefinitionBlock::CDefNodeRef root = ParseBlock(
+        ComponentsBlock("COMPONENTS", {"CAST:*SKILLS { { *NAME \"NO_SUCH_SKILL\" } { *NAME \"NOR_THIS\" } }"}));
+    std::unique_ptr<IComponentDef> def(CreateComponentDef(&manager, root.GetChild("COMPONENTS").GetChildAt(0), "CASTER"));
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(dynamic_cast<const CComponentCastDef&>(*def).GetSkills().size(), 2u);
+    std::unique_ptr<IComponent> component(CreateComponent(nullptr, def.get()));
+    ASSERT_NE(component, nullptr);
+    auto& cast = dynamic_cast<CComponentCast&>(*component);
+    EXPECT_EQ(cast.GetSkill(0), nullptr);
+    EXPECT_EQ(cast.GetSkill(1), nullptr);
+
+    // A new skill deletes the slot's old one, Deinit deletes both, and one
+    // for no slot is deleted at once (the leak checker sees each).
+    cast.SetSkill(0, new CSkill());
+    auto* second = new CSkill();
+    cast.SetSkill(0, second);
+    EXPECT_EQ(cast.GetSkill(0), second);
+    cast.SetSkill(1, new CSkill());
+    cast.SetSkill(CComponentCast::kSkillSlots, new CSkill());
+    EXPECT_EQ(cast.GetSkill(CComponentCast::kSkillSlots), nullptr);
+    cast.Deinit();
+    EXPECT_EQ(cast.GetSkill(0), nullptr);
+    EXPECT_EQ(cast.GetSkill(1), nullptr);
+    cast.SetSkill(1, new CSkill()); // deleted by the destructor
+}
+
+TEST_F(ComponentClasses, BuffsAreFiledByKindRunOnceEachAndAllGoAtDeinit)
+{
+    SBare bare = MakeBare(&manager, COMPONENT_BUFFS);
+    auto& buffs = As<CComponentBuffs>(bare);
+    SBuffInfo slow{"SLOW", 3};
+    SBuffInfo haste{"HASTE", 5};
+    const CHandle<CBuff> first = buffs.AddBuff(&slow, 2.0f, 7);
+    const CHandle<CBuff> second = buffs.AddBuff(&slow, -1.0f, 8);
+    const CHandle<CBuff> third = buffs.AddBuff(&haste, 1.0f, 7);
+    const CHandle<CBuff> unknown = buffs.AddBuff(nullptr, 1.0f, 7);
+    ASSERT_EQ(buffs.GetBuffs().size(), 4u);
+    EXPECT_EQ(buffs.GetBuffs()[0], first.Get());
+    EXPECT_EQ(buffs.GetBuffs()[3]->name, "");
+    EXPECT_EQ(buffs.GetBuffsByKind().at(3).size(), 2u);
+    EXPECT_EQ(buffs.GetBuffsByKind().at(5).size(), 1u);
+    EXPECT_EQ(buffs.GetBuffsByKind().at(-1).size(), 1u);
+
+    buffs.RemoveBuff(third);
+    EXPECT_FALSE(third.IsValid());
+    EXPECT_FALSE(buffs.GetBuffsByKind().contains(5));
+    buffs.RemoveBuff(third); // already gone
+    buffs.RemoveBuff(first);
+    ASSERT_EQ(buffs.GetBuffs().size(), 2u);
+    EXPECT_EQ(buffs.GetBuffs()[0], second.Get());
+    EXPECT_FLOAT_EQ(second.Get()->duration, -1.0f);
+
+    buffs.Deinit();
+    EXPECT_FALSE(second.IsValid());
+    EXPECT_FALSE(unknown.IsValid());
+    EXPECT_TRUE(buffs.GetBuffs().empty());
+    EXPECT_TRUE(buffs.GetBuffsByKind().empty());
 }
 
 TEST_F(ComponentClasses, AnIdleBrainPicksItsDirectionSpeedAndRadiusAtInit)

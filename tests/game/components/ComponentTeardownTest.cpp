@@ -1,4 +1,10 @@
+#include "game/components/ComponentDefFactory.h"
+#include "game/components/ComponentFactory.h"
 #include "game/components/combat/ComponentBrainRotativeTower.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/world/physics/PhysicBody.h"
+#include "game/world/physics/PhysicWorld.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
@@ -8,6 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +72,158 @@ TEST_F(ComponentTeardown, ARotativeTowerDestroysOnlyItsPartsStillAlive)
     for (const std::uint16_t id : ids) {
         EXPECT_EQ(Notices(id), 1) << id;
     }
+}
+
+// The game's own definition and component classes for the types the test
+// names, over the fixture's recording ones, for entities spawned from files
+// loaded after SetUp.
+class ServerClassesWorld : public TestSupport::WorldFixture {
+protected:
+    ServerClassesWorld()
+    {
+        for (const EComponentType type : kTypes) {
+            builtInDefs.push_back(GetComponentDefConstructor(type));
+            builtInClasses.push_back(GetComponentConstructor(type));
+        }
+    }
+    ~ServerClassesWorld() override
+    {
+        // Last registered, first restored.
+        while (!scopedClasses.empty())
+            scopedClasses.pop_back();
+        while (!scopedDefs.empty())
+            scopedDefs.pop_back();
+    }
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+            scopedDefs.push_back(std::make_unique<ComponentTest::CScopedDefClass>(kTypes[i], builtInDefs[i]));
+            scopedClasses.push_back(
+                std::make_unique<ComponentTest::CScopedComponentClass>(kTypes[i], builtInClasses[i]));
+        }
+        physics = world.GetPhysicWorld();
+        ASSERT_NE(physics, nullptr);
+    }
+    CArchetype* Load(const std::string& path, const std::string& text)
+    {
+        Rewrite(path, text);
+        CArchetype* archetype = world.GetArchetypeManager()->LoadArchetypeFile(path.c_str());
+        EXPECT_NE(archetype, nullptr) << path;
+        if (archetype != nullptr)
+            EXPECT_TRUE(archetype->ResolveBase()) << path;
+        return archetype;
+    }
+    std::size_t BodyCount() const { return physics->GetBodies().size(); }
+    template <typename T> static T* Component(const CHandle<CEntity>& entity, EComponentType type)
+    {
+        return entity.Get() ? dynamic_cast<T*>(entity.Get()->GetComponent(type)) : nullptr;
+    }
+
+    static constexpr EComponentType kTypes[] = {COMPONENT_PHYSIC, COMPONENT_STATS, COMPONENT_TAKE_DAMAGE,
+                                                COMPONENT_INVENTORY};
+    std::vector<FComponentDefConstructor> builtInDefs;
+    std::vector<FComponentConstructor> builtInClasses;
+    std::vector<std::unique_ptr<ComponentTest::CScopedDefClass>> scopedDefs;
+    std::vector<std::unique_ptr<ComponentTest::CScopedComponentClass>> scopedClasses;
+    CPhysicWorld* physics = nullptr;
+};
+
+TEST_F(ServerClassesWorld, APhysicsComponentMakesOneBodyFromItsKeysAndTakesItBack)
+{
+    struct SCase {
+        const char* profile;
+        const char* keys;
+        bool dynamic;
+        std::uint32_t flags;
+        float mass;
+        float restitution;
+    };
+    const SCase cases[] = {
+        {"CHARACTERS", "*SENSOR 1 *IGNORE_WALLS 1 *MASS 2", true, PHYSIC_BODY_SENSOR | PHYSIC_BODY_IGNORE_WALLS, 2.0f,
+         0.0f},
+        {"CHARACTERS", "*BULLET 1 *GHOST 1 *FREE_ROTATION 1 *IGNORE_HOLES 1 *RESTITUTION 0.25", true,
+         PHYSIC_BODY_CCD | PHYSIC_BODY_GHOST | PHYSIC_BODY_FREE_ROTATION | PHYSIC_BODY_IGNORE_HOLES, 1.0f, 0.25f},
+        // A negative restitution is 1 for static bodies; big groups and
+        // bodies that leave the path finder alone carry their bits.
+        {"STATIC_BIG", "*AFFECT_PATHFINDING 0", false, PHYSIC_BODY_BIG | PHYSIC_BODY_NO_EVENTS, 0.0f, 1.0f},
+    };
+    const std::size_t before = BodyCount();
+    int n = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string name = "BODY_" + std::to_string(n);
+        ASSERT_NE(Load("Archetypes/Test/Body" + std::to_string(n++) + ".def",
+                       "*NAME \"" + name + "\"\n*ENTITY_PROFILE \"" + c.profile +
+                           "\"\n*COMPONENTS\n{\n    { *COMPONENT \"PHYSIC\" *PARAMS { *SHAPE \"BOX\" " + c.keys +
+                           " } }\n}\n"),
+                  nullptr);
+        const CHandle<CEntity> entity = Spawn(name, {3.0f, 0.0f, 1.0f});
+        ASSERT_TRUE(entity.IsValid());
+        auto* physic = Component<CComponentPhysic>(entity, COMPONENT_PHYSIC);
+        ASSERT_NE(physic, nullptr);
+        CPhysicBody* body = physic->GetBody();
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(BodyCount(), before + 1);
+        EXPECT_EQ(body->GetOwner(), entity.Get());
+        EXPECT_EQ(body->IsDynamic(), c.dynamic);
+        EXPECT_EQ(body->GetFlags(), c.flags);
+        if (c.dynamic) {
+            EXPECT_FLOAT_EQ(body->GetMass(), c.mass);
+        }
+        EXPECT_FLOAT_EQ(body->GetRestitution(), c.restitution);
+        EXPECT_EQ(body->GetCollisionGroup(), entity.Get()->GetCollisionGroup());
+
+        physic->DisableCollisions();
+        EXPECT_FALSE(body->IsCollisionEnabled());
+        physic->RestoreCollisions();
+        EXPECT_TRUE(body->IsCollisionEnabled());
+
+        Entities().DestroyEntityByHandle(entity, true, false);
+        Tick();
+        EXPECT_FALSE(entity.IsValid());
+        EXPECT_EQ(BodyCount(), before);
+    }
+}
+
+TEST_F(ServerClassesWorld, TakeDamageStartsAtFourAndTakesTheHealthStatAtPostInit)
+{
+    ASSERT_NE(Load("Archetypes/Test/Health.def", R"(*NAME "HEALTH_ACTOR"
+*ENTITY_PROFILE "CHARACTERS"
+*COMPONENTS
+{
+    { *COMPONENT "STATS" *PARAMS { *HEALTH 60 } }
+    { *COMPONENT "TAKE_DAMAGE" }
+}
+)"),
+              nullptr);
+    ASSERT_NE(Load("Archetypes/Test/NoStats.def", R"(*NAME "HEALTH_WITHOUT_STATS"
+*ENTITY_PROFILE "CHARACTERS"
+*COMPONENTS
+{
+    { *COMPONENT "TAKE_DAMAGE" }
+}
+)"),
+              nullptr);
+    const CHandle<CEntity> actor = Spawn("HEALTH_ACTOR");
+    auto* health = Component<CComponentTakeDamage>(actor, COMPONENT_TAKE_DAMAGE);
+    ASSERT_NE(health, nullptr);
+    EXPECT_FLOAT_EQ(health->GetHealth(), 60.0f);
+    EXPECT_FLOAT_EQ(health->GetPreviousHealth(), 60.0f);
+    health->SetHealth(0.0f);
+    health->dead = true;
+    health->ResetHealth();
+    EXPECT_FLOAT_EQ(health->GetHealth(), 60.0f);
+    EXPECT_FALSE(health->IsDead());
+
+    // Without stats the starting health stays, and a reset has nothing to go back to.
+    const CHandle<CEntity> bare = Spawn("HEALTH_WITHOUT_STATS");
+    auto* kept = Component<CComponentTakeDamage>(bare, COMPONENT_TAKE_DAMAGE);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept->GetHealth(), CComponentTakeDamage::kStartHealth);
+    kept->SetHealth(1.0f);
+    kept->ResetHealth();
+    EXPECT_FLOAT_EQ(kept->GetHealth(), 1.0f);
 }
 
 } // namespace

@@ -67,8 +67,8 @@ TEST_F(ComponentFactory, InitTakesAnEarlierInitDownFirst)
 
 TEST_F(ComponentFactory, FailuresGiveNullAndFreeTheComponent)
 {
-    // Types without a class: the client-side kinds and anything not registered.
-    for (const EComponentType type : {COMPONENT_AUDIO, COMPONENT_USABLE_LIGHT, COMPONENT_PHYSIC}) {
+    // Types without a server class.
+    for (const EComponentType type : {COMPONENT_AUDIO, COMPONENT_USABLE_LIGHT, COMPONENT_QUESTGIVER}) {
         auto def = LoadedDef(type, type);
         EXPECT_EQ(CreateComponent(nullptr, def.get()), nullptr);
         EXPECT_TRUE(Log().empty());

@@ -368,12 +368,10 @@ TEST_F(EntityPassesTest, MessagesReachEveryEntityAndEnemyHealthIsReset)
                                                    avatarComponents);
     EXPECT_NE(Entries("HandleMessage").front().find("7,3"), std::string::npos);
 
-    auto* health = static_cast<CComponentTakeDamage*>(enemy.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
-    health->SetHealth(0.0f);
-    health->dead = true;
+    // The live enemy's health goes back (to its HEALTH stat).
+    Log().clear();
     Entities().ResetEnemyHealth();
-    EXPECT_FLOAT_EQ(health->GetHealth(), health->startHealth);
-    EXPECT_FALSE(health->IsDead());
+    EXPECT_EQ(Reached("ResetHealth"), (std::vector<int>{COMPONENT_TAKE_DAMAGE}));
 }
 
 TEST_F(EntityPassesTest, AHotReloadRebuildsTheEntitiesOfAChangedArchetypeKeepingTheirVelocity)

@@ -110,7 +110,7 @@ TEST_F(EntityQueriesTest, TheHealthLimitsReadHealthAgainstTheHealthStat)
     ASSERT_TRUE(mob.IsValid());
     ASSERT_NE(CComponentStats::Of(mob.Get()), nullptr);
     Tick();
-    Health(mob).health = 80.0f;
+    Health(mob).SetHealth(80.0f);
     const struct {
         float minimum;
         float maximum;
@@ -135,7 +135,7 @@ TEST_F(EntityQueriesTest, TheHealthLimitsReadHealthAgainstTheHealthStat)
         EXPECT_EQ(std::find(found.begin(), found.end(), mob) != found.end(), c.mobInRadius);
     }
     // No health left is never within the limits.
-    Health(mob).health = 0.0f;
+    Health(mob).SetHealth(0.0f);
     std::vector<CHandle<CEntity>> found;
     Entities().FindEntitiesInRadius({}, kCharacters, EnemyMask(), 3.0f, found, plain, 0.0f, 100.0f);
     EXPECT_TRUE(found.empty());
@@ -180,7 +180,7 @@ TEST_F(EntityQueriesTest, ByNameTheFirstInListOrderWinsNotTheNearest)
     EXPECT_TRUE(Entities().FindEntityByName({}, "WORLD_ENEMY", 2.0f, named));
     EXPECT_EQ(named.Get(), enemies[1]);
     // A dead one is passed over.
-    Health(enemies[0]->GetHandle()).health = 0.0f;
+    Health(enemies[0]->GetHandle()).SetHealth(0.0f);
     EXPECT_TRUE(Entities().FindEntityByName({}, "WORLD_ENEMY", 5.0f, named));
     EXPECT_EQ(named.Get(), enemies[1]);
 

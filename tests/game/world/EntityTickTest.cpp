@@ -94,9 +94,9 @@ TEST_F(EntityTickTest, AnEnemyFarFromHomeEvadesWithTheBuffAndIsPutBackAfterFiveS
     Log().clear();
     Tick(0.5f);
     ASSERT_TRUE(enemy.Get()->IsEvading());
-    ASSERT_FALSE(navigation->targets.empty());
-    EXPECT_FLOAT_EQ(navigation->targets.back().x, 0.0f);
-    EXPECT_EQ(navigation->reinits, 1);
+    ASSERT_FALSE(navigation->GetTargets().empty());
+    EXPECT_FLOAT_EQ(navigation->GetTargets().back().x, 0.0f);
+    EXPECT_EQ(navigation->GetReinitCount(), 1);
     ASSERT_EQ(buffs->GetBuffs().size(), 1u);
     EXPECT_EQ(buffs->GetBuffs()[0]->name, "EVADE");
     EXPECT_FLOAT_EQ(buffs->GetBuffs()[0]->duration, -1.0f);
@@ -118,7 +118,7 @@ TEST_F(EntityTickTest, AnEnemyFarFromHomeEvadesWithTheBuffAndIsPutBackAfterFiveS
     EXPECT_TRUE(buffs->GetBuffs().empty());
     EXPECT_FALSE(enemy.Get()->GetEvadeBuff().IsValid());
     EXPECT_TRUE(BrainEnabled(enemy));
-    EXPECT_EQ(navigation->reinits, 2);
+    EXPECT_EQ(navigation->GetReinitCount(), 2);
 }
 
 TEST_F(EntityTickTest, AnEvadingEnemyStopsWithinTwoUnitsOfHome)
