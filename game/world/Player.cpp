@@ -8,7 +8,10 @@
 #include "game/components/ComponentLevelStats.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentSet.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/dungeon/RandomDungeon.h"
+#include "game/rules/ComponentLoa.h"
 #include "game/rules/GameRuleSet.h"
 #include "game/rules/MatchManager.h"
 #include "game/session/Server.h"
@@ -39,18 +42,15 @@ void BuildOrthographic(CFrustum& frustum, const CVector3& centre, float size)
     frustum.SetOrthographic(placement, size, CPlayer::kAspect, -1.0f, 1.0f);
 }
 
-// The avatar's purse and health as the profile gives them.
-void ApplyAvatarProfile(CEntity& entity, std::uint32_t, std::uint32_t)
+CComponentTakeDamage* TakeDamageOf(CEntity& entity)
 {
-    if (auto* damage = static_cast<CComponentTakeDamage*>(entity.GetComponent(COMPONENT_TAKE_DAMAGE)))
-        damage->ResetHealth();
+    return static_cast<CComponentTakeDamage*>(entity.GetComponent(COMPONENT_TAKE_DAMAGE));
 }
 
-void ReadAvatarProfile(CEntity&, std::uint32_t&, std::uint32_t&) {}
-
-void SetAvatarContactImmunity(CEntity&, float) {}
-
-void CreateAvatarLoa(CEntity&, std::uint8_t) {}
+CComponentInventory* InventoryOf(CEntity& entity)
+{
+    return static_cast<CComponentInventory*>(entity.GetComponent(COMPONENT_INVENTORY));
+}
 
 } // namespace
 
@@ -230,7 +230,12 @@ void CPlayer::ApplyPlayerInfo(const SProfileData& info, bool rebuild)
             for (std::uint8_t i = 0; i < 4; ++i)
                 customization->SetChoice(i, choice);
         }
-        ApplyAvatarProfile(*entity, std::min(profile.gold, kMaxGold), std::min(profile.medals, kMaxMedals));
+        if (CComponentInventory* inventory = InventoryOf(*entity)) {
+            inventory->SetGold(std::min(profile.gold, kMaxGold));
+            inventory->SetMedals(std::min(profile.medals, kMaxMedals));
+        }
+        if (CComponentTakeDamage* damage = TakeDamageOf(*entity))
+            damage->ResetHealth();
     }
     if (CGameRuleSet* rules = world ? world->GetRuleSet() : nullptr) {
         rules->RemovePlayerRules(static_cast<int>(slot));
@@ -256,8 +261,9 @@ void CPlayer::ApplyGodAndSkills()
         level->AssignSkills(god, skills);
     }
     // An index past the game info's gods has no loa to make.
-    if (god < GetGameInfoGodCountStandin())
-        CreateAvatarLoa(*entity, god);
+    auto* loa = static_cast<CComponentLoa*>(entity->GetComponent(COMPONENT_LOA));
+    if (loa && god < GetGameInfoGodCountStandin())
+        loa->CreateLoa(god);
 }
 
 void CPlayer::Place(const CVector3& position, bool reset)
@@ -271,8 +277,8 @@ void CPlayer::Place(const CVector3& position, bool reset)
     entity->SetDirectionIndex(0);
     entity->SetDirectionDelayed(0);
     entity->MarkAllHistoryDirty();
-    if (reset)
-        SetAvatarContactImmunity(*entity, kContactImmunity);
+    if (CComponentTakeDamage* damage = reset ? TakeDamageOf(*entity) : nullptr)
+        damage->SetContactImmunity(kContactImmunity);
     const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
     std::int32_t found = kNoRoom;
     if (dungeon && dungeon->GetWidth() > 0 && dungeon->GetHeight() > 0) {
@@ -305,8 +311,13 @@ void CPlayer::Respawn(const CVector3& position)
 void CPlayer::Revive(const CVector3& position)
 {
     if (CEntity* entity = Avatar()) {
-        ReadAvatarProfile(*entity, profile.gold, profile.medals);
-        SetAvatarContactImmunity(*entity, kContactImmunity);
+        // The purse survives the rebuild.
+        if (const CComponentInventory* inventory = InventoryOf(*entity)) {
+            profile.gold = inventory->GetGold();
+            profile.medals = inventory->GetMedals();
+        }
+        if (CComponentTakeDamage* damage = TakeDamageOf(*entity))
+            damage->SetContactImmunity(kContactImmunity);
     }
     const SProfileData own = profile;
     ApplyPlayerInfo(own, true);
