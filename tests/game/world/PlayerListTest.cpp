@@ -9,7 +9,9 @@
 #include "game/session/Snapshot.h"
 #include "game/world/EntityManager.h"
 #include "game/world/SnapshotRecords.h"
+#include "game/components/ComponentStatsStandins.h"
 #include "tests/game/world/PlayerTestUtil.h"
+#include "tests/support/NullDbgDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,18 @@ SPlayerInput Firing(float facingDegrees, std::uint8_t amount)
 }
 
 class PlayerListTest : public PlayerWorld {};
+
+// Keeps the half sizes of every oriented box drawn.
+class CBoxDrawer : public TestSupport::CNullDbgDraw {
+public:
+    void DrawOrientedBox(const COrientedBox& box, const CColor& color) override
+    {
+        halfSizes.push_back(box.halfSizes);
+        colors.push_back(color);
+    }
+    std::vector<CVector3> halfSizes;
+    std::vector<CColor> colors;
+};
 
 TEST_F(PlayerListTest, TheWorldMakesEightInactiveAvatarsOwnedByTheirSlots)
 {
@@ -556,6 +570,32 @@ TEST_F(PlayerListTest, RelevanceFrustumsCentreOnTheViewEntityOnceAStep)
     std::uint16_t id = 0;
     Player(0).WriteViewEntityId(id);
     EXPECT_EQ(id, Avatar(0).GetId());
+}
+
+TEST_F(PlayerListTest, DebugDrawingShowsTheNearAndFarViewOfEveryPlayerInGame)
+{
+    CBoxDrawer drawer;
+    Activate(1, {0.0f, 0.0f, 0.0f});
+    Players().DebugDraw(drawer);
+    EXPECT_TRUE(drawer.halfSizes.empty());
+    Players().SetDebugDraw(true);
+    Players().DebugDraw(drawer);
+    ASSERT_EQ(drawer.halfSizes.size(), 2u);
+    // Without focus points the 30 volume, then the 60 one, both red.
+    const float near = std::max(drawer.halfSizes[0].x, drawer.halfSizes[0].y);
+    const float far = std::max(drawer.halfSizes[1].x, drawer.halfSizes[1].y);
+    EXPECT_NEAR(near, 20.0f, 1e-3f);
+    EXPECT_NEAR(far, 40.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(drawer.colors[0].r, 1.0f);
+    EXPECT_FLOAT_EQ(drawer.colors[0].g, 0.0f);
+}
+
+TEST_F(PlayerListTest, TheStatsTextIsForTheAvatarsOnly)
+{
+    EXPECT_TRUE(StatsIsPlayerAvatarWithCamera(Avatar(0)));
+    EXPECT_TRUE(StatsIsPlayerAvatarWithCamera(Avatar(7)));
+    const CHandle<CEntity> enemy = Spawn("ENEMY");
+    EXPECT_FALSE(StatsIsPlayerAvatarWithCamera(*enemy.Get()));
 }
 
 TEST_F(PlayerListTest, LevelStatsComeFromTheAvatarElseAreZero)
