@@ -7,16 +7,16 @@
 #include "bench/support/RatioReporter.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentSet.h"
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/rules/ComponentBuffs.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
-#include "game/components/combat/ComponentPhysic.h"
-#include "game/components/combat/ComponentTakeDamage.h"
-#include "game/components/combat/ComponentNavigation.h"
-#include "game/rules/ComponentBuffs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,10 @@
 #pragma once
 // Stand-ins until their own work lands, each virtual or plain as its callers
 // need: the run map that the server reaches through the world (virtual so that
-// the server's tests can record what it asks of them), and the start that a
-// drop's physics component is given.
+// the server's tests can record what it asks of them), the start that a
+// drop's physics component is given, the running buff, the god and the skill.
+// WorldStandins.cpp also holds the stand-in bodies of the services that the
+// world calls on the server component classes.
 
 #include <cstddef>
 #include <memory>
@@ -44,8 +46,7 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 // The component operations that the entity and its manager call, until the
 // server component classes are written: each class declares just those, with
 // plain stand-in bodies (WorldStandins.cpp). Tests register subclasses under
-// the types' ids. The stand-in bodies of the written classes' services are
-// in WorldStandins.cpp as well.
+// the types' ids.
 
 #include "core/math/Vector3.h"
 #include "game/components/Component.h"
@@ -56,7 +57,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 class CEntity;
 class IComponentDef;
-struct SBuffInfo;
 
 // A running buff. Stand-in: what was asked for it.
 class CBuff : public CHandled<CBuff> {

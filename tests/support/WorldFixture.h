@@ -5,17 +5,17 @@
 // call as the recording components of the set tests do ("<call> <type>"), so
 // that ComponentTest::Reached and Entries read them.
 
+#include "game/components/combat/ComponentNavigation.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentInventory.h"
+#include "game/rules/ComponentBuffs.h"
 #include "game/session/GameSettings.h"
 #include "game/session/Server.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
-#include "game/components/combat/ComponentPhysic.h"
-#include "game/components/combat/ComponentTakeDamage.h"
-#include "game/components/interaction/ComponentInventory.h"
-#include "game/components/combat/ComponentNavigation.h"
-#include "game/rules/ComponentBuffs.h"
 #include "tests/game/components/ComponentSetTestUtil.h"
 #include "tests/game/world/ArchetypeTestUtil.h"
 

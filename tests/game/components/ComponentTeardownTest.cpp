@@ -1,8 +1,15 @@
 #include "game/components/ComponentDefFactory.h"
 #include "game/components/ComponentFactory.h"
+#include "game/components/ComponentBrainBasicEnemy.h"
+#include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentBrainRotativeTower.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentInventory.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/rules/ComponentCast.h"
+#include "game/rules/ComponentLoa.h"
+#include "game/rules/GameInfo.h"
 #include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "game/world/Entity.h"
@@ -120,8 +127,9 @@ protected:
         return entity.Get() ? dynamic_cast<T*>(entity.Get()->GetComponent(type)) : nullptr;
     }
 
-    static constexpr EComponentType kTypes[] = {COMPONENT_PHYSIC, COMPONENT_STATS, COMPONENT_TAKE_DAMAGE,
-                                                COMPONENT_INVENTORY};
+    static constexpr EComponentType kTypes[] = {COMPONENT_PHYSIC,     COMPONENT_STATS,       COMPONENT_TAKE_DAMAGE,
+                                                COMPONENT_INVENTORY,  COMPONENT_NAVIGATION,  COMPONENT_BUFFS,
+                                                COMPONENT_BRAIN_PLAYER, COMPONENT_BRAIN_CHASE_ENEMY};
     std::vector<FComponentDefConstructor> builtInDefs;
     std::vector<FComponentConstructor> builtInClasses;
     std::vector<std::unique_ptr<ComponentTest::CScopedDefClass>> scopedDefs;
@@ -224,6 +232,71 @@ TEST_F(ServerClassesWorld, TakeDamageStartsAtFourAndTakesTheHealthStatAtPostInit
     kept->SetHealth(1.0f);
     kept->ResetHealth();
     EXPECT_FLOAT_EQ(kept->GetHealth(), 1.0f);
+}
+
+TEST_F(ServerClassesWorld, DestroyingAnEntityOfEveryFamilyLeavesNoBodyEntityOrBuffBehind)
+{
+    // The enemy first: the spawner acquires it.
+    const char* const files[] = {"BasicEnemy", "UsableChest", "Door", "Spawner", "Player"};
+    for (const char* file : files) {
+        CArchetype* archetype =
+            world.GetArchetypeManager()->LoadArchetypeFile((std::string("Archetypes/Families/") + file + ".def").c_str());
+        ASSERT_NE(archetype, nullptr) << file;
+        ASSERT_TRUE(archetype->ResolveBase()) << file;
+    }
+    const std::size_t bodiesBefore = BodyCount();
+    const std::size_t entitiesBefore = Entities().GetEntityCount();
+
+    std::vector<CHandle<CEntity>> spawned;
+    float x = 0.0f;
+    for (const char* name :
+         {"FAMILY_BASIC_ENEMY", "FAMILY_USABLE_CHEST", "FAMILY_DOOR", "FAMILY_SPAWNER", "FAMILY_PLAYER"}) {
+        spawned.push_back(Spawn(name, {x += 4.0f, 0.0f, 0.0f}));
+        ASSERT_TRUE(spawned.back().IsValid()) << name;
+    }
+    const CHandle<CEntity>& enemy = spawned[0];
+    const CHandle<CEntity>& player = spawned[4];
+    // One body for each physics component.
+    EXPECT_EQ(BodyCount(), bodiesBefore + 4);
+    for (const std::size_t i : {0u, 1u, 2u, 4u}) {
+        auto* physic = Component<CComponentPhysic>(spawned[i], COMPONENT_PHYSIC);
+        ASSERT_NE(physic, nullptr) << i;
+        ASSERT_NE(physic->GetBody(), nullptr) << i;
+        EXPECT_EQ(physic->GetBody()->GetOwner(), spawned[i].Get()) << i;
+    }
+    EXPECT_NE(dynamic_cast<CComponentBrainBasicEnemy*>(enemy.Get()->GetComponent(COMPONENT_BRAIN)), nullptr);
+    EXPECT_NE(dynamic_cast<CComponentUsableCompound*>(spawned[1].Get()->GetComponent(COMPONENT_USABLE)), nullptr);
+    EXPECT_FLOAT_EQ(Component<CComponentTakeDamage>(enemy, COMPONENT_TAKE_DAMAGE)->GetHealth(), 30.0f);
+
+    // The player's owned members: a god, a skill and buffs.
+    auto* health = Component<CComponentTakeDamage>(player, COMPONENT_TAKE_DAMAGE);
+    ASSERT_NE(health, nullptr);
+    EXPECT_FLOAT_EQ(health->GetHealth(), 100.0f);
+    EXPECT_FLOAT_EQ(health->GetShieldFov(), 60.0f);
+    ASSERT_NE(Component<CComponentInventory>(player, COMPONENT_INVENTORY), nullptr);
+    auto* cast = Component<CComponentCast>(player, COMPONENT_CAST);
+    ASSERT_NE(cast, nullptr);
+    EXPECT_EQ(cast->GetSkill(0), nullptr); // no skill definitions
+    cast->SetSkill(0, new CSkill());
+    auto* loa = Component<CComponentLoa>(player, COMPONENT_LOA);
+    ASSERT_NE(loa, nullptr);
+    loa->CreateLoa(2);
+    auto* buffs = Component<CComponentBuffs>(player, COMPONENT_BUFFS);
+    ASSERT_NE(buffs, nullptr);
+    const SBuffInfo slow{"SLOW", 1};
+    const CHandle<CBuff> buff = buffs->AddBuff(&slow, -1.0f, enemy.Get()->GetId());
+    ASSERT_TRUE(buff.IsValid());
+
+    for (const CHandle<CEntity>& entity : spawned)
+        Entities().DestroyEntityByHandle(entity, true, false);
+    Tick();
+    Tick();
+    for (const CHandle<CEntity>& entity : spawned) {
+        EXPECT_FALSE(entity.IsValid());
+    }
+    EXPECT_FALSE(buff.IsValid());
+    EXPECT_EQ(BodyCount(), bodiesBefore);
+    EXPECT_EQ(Entities().GetEntityCount(), entitiesBefore);
 }
 
 } // namespace
