@@ -110,9 +110,15 @@ void CWorld::Update(float dt)
         entityManager->FlushPendingDestructions();
         dropManager->Update(dt);
     }
-    levelHolder->Update(dt);
+    levelHolder->UpdateLate(dt);
     questManager->Update(dt);
     matchManager->Update(dt);
+}
+
+void CWorld::UpdateLevelHolder(float dt)
+{
+    if (initialised)
+        levelHolder->Update(dt);
 }
 
 void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::uint16_t inputEpoch,

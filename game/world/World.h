@@ -57,9 +57,12 @@ public:
     bool IsInitialised() const { return initialised; }
 
     // One server tick: the listeners that joined, then unless paused the
-    // physics world, the entity passes and the drops; always the quest and
-    // the match. Nothing before a successful Init.
+    // players, the physics world, the entity passes and the drops; always
+    // the level, the quest and the match. Nothing before a successful Init.
     void Update(float dt);
+    // The current level's first per-step update, for the server states that
+    // prepare a level (its late update runs in Update).
+    void UpdateLevelHolder(float dt);
     // After the tick, once per client: resets the snapshot with the tick and
     // the ids, writes what the slot's client sees into it (previous: the
     // snapshot built for the slot before, may be null) and the world header

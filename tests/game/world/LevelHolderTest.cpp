@@ -64,6 +64,18 @@ TEST_F(LevelHolderTest, LoadingAGroupAgainReusesItsMap)
     EXPECT_EQ(Holder().GetMapCount(), 2u);
 }
 
+TEST_F(LevelHolderTest, TheWorldRunsTheFirstUpdateOnlyThroughItsLevelHolderStep)
+{
+    ASSERT_TRUE(Holder().LoadLevel(Request(0)));
+    CServerRandomDungeon* dungeon = Holder().GetRandomDungeon();
+    ASSERT_NE(dungeon, nullptr);
+    const std::uint32_t ticks = dungeon->GetPathFinding()->GetTickCount();
+    world.Update(1.0f / 30.0f);
+    EXPECT_EQ(dungeon->GetPathFinding()->GetTickCount(), ticks);
+    world.UpdateLevelHolder(1.0f / 30.0f);
+    EXPECT_GT(dungeon->GetPathFinding()->GetTickCount(), ticks);
+}
+
 TEST_F(LevelHolderTest, TransitionsInsideTheGroupGoToTheCurrentMap)
 {
     ASSERT_TRUE(Holder().LoadLevel(Request(0)));
