@@ -26,7 +26,10 @@ constexpr int kEntities = 1000;
 struct SPlayerDataRoot : Bench::CScratchDataRoot {
     SPlayerDataRoot() : CScratchDataRoot("players")
     {
-        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n");
+        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Avatar.def\" }\n");
+        // The world's player slots each make one.
+        Write("Archetypes/Avatar.def", "*NAME \"PLAYER\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
+                                       "*DEFAULT_ENTITY_TEAM \"PLAYERS\"\n*IS_PLAYER 1\n*ALWAYS_PERSIST 1\n");
         Write("Archetypes/Preload.def", "// Nothing preloaded.\n");
         Write("Archetypes/Player.def", R"(*NAME "CHURN_PLAYER"
 *ENTITY_PROFILE "CHARACTERS"
@@ -61,19 +64,21 @@ void BM_SpawnAndDestroyPlayers(benchmark::State& state)
     const CComponentParamsMap params;
     std::vector<CHandle<CEntity>> made(kEntities);
     const std::size_t bodies = World().GetPhysicWorld()->GetBodies().size();
+    // The world's own entities (the players' avatars) stay.
+    const std::size_t standing = entities.GetEntityCount();
     for (auto _ : state) {
         for (int i = 0; i < kEntities; ++i) {
             const CVector3 at(2.0f * static_cast<float>(i % 40), 0.0f, 2.0f * static_cast<float>(i / 40));
             made[static_cast<std::size_t>(i)] =
                 entities.CreateEntity(1, Player(), at, CVector3(), CHandle<CEntity>(), -1, params, 0, false, 0, 0);
         }
-        const bool allMade = made.back().IsValid() && entities.GetEntityCount() == kEntities &&
+        const bool allMade = made.back().IsValid() && entities.GetEntityCount() == standing + kEntities &&
                              World().GetPhysicWorld()->GetBodies().size() == bodies + kEntities;
         for (const CHandle<CEntity>& entity : made)
             entities.DestroyEntityByHandle(entity, false, false);
         entities.FlushPendingDestructions();
         entities.RefreshFreeIds();
-        if (!allMade || entities.GetEntityCount() != 0 || World().GetPhysicWorld()->GetBodies().size() != bodies) {
+        if (!allMade || entities.GetEntityCount() != standing || World().GetPhysicWorld()->GetBodies().size() != bodies) {
             state.SkipWithError("the churn did not balance");
             break;
         }

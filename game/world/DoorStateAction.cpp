@@ -1,8 +1,9 @@
 #include "game/world/DoorStateAction.h"
 
 #include "core/defs/DefNode.h"
+#include "game/world/LevelHolder.h"
+#include "game/world/World.h"
 #include "game/world/WorldEventScript.h"
-#include "game/world/WorldStandins.h"
 
 bool CDoorStateAction::Load(const DefinitionBlock::CDefNodeRef& node)
 {
@@ -16,8 +17,8 @@ bool CDoorStateAction::Start()
     const bool started = CProcess::Start();
     // The doors of the level are not changed yet; the level is only looked up.
     const CWorld* world = manager ? manager->GetWorld() : nullptr;
-    if (world != nullptr)
-        static_cast<void>(GetCurrentLevelOf(*world));
+    if (world != nullptr && world->GetLevelHolder() != nullptr)
+        static_cast<void>(world->GetLevelHolder()->GetCurrentLevel());
     return started;
 }
 

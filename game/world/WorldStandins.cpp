@@ -25,15 +25,8 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 bool CComponentTakeDamageDef::AcquireResources() { return true; }
 void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }
 
-namespace {
-
-CDungeonInstanceMap* currentLevelStandin = nullptr;
-
-} // namespace
-
-CDungeonInstanceMap* GetCurrentLevelOf(const CWorld&) { return currentLevelStandin; }
-void SetCurrentLevelStandin(CDungeonInstanceMap* level) { currentLevelStandin = level; }
 std::string PickActEventOf(CWorld&) { return std::string(); }
+
 // The services of the written component classes that the world calls, until
 // their behaviour lands.
 

@@ -87,13 +87,9 @@ public:
 // skill definitions, so there is none.
 CSkill* CreateSkill(const std::string& name);
 
-// What the world-event scripts ask of the level holder and the level
-// information until the world holds them.
-class CDungeonInstanceMap;
+// What the world-event scripts ask of the level information until the world
+// holds it.
 class CWorld;
-// The level holder's current level. Stand-in: null unless a test sets one.
-CDungeonInstanceMap* GetCurrentLevelOf(const CWorld& world);
-void SetCurrentLevelStandin(CDungeonInstanceMap* level);
 // A random event script of the world's act, for a usable that names none.
 // Stand-in: no level information, so no name.
 std::string PickActEventOf(CWorld& world);
