@@ -117,8 +117,9 @@ protected:
         Rewrite(path, text);
         CArchetype* archetype = world.GetArchetypeManager()->LoadArchetypeFile(path.c_str());
         EXPECT_NE(archetype, nullptr) << path;
-        if (archetype != nullptr)
+        if (archetype != nullptr) {
             EXPECT_TRUE(archetype->ResolveBase()) << path;
+        }
         return archetype;
     }
     std::size_t BodyCount() const { return physics->GetBodies().size(); }
