@@ -49,16 +49,18 @@ void BM_SpawnAndDestroy(benchmark::State& state)
     CEntityManager& entities = *World().GetEntityManager();
     const CComponentParamsMap params;
     std::vector<CHandle<CEntity>> made(kEntities);
+    // The world's own entities (the players' avatars) stay.
+    const std::size_t standing = entities.GetEntityCount();
     for (auto _ : state) {
         for (int i = 0; i < kEntities; ++i)
             made[static_cast<std::size_t>(i)] = Create(entities, params, i);
-        const bool allMade = made.back().IsValid() && entities.GetEntityCount() == kEntities;
+        const bool allMade = made.back().IsValid() && entities.GetEntityCount() == standing + kEntities;
         for (const CHandle<CEntity>& entity : made)
             entities.DestroyEntityByHandle(entity, false, false);
         entities.FlushPendingDestructions();
         // No clients: every freed id is reusable at once.
         entities.RefreshFreeIds();
-        if (!allMade || entities.GetEntityCount() != 0) {
+        if (!allMade || entities.GetEntityCount() != standing) {
             state.SkipWithError("the churn did not balance");
             break;
         }

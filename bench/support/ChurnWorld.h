@@ -1,6 +1,6 @@
 #pragma once
-// The world of the entity benchmarks: a scratch data root with one archetype,
-// an always-updated enemy of four components (physics, take-damage,
+// The world of the entity benchmarks: a scratch data root with the players'
+// bare avatar and an always-updated enemy of four components (physics, take-damage,
 // navigation, buffs) with bare definitions, and a world built on it.
 #include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
@@ -49,7 +49,10 @@ template <class T> IComponent* MakeChurnComponent(CEntity* entity, const ICompon
 struct SChurnDataRoot : CScratchDataRoot {
     explicit SChurnDataRoot(const std::string& name) : CScratchDataRoot(name)
     {
-        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Churn.def\" }\n");
+        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Churn.def\" }\n{ *FILE \"Archetypes/Player.def\" }\n");
+        // The world's player slots each make one.
+        Write("Archetypes/Player.def", "*NAME \"PLAYER\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
+                                       "*DEFAULT_ENTITY_TEAM \"PLAYERS\"\n*IS_PLAYER 1\n*ALWAYS_PERSIST 1\n");
         Write("Archetypes/Preload.def", "// Nothing preloaded.\n");
         Write("Archetypes/Churn.def", "*NAME \"CHURN\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
                                       "*DEFAULT_ENTITY_TEAM \"ENEMIES\"\n*ALLWAYS_UPDATE 1\n*COMPONENTS\n{\n"

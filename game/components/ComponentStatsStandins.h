@@ -11,5 +11,6 @@ class CWorld;
 // The current level's number. Stand-in: the world has no level yet, so 1.
 std::uint32_t StatsWorldLevelNumber(const CWorld* world);
 // True for the avatar of one of the world's eight player slots while a
-// camera is active. Stand-in: the world has no player list yet, so false.
+// camera is active. Stand-in for the camera: the server has none to ask, so
+// every avatar counts.
 bool StatsIsPlayerAvatarWithCamera(const CEntity& entity);

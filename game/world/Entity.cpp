@@ -21,6 +21,7 @@
 #include "game/session/Server.h"
 #include "game/world/EntityEvent.h"
 #include "game/world/GameDefs.h"
+#include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
 #include "game/world/physics/CollisionGroup.h"
@@ -534,7 +535,9 @@ bool CEntity::ShouldUpdate(const CPlayerList* players, bool rooms) const
 {
     if (alwaysUpdate)
         return true;
-    // No player list yet: no player sees the entity.
+    if (players && players->IsVisibleToAnyPlayer(CSphere(CVector3(position.x, 0.0f, position.z), onlineRadius), zone,
+                                                 rooms))
+        return true;
     const CEntity* up = parent.Get();
     return up != nullptr && up->ShouldUpdate(players, rooms);
 }

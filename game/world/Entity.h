@@ -186,8 +186,8 @@ public:
     // Counts the activation delay down; re-enables at its end.
     void UpdateActivationDelay(float dt);
 
-    // ALLWAYS_UPDATE, seen by a player, else the parent's answer. Without a
-    // player list nobody sees it.
+    // ALLWAYS_UPDATE, seen by a player (or, with rooms, a player in its
+    // zone), else the parent's answer. Without a player list nobody sees it.
     bool ShouldUpdate(const CPlayerList* players, bool rooms) const;
     bool ShouldUpdate() const { return ShouldUpdate(nullptr, false); }
 
@@ -243,6 +243,7 @@ public:
     bool IgnoresEvade() const { return ignoreEvade; }
     const CArchetype* GetArchetype() const { return archetype; }
     std::int32_t GetStageIndex() const { return stageIndex; }
+    void SetStageIndex(std::int32_t index) { stageIndex = index; }
     bool IsEvading() const { return evading; }
     const CHandle<CBuff>& GetEvadeBuff() const { return evadeBuff; }
     float GetEvadeTime() const { return evadeTime; }

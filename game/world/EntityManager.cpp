@@ -5,6 +5,8 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityEvent.h"
+#include "game/dungeon/RandomDungeon.h"
+#include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
 
@@ -236,9 +238,9 @@ void CEntityManager::BuildUpdateList()
     focusPoint = false;
     updateList.clear();
     updateList.reserve(entities.size());
-    // No player list and no random dungeon yet: nobody sees an entity.
     const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
-    const bool rooms = false;
+    const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
+    const bool rooms = dungeon && dungeon->UsesRooms();
     for (const auto& [id, entity] : entities) {
         if (!entity->IsActive())
             continue;

@@ -7,6 +7,8 @@
 #include "game/session/Snapshot.h"
 #include "game/world/ClientStateStandins.h"
 #include "game/world/EntityManager.h"
+#include "game/world/LevelHolder.h"
+#include "game/world/PlayerList.h"
 #include "game/world/ServerMetaManager.h"
 #include "game/world/WorldEventScript.h"
 #include "game/world/WorldStandins.h"
@@ -62,14 +64,26 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
         eventScript.reset(new (std::nothrow) CWorldEventScript(this));
         ok = eventScript && eventScript->Init();
     }
+    if (ok) {
+        playerList.reset(new (std::nothrow) CPlayerList(this));
+        ok = playerList && playerList->Init(0);
+    }
+    if (ok) {
+        // Interim: the game start's level holder, before its first level.
+        levelHolder.reset(new (std::nothrow) CLevelHolder(this));
+        ok = levelHolder && levelHolder->Init(matchManager->GetActName(), 0);
+    }
     initialised = ok;
     return initialised;
 }
 
 void CWorld::Clear()
 {
+    levelHolder.reset();
     dungeonMaster.reset();
     eventScript.reset();
+    // The avatars go and the players stop listening.
+    playerList.reset();
     if (archetypeManager)
         archetypeManager->ReleasePreloadedArchetypes();
     dropManager.reset();
@@ -93,6 +107,7 @@ void CWorld::Update(float dt)
         return;
     listeners.MergePending();
     if (!IsPaused()) {
+        playerList->Update(dt);
         physicWorld->Step(dt, false, true, CPhysicWorld::kEveryEntity);
         entityManager->Update(dt);
         entityManager->PostUpdate();
@@ -101,6 +116,7 @@ void CWorld::Update(float dt)
         eventScript->Update(dt);
         dropManager->Update(dt);
     }
+    levelHolder->Update(dt);
     questManager->Update(dt);
     matchManager->Update(dt);
 }
@@ -112,8 +128,9 @@ void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::u
     if (!initialised)
         return;
     snapshot.Reset(tick, ackInput, inputEpoch, worldInstance);
-    // No player list yet: no local block, no player entries, and every entity is seen.
+    // No relevance selection yet: no local block, and every entity is seen.
     WriteEntityStatesStandin(*entityManager, snapshot, previous);
+    playerList->WritePlayerEntries(snapshot);
     SSnapshotHeader header;
     if (hostPause)
         header.flags |= SSnapshotHeader::kFlagHostPause;
@@ -121,12 +138,42 @@ void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::u
         header.flags |= SSnapshotHeader::kFlagPause;
     if (gameOver)
         header.flags |= SSnapshotHeader::kFlagGameOver;
-    // Lives are shown only to a cooperative group of players, and there is no player list yet.
+    // Lives are shown only to a cooperative group of players while one plays.
     header.lives = -1;
+    if (!matchManager->HasPlayerTeams() && playerList->GetPlayerCount(false) > 1 && playerList->AnyPlayerActive())
+        header.lives = static_cast<std::int16_t>(lives);
     header.level = static_cast<std::int16_t>(GetLevelNumber());
     questManager->WriteState(header);
     matchManager->WriteState(header);
     snapshot.SetHeader(header);
+}
+
+CRandomDungeon* CWorld::GetRandomDungeon() const
+{
+    return levelHolder ? levelHolder->GetRandomDungeon() : nullptr;
+}
+
+std::int32_t CWorld::GetStageIndex() const
+{
+    const CRandomDungeon* dungeon = GetRandomDungeon();
+    return dungeon ? dungeon->GetStageIndex() : -1;
+}
+
+bool CWorld::HasZoneLogic() const { return levelHolder && levelHolder->HasZoneLogic(); }
+
+void CWorld::RaiseZoneEntered(std::int32_t zone)
+{
+    if (zone < 0 || zone == currentZone || !HasZoneLogic() || !entityManager)
+        return;
+    if (entityManager->CountZoneEnemies(zone) == 0) {
+        BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ROOM_COMPLETE, zone));
+        if (levelHolder)
+            levelHolder->OnZoneCompleted(zone);
+        return;
+    }
+    BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_ROOM, zone));
+    entityManager->ActivateZone(zone);
+    currentZone = lastZone = zone;
 }
 
 void CWorld::NotifyEntityDestroyed(std::uint16_t id, bool notify)

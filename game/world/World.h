@@ -24,6 +24,8 @@ class CBitReader;
 class CDropManager;
 class CDungeonMaster;
 class CEntityManager;
+class CGameRuleSet;
+class CLevelHolder;
 class CMatchManager;
 class CQuestManagerServer;
 class CSnapshot;
@@ -48,8 +50,10 @@ public:
     // seed, the physics world, the meta manager, the archetype manager and
     // its archetypes, the drop definitions, the entity manager, the quest
     // manager, the match manager of the settings' game mode (none for the
-    // mode fails), the drop manager, the preloaded archetypes and the
-    // world-event scripts. Each runs only when the earlier ones succeeded.
+    // mode fails), the drop manager, the preloaded archetypes, the
+    // world-event scripts, the player list (eight inactive players) and the
+    // level holder of the game start (no level loaded). Each runs only when
+    // the earlier ones succeeded.
     bool Init(std::uint32_t seed, FComponentDefFallback fallbackFactory,
               const SGameSettings& settings = SGameSettings());
     void Clear();
@@ -106,17 +110,26 @@ public:
     // Null until Init makes it, and after Clear.
     CWorldEventScript* GetEventScript() const { return eventScript.get(); }
     CRandom& GetRandom() { return random; }
-    // Shell: no player list yet, so no player sees an entity.
-    CPlayerList* GetPlayerManager() const { return nullptr; }
+    // Null before a successful Init.
+    CPlayerList* GetPlayerManager() const { return playerList.get(); }
+    CLevelHolder* GetLevelHolder() const { return levelHolder.get(); }
+    // Shell: no rule set yet.
+    CGameRuleSet* GetRuleSet() const { return nullptr; }
 
-    // As a world without a level: no random dungeon (stage -1), level 1, no
-    // zone logic, nothing off the floor or outside its zone. Virtual so that
-    // a test gives the world a dungeon.
-    virtual CRandomDungeon* GetRandomDungeon() const { return nullptr; }
-    std::int32_t GetStageIndex() const { return -1; }
+    // The current level's dungeon: null without one (stage -1). Level 1,
+    // nothing off the floor or outside its zone as a world without a level.
+    // Virtual so that a test gives the world a dungeon.
+    virtual CRandomDungeon* GetRandomDungeon() const;
+    std::int32_t GetStageIndex() const;
     std::int32_t GetLevelNumber() const { return 1; }
-    // Virtual so that a test stands in for a level.
-    virtual bool HasZoneLogic() const { return false; }
+    // Whether the current level runs zone logic; virtual so that a test
+    // stands in for a level.
+    virtual bool HasZoneLogic() const;
+    // All living players stand in the zone: ROOM_COMPLETE for a cleared one
+    // (the level holder hears of it), else ACTIVATE_ROOM with its enemies
+    // woken and the zone made current. Nothing for a negative or the current
+    // zone or without zone logic.
+    virtual void RaiseZoneEntered(std::int32_t zone);
     virtual bool IsOffFloor(const CVector3&) const { return false; }
     virtual bool IsOutsideZone(const CVector3&, std::int32_t) const { return false; }
     // The zone the players are in; kNoZone for none.
@@ -151,7 +164,9 @@ private:
     std::unique_ptr<CMatchManager> matchManager;
     std::unique_ptr<CDropManager> dropManager;
     std::unique_ptr<CWorldEventScript> eventScript;
+    std::unique_ptr<CPlayerList> playerList;
     std::unique_ptr<CPhysicWorld> physicWorld;
+    std::unique_ptr<CLevelHolder> levelHolder;
     CRandom random;
     CWorldEventListeners listeners;
     std::unique_ptr<CDungeonMaster> dungeonMaster;

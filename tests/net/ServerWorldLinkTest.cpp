@@ -163,7 +163,7 @@ TEST_F(ServerWorldLinkTest, TheClientHoldsWhatTheServerBuiltThroughMovesAndRemov
         Step();
     ASSERT_NE(client.GetNewestCompleteSnapshot(), nullptr);
     EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetTick(), netServer.GetTick());
-    EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetEntityStateMap().size(), 4u);
+    EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetEntityStateMap().size(), 4u + kAvatars);
     EXPECT_GT(ExpectClientAgrees(), 0);
     // The client's acknowledgements reached the server, which codes against them.
     ASSERT_TRUE(Slot().HasAcknowledged());
@@ -214,7 +214,7 @@ TEST_F(ServerWorldLossyLinkTest, EverySnapshotTheClientCompletesAgreesWithTheSer
     EXPECT_GT(compared, 30);
     const CSnapshot* newest = client.GetNewestCompleteSnapshot();
     ASSERT_NE(newest, nullptr);
-    EXPECT_EQ(newest->GetEntityStateMap().size(), 6u);
+    EXPECT_EQ(newest->GetEntityStateMap().size(), 6u + kAvatars);
 }
 
 class ServerWorldBudgetTest : public ServerWorldLinkTest {

@@ -56,11 +56,12 @@ public:
     }
     void SetLevelToLoad(const CLevelInfo*) override {}
     void BeginMapChange() override {}
-    void SendRunMapToClients(bool) override {}
+    void SendRunMapToClients(bool advance) override { runMapsSent.push_back(advance); }
     const SGameSettings& GetGameSettings() const override { return settings; }
 
     std::vector<std::pair<std::uint16_t, bool>> destroyed;
     std::set<std::uint16_t> held;
+    std::vector<bool> runMapsSent;
     mutable int reuseQuestions = 0;
     std::uint32_t latency = 0;
     SGameSettings settings;
@@ -72,9 +73,15 @@ class CTestWorld : public CWorld {
 public:
     bool HasZoneLogic() const override { return zoneLogic; }
     bool IsOffFloor(const CVector3& position) const override { return position.x > floorLimit; }
+    void RaiseZoneEntered(std::int32_t zone) override
+    {
+        zonesEntered.push_back(zone);
+        CWorld::RaiseZoneEntered(zone);
+    }
 
     bool zoneLogic = false;
     float floorLimit = 1.0e30f;
+    std::vector<std::int32_t> zonesEntered;
 };
 
 // The logging overrides of the set tests' recording component, over one of
@@ -219,6 +226,9 @@ void RegisterWorldTestClasses(ComponentTest::CScopedClasses& classes);
 
 class WorldFixture : public ArchetypeTest::ArchetypeWorld {
 protected:
+    // The world's own entities: one avatar per player slot, made by Init.
+    static constexpr std::size_t kAvatars = 8;
+
     void SetUp() override;
     void TearDown() override;
 

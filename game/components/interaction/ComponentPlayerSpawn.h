@@ -23,5 +23,12 @@ private:
 class CComponentPlayerSpawn : public IComponent {
 public:
     CComponentPlayerSpawn(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentPlayerSpawn() override { CComponentPlayerSpawn::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_PLAYERSPAWN; }
+    // The entity's place joins the world's spawn points, and leaves them again.
+    bool Init() override;
+    void Deinit() override;
+
+private:
+    bool registered = false;
 };

@@ -74,7 +74,10 @@ protected:
                 "*NAME \"RULES_AVATAR\"\n*ENTITY_PROFILE \"CHARACTERS\"\n*DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
                 "*IS_PLAYER 1\n*COMPONENTS\n{\n    { *COMPONENT \"STATS\" *PARAMS { *HEALTH 200 *DAMAGE 15 "
                 "*ATTACK_RATE 4 *MOVEMENT_SPEED 7 } }\n}\n");
-        Rewrite("Archetypes/Index.def", "{ *FILE \"Archetypes/Test/RulesAvatar.def\" }\n");
+        // The world makes its players' avatars of PLAYER.
+        Rewrite("Archetypes/Index.def", "{ *FILE \"Archetypes/Test/RulesAvatar.def\" }\n"
+                                        "{ *FILE \"Archetypes/Test/BaseActor.def\" }\n"
+                                        "{ *FILE \"Archetypes/Test/Player.def\" }\n");
         ASSERT_TRUE(world.Init(1234, nullptr));
         rules.SetWorldLinks(&links);
     }

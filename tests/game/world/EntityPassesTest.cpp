@@ -7,6 +7,7 @@
 #include "game/world/Entity.h"
 #include "game/world/EntityEvent.h"
 #include "game/world/EntityManager.h"
+#include "game/world/PlayerList.h"
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -54,7 +55,9 @@ TEST_F(EntityPassesTest, TheWorldBuildsItsManagersOverTheDataRoot)
     EXPECT_TRUE(Entities().IsInitialised());
     EXPECT_EQ(world.GetStageIndex(), -1);
     EXPECT_EQ(world.GetLevelNumber(), 1);
-    EXPECT_EQ(world.GetPlayerManager(), nullptr);
+    ASSERT_NE(world.GetPlayerManager(), nullptr);
+    EXPECT_EQ(world.GetPlayerManager()->GetPlayerCount(true), 0u);
+    EXPECT_EQ(Entities().GetEntityCount(), kAvatars);
 
     const CHandle<CEntity> enemy = Spawn("WORLD_ENEMY");
     ASSERT_TRUE(enemy.IsValid());
@@ -127,7 +130,8 @@ TEST_F(EntityPassesTest, ACharacterEnemyOffTheFloorForMoreThanASecondIsDestroyed
 TEST_F(EntityPassesTest, OneContactPerBodyPairReachesTheComponentsAndTheTickEndsThem)
 {
     // Two overlapping sensor spheres: the contact pass over CEntity reports
-    // every manifold point to both owners.
+    // every manifold point to both owners. The avatars wait well away.
+    world.GetPlayerManager()->PlacePlayersAt({100.0f, 0.0f, 100.0f});
     const CHandle<CEntity> a = Spawn("WORLD_NO_EVADE", {0.0f, 0.0f, 0.0f});
     const CHandle<CEntity> b = Spawn("WORLD_NO_EVADE", {0.3f, 0.0f, 0.0f});
     Entities().Update(1.0f / 30.0f);
@@ -215,9 +219,10 @@ TEST_F(EntityPassesTest, EntitiesNobodySeesLoseTheirCollisionsAndStopEvading)
 TEST_F(EntityPassesTest, ATickEndsTheSpawnGroupAndAsksTheServerAboutFreedIds)
 {
     const CHandle<CEntity> gone = Spawn("WALL");
+    const std::uint16_t goneId = gone.Get()->GetId();
     Entities().DestroyEntityByHandle(gone, false, false);
     Entities().FlushPendingDestructions();
-    server.held = {0};
+    server.held = {goneId};
     Entities().BeginSpawnGroup();
     const std::uint16_t group = Spawn("WALL").Get()->GetSpawnGroup();
     Tick();
@@ -226,12 +231,12 @@ TEST_F(EntityPassesTest, ATickEndsTheSpawnGroupAndAsksTheServerAboutFreedIds)
     EXPECT_EQ(Spawn("WALL").Get()->GetSpawnGroup(), group);
     const CHandle<CEntity> after = Spawn("WALL");
     EXPECT_EQ(after.Get()->GetSpawnGroup(), group + 1);
-    EXPECT_NE(after.Get()->GetId(), 0);
+    EXPECT_NE(after.Get()->GetId(), goneId);
     server.held.clear();
     const int asked = server.reuseQuestions;
     Tick();
     EXPECT_GT(server.reuseQuestions, asked);
-    EXPECT_EQ(Spawn("WALL").Get()->GetId(), 0);
+    EXPECT_EQ(Spawn("WALL").Get()->GetId(), goneId);
 }
 
 TEST_F(EntityPassesTest, SpawnAtAttachesToTheParentAndTheChildFollowsIt)
@@ -352,9 +357,15 @@ TEST_F(EntityPassesTest, MessagesReachEveryEntityAndEnemyHealthIsReset)
     const std::vector<std::uint8_t> bytes{1, 2};
     CBitReader reader(bytes.data(), bytes.size());
     world.BroadcastMessage(7, 3, reader);
-    // Inactive entities hear messages as well.
+    // Inactive entities hear messages as well, the inactive avatars among them.
+    std::size_t avatarComponents = 0;
+    for (std::uint32_t slot = 0; slot < kAvatars; ++slot) {
+        const CEntity* avatar = world.GetPlayerManager()->GetPlayerInSlot(slot)->GetEntityHandle().Get();
+        avatarComponents += avatar->GetComponentSet()->GetComponents().size();
+    }
     EXPECT_EQ(Reached("HandleMessage").size(), enemy.Get()->GetComponentSet()->GetComponents().size() +
-                                                   friendly.Get()->GetComponentSet()->GetComponents().size());
+                                                   friendly.Get()->GetComponentSet()->GetComponents().size() +
+                                                   avatarComponents);
     EXPECT_NE(Entries("HandleMessage").front().find("7,3"), std::string::npos);
 
     // The live enemy's health goes back (to its HEALTH stat).

@@ -96,7 +96,7 @@ TEST_F(EntityStagesTest, ParkingKeepsPersistentEntitiesAndRestoringBringsTheOthe
     const std::uint16_t asleepId = asleep.Get()->GetId();
 
     Entities().StoreLevelEntities(3);
-    EXPECT_EQ(Entities().GetEntityCount(), 1u);
+    EXPECT_EQ(Entities().GetEntityCount(), 1u + kAvatars);
     EXPECT_EQ(Entities().GetEntityById(keeper.Get()->GetId()), keeper);
     EXPECT_TRUE(keeper.Get()->IsActive());
     EXPECT_FALSE(Entities().GetEntityById(awakeId).IsValid());
@@ -139,7 +139,7 @@ TEST_F(EntityStagesTest, AnEntityWaitingForTheFlushIsNotParkedButGoes)
     EXPECT_FALSE(going.IsValid());
     EXPECT_EQ(server.destroyed, (std::vector<std::pair<std::uint16_t, bool>>{{id, true}}));
     ASSERT_TRUE(Entities().RestoreLevelEntities(1));
-    EXPECT_EQ(Entities().GetEntityCount(), 1u);
+    EXPECT_EQ(Entities().GetEntityCount(), 1u + kAvatars);
     EXPECT_EQ(Entities().GetEntityById(staying.Get()->GetId()), staying);
 }
 
@@ -187,7 +187,7 @@ TEST_F(EntityStagesTest, DestroyingTheLevelsEntitiesCopesWithParentsAndTheirFoll
     server.destroyed.clear();
 
     Entities().DestroyAllEntities();
-    EXPECT_EQ(Entities().GetEntityCount(), 1u);
+    EXPECT_EQ(Entities().GetEntityCount(), 1u + kAvatars);
     EXPECT_TRUE(keeper.IsValid());
     EXPECT_FALSE(parent.IsValid());
     for (const CHandle<CEntity>& child : children)
@@ -204,7 +204,7 @@ TEST_F(EntityStagesTest, DestroyingTheLevelsEntitiesCopesWithParentsAndTheirFoll
     Entities().FlushPendingDestructions();
     EXPECT_EQ(server.destroyed, told);
     Tick();
-    EXPECT_EQ(Entities().GetEntityCount(), 1u);
+    EXPECT_EQ(Entities().GetEntityCount(), 1u + kAvatars);
 }
 
 TEST_F(EntityStagesTest, DestroyingEverythingTakesTheParkedEntitiesAndStartsTheIdsAgain)

@@ -1,0 +1,136 @@
+#include "game/world/LevelHolder.h"
+
+#include "game/rules/QuestManagerServer.h"
+#include "game/session/Server.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
+
+#include <new>
+
+CLevelHolder::CLevelHolder(CWorld* world) : world(world) {}
+
+CLevelHolder::~CLevelHolder() { Clear(); }
+
+bool CLevelHolder::Init(const std::string& act, std::int32_t start)
+{
+    Clear();
+    actName = act;
+    startParameter = start;
+    loaded = true;
+    return true;
+}
+
+void CLevelHolder::DeleteMaps()
+{
+    for (auto& [group, map] : maps)
+        map->ResetAll();
+    maps.clear();
+}
+
+void CLevelHolder::Clear()
+{
+    current = nullptr;
+    DeleteMaps();
+    if (world && world->GetEntityManager())
+        world->GetEntityManager()->DiscardAllStages();
+    startParameter = -1;
+    loaded = false;
+}
+
+void CLevelHolder::SetDungeonServices(const SDungeonServices& given, ILevelTemplatePicker* picker)
+{
+    services = given;
+    templates = picker;
+}
+
+SDungeonInstanceContext CLevelHolder::MakeContext()
+{
+    SDungeonInstanceContext context;
+    if (world) {
+        context.physics = world->GetPhysicWorld();
+        context.entities = world->GetEntityManager();
+        context.archetypes = world->GetArchetypeManager();
+    }
+    if (services) {
+        context.services = *services;
+        context.templates = templates;
+    } else {
+        if (!entityStages && context.entities)
+            entityStages.emplace(*context.entities);
+        context.services = {&standins, entityStages ? &*entityStages : nullptr, &standins};
+        context.templates = &standins;
+    }
+    context.act = actName;
+    context.levelType = LEVEL_TYPE_DUNGEON;
+    context.request.levelType = LEVEL_TYPE_DUNGEON;
+    return context;
+}
+
+bool CLevelHolder::LoadLevel(const SLevelLoadRequest& request)
+{
+    const auto found = maps.find(request.group);
+    if (found != maps.end()) {
+        current = found->second.get();
+    } else {
+        std::unique_ptr<CDungeonInstanceMap> map(new (std::nothrow)
+                                                     CDungeonInstanceMap(MakeContext(), request.levelIndex));
+        if (!map)
+            return false;
+        map->Select(request.group);
+        current = map.get();
+        maps.emplace(request.group, std::move(map));
+    }
+    stageParameter = request.stageParameter;
+    return current->Create(request.templateName);
+}
+
+bool CLevelHolder::HandleTransition(const SLevelTransition& request)
+{
+    if (current && !request.leave && current->GetId() == static_cast<std::uint32_t>(request.group)) {
+        if (request.enter) {
+            const std::uint32_t r =
+                world ? world->GetRandom().RangeInt(0, kMaxEnterRoll) : 0;
+            return current->Enter(request.firstValue, request.stage, request.templateName, r);
+        }
+        if (request.goBack)
+            return current->ReturnToPrevious();
+        return current->NextStage();
+    }
+    if (current)
+        current->Leave();
+    current = nullptr;
+    DeleteMaps();
+    if (world) {
+        if (CQuestManagerServer* quests = world->GetQuestManager())
+            quests->ClearQuests();
+        if (IServer* server = world->GetServer())
+            server->SendRunMapToClients(request.advanceRunMap != 0);
+    }
+    return true;
+}
+
+void CLevelHolder::OnZoneCompleted(std::int32_t zone)
+{
+    if (current)
+        current->OnZoneCompleted(zone);
+}
+
+bool CLevelHolder::HasZoneLogic() const { return current && current->HasZoneLogic(); }
+
+void CLevelHolder::Update(float dt)
+{
+    if (current)
+        current->Update(dt);
+}
+
+void CLevelHolder::UpdateLate(float dt)
+{
+    if (current)
+        current->UpdateLate(dt);
+}
+
+CServerRandomDungeon* CLevelHolder::GetRandomDungeon() const
+{
+    CDungeonInstance* instance = current ? current->GetCurrent() : nullptr;
+    return instance ? instance->GetDungeon() : nullptr;
+}

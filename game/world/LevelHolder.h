@@ -1,0 +1,94 @@
+#pragma once
+// The server world's current level: one dungeon instance map per dungeon
+// group, the one in use, the per-step updates and zone notices forwarded to
+// it, and the transitions that doors request (enter a stage, return, the next
+// stage, or leave the group for the run map).
+
+#include "game/dungeon/DungeonEntityStages.h"
+#include "game/dungeon/DungeonInstance.h"
+#include "game/dungeon/DungeonStandins.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CWorld;
+
+// What the world asks the holder to load.
+struct SLevelLoadRequest {
+    std::uint32_t group = 0;
+    std::uint32_t levelIndex = 0;
+    std::uint32_t stageParameter = 0;
+    std::string templateName;
+};
+
+// A level change as a door, a quest or a dialog asks for it.
+struct SLevelTransition {
+    SLevelTransition(std::int32_t firstValue = 0, std::int32_t group = 0, std::int32_t stage = 0)
+        : firstValue(firstValue), group(group), stage(stage)
+    {
+    }
+
+    std::int32_t firstValue;
+    std::int32_t group;
+    std::int32_t stage;
+    std::uint8_t enter = 0;
+    std::uint8_t goBack = 0;
+    std::uint8_t leave = 0;
+    std::uint8_t advanceRunMap = 0;
+    std::string templateName;
+    // Given to the current level when it is left.
+    std::int32_t leaveValues[2] = {0, 0};
+};
+
+class CLevelHolder {
+public:
+    static constexpr std::uint32_t kMaxEnterRoll = 100;
+
+    explicit CLevelHolder(CWorld* world);
+    ~CLevelHolder();
+    CLevelHolder(const CLevelHolder&) = delete;
+    CLevelHolder& operator=(const CLevelHolder&) = delete;
+
+    bool Init(const std::string& actName, std::int32_t startParameter);
+    // Every map reset and deleted, every parked stage discarded.
+    void Clear();
+    bool LoadLevel(const SLevelLoadRequest& request);
+    bool HandleTransition(const SLevelTransition& request);
+    void OnZoneCompleted(std::int32_t zone);
+    bool HasZoneLogic() const;
+    void Update(float dt);
+    void UpdateLate(float dt);
+
+    CDungeonInstanceMap* GetCurrentLevel() const { return current; }
+    // The current map's built dungeon; null without one.
+    CServerRandomDungeon* GetRandomDungeon() const;
+    const std::string& GetActName() const { return actName; }
+    std::int32_t GetStartParameter() const { return startParameter; }
+    bool IsLoaded() const { return loaded; }
+    std::uint32_t GetStageParameter() const { return stageParameter; }
+    std::size_t GetMapCount() const { return maps.size(); }
+
+    // What the dungeons call; by default the world's entity manager for the
+    // stages and the dungeon stand-ins for the rest. Not owned.
+    void SetDungeonServices(const SDungeonServices& services, ILevelTemplatePicker* templates);
+
+private:
+    SDungeonInstanceContext MakeContext();
+    void DeleteMaps();
+
+    std::string actName;
+    std::int32_t startParameter = -1;
+    bool loaded = false;
+    CWorld* world;
+    std::map<std::uint32_t, std::unique_ptr<CDungeonInstanceMap>> maps;
+    CDungeonInstanceMap* current = nullptr;
+    std::uint32_t stageParameter = 0;
+
+    CDungeonStandins standins;
+    std::optional<CEntityManagerStages> entityStages;
+    std::optional<SDungeonServices> services;
+    ILevelTemplatePicker* templates = nullptr;
+};
