@@ -184,6 +184,33 @@ TEST_F(EntitySnapshotTest, TheEntityFillsItsStateAndClampsItsPlace)
     EXPECT_EQ(waking.flags & SNetEntityState::kFlagRefreshed, 0u);
 }
 
+TEST_F(EntitySnapshotTest, EachWriteReachesTheComponentsOnce)
+{
+    CEntity& e = *Make("SNAP_ARROW", kNear).Get();
+    const std::vector<int> both = {COMPONENT_VISUALIZATION, COMPONENT_OFFSCREEN_ARROW};
+    ComponentTest::Log().clear();
+    SNetEntityState state;
+    e.WriteSnapshot(state);
+    EXPECT_EQ(ComponentTest::Reached("WriteSnapshot"), both);
+    EXPECT_TRUE(ComponentTest::Reached("WriteSpawnData").empty());
+
+    // The spawn data is the state as well, and the entity's id in the block.
+    ComponentTest::Log().clear();
+    SNetPlayerBlock block;
+    SNetEntityState spawned;
+    e.WriteSpawnData(block, spawned);
+    EXPECT_EQ(block.entityId, e.GetId());
+    EXPECT_EQ(spawned.archetypeId, e.GetArchetypeId());
+    EXPECT_EQ(ComponentTest::Reached("WriteSnapshot"), both);
+    EXPECT_EQ(ComponentTest::Reached("WriteSpawnData"), both);
+
+    ComponentTest::Log().clear();
+    SNetOwnerEntry entry;
+    e.WriteOwnerData(entry);
+    EXPECT_EQ(ComponentTest::Reached("WriteOwnerData"), both);
+    EXPECT_TRUE(ComponentTest::Reached("WriteSnapshot").empty());
+}
+
 TEST_F(EntitySnapshotTest, AnAttachedEntityNamesItsParentAndHowItFollows)
 {
     const CHandle<CEntity> parent = Make("SNAP_PLAIN", kNear);
