@@ -6,6 +6,7 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/rules/ComponentLoa.h"
+#include "game/world/Entity.h"
 
 #include <algorithm>
 #include <numeric>
@@ -58,6 +59,9 @@ void PickRandomActionIndices(std::vector<std::uint32_t>& out, std::uint32_t n, s
 }
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
+
+// No aiming timer runs until the component that keeps it lands.
+bool CEntity::IsAiming() const { return false; }
 
 void CComponentTakeDamage::Heal(std::uint32_t amount) { Tell(*this, "Heal", amount); }
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }

@@ -19,8 +19,12 @@
 #include "game/rules/QuestManagerServer.h"
 #include "game/session/NetSwitches.h"
 #include "game/session/Server.h"
+#include "game/session/Snapshot.h"
+#include "game/session/VectorPacking.h"
 #include "game/world/EntityEvent.h"
 #include "game/world/GameDefs.h"
+#include "game/world/PlayerList.h"
+#include "game/world/SnapshotRecords.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
@@ -866,4 +870,86 @@ void CEntity::DebugDraw(IDbgDraw& drawer)
     drawer.DrawLine(raised, raised + GetVelocity() * 0.25f, CColor::YELLOW);
     if (components)
         components->DebugDraw(drawer);
+}
+
+namespace {
+
+constexpr float kTickSeconds = 0.033333335f;
+// Half a tick in whole milliseconds: the share of the round trip the client
+// already waits for between snapshots.
+constexpr std::uint32_t kHalfTickMs = 16;
+
+} // namespace
+
+void CEntity::WriteSnapshot(SNetEntityState& state)
+{
+    state.archetypeId = archetypeId;
+    PackVector3Short(position, state.position);
+    state.yaw = FloatToHalf(yaw);
+    const bool sendsTurn = archetype != nullptr && archetype->SendsRotationSpeed();
+    state.yawSpeed = sendsTurn ? FloatToHalf(AngleDifference(previousYaw, yaw) / kTickSeconds) : FloatToHalf(0.0f);
+    state.directionIndex = static_cast<std::uint8_t>(directionIndex & 0xFF);
+    state.team = team;
+    const CEntity* up = parent.Get();
+    state.parentId = up ? up->id : 0xFFFF;
+    state.ownerPlayerIndex = ownerPlayerIndex;
+    state.creationLevel = creationLevel;
+
+    std::uint32_t flags = 0;
+    if (active)
+        flags |= SNetEntityState::kFlagActive;
+    if (visible)
+        flags |= SNetEntityState::kFlagVisible;
+    if (IsAiming())
+        flags |= SNetEntityState::kFlagAiming;
+    if (teleportCount & 1)
+        flags |= SNetEntityState::kFlagTeleport0;
+    if (teleportCount & 2)
+        flags |= SNetEntityState::kFlagTeleport1;
+    if (activationDelay > EPSILON || appearingTime > EPSILON)
+        flags |= SNetEntityState::kFlagAppearing;
+    if (IsLagCompensationEnabled() && lagCorrectionTime > 0)
+        flags |= SNetEntityState::kFlagLagCorrection;
+    if (onlineRefreshRate > 1)
+        flags |= SNetEntityState::kFlagRefreshed;
+    state.flags = flags;
+    if (followParent)
+        state.flags2 |= SNetEntityState::kFlag2FollowParent;
+    if (rotateWithParent)
+        state.flags2 |= SNetEntityState::kFlag2RotateWithParent;
+
+    if (components)
+        components->WriteSnapshot(state);
+}
+
+void CEntity::WriteSpawnData(SNetPlayerBlock& block, SNetEntityState& state)
+{
+    block.entityId = id;
+    WriteSnapshot(state);
+    if (components)
+        components->WriteSpawnData(block);
+}
+
+void CEntity::WriteOwnerData(SNetOwnerEntry& entry)
+{
+    entry.entityId = id;
+    PackVector3Short(position, entry.position);
+    // The entry holds 16 bits: a round trip beyond them is sent as the most it can say.
+    const std::uint32_t latency = LatencyOf(ownerPlayerIndex);
+    entry.latency = static_cast<std::uint16_t>(std::min<std::uint32_t>(latency - std::min(latency, kHalfTickMs), 0xFFFF));
+    entry.team = team;
+    if (components)
+        components->WriteOwnerData(entry);
+}
+
+void CEntity::WriteLocalPlayerBlock(CSnapshot& snapshot)
+{
+    SNetPlayerBlock block;
+    SNetEntityState state;
+    const CWorld* world = GetWorld();
+    const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+    if (const CPlayer* player = players ? players->GetPlayerInSlot(ownerPlayerIndex) : nullptr)
+        player->WriteViewEntityId(block.focusEntityId);
+    WriteSpawnData(block, state);
+    snapshot.SetLocalPlayerState(block, state);
 }

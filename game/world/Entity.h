@@ -23,8 +23,12 @@ class CComponentPhysic;
 class CWorld;
 class CPhysicBody;
 class CPlayerList;
+class CSnapshot;
 class IDbgDraw;
 struct SEntityEvent;
+struct SNetEntityState;
+struct SNetOwnerEntry;
+struct SNetPlayerBlock;
 class CComponentParamsMap;
 class CComponentSet;
 class CEntityManager;
@@ -123,6 +127,19 @@ public:
     // entity again from the reloaded one; false when that fails.
     void ReleaseArchetypeIfChanged();
     bool ReacquireArchetype();
+
+    // What a client's snapshot carries of the entity: its state record, then
+    // its components' part of it.
+    void WriteSnapshot(SNetEntityState& state);
+    // The owner's own entity: its id and state, and its components' part of
+    // the local player block.
+    void WriteSpawnData(SNetPlayerBlock& block, SNetEntityState& state);
+    // An avatar's part of its player's entry; the latency less half a tick.
+    void WriteOwnerData(SNetOwnerEntry& entry);
+    // A fresh local player block and state, with the owner player's view.
+    void WriteLocalPlayerBlock(CSnapshot& snapshot);
+    // While the aiming timer runs.
+    bool IsAiming() const;
 
     // The live CHARACTERS or SNAKE hitter nearest to the entity; empty for none.
     CHandle<CEntity> FindNearestHitter() const;

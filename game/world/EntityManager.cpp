@@ -6,6 +6,7 @@
 #include "game/world/Entity.h"
 #include "game/world/EntityEvent.h"
 #include "game/dungeon/RandomDungeon.h"
+#include "game/session/Snapshot.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
@@ -16,6 +17,7 @@
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicWorld.h"
 
+#include "core/math/Frustum.h"
 #include "core/math/MathUtils.h"
 
 #include <algorithm>
@@ -881,4 +883,83 @@ void CEntityManager::DestroyEverything()
     freeIds.clear();
     queuedIds.clear();
     nextId = 0;
+}
+
+namespace {
+
+const CSnapshot::SEntityEntry* FindEntry(const CSnapshot* snapshot, std::uint16_t id)
+{
+    if (snapshot == nullptr)
+        return nullptr;
+    const auto& map = snapshot->GetEntityStateMap();
+    const auto at = std::lower_bound(map.begin(), map.end(), id,
+                                     [](const CSnapshot::SEntityEntry& e, std::uint16_t key) { return e.id < key; });
+    return at != map.end() && at->id == id ? &*at : nullptr;
+}
+
+bool Sees(const CFrustum& volume, const CSphere& sphere) { return volume.ClassifySphere(sphere) != CFrustum::OUTSIDE; }
+
+} // namespace
+
+void CEntityManager::WriteSnapshot(std::uint32_t tick, std::uint32_t sequence, CPlayer& player, CSnapshot& snapshot,
+                                   const CSnapshot* previous)
+{
+    const CEntity* own = player.GetEntityHandle().Get();
+    const std::uint16_t ownId = own ? own->GetId() : kInvalidId;
+    const CFrustum& nearVolume = focusPoint ? player.GetFocusViewFrustum() : player.GetViewFrustum();
+    const CFrustum& farVolume = player.GetFarViewFrustum();
+    const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
+    const bool zoneRule = dungeon != nullptr && dungeon->UsesRooms() && player.GetZone() >= 0;
+
+    // Sent again with the active bit cleared, so that the client hides it.
+    const auto sendInactive = [&](std::uint16_t id, const CSnapshot::SEntityEntry* held) {
+        if (held == nullptr || (held->state.flags & SNetEntityState::kFlagActive) == 0)
+            return;
+        SNetEntityState state = held->state;
+        state.flags &= ~SNetEntityState::kFlagActive;
+        snapshot.AddEntityState(id, state, sequence);
+    };
+
+    for (const auto& [id, owned] : entities) {
+        CEntity& entity = *owned;
+        if (id == ownId) {
+            entity.WriteLocalPlayerBlock(snapshot);
+            continue;
+        }
+        if (!entity.IsNetworked())
+            continue;
+        const CSnapshot::SEntityEntry* held = FindEntry(previous, id);
+        if (!entity.IsActive()) {
+            sendInactive(id, held);
+            continue;
+        }
+        const std::int32_t rate = entity.GetOnlineRefreshRate();
+        const CVector3& at = entity.GetPosition();
+        const CSphere sphere(CVector3(at.x, 0.0f, at.z), entity.GetOnlineRadius());
+        const bool zoneMatch = zoneRule && entity.GetZoneId() == player.GetZone();
+        const bool arrow = entity.GetComponent(COMPONENT_OFFSCREEN_ARROW) != nullptr;
+        const bool always = rate < 0 || zoneMatch || arrow;
+        if (!always && !Sees(nearVolume, sphere)) {
+            if (Sees(farVolume, sphere))
+                sendInactive(id, held);
+            else if (held != nullptr)
+                snapshot.AddRemovedEntity(id);
+            continue;
+        }
+        const bool due = rate < 0 || (rate > 0 && (held == nullptr ||
+                                                   (tick + entity.GetSpawnGroup()) % static_cast<std::uint32_t>(rate) == 0));
+        if (due) {
+            SNetEntityState state;
+            entity.WriteSnapshot(state);
+            // An unchanged state keeps its stamp: the client applies only what carries this sequence.
+            const bool changed = held == nullptr || held->state != state;
+            snapshot.AddEntityState(id, state, changed ? sequence : held->stamp);
+        } else if (held != nullptr && (held->state.flags & SNetEntityState::kFlagActive) == 0 &&
+                   !IsStaticCollisionGroup(entity.GetCollisionGroup())) {
+            // Hidden before and back in view: it cannot wait for its turn.
+            SNetEntityState state;
+            entity.WriteSnapshot(state);
+            snapshot.AddEntityState(id, state, sequence);
+        }
+    }
 }

@@ -22,6 +22,8 @@ class CArchetypeManager;
 class CComponentParamsMap;
 class CBitReader;
 class CEntity;
+class CPlayer;
+class CSnapshot;
 class CWorld;
 class IDbgDraw;
 
@@ -159,6 +161,14 @@ public:
     // way there is open; false leaves the entity's position.
     bool FindFleePosition(const CHandle<CEntity>& fleeing, float radius, float fleeDistance,
                           CVector3& position) const;
+
+    // What the player's client receives of the entities this tick: its own
+    // entity as the local player block, the others its views see (at their
+    // refresh rates, stamped with the sequence when they changed), those that
+    // went out of the near view or inactive once more as inactive, and the
+    // ids of those out of every view in the removed list.
+    void WriteSnapshot(std::uint32_t tick, std::uint32_t sequence, CPlayer& player, CSnapshot& snapshot,
+                       const CSnapshot* previous);
 
     // To every entity's components, active or not.
     void BroadcastMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader);

@@ -109,6 +109,17 @@ bool SNetEntityState::Read(const std::uint8_t* data, std::size_t size)
     return true;
 }
 
+bool SNetEntityState::operator==(const SNetEntityState& o) const
+{
+    return archetypeId == o.archetypeId && flags == o.flags && flags2 == o.flags2 && position[0] == o.position[0] &&
+           position[1] == o.position[1] && position[2] == o.position[2] && yaw == o.yaw && yawSpeed == o.yawSpeed &&
+           packedVector == o.packedVector && word12 == o.word12 && word16 == o.word16 &&
+           directionIndex == o.directionIndex && team == o.team && health == o.health &&
+           healthStat == o.healthStat && parentId == o.parentId && value46 == o.value46 && byte58 == o.byte58 &&
+           itemKey == o.itemKey && creationLevel == o.creationLevel && half52 == o.half52 && word20 == o.word20 &&
+           ownerPlayerIndex == o.ownerPlayerIndex;
+}
+
 SNetPlayerBlock::SNetPlayerBlock()
     : gold(0), movementSpeed(0), value78(0), heldItemId(0xFFFF), heldItemLevel(1), heldItemKey(0), byte86(0),
       byte87(0), entityId(0xFFFF), extraLives(0), attackRate(0), healthStat(0), damageStat(0), castSlots{0, 0},

@@ -53,6 +53,11 @@ struct SNetEntityState {
     void Write(std::uint8_t out[kSize]) const;
     // False, record unchanged, when fewer than kSize bytes are given.
     bool Read(const std::uint8_t* data, std::size_t size);
+
+    // Whether the entity changed for its client: the fields most likely to
+    // differ come first, and value54 takes no part.
+    bool operator==(const SNetEntityState& other) const;
+    bool operator!=(const SNetEntityState& other) const { return !(*this == other); }
 };
 
 struct SNetPlayerBlock {
