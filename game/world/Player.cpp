@@ -30,7 +30,6 @@ namespace {
 
 constexpr std::uint8_t kFactionPlayers = 1;
 constexpr float kDoorTimerTolerance = 1e-5f;
-constexpr std::uint32_t kHalfTickMs = 16;
 
 // A half whose exponent is all ones is infinite or NaN.
 std::uint16_t FiniteHalfOrZero(std::uint16_t half) { return (half & 0x7C00u) == 0x7C00u ? 0 : half; }
@@ -425,16 +424,7 @@ void CPlayer::WriteState(SNetOwnerEntry& record) const
     CEntity* entity = Avatar();
     if (entity == nullptr)
         return;
-    // The avatar's owner part: id, place, the owner's latency less half a tick, team, then its components.
-    record.entityId = entity->GetId();
-    PackVector3Short(entity->GetPosition(), record.position);
-    CWorld* world = GetWorld();
-    const IServer* server = world ? world->GetServer() : nullptr;
-    const std::uint32_t latency = server ? server->GetClientLatency(entity->GetOwnerPlayerIndex()) : 0;
-    record.latency = static_cast<std::uint16_t>(std::min<std::uint32_t>(latency - std::min(latency, kHalfTickMs), 0xFFFF));
-    record.team = entity->GetTeam();
-    if (CComponentSet* components = entity->GetComponentSet())
-        components->WriteOwnerData(record);
+    entity->WriteOwnerData(record);
 }
 
 void CPlayer::WriteViewEntityId(std::uint16_t& id) const
