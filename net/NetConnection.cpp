@@ -451,7 +451,9 @@ bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* dat
         EPacketWalk walk;
         while ((walk = reader.Next(message)) == EPacketWalk::Message) {
             if (message.classBits & kMessageFragment) {
-                if (message.fragmentCount > kMaxFragments)
+                // Fragments are unreliable only: one marked reliable would be
+                // taken whole, past its kind's bounds.
+                if (message.fragmentCount > kMaxFragments || (message.classBits & kMessageReliable))
                     return false;
                 continue;
             }

@@ -586,12 +586,14 @@ TEST_F(FragmentFixture, TooLargeForSixteenFragmentsIsRefused)
 
 // Hand-made fragments, as a hostile peer could send them.
 Bytes FragmentPacket(std::uint32_t sequence, std::uint16_t group, std::uint8_t index, std::uint8_t count,
-                     std::size_t length = kMaxFragmentPayload)
+                     std::size_t length = kMaxFragmentPayload,
+                     std::uint8_t wireId = GetWireId(ENetMessage::SERVER_SNAPSHOT),
+                     std::uint8_t classBits = kMessageFragment)
 {
     const Bytes payload(length, static_cast<std::uint8_t>(index));
     SPacketMessage wire;
-    wire.wireId = GetWireId(ENetMessage::SERVER_SNAPSHOT);
-    wire.classBits = kMessageFragment;
+    wire.wireId = wireId;
+    wire.classBits = classBits;
     wire.fragmentGroup = group;
     wire.fragmentIndex = index;
     wire.fragmentCount = count;
@@ -635,6 +637,23 @@ TEST_F(FragmentFixture, HostileFragmentsHoldBoundedMemory)
     packet = FragmentPacket(sequence++, 6000, 1, 2, 10);
     ASSERT_TRUE(client.ReceiveDatagram(0, packet.data(), packet.size()));
     EXPECT_TRUE(Delivered().empty());
+}
+
+TEST_F(FragmentFixture, AFragmentMarkedReliableRejectsThePacket)
+{
+    // No end sends one; taken as a reliable message it would pass on a
+    // payload outside its kind's bounds (a logic command of no bytes).
+    const std::uint8_t logic = GetWireId(ENetMessage::LOGIC_COMMAND);
+    for (const std::size_t length : {std::size_t{0}, std::size_t{4}}) {
+        SCOPED_TRACE(length);
+        const Bytes packet =
+            FragmentPacket(static_cast<std::uint32_t>(1 + length), 7, 0, 1, length, logic, kMessageReliable | kMessageFragment);
+        EXPECT_FALSE(client.ReceiveDatagram(0, packet.data(), packet.size()));
+        SConnectionMessage message;
+        EXPECT_FALSE(client.PopDelivered(message));
+        EXPECT_EQ(client.GetReliableBuffered(), 0u);
+        EXPECT_EQ(client.GetFragmentGroupsHeld(), 0u);
+    }
 }
 
 TEST(NetConnectionKeepAlive, AnIdleLinkStaysUpOnEmptyPackets)

@@ -391,6 +391,63 @@ TEST_F(ClientEntityTest, ReloadingTheArchetypeMakesTheComponentsAgain)
     EXPECT_EQ(Manager().GetEntityById(110).Get(), entity);
 }
 
+TEST_F(ClientEntityTest, AnEntityWhoseArchetypeFailsToReloadIsDeletedAndTheOthersStay)
+{
+    const std::string relative = "data/DataCommon/Archetypes/ClientWorld/BoltNormal.def";
+    const std::string file = scratch.Path(relative);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    struct SCase {
+        const char* what;
+        const char* text; // null: the file is gone
+    };
+    const SCase cases[] = {
+        {"gone", nullptr},
+        {"unreadable", "*NAME \"CW_BOLT_NORMAL\"\n*COMPONENTS\n{\n    { *COMPONENT \"PHYSIC\"\n"},
+    };
+    std::uint16_t id = 130;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint16_t failing = id++;
+        const std::uint16_t kept = id++;
+        ASSERT_NE(Apply(failing, MakeState(Get("CW_BOLT_NORMAL"), {0, 0, 0})), nullptr);
+        CClientEntity* prop = Apply(kept, MakeState(Get("CW_PROP"), {1, 0, 0}));
+        ASSERT_NE(prop, nullptr);
+        const CHandle<CClientEntity> handle = Manager().GetEntityById(failing);
+
+        std::filesystem::remove(file);
+        if (c.text)
+            scratch.Write(relative, std::string(c.text));
+        Get("CW_BOLT_NORMAL")->MarkChanged();
+        Manager().BeginArchetypeReload();
+        EXPECT_FALSE(world.GetArchetypeManager().ReloadChangedArchetypes());
+        EXPECT_FALSE(Get("CW_BOLT_NORMAL")->IsUsable());
+        Log().clear();
+        EXPECT_FALSE(Manager().FinishArchetypeReload());
+        EXPECT_TRUE(Calls("Init").empty());
+        EXPECT_EQ(Manager().GetEntityAnyState(failing).Get(), nullptr);
+        EXPECT_FALSE(handle.IsValid());
+        EXPECT_EQ(Manager().GetEntityById(kept).Get(), prop);
+        EXPECT_NE(prop->GetComponent(COMPONENT_PHYSIC), nullptr);
+
+        // A later state of the unusable archetype, and the passes over what
+        // is left: whatever part of the file was read, nothing breaks.
+        Apply(failing, MakeState(Get("CW_BOLT_NORMAL"), {0, 0, 0}));
+        Manager().Update(1.0f / 30.0f);
+        Manager().ExtrapolateAll(1.0f / 30.0f, 0, 0xFFFF);
+        Manager().RenderAll(false);
+
+        // Mended on disk, the next reload makes it usable again.
+        std::filesystem::copy_file(std::string(FJT_SOURCE_DIR) + "/tests/game/data/DataCommon/Archetypes/ClientWorld/BoltNormal.def",
+                                   file, std::filesystem::copy_options::overwrite_existing);
+        Get("CW_BOLT_NORMAL")->MarkChanged();
+        Manager().BeginArchetypeReload();
+        EXPECT_TRUE(world.GetArchetypeManager().ReloadChangedArchetypes());
+        EXPECT_TRUE(Manager().FinishArchetypeReload());
+        EXPECT_NE(Apply(failing, MakeState(Get("CW_BOLT_NORMAL"), {0, 0, 0})), nullptr);
+        Manager().DestroyEntities(-1, false);
+    }
+}
+
 TEST_F(ClientEntityTest, DebugMarkersAndTheAppearingTimeDefault)
 {
     CClientEntity* entity = Apply(120, MakeState(Get("CW_BOLT_NORMAL"), {0, 0, 0}));
