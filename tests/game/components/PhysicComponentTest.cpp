@@ -528,4 +528,126 @@ TEST_F(PhysicComponentTest, TheRingStandsStillWhileReSimulating)
     }
 }
 
+TEST_F(PhysicComponentTest, AReSimulatedTickReplaysItsChangesWithTheFreshSteering)
+{
+    const CHandle<CEntity> character = SettledCharacter();
+    CComponentPhysic* physic = Physic(character);
+    CComponentLagComp* lag = LagComp(character);
+    ASSERT_NE(physic, nullptr);
+    ASSERT_NE(lag, nullptr);
+    CPhysicBody* body = physic->GetBody();
+    struct SCase {
+        const char* what;
+        bool recordSteering;
+        bool freshSteering;
+        CVector3 replayed; // from rest
+    };
+    const SCase cases[] = {
+        // The second steering of the tick is the one replaced.
+        {"both", true, true, {1.0f, 5.0f, 1.0f}},
+        // A tick without steering keeps its changes; the fresh one is dropped.
+        {"no recorded steering", false, true, {0.0f, 0.0f, 1.0f}},
+        // No fresh steering: the recorded one replays as nothing.
+        {"no fresh steering", true, false, {1.0f, 0.0f, 1.0f}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        lag->OnNetworkTick();
+        const std::uint32_t tick = lag->GetTickCounter() % CComponentLagComp::kRecords;
+        body->SetLinearVelocity({});
+        if (c.recordSteering)
+            physic->SetPhysicParam(4, {1.0f, 0.0f, 0.0f}, 100.0f, false);
+        physic->SetPhysicParam(2, {0.0f, 0.0f, 1.0f}, 0.0f, false);
+        if (c.recordSteering)
+            physic->SetPhysicParam(4, {2.0f, 0.0f, 0.0f}, 100.0f, false);
+        const SLagCompRecord& record = lag->GetRecords()[tick];
+        ASSERT_EQ(record.params.size(), c.recordSteering ? 3u : 1u);
+        EXPECT_EQ(record.steering, c.recordSteering ? 2 : -1);
+
+        lag->OnNetworkTick();
+        body->SetLinearVelocity({});
+        CVector3 seenDuring(-1.0f, -1.0f, -1.0f);
+        CResimulationProbe::during = [&](std::int32_t) {
+            if (c.freshSteering)
+                physic->SetPhysicParam(4, {0.0f, 5.0f, 0.0f}, 100.0f, false);
+            EXPECT_TRUE(Entities().IsResimulating());
+            // Live changes wait for the replay.
+            seenDuring = physic->GetLinearVelocity();
+        };
+        Entities().ReplayTick(0, kTick);
+        CResimulationProbe::during = nullptr;
+        EXPECT_FALSE(Entities().IsResimulating());
+        ExpectNear(seenDuring, {});
+        ExpectNear(physic->GetLinearVelocity(), c.replayed);
+        EXPECT_FALSE(lag->HasPendingSteering());
+        if (c.recordSteering) {
+            ExpectNear(record.params[0].vector, {1.0f, 0.0f, 0.0f});
+            ExpectNear(record.params[2].vector, c.freshSteering ? CVector3(0.0f, 5.0f, 0.0f) : CVector3());
+        }
+    }
+}
+
+TEST_F(PhysicComponentTest, OnlySteeringSurvivesAReSimulationPass)
+{
+    const CHandle<CEntity> character = SettledCharacter();
+    CComponentPhysic* physic = Physic(character);
+    CComponentLagComp* lag = LagComp(character);
+    ASSERT_NE(lag, nullptr);
+    lag->OnNetworkTick();
+    lag->OnNetworkTick();
+    physic->GetBody()->SetLinearVelocity({});
+    CResimulationProbe::during = [&](std::int32_t) {
+        physic->ApplyImpulse({0.0f, 0.0f, 4.0f});
+        physic->SetPhysicParam(0, {3.0f, 0.0f, 0.0f}, 0.0f, false);
+    };
+    Entities().ReplayTick(0, kTick);
+    CResimulationProbe::during = nullptr;
+    ExpectNear(physic->GetLinearVelocity(), {});
+    for (const SLagCompRecord& record : lag->GetRecords())
+        EXPECT_TRUE(record.params.empty());
+}
+
+TEST_F(PhysicComponentTest, ReplaysReachNoFurtherBackThanTheEntitysCreation)
+{
+    const CHandle<CEntity> character = Spawn("PHYS_CHARACTER");
+    CComponentPhysic* physic = Physic(character);
+    CComponentLagComp* lag = LagComp(character);
+    ASSERT_NE(lag, nullptr);
+    physic->SetPhysicParam(0, {2.0f, 0.0f, 0.0f}, 0.0f, false); // tick 0
+    for (int i = 0; i < 3; ++i)
+        lag->OnNetworkTick();
+    // Nine ticks back from tick 3 is before the entity was made.
+    physic->GetBody()->SetLinearVelocity({});
+    lag->UpdateExtrapolate(8, kTick);
+    ExpectNear(physic->GetLinearVelocity(), {});
+    lag->UpdateExtrapolate(2, kTick);
+    ExpectNear(physic->GetLinearVelocity(), {2.0f, 0.0f, 0.0f});
+
+    // Further back than 8 is 8: from tick 9, twelve back is tick 0.
+    for (int i = 0; i < 6; ++i)
+        lag->OnNetworkTick();
+    physic->GetBody()->SetLinearVelocity({});
+    lag->UpdateExtrapolate(12, kTick);
+    ExpectNear(physic->GetLinearVelocity(), {2.0f, 0.0f, 0.0f});
+}
+
+TEST_F(PhysicComponentTest, TheDelayTicksFollowHalfTheRoundTrip)
+{
+    const CHandle<CEntity> character = Spawn("PHYS_CHARACTER");
+    CComponentLagComp* lag = LagComp(character);
+    ASSERT_NE(lag, nullptr);
+    struct SCase {
+        std::uint32_t rtt;
+        std::uint32_t ticks;
+    };
+    for (const SCase& c : {SCase{0, 3}, SCase{100, 5}, SCase{300, 8}, SCase{33, 3}, SCase{0xFFFFFFFFu, 65075265u}}) {
+        server.latency = c.rtt;
+        EXPECT_EQ(lag->GetDelayTicks(), c.ticks) << c.rtt;
+    }
+    server.latency = 300;
+    SetLagCompensationEnabled(false);
+    EXPECT_EQ(lag->GetDelayTicks(), 0u);
+    SetLagCompensationEnabled(true);
+}
+
 } // namespace
