@@ -650,4 +650,80 @@ TEST_F(PhysicComponentTest, TheDelayTicksFollowHalfTheRoundTrip)
     SetLagCompensationEnabled(true);
 }
 
+TEST_F(PhysicComponentTest, ABeamIsCutAtTheFirstWallAndReportsOnlyWhatItTouches)
+{
+    struct SCase {
+        const char* what;
+        bool wall;
+        float length;
+        bool farReported;
+    };
+    const SCase cases[] = {
+        {"open", false, 10.0f, true},
+        // A wall face 4 ahead of the beam's start (which is half a unit
+        // back); the ray climbs one unit over the range, so it meets the
+        // face a little further on, then reaches 0.8 into it.
+        {"walled", true, 4.0f * std::sqrt(1.01f) + 0.8f, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float x = c.wall ? 20.0f : 0.0f; // apart from the other case
+        const CHandle<CEntity> emitter = Spawn("PHYS_RAY_EMITTER", {x, 0.0f, 0.0f});
+        ASSERT_TRUE(emitter.IsValid());
+        emitter.Get()->SetYawImmediate(0.0f); // along +z
+        auto* ray = dynamic_cast<CComponentRay*>(emitter.Get()->GetComponent(COMPONENT_RAY));
+        ASSERT_NE(ray, nullptr);
+        EXPECT_FLOAT_EQ(ray->GetLength(), 10.0f);
+        ExpectNear(ray->GetBody()->GetPosition(), {x, 0.0f, 5.0f});
+        if (c.wall) {
+            ASSERT_TRUE(Spawn("PHYS_WALL", {x, 0.0f, 4.0f}).IsValid());
+        }
+        const CHandle<CEntity> near = Spawn("PHYS_CHARACTER", {x, 0.0f, 2.5f});
+        const CHandle<CEntity> far = Spawn("PHYS_CHARACTER", {x, 0.0f, 6.0f});
+        const auto reported = [&](const CHandle<CEntity>& other) {
+            for (const SPhysicContactEx& contact : emitter.Get()->GetContacts()) {
+                if (contact.otherEntity == other)
+                    return true;
+            }
+            return false;
+        };
+        // Nothing is reported before the first update.
+        physics->Step(kTick, true, true, CPhysicWorld::kEveryEntity);
+        EXPECT_FALSE(reported(near));
+        EXPECT_FALSE(reported(far));
+
+        ray->Update(kTick);
+        EXPECT_NEAR(ray->GetLength(), c.length, 1e-3f);
+        physics->Step(kTick, true, true, CPhysicWorld::kEveryEntity);
+        EXPECT_TRUE(reported(near));
+        EXPECT_EQ(reported(far), c.farReported);
+    }
+}
+
+TEST_F(PhysicComponentTest, ABeamFollowsItsEntityAndLeavesTheWorldWithIt)
+{
+    const CHandle<CEntity> emitter = Spawn("PHYS_RAY_EMITTER");
+    ASSERT_TRUE(emitter.IsValid());
+    auto* ray = dynamic_cast<CComponentRay*>(emitter.Get()->GetComponent(COMPONENT_RAY));
+    ASSERT_NE(ray, nullptr);
+    emitter.Get()->SetYawImmediate(HALF_PI);
+    ExpectNear(ray->GetBody()->GetPosition(), {5.0f, 0.0f, 0.0f});
+    emitter.Get()->MoveTo({0.0f, 0.0f, 3.0f});
+    ExpectNear(ray->GetBody()->GetPosition(), {5.0f, 0.0f, 3.0f});
+
+    ray->SetEnabled(false);
+    EXPECT_FALSE(ray->GetBody()->IsInWorld());
+    ray->SetEnabled(true);
+    EXPECT_TRUE(ray->GetBody()->IsInWorld());
+    emitter.Get()->SetActive(false, 0.0f);
+    EXPECT_FALSE(ray->GetBody()->IsInWorld());
+    emitter.Get()->SetActive(true, 0.0f);
+    EXPECT_TRUE(ray->GetBody()->IsInWorld());
+
+    const std::size_t bodies = physics->GetBodies().size();
+    Entities().DestroyEntityByHandle(emitter, true, false);
+    Tick();
+    EXPECT_EQ(physics->GetBodies().size(), bodies - 1);
+}
+
 } // namespace
