@@ -204,11 +204,6 @@ CPhysicBody* CComponentPhysicDef::CreateHitVolumeBody(CPhysicWorld* world, std::
                              flags);
 }
 
-const CComponentPhysicDef* CComponentPhysic::PhysicDef() const
-{
-    return dynamic_cast<const CComponentPhysicDef*>(GetDef());
-}
-
 CVector3 CComponentPhysic::TurnedOffset() const
 {
     const CComponentPhysicDef* def = PhysicDef();
@@ -267,6 +262,8 @@ bool CComponentPhysic::PostInit()
 {
     if (!IComponent::PostInit())
         return false;
+    lagComp = FindLagComp();
+    lagCompFound = true;
     CEntity* entity = GetEntity();
     const CComponentPhysicDef* def = PhysicDef();
     if (body == nullptr || def == nullptr)
@@ -340,6 +337,8 @@ void CComponentPhysic::Deinit()
     hitVolumeCount = 0;
     hitVolumeIndex = 0;
     DestroyOwnedBody(body);
+    lagComp = nullptr;
+    lagCompFound = false;
     IComponent::Deinit();
 }
 
@@ -523,13 +522,18 @@ void CComponentPhysic::SetPhysicParam(std::int32_t code, const CVector3& vector,
     }
     CEntity* entity = GetEntity();
     if (!replaying) {
-        if (auto* lag = static_cast<CComponentLagComp*>(entity->GetComponent(COMPONENT_LAG_COMPESATION)))
+        if (CComponentLagComp* lag = lagCompFound ? lagComp : FindLagComp())
             lag->RecordPhysicParam(SPhysicParamRecord{code, vector, value});
         const CEntityManager* manager = entity->GetEntityManager();
         if (manager != nullptr && manager->IsResimulating())
             return;
     }
     ApplyPhysicParam(code, vector, value);
+}
+
+CComponentLagComp* CComponentPhysic::FindLagComp() const
+{
+    return static_cast<CComponentLagComp*>(GetEntity()->GetComponent(COMPONENT_LAG_COMPESATION));
 }
 
 void CComponentPhysic::ApplyPhysicParam(std::int32_t code, const CVector3& vector, float value)
@@ -549,10 +553,13 @@ void CComponentPhysic::ApplyPhysicParam(std::int32_t code, const CVector3& vecto
     case PHYSIC_PARAM_STEER: {
         const CVector3 current = body->GetLinearVelocity();
         CVector3 next = current + vector;
-        const float speed = current.Length();
-        const float nextSpeed = next.Length();
-        if (nextSpeed > speed && nextSpeed > value)
-            next = next * (std::max(speed, value) / nextSpeed);
+        // Squared lengths: the roots are needed only to scale.
+        const float speed2 = current.LengthSquared();
+        const float next2 = next.LengthSquared();
+        if (next2 > speed2 && (value < 0.0f || next2 > value * value)) {
+            const float limit = std::max(std::sqrt(speed2), value);
+            next = next * (limit / std::sqrt(next2));
+        }
         body->SetLinearVelocity(next);
         break;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 
+class CComponentLagComp;
 class CPhysicBody;
 class CPhysicShape;
 class CPhysicWorld;
@@ -136,7 +137,10 @@ public:
     static constexpr std::uint32_t kFlagGhost = 0x4000000;
     static constexpr std::uint32_t kFlagActivationPending = 0x8000000;
 
-    CComponentPhysic(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    CComponentPhysic(CEntity* entity, const IComponentDef* def)
+        : IComponent(entity, def), physicDef(dynamic_cast<const CComponentPhysicDef*>(def))
+    {
+    }
     ~CComponentPhysic() override { CComponentPhysic::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_PHYSIC; }
 
@@ -208,7 +212,8 @@ public:
     const CHandle<CEntity>& GetDragger() const { return dragger; }
 
 private:
-    const CComponentPhysicDef* PhysicDef() const;
+    // Null for a definition of another class (test and benchmark stand-ins).
+    const CComponentPhysicDef* PhysicDef() const { return physicDef; }
     // The definition's offset, turned by the yaw with FREE_ROTATION.
     CVector3 TurnedOffset() const;
     void CreateHitVolumes();
@@ -217,7 +222,12 @@ private:
     template <class F> void ForEachBody(F&& f);
     void PutBodiesInWorld(bool inWorld);
     void ApplyPhysicParam(std::int32_t code, const CVector3& vector, float value);
+    CComponentLagComp* FindLagComp() const;
 
+    const CComponentPhysicDef* physicDef; // not owned
+    // The entity's lag-compensation component, found once its set is complete.
+    CComponentLagComp* lagComp = nullptr;
+    bool lagCompFound = false;
     CPhysicBody* body = nullptr; // owned
     std::array<CPhysicBody*, kHitVolumeSlots> hitVolumes{}; // owned, the first hitVolumeCount
     std::uint32_t hitVolumeCount = 0;
