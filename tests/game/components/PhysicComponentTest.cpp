@@ -726,4 +726,36 @@ TEST_F(PhysicComponentTest, ABeamFollowsItsEntityAndLeavesTheWorldWithIt)
     EXPECT_EQ(physics->GetBodies().size(), bodies - 1);
 }
 
+TEST_F(PhysicComponentTest, GhostModesAndTeamsReachTheBodies)
+{
+    const CHandle<CEntity> character = Spawn("PHYS_CHARACTER");
+    CComponentPhysic* physic = Physic(character);
+    ASSERT_NE(physic, nullptr);
+    CPhysicBody* body = physic->GetBody();
+    const auto ghostFlag = [&] {
+        SNetEntityState record;
+        record.flags = 0;
+        physic->WriteSnapshot(record);
+        return (record.flags & CComponentPhysic::kFlagGhost) != 0;
+    };
+    physic->EnterGhostMode();
+    EXPECT_TRUE(body->IsSuspended());
+    EXPECT_FALSE(body->IsNonSolid());
+    EXPECT_TRUE(ghostFlag());
+    // Once in, the other mode waits for the way out.
+    physic->EnterSensorGhostMode();
+    EXPECT_FALSE(body->IsNonSolid());
+    physic->LeaveGhostMode();
+    EXPECT_FALSE(body->IsSuspended());
+    EXPECT_FALSE(ghostFlag());
+    physic->EnterSensorGhostMode();
+    EXPECT_TRUE(body->IsNonSolid());
+    physic->LeaveGhostMode();
+    EXPECT_FALSE(body->IsNonSolid());
+
+    character.Get()->SetTeam(0x12);
+    for (const CPhysicBody* each : Bodies(*physic))
+        EXPECT_EQ(each->GetTeam(), 0x12);
+}
+
 } // namespace
