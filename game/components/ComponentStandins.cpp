@@ -2,7 +2,6 @@
 
 #include "core/math/Random.h"
 #include "game/components/combat/ComponentGoToEntity.h"
-#include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/rules/ComponentLoa.h"
@@ -68,4 +67,3 @@ void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); 
 void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
 void CComponentLifeTime::SetWaitingForPlayer(bool on) { Tell(*this, "SetWaitingForPlayer", on); }
 void CComponentLifeTime::Restart() { Tell(*this, "Restart"); }
-void CComponentPhysic::DelayActivation(float seconds) { Tell(*this, "DelayActivation", seconds); }

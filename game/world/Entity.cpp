@@ -571,6 +571,12 @@ void CEntity::SetHidden(bool hidden)
     visible = !hidden;
 }
 
+void CEntity::SetPhysicsDisabled(bool disabled)
+{
+    if (CComponentPhysic* physic = GetPhysic())
+        physic->SetEnabled(!disabled);
+}
+
 void CEntity::SetTeam(std::uint8_t newTeam)
 {
     if (newTeam == team)

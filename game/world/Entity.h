@@ -222,6 +222,11 @@ public:
     void SetVisible(bool on) { visible = on; }
     // Hidden also switches the physics component off.
     void SetHidden(bool hidden);
+    // The physics component off (or on again); the visible flag is kept.
+    void SetPhysicsDisabled(bool disabled);
+    // The physics component's write of where its body took the entity: the
+    // components are not told.
+    void PlaceFromPhysics(const CVector3& newPosition) { position = newPosition; }
     void SetTeam(std::uint8_t newTeam);
     bool IsInActiveZone() const;
     bool IsBoss() const;
@@ -244,6 +249,9 @@ public:
     std::uint32_t GetLinkValue() const { return linkValue; }
     std::uint8_t GetTeleportCount() const { return teleportCount; }
     std::uint32_t GetPhysicsTag() const { return physicsTag; }
+    // The ticks by which the entity's actions lag (its physics tag, given
+    // when a lagged shooter spawned it).
+    std::uint32_t GetDelayTicks() const { return physicsTag; }
     bool HasFocusPoint() const { return hasFocusPoint; }
     float GetOnlineRadius() const { return onlineRadius; }
     std::int32_t GetOnlineRefreshRate() const { return onlineRefreshRate; }

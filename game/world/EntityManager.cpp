@@ -524,10 +524,12 @@ void CEntityManager::RewindEntities(std::uint32_t ticks)
 
 void CEntityManager::ReplayTick(std::uint32_t ticks, float dt)
 {
+    resimulating = true;
     for (std::size_t i = 0; i < updateList.size(); ++i) {
         if (updateList[i]->IsActive())
             updateList[i]->ReplayTick(ticks, dt);
     }
+    resimulating = false;
 }
 
 namespace {

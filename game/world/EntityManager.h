@@ -132,6 +132,8 @@ public:
     // time for ticks = n down to 1.
     void RewindEntities(std::uint32_t ticks);
     void ReplayTick(std::uint32_t ticks, float dt);
+    // True while ReplayTick runs the entities' re-simulation.
+    bool IsResimulating() const { return resimulating; }
 
     // The queries walk the update list: an entity made earlier in the tick is
     // not found. The group mask meets the filter bits of the entity's
@@ -259,4 +261,5 @@ private:
     float heartbeatTimer = kHeartbeatPeriod;
     std::uint32_t heartbeatCount = 0;
     bool focusPoint = false;
+    bool resimulating = false;
 };

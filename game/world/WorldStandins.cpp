@@ -30,33 +30,11 @@ std::string PickActEventOf(CWorld&) { return std::string(); }
 // The services of the written component classes that the world calls, until
 // their behaviour lands.
 
-#include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentNavigation.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/components/ComponentStats.h"
 #include "game/rules/ComponentBuffs.h"
 #include "game/rules/ComponentLoa.h"
-#include "game/world/physics/PhysicBody.h"
-
-void CComponentPhysic::SetLinearVelocity(const CVector3& value)
-{
-    velocity = value;
-    if (body != nullptr)
-        body->SetLinearVelocity(value);
-}
-CVector3 CComponentPhysic::GetLinearVelocity() const { return body != nullptr ? body->GetLinearVelocity() : velocity; }
-void CComponentPhysic::RestoreCollisions()
-{
-    collisions = true;
-    if (body != nullptr)
-        body->EnableCollision();
-}
-void CComponentPhysic::DisableCollisions()
-{
-    collisions = false;
-    if (body != nullptr)
-        body->DisableCollision();
-}
 
 float CComponentTakeDamage::GetHealth() const { return health; }
 void CComponentTakeDamage::SetHealth(float value) { health = value; }

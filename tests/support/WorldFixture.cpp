@@ -52,21 +52,24 @@ void CTestPhysic::OnPositionChanged(const CVector3& position)
         body->SetPosition(position);
 }
 
-void CTestPhysic::SetLinearVelocity(const CVector3& velocity)
+void CTestPhysic::SetLinearVelocity(const CVector3& value)
 {
-    ComponentTest::Record("SetLinearVelocity", GetType(), Text(velocity.x, velocity.y, velocity.z));
-    CComponentPhysic::SetLinearVelocity(velocity);
+    ComponentTest::Record("SetLinearVelocity", GetType(), Text(value.x, value.y, value.z));
+    CComponentPhysic::SetLinearVelocity(value);
+    velocity = value;
 }
 
 void CTestPhysic::RestoreCollisions()
 {
     ComponentTest::Record("RestoreCollisions", GetType());
+    collisions = true;
     CComponentPhysic::RestoreCollisions();
 }
 
 void CTestPhysic::DisableCollisions()
 {
     ComponentTest::Record("DisableCollisions", GetType());
+    collisions = false;
     CComponentPhysic::DisableCollisions();
 }
 

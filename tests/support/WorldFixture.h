@@ -181,14 +181,20 @@ public:
 
     bool PostInit() override;
     void OnPositionChanged(const CVector3& position) override;
+    // Kept here: the fixture's definitions give the component no body of its own.
     void SetLinearVelocity(const CVector3& velocity) override;
+    CVector3 GetLinearVelocity() const override { return velocity; }
     void RestoreCollisions() override;
     void DisableCollisions() override;
 
     CPhysicBody* GetBody() const { return body; }
+    // The last of RestoreCollisions and DisableCollisions.
+    bool HasCollisions() const { return collisions; }
 
 private:
     CPhysicBody* body = nullptr;
+    CVector3 velocity;
+    bool collisions = true;
 };
 
 // Health that also logs its resets ("ResetHealth <type>").

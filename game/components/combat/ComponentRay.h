@@ -61,14 +61,36 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentRayDef>> Keys();
 };
 
+// A sensor box from the entity along its yaw, cut every step at the first
+// wall so that only what the visible beam touches is reported.
 class CComponentRay : public IComponent {
 public:
+    // Added past a wall hit: the beam reaches into the wall.
+    static constexpr float kWallReach = 0.8f;
+    static constexpr std::uint16_t kWallMask = 0x14; // STATIC_WALL and STATIC
+
     CComponentRay(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentRay() override { CComponentRay::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_RAY; }
+
+    // The box at the entity; it reports nothing until the first Update.
+    bool Init() override;
     // Removes the box.
     void Deinit() override;
+    void Update(float dt) override;
+    void OnActiveChanged(bool active, float delay) override;
+    void OnPositionChanged(const CVector3& position) override;
+    void OnYawChanged(float yaw) override;
+    void OnTeamChanged(std::uint8_t oldTeam, std::uint8_t newTeam) override;
+    void SetEnabled(bool on) override;
+
+    CPhysicBody* GetBody() const { return box; }
+    float GetLength() const { return length; }
 
 private:
+    const CComponentRayDef* RayDef() const;
+    void Place();
+
     CPhysicBody* box = nullptr; // owned
+    float length = 0.0f;
 };

@@ -315,7 +315,7 @@ TEST_F(ComponentClasses, CombatConstructionValuesHoldUntilInitReplacesThem)
     EXPECT_EQ(As<CComponentSynchronization>(sync).GetLastState(), -1);
     SBare lag = MakeBare(&manager, COMPONENT_LAG_COMPESATION);
     for (const SLagCompRecord& record : As<CComponentLagComp>(lag).GetRecords()) {
-        EXPECT_EQ(record.tick, -1);
+        EXPECT_EQ(record.steering, -1);
         EXPECT_TRUE(record.params.empty());
     }
 }
@@ -352,8 +352,9 @@ TEST_F(ComponentClasses, CharacterConstructionValuesHoldUntilInitAndPostInitRepl
     // No world to make a body in: Init still succeeds with none.
     ASSERT_TRUE(physic.Init());
     EXPECT_EQ(physic.GetBody(), nullptr);
+    // Without a body a velocity has nowhere to go.
     physic.SetLinearVelocity(CVector3(1.0f, 2.0f, 3.0f));
-    EXPECT_FLOAT_EQ(physic.GetLinearVelocity().y, 2.0f);
+    EXPECT_FLOAT_EQ(physic.GetLinearVelocity().y, 0.0f);
 }
 
 TEST_F(ComponentClasses, TakeDamageReadsItsShieldAndDamageSwitchAtInit)

@@ -10,6 +10,7 @@
 #include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"
+#include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "game/world/Entity.h"
@@ -123,6 +124,14 @@ protected:
         return archetype;
     }
     std::size_t BodyCount() const { return physics->GetBodies().size(); }
+    // Without the hit volumes of characters.
+    std::size_t MainBodyCount() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(physics->GetBodies().begin(), physics->GetBodies().end(), [](const CPhysicBody* body) {
+                return body->GetCollisionGroup() != COLLISION_GROUP_HIT_VOLUME;
+            }));
+    }
     template <typename T> static T* Component(const CHandle<CEntity>& entity, EComponentType type)
     {
         return entity.Get() ? dynamic_cast<T*>(entity.Get()->GetComponent(type)) : nullptr;
@@ -149,15 +158,19 @@ TEST_F(ServerClassesWorld, APhysicsComponentMakesOneBodyFromItsKeysAndTakesItBac
         float restitution;
     };
     const SCase cases[] = {
-        {"CHARACTERS", "*SENSOR 1 *IGNORE_WALLS 1 *MASS 2", true, PHYSIC_BODY_SENSOR | PHYSIC_BODY_IGNORE_WALLS, 2.0f,
-         0.0f},
+        // Characters have hit volumes and so leave projectiles to them.
+        {"CHARACTERS", "*SENSOR 1 *IGNORE_WALLS 1 *MASS 2", true,
+         PHYSIC_BODY_SENSOR | PHYSIC_BODY_IGNORE_WALLS | PHYSIC_BODY_NO_PROJECTILES, 2.0f, 0.0f},
         {"CHARACTERS", "*BULLET 1 *GHOST 1 *FREE_ROTATION 1 *IGNORE_HOLES 1 *RESTITUTION 0.25", true,
-         PHYSIC_BODY_CCD | PHYSIC_BODY_GHOST | PHYSIC_BODY_FREE_ROTATION | PHYSIC_BODY_IGNORE_HOLES, 1.0f, 0.25f},
+         PHYSIC_BODY_CCD | PHYSIC_BODY_GHOST | PHYSIC_BODY_FREE_ROTATION | PHYSIC_BODY_IGNORE_HOLES |
+             PHYSIC_BODY_NO_PROJECTILES,
+         1.0f, 0.25f},
         // A negative restitution is 1 for static bodies; big groups and
         // bodies that leave the path finder alone carry their bits.
         {"STATIC_BIG", "*AFFECT_PATHFINDING 0", false, PHYSIC_BODY_BIG | PHYSIC_BODY_NO_EVENTS, 0.0f, 1.0f},
     };
     const std::size_t before = BodyCount();
+    const std::size_t mainBefore = MainBodyCount();
     int n = 0;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -173,7 +186,7 @@ TEST_F(ServerClassesWorld, APhysicsComponentMakesOneBodyFromItsKeysAndTakesItBac
         ASSERT_NE(physic, nullptr);
         CPhysicBody* body = physic->GetBody();
         ASSERT_NE(body, nullptr);
-        EXPECT_EQ(BodyCount(), before + 1);
+        EXPECT_EQ(MainBodyCount(), mainBefore + 1);
         EXPECT_EQ(body->GetOwner(), entity.Get());
         EXPECT_EQ(body->IsDynamic(), c.dynamic);
         EXPECT_EQ(body->GetFlags(), c.flags);
@@ -184,9 +197,9 @@ TEST_F(ServerClassesWorld, APhysicsComponentMakesOneBodyFromItsKeysAndTakesItBac
         EXPECT_EQ(body->GetCollisionGroup(), entity.Get()->GetCollisionGroup());
 
         physic->DisableCollisions();
-        EXPECT_FALSE(body->IsCollisionEnabled());
+        EXPECT_FALSE(body->IsInWorld());
         physic->RestoreCollisions();
-        EXPECT_TRUE(body->IsCollisionEnabled());
+        EXPECT_TRUE(body->IsInWorld());
 
         Entities().DestroyEntityByHandle(entity, true, false);
         Tick();
@@ -246,6 +259,7 @@ TEST_F(ServerClassesWorld, DestroyingAnEntityOfEveryFamilyLeavesNoBodyEntityOrBu
         ASSERT_TRUE(archetype->ResolveBase()) << file;
     }
     const std::size_t bodiesBefore = BodyCount();
+    const std::size_t mainBodiesBefore = MainBodyCount();
     const std::size_t entitiesBefore = Entities().GetEntityCount();
 
     std::vector<CHandle<CEntity>> spawned;
@@ -258,7 +272,7 @@ TEST_F(ServerClassesWorld, DestroyingAnEntityOfEveryFamilyLeavesNoBodyEntityOrBu
     const CHandle<CEntity>& enemy = spawned[0];
     const CHandle<CEntity>& player = spawned[4];
     // One body for each physics component.
-    EXPECT_EQ(BodyCount(), bodiesBefore + 4);
+    EXPECT_EQ(MainBodyCount(), mainBodiesBefore + 4);
     for (const std::size_t i : {0u, 1u, 2u, 4u}) {
         auto* physic = Component<CComponentPhysic>(spawned[i], COMPONENT_PHYSIC);
         ASSERT_NE(physic, nullptr) << i;

@@ -456,8 +456,10 @@ TEST_F(PickupTest, ADropNearASellingWellTowardItLandsOnTheWell)
             EXPECT_EQ(ComponentTest::Entries("SetLinearVelocity"),
                       (std::vector<std::string>{"SetLinearVelocity " + kPhysic + " " + std::to_string(int(v.x)) + "," +
                                                 std::to_string(int(v.y)) + "," + std::to_string(int(v.z))}));
-            EXPECT_EQ(CallsOf(item),
-                      (std::vector<std::string>{"DelayActivation 0.25", "SetWaitingForPlayer 0", "Restart"}));
+            EXPECT_EQ(CallsOf(item), (std::vector<std::string>{"SetWaitingForPlayer 0", "Restart"}));
+            const auto* physic = static_cast<CComponentPhysic*>(item.Get()->GetComponent(COMPONENT_PHYSIC));
+            EXPECT_TRUE(physic->IsActivationPending());
+            EXPECT_FLOAT_EQ(physic->GetActivationDelay(), 0.25f);
         }
         const std::vector<SWorldEvent> dropped = EventsOf(WORLD_EVENT_ENTITY_DROPPED);
         ASSERT_EQ(dropped.size(), 1u);

@@ -42,7 +42,7 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
     // Duplicate2 (a taken name), NoProfile (a root without a collision group)
     // and Missing (no file) are left out; the next file takes their id. So
     // are the exit door and the shrine: without a physics world their
-    // definitions cannot make their volumes.
+    // definitions cannot make their volumes, nor can the ray emitter its beam.
     const std::vector<std::string> expected = {"BASE_ACTOR", "PLAYER",    "ENEMY",    "WALL",   "SPARK",
                                                "CHAIN_C",    "CHAIN_B",   "CHAIN_A",  "CYCLE_A", "CYCLE_B",
                                                "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME",
@@ -51,7 +51,9 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "WORLD_KEEPER", "BAT", "AMULET", "AUTOMATIC_GATE",
                                                "AMBUSH_POINT", "NEST", "SAGE", "PICKUP_GOLD_COIN", "VARA_TEST",
                                                "PICKUP_RELIC", "PICKUP_TRINKET", "PICKUP_HEALTHORB", "WELL_SELL",
-                                               "JUVOPICKFX", "PICKUP_USE_FX", "PLAYER_SPAWN"};
+                                               "JUVOPICKFX", "PICKUP_USE_FX", "PLAYER_SPAWN", "PHYS_CHARACTER",
+                                               "PHYS_WALL", "BULLET", "PHYS_PLANE", "PHYS_FREE_ROTATION",
+                                               "PHYS_SENSOR", "PHYS_NO_SHAPE", "PHYS_TARGET"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));

@@ -202,8 +202,10 @@ TEST_F(EntityPassesTest, EntitiesNobodySeesLoseTheirCollisionsAndStopEvading)
     unseen.Get()->SetEvading(true);
     unseen.Get()->MoveTo({30.0f, 0.0f, 0.0f});
     Entities().BuildUpdateList();
-    const auto* seenPhysic = static_cast<CComponentPhysic*>(seen.Get()->GetComponent(COMPONENT_PHYSIC));
-    const auto* unseenPhysic = static_cast<CComponentPhysic*>(unseen.Get()->GetComponent(COMPONENT_PHYSIC));
+    const auto* seenPhysic = dynamic_cast<TestSupport::CTestPhysic*>(seen.Get()->GetComponent(COMPONENT_PHYSIC));
+    const auto* unseenPhysic = dynamic_cast<TestSupport::CTestPhysic*>(unseen.Get()->GetComponent(COMPONENT_PHYSIC));
+    ASSERT_NE(seenPhysic, nullptr);
+    ASSERT_NE(unseenPhysic, nullptr);
     EXPECT_TRUE(seenPhysic->HasCollisions());
     EXPECT_FALSE(unseenPhysic->HasCollisions());
     // Home again, no longer evading.
