@@ -71,6 +71,15 @@ protected:
             scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(kTypes[i], builtInClasses[i]));
         }
         scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_ANIMATION, &MakeProbe));
+        // The world makes the players' avatars at Init; with the game's own
+        // physics class they need a shape.
+        Rewrite("Archetypes/Test/Player.def", R"(*NAME "PLAYER"
+*BASE_ARCHETYPE "BASE_ACTOR"
+*DEFAULT_ENTITY_TEAM "PLAYERS"
+*IS_PLAYER 1
+*LAG_COMPENSATION 1
+*COMPONENTS { { *COMPONENT "PHYSIC" *PARAMS { *SHAPE "CAPSULE" *RADIUS 0.5 *HEIGHT 2 } } }
+)");
         world.SetServer(&server);
         ASSERT_TRUE(world.Init(1234, nullptr));
         physics = world.GetPhysicWorld();
