@@ -1,6 +1,5 @@
 #include "game/actions/ActionTreeNodeDef.h"
 #include "game/actions/BehaviourTreeNode.h"
-#include "game/components/BuffRegister.h"
 #include "game/components/ComponentBrain.h"
 
 #include <new>
@@ -38,22 +37,6 @@ bool CActionTreeNodeDef::AcquireResources()
 
 void CActionTreeNodeDef::ReleaseResources()
 {
-}
-
-// Stand-in for the buff lists until the buffs are built: no entries are kept
-// and nothing is ever applied; loading answers whether there is a game info
-// to find the buffs in.
-
-bool IBuffRegister::LoadBuffs(const DefinitionBlock::CDefNodeRef& block, const CGameInfo* gameInfo)
-{
-    cleanOnDestroy = block.GetBool("CLEAN_ON_DESTROY", false);
-    return gameInfo != nullptr;
-}
-
-void IBuffRegister::ReleaseBuffs()
-{
-    entities.clear();
-    applied.clear();
 }
 
 // Stand-in for the brain base's resources until the brains are built: the
