@@ -49,8 +49,10 @@ public:
     ~CRecordingAction() override { Log().push_back("delete " + Def().id); }
     bool Init() override { return !Def().noInit; }
     EActionType GetType() const override { return Def().kind; }
-    void Perform(CHandle<CEntity>, CHandle<CEntity>, const float*, const std::uint32_t*) override
+    void Perform(CHandle<CEntity> performer, CHandle<CEntity> other, const float*, const std::uint32_t*) override
     {
+        lastPerformer = performer;
+        lastOther = other;
         Log().push_back("perform " + Def().id);
     }
     void Stop(CHandle<CEntity>, CHandle<CEntity>) override { Log().push_back("stop " + Def().id); }
@@ -59,6 +61,8 @@ public:
 
     const CRecordingActionDef& Def() const { return static_cast<const CRecordingActionDef&>(*GetDef()); }
     int updates = 0;
+    CHandle<CEntity> lastPerformer;
+    CHandle<CEntity> lastOther;
 };
 
 template <EActionType Kind> IActionDef* MakeRecordingDef(CArchetypeManager* manager)

@@ -51,7 +51,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "WORLD_KEEPER", "BAT", "AMULET", "AUTOMATIC_GATE",
                                                "AMBUSH_POINT", "NEST", "SAGE", "PICKUP_GOLD_COIN", "VARA_TEST",
                                                "PICKUP_RELIC", "PICKUP_TRINKET", "PICKUP_HEALTHORB", "WELL_SELL",
-                                               "JUVOPICKFX", "PICKUP_USE_FX"};
+                                               "JUVOPICKFX", "PICKUP_USE_FX", "ACTION_EVENT_TAUNT", "ACTION_IF_POISON",
+                                               "ACTION_RANDOM_LISTS"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
