@@ -54,6 +54,9 @@ public:
     bool IsFinished() const { return finished; }
 
 private:
+    // The selection's action at the index; null past its end.
+    IAction* FindSelected(const std::string& tag, std::uint32_t index) const;
+
     std::vector<IAction*> actions; // owned, deleted by ClearActions
     const IActionDefHandler* defHandler = nullptr;
     // Index into the selection of the last random perform.

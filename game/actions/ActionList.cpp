@@ -196,52 +196,70 @@ void IActionHandler::ClearActions()
     actions.clear();
 }
 
+namespace {
+
+bool HasTag(const IAction* action, const std::string& tag)
+{
+    return tag.empty() || action->GetDef()->GetTag() == tag;
+}
+
+} // namespace
+
 void IActionHandler::SelectActionsByName(const std::string& tag, std::vector<IAction*>& out) const
 {
     for (IAction* action : actions) {
-        if (tag.empty() || action->GetDef()->GetTag() == tag)
+        if (HasTag(action, tag))
             out.push_back(action);
     }
 }
 
 bool IActionHandler::HasActionsNamed(const std::string& tag) const
 {
-    if (tag.empty())
-        return !actions.empty();
-    return std::any_of(actions.begin(), actions.end(),
-                       [&](const IAction* action) { return action->GetDef()->GetTag() == tag; });
+    return std::any_of(actions.begin(), actions.end(), [&](const IAction* action) { return HasTag(action, tag); });
 }
 
+IAction* IActionHandler::FindSelected(const std::string& tag, std::uint32_t index) const
+{
+    for (IAction* action : actions) {
+        if (HasTag(action, tag) && index-- == 0)
+            return action;
+    }
+    return nullptr;
+}
+
+// The selection is walked in place rather than gathered: performing is done
+// per event and per step by many owners.
 void IActionHandler::PerformActions(const CHandle<CEntity>& performer, const CHandle<CEntity>& other,
                                     const float* angleOverride, const std::uint32_t* level, const std::string& tag)
 {
-    std::vector<IAction*> selection;
-    SelectActionsByName(tag, selection);
     if (defHandler && defHandler->IsRandom()) {
-        if (selection.empty())
+        const auto count = static_cast<std::uint32_t>(
+            std::count_if(actions.begin(), actions.end(), [&](const IAction* action) { return HasTag(action, tag); }));
+        if (count == 0)
             return;
-        const auto last = static_cast<std::uint32_t>(selection.size() - 1);
-        const std::uint32_t pick = GetGlobalRandom().RangeInt(0, last);
-        selection[pick]->Perform(performer, other, angleOverride, level);
+        const std::uint32_t pick = GetGlobalRandom().RangeInt(0, count - 1);
+        FindSelected(tag, pick)->Perform(performer, other, angleOverride, level);
         lastPick = pick;
         return;
     }
-    for (IAction* action : selection)
-        action->Perform(performer, other, angleOverride, level);
+    for (IAction* action : actions) {
+        if (HasTag(action, tag))
+            action->Perform(performer, other, angleOverride, level);
+    }
 }
 
 void IActionHandler::StopActions(const CHandle<CEntity>& performer, const CHandle<CEntity>& other,
                                  const std::string& tag)
 {
-    std::vector<IAction*> selection;
-    SelectActionsByName(tag, selection);
     if (defHandler && defHandler->IsRandom()) {
-        if (lastPick < selection.size())
-            selection[lastPick]->Stop(performer, other);
+        if (IAction* picked = FindSelected(tag, lastPick))
+            picked->Stop(performer, other);
         return;
     }
-    for (IAction* action : selection)
-        action->Stop(performer, other);
+    for (IAction* action : actions) {
+        if (HasTag(action, tag))
+            action->Stop(performer, other);
+    }
 }
 
 void IActionHandler::UpdateActions(const CHandle<CEntity>& performer, float dt)

@@ -1,7 +1,8 @@
 #pragma once
 // Recording action kinds for the action-list tests: each definition reads an
 // "ID" (and FAIL to refuse its load, NO_INIT to refuse its action, FINISH to
-// report finished after that many updates), and each action call appends
+// report finished after that many updates, STAT_NO to list a stat for
+// item tooltips), and each action call appends
 // "<call> <ID>" to the shared log.
 
 #include "game/actions/ActionList.h"
@@ -27,6 +28,7 @@ public:
         id = text ? text : "";
         noInit = node.GetBool("NO_INIT", false);
         finishAfter = node.GetInt("FINISH", -1);
+        statNo = node.GetInt("STAT_NO", -1);
         return !node.GetBool("FAIL", false);
     }
     EActionType GetType() const override { return kind; }
@@ -36,11 +38,18 @@ public:
         return id != "refuse";
     }
     void ReleaseResources() override { Log().push_back("release " + id); }
+    // Adds the level to its STAT_NO, when it has one.
+    void CollectStatModifiers(std::map<EStatType, float>& stats, std::int32_t level) const override
+    {
+        if (statNo >= 0)
+            stats[static_cast<EStatType>(statNo)] += static_cast<float>(level);
+    }
 
     EActionType kind;
     std::string id;
     bool noInit = false;
     int finishAfter = -1;
+    int statNo = -1;
 };
 
 class CRecordingAction : public IAction {
