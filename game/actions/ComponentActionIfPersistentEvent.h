@@ -27,9 +27,9 @@ public:
     bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_ACTION_IF_PERSISTENT_EVENT; }
-    // The resources of the action list.
-    bool AcquireResources() override { return IActionDefHandler::AcquireResources(); }
-    void ReleaseResources() override { IActionDefHandler::ReleaseResources(); }
+    // The base's resources, then the action list's.
+    bool AcquireResources() override;
+    void ReleaseResources() override;
 
     const std::vector<SPersistentEventCondition>& GetEvents() const { return events; }
 
@@ -42,6 +42,10 @@ public:
     CComponentActionIfPersistentEvent(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentActionIfPersistentEvent() override { CComponentActionIfPersistentEvent::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_ACTION_IF_PERSISTENT_EVENT; }
+    // Every definition's action (seed 0), then, once, the tag of each
+    // condition whose event's presence in the world is what it asks.
+    bool Init() override;
     // Deletes the actions.
     void Deinit() override;
+    void Update(float dt) override;
 };

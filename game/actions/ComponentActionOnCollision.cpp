@@ -30,7 +30,7 @@ bool CComponentActionOnCollisionDef::Load(const DefinitionBlock::CDefNodeRef& pa
     useOwnerAsSource = params.GetBool("USE_OWNER_AS_SOURCE", false);
     destroyOnLandingDelay = params.GetFloat("DESTROY_ON_LANDING_DELAY", 0.0f);
     action = ActionFromName(params.GetString("ACTION", ""));
-    DefBlocks::ReadBuffBlock(params, *this, GetArchetypeManager(), ok);
+    DefBlocks::ReadBuffBlock(params, *this, GetArchetypeManager(), ok, archetypeName);
     worldEvent = 0;
     if (action == ACTION_WORLD_EVENT) {
         // The event has no default: without it the action means nothing.

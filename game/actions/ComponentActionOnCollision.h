@@ -2,7 +2,7 @@
 // ACTION_ON_COLLISION: what a collision does to the one hit, among it
 // the buffs it grants, and what happens to the entity itself.
 
-#include "game/components/BuffRegister.h"
+#include "game/actions/BuffList.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 

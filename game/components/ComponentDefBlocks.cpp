@@ -1,7 +1,7 @@
 #include "game/components/ComponentDefBlocks.h"
 
 #include "core/files/Resource.h"
-#include "game/components/BuffRegister.h"
+#include "game/actions/BuffList.h"
 #include "game/components/StatModifierRegister.h"
 #include "game/rules/DropManagerDef.h"
 #include "game/rules/DropType.h"
@@ -61,13 +61,13 @@ bool ReadStatsModifBlock(const DefinitionBlock::CDefNodeRef& params, IStatModifi
 }
 
 bool ReadBuffBlock(const DefinitionBlock::CDefNodeRef& params, IBuffRegister& buffs, const CArchetypeManager* manager,
-                   bool& result)
+                   bool& result, const std::string& archetypeName)
 {
     const DefinitionBlock::CDefNodeRef block = params.GetChild("BUFF");
     if (block.IsEmpty())
         return false;
     const CGameInfo* gameInfo = manager ? manager->GetGameInfo() : nullptr;
-    buffs.LoadBuffs(block, gameInfo);
+    buffs.LoadBuffs(block, gameInfo, archetypeName);
     result = gameInfo != nullptr;
     return true;
 }

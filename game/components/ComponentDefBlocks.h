@@ -60,9 +60,10 @@ bool ReadStatsModifBlock(const DefinitionBlock::CDefNodeRef& params, IStatModifi
 
 // When params has a BUFF block, reads it into the list with the manager's
 // game info and sets result to whether that game info exists; without the
-// block result is left alone. Gives whether the block was there.
+// block result is left alone. Gives whether the block was there. The
+// archetype's name goes into the report of a buff the game info lacks.
 bool ReadBuffBlock(const DefinitionBlock::CDefNodeRef& params, IBuffRegister& buffs, const CArchetypeManager* manager,
-                   bool& result);
+                   bool& result, const std::string& archetypeName = std::string());
 
 // The probability a drop group gives each drop type, one entry per type,
 // ordered by type.

@@ -7,7 +7,7 @@ bool CComponentEffectAreaDef::Load(const DefinitionBlock::CDefNodeRef& params, c
     bool ok = IComponentDef::Load(params, archetypeName);
     affectTeam = params.GetBool("AFFECT_TEAM", true);
     DefBlocks::ReadStatsModifBlock(params, *this, ok);
-    DefBlocks::ReadBuffBlock(params, *this, GetArchetypeManager(), ok);
+    DefBlocks::ReadBuffBlock(params, *this, GetArchetypeManager(), ok, archetypeName);
     SetLoaded(ok);
     return ok;
 }

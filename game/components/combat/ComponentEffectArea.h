@@ -2,7 +2,7 @@
 // EFFECTAREA: an area that changes the stats of what stands in it and
 // grants it buffs.
 
-#include "game/components/BuffRegister.h"
+#include "game/actions/BuffList.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/StatModifierRegister.h"

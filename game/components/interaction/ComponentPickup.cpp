@@ -2,6 +2,7 @@
 
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
+#include "game/actions/ActionList.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentStandins.h"
@@ -325,7 +326,7 @@ void CComponentPickupDef::BuildStatsText(std::string& out, std::uint16_t key, st
     PickupStatMap stats;
     for (std::uint32_t index : counted) {
         if (index < defs.size() && defs[index])
-            ListActionDefStats(*defs[index], stats, number);
+            defs[index]->CollectStatModifiers(stats, number);
     }
     AppendStatsLines(out, stats);
 }

@@ -1,4 +1,4 @@
-#include "game/components/BuffRegister.h"
+#include "game/actions/BuffList.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/StatModifierRegister.h"
 #include "game/world/ArchetypeManager.h"
