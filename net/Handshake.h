@@ -71,7 +71,7 @@ struct SSessionKeys {
 };
 
 // Both directions' keys from the secret, the nonces and the transcript hash.
-// toServer picks which direction is "send".
+// clientSide: whether "send" is client to server.
 bool DeriveSessionKeys(const std::uint8_t secret[kSecretBytes], const std::uint8_t clientNonce[kHandshakeNonceBytes],
                        const std::uint8_t serverNonce[kHandshakeNonceBytes],
                        const std::uint8_t transcriptHash[kSha256Bytes], bool clientSide, SSessionKeys& out);
