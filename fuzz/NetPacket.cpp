@@ -85,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (out.kind == EPacketKind::Control) {
-        Check(out.controlKind == kControlLocalHello && rules.fromRing && out.bodySize == 0);
+        std::size_t expected = 0;
+        Check(GetControlBodySize(out.controlKind, expected) && out.bodySize == expected);
+        Check(out.controlKind != kControlLocalHello || rules.fromRing);
         return 0;
     }
     Check(out.bodySize <= kMaxDecodedBody);

@@ -93,12 +93,19 @@ std::size_t WriteGamePacket(const SGamePacketHeader& header, const std::uint8_t*
 
 bool GetControlBodySize(std::uint8_t kind, std::size_t& size)
 {
-    // The handshake kinds 1-7 are defined with the connection's keys.
-    if (kind == kControlLocalHello) {
-        size = 0;
-        return true;
-    }
-    return false;
+    // CONNECT_REQUEST, CHALLENGE, KEY, SESSION, PROOF, DENIED, DISCONNECT,
+    // LOCAL_HELLO (net/Handshake.h names them).
+    static constexpr std::size_t kSizes[] = {512, 62, 512, 290, 64, 1, 26, 0};
+    if (kind < 1 || kind > kControlLocalHello)
+        return false;
+    size = kSizes[kind - 1];
+    return true;
+}
+
+void RewriteGamePacketCrc(std::uint8_t* packet, std::size_t size)
+{
+    if (packet && size >= kGameHeaderBytes)
+        WriteLittleEndian32(packet + kGameCrcAt, PacketCrc(packet, size, kGameCrcAt));
 }
 
 std::size_t WriteControlPacket(std::uint8_t kind, const std::uint8_t* body, std::size_t bodySize, std::uint8_t* out,

@@ -37,7 +37,7 @@ inline constexpr std::uint8_t kControlPacketTag[4] = {'B', 'R', 'A', 'X'};
 inline constexpr std::uint8_t kPacketCompressed = 0x1;
 inline constexpr std::uint8_t kPacketSealed = 0x2;
 
-// Control kinds: 1-7 the handshake, 8 the in-process greeting.
+// Control kinds: 1-7 the handshake (net/Handshake.h), 8 the in-process greeting.
 inline constexpr std::uint8_t kControlLocalHello = 8;
 
 // Message class bits.
@@ -93,6 +93,8 @@ std::size_t WriteGamePacket(const SGamePacketHeader& header, const std::uint8_t*
                             std::uint8_t* out, std::size_t capacity);
 // The body size of a control kind; false for a kind not defined.
 bool GetControlBodySize(std::uint8_t kind, std::size_t& size);
+// Stores the CRC of a game packet of size bytes (at least the header).
+void RewriteGamePacketCrc(std::uint8_t* packet, std::size_t size);
 // 0 for an unknown kind, a body of the wrong size or a short capacity.
 std::size_t WriteControlPacket(std::uint8_t kind, const std::uint8_t* body, std::size_t bodySize, std::uint8_t* out,
                                std::size_t capacity);

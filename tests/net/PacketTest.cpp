@@ -178,7 +178,8 @@ TEST_F(Packet, LocalHelloIsTakenFromTheRingOnly)
     SReceiveRules udp{ENetDirection::ToServer, 0, false};
     EXPECT_FALSE(receiver.Receive(packet.data(), packet.size(), udp, counters, received));
     EXPECT_EQ(counters.Dropped(ENetDrop::Kind), 1u);
-    // Kinds not defined yet cannot be written either.
+    // Kinds not defined cannot be written either, nor a kind with a body of another size.
+    EXPECT_EQ(WriteControlPacket(9, nullptr, 0, packet.data(), kMaxDatagramBytes), 0u);
     EXPECT_EQ(WriteControlPacket(3, nullptr, 0, packet.data(), kMaxDatagramBytes), 0u);
     EXPECT_EQ(WriteControlPacket(kControlLocalHello, packet.data(), 1, packet.data(), kMaxDatagramBytes), 0u);
 }
@@ -264,7 +265,7 @@ TEST_F(Packet, EveryRejectionIsCountedUnderItsReason)
          ENetDrop::Inflate},
         {"inflate trailing bytes", [&] { return withBody(trailing, kPacketCompressed); }, ENetDrop::Inflate},
         {"inflate empty", [&] { return withBody({}, kPacketCompressed); }, ENetDrop::Inflate},
-        {"control unknown kind", [&] { Bytes p = hello; p[5] = 3; FixCrc(p); return p; }, ENetDrop::Kind},
+        {"control unknown kind", [&] { Bytes p = hello; p[5] = 9; FixCrc(p); return p; }, ENetDrop::Kind},
         {"control body length",
          [&] { Bytes p = hello; p[6] = 2; p.resize(p.size() + 2); FixCrc(p); return p; }, ENetDrop::Size},
         {"control cut", [&] { return Bytes(hello.begin(), hello.begin() + 11); }, ENetDrop::Size},
