@@ -8,6 +8,7 @@
 #include "game/session/Snapshot.h"
 #include "game/world/LevelHolder.h"
 #include "game/world/PersistentEvent.h"
+#include "game/world/ServerMetaManager.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "game/world/WorldEventScript.h"
@@ -374,6 +375,55 @@ TEST_F(WorldTest, ClearDestroysTheEntitiesWhileTheManagersStillExist)
     world.Clear();
     EXPECT_GT(destructionsSeen, 0);
     EXPECT_TRUE(managersSeenAtDestruction);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldTest, APauseStopsTheEntitiesButNotTheCountdown)
+{
+    const CHandle<CEntity> enemy = Spawn("WORLD_ENEMY", CVector3(1.0f, 0.0f, 1.0f));
+    ASSERT_NE(enemy.Get(), nullptr);
+    world.Update(kTick);
+    ComponentTest::Log().clear();
+    world.RequestLevelChange(SLevelTransition(), true);
+    Ticks(5);
+    EXPECT_TRUE(ComponentTest::Entries("Update").empty());
+    EXPECT_NEAR(world.GetCountdownTime(), 5 * kTick, 1e-4);
+    // The host's own pause holds the entities as well, and clears only by its command.
+    world.SetHostPause(true);
+    world.SetPaused(false);
+    Ticks(1);
+    EXPECT_TRUE(ComponentTest::Entries("Update").empty());
+    EXPECT_EQ(Le32(HeaderOf(world), 0) & 0x3u, SSnapshotHeader::kFlagHostPause);
+    world.SetHostPause(false);
+    Ticks(1);
+    EXPECT_FALSE(ComponentTest::Entries("Update").empty());
+}
+
+TEST(ServerMetaManagerTest, EveryGetterButTheGraphsGivesTheNullManager)
+{
+    CServerMetaManager meta;
+    EXPECT_EQ(meta.GetModelManager(), nullptr);
+    ASSERT_TRUE(meta.Init());
+    IResourceManager* null = meta.GetModelManager();
+    ASSERT_NE(null, nullptr);
+    for (IResourceManager* other : {meta.GetDecalManager(), meta.GetParticleSystemManager(), meta.GetRayManager(),
+                                    meta.GetTextureManager(), meta.GetGUIManager(), meta.GetSoundBankManager(),
+                                    meta.GetDebrisManager()})
+        EXPECT_EQ(other, null);
+    EXPECT_NE(meta.GetAnimGraphManager(), nullptr);
+    EXPECT_NE(meta.GetAnimGraphManager(), null);
+    EXPECT_EQ(null->Acquire("Models/Any.mdl", 3), 1);
+    EXPECT_EQ(null->Acquire("Models/Any.mdl"), 1);
+    EXPECT_EQ(null->Find("Models/Any.mdl", 3), 1);
+    EXPECT_EQ(null->Find("Models/Any.mdl"), 1);
+    EXPECT_EQ(null->AddRef(1), 2);
+    EXPECT_EQ(null->Release(1), 0);
+    EXPECT_EQ(null->Get(1), nullptr);
+    meta.Clear();
+    EXPECT_EQ(meta.GetAnimGraphManager(), nullptr);
 }
 
 } // namespace
