@@ -427,3 +427,21 @@ TEST(ServerMetaManagerTest, EveryGetterButTheGraphsGivesTheNullManager)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldTest, ARefusedLevelChangeIsAskedAgainEveryTick)
+{
+    ASSERT_TRUE(world.ChangeLevel("TestCrypt", 1));
+    SLevelTransition nowhere(0, 0, 99);
+    nowhere.enter = 1;
+    world.RequestLevelChange(nowhere, false);
+    Ticks(3);
+    EXPECT_TRUE(world.IsLevelChangePending());
+    // A change the level can carry out ends the wait.
+    world.RequestLevelChange(SLevelTransition(0, 0, 0), false);
+    world.Update(kTick);
+    EXPECT_FALSE(world.IsLevelChangePending());
+}
+
+} // namespace
