@@ -6,6 +6,7 @@
 //   client's client world.
 
 #include "app/StartupSettings.h"
+#include "game/world/WorldStandins.h"
 
 #include <cstdint>
 
@@ -21,10 +22,7 @@ bool CreatePlayerProfile(CMainApp* application);
 void DestroyPlayerProfile();
 CPlayerProfile* GetPlayerProfile();
 
-class CLevelInfoManager {
-public:
-    virtual ~CLevelInfoManager() = default;
-};
+// The level-info manager's class is the world's stand-in.
 bool CreateLevelInfoManager();
 void DestroyLevelInfoManager();
 CLevelInfoManager* GetLevelInfoManager();

@@ -6,7 +6,14 @@ bool CServerMetaManager::Init()
 {
     Clear();
     null.reset(new (std::nothrow) CNullResourceManager());
-    return null != nullptr;
+    if (!null)
+        return false;
+    animGraphs.reset(new (std::nothrow) Anim::CAnimGraphManager());
+    return animGraphs && animGraphs->Init();
 }
 
-void CServerMetaManager::Clear() { null.reset(); }
+void CServerMetaManager::Clear()
+{
+    animGraphs.reset();
+    null.reset();
+}

@@ -1,15 +1,15 @@
 #pragma once
 // The server side's resource managers: nothing is loaded there, and every
-// request succeeds with handle 1.
+// request succeeds with handle 1, except the animation graphs, which the
+// server's components play to receive their animation events.
 
+#include "anim/AnimGraphManager.h"
 #include "core/files/Resource.h"
 #include "engine/resources/NullResourceManager.h"
 #include "game/world/MetaManager.h"
 
 #include <memory>
 
-// Interim: the animation graphs are answered by the null manager as well
-// until the server keeps a real animation-graph manager.
 class CServerMetaManager final : public IMetaManager {
 public:
     CServerMetaManager() = default;
@@ -17,12 +17,14 @@ public:
     CServerMetaManager& operator=(const CServerMetaManager&) = delete;
     ~CServerMetaManager() { Clear(); }
 
+    // False when a manager cannot be made or the graphs' manager does not start.
     bool Init();
+    // The graphs' manager first, then the null manager.
     void Clear();
 
     IResourceManager* GetModelManager() override { return null.get(); }
     IResourceManager* GetDecalManager() override { return null.get(); }
-    IResourceManager* GetAnimGraphManager() override { return null.get(); }
+    IResourceManager* GetAnimGraphManager() override { return animGraphs.get(); }
     IResourceManager* GetParticleSystemManager() override { return null.get(); }
     IResourceManager* GetRayManager() override { return null.get(); }
     IResourceManager* GetTextureManager() override { return null.get(); }
@@ -32,4 +34,5 @@ public:
 
 private:
     std::unique_ptr<CNullResourceManager> null;
+    std::unique_ptr<Anim::CAnimGraphManager> animGraphs;
 };

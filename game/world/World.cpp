@@ -1,9 +1,15 @@
 #include "game/world/World.h"
 
+#include "game/dungeon/DungeonStage.h"
+#include "game/dungeon/DungeonTemplate.h"
+#include "game/dungeon/ServerRandomDungeon.h"
 #include "game/rules/DropManager.h"
+#include "game/rules/GameInfo.h"
+#include "game/rules/GameRuleSet.h"
 #include "game/rules/MatchManager.h"
 #include "game/rules/QuestManagerServer.h"
 #include "game/session/Server.h"
+#include "game/session/NetMessage.h"
 #include "game/session/Snapshot.h"
 #include "game/world/ClientStateStandins.h"
 #include "game/world/EntityManager.h"
@@ -14,64 +20,123 @@
 #include "game/world/WorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
 
+#include <chrono>
+#include <mutex>
 #include <new>
+
+namespace {
+
+std::mutex pendingPersistentLock;
+std::vector<std::int32_t> pendingPersistentEvents;
+
+// Takes the process-wide list over, emptying it.
+std::vector<std::int32_t> TakePendingPersistentEvents()
+{
+    std::lock_guard<std::mutex> lock(pendingPersistentLock);
+    std::vector<std::int32_t> taken;
+    taken.swap(pendingPersistentEvents);
+    return taken;
+}
+
+std::uint32_t PerformanceCounterSeed()
+{
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(static_cast<std::uint64_t>(ticks) >> 32);
+}
+
+} // namespace
+
+bool AddPendingPersistentEvent(std::int32_t id)
+{
+    std::lock_guard<std::mutex> lock(pendingPersistentLock);
+    if (pendingPersistentEvents.size() >= kMaxPendingPersistentEvents)
+        return false;
+    pendingPersistentEvents.push_back(id);
+    return true;
+}
+
+std::vector<std::int32_t> GetPendingPersistentEvents()
+{
+    std::lock_guard<std::mutex> lock(pendingPersistentLock);
+    return pendingPersistentEvents;
+}
 
 CWorld::CWorld() = default;
 
 CWorld::~CWorld() { Clear(); }
 
-bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, const SGameSettings& settings)
+bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, const SGameSettings& gameSettings)
 {
-    // Interim: the players and rules join this chain as they are written.
+    // 1. Nothing of an earlier world stays; the generator starts from the seed.
     Clear();
+    settings = gameSettings;
     random.SetSeed(seed);
+    // 2. Physics.
     physicWorld.reset(new (std::nothrow) CPhysicWorld(true));
     bool ok = physicWorld && physicWorld->CreateWorld();
+    // 3. The resource managers that definitions ask for.
     if (ok) {
         metaManager.reset(new (std::nothrow) CServerMetaManager());
         ok = metaManager && metaManager->Init();
     }
+    // 4. The archetypes.
     if (ok) {
         archetypeManager.reset(new (std::nothrow)
                                    CArchetypeManager(metaManager.get(), physicWorld.get(), this, fallbackFactory));
         ok = archetypeManager && archetypeManager->LoadArchetypes();
     }
+    // 5. The drop definitions.
     if (ok)
         ok = Load(archetypeManager.get());
+    // 6. The entities.
     if (ok) {
         entityManager.reset(new (std::nothrow) CEntityManager(this, archetypeManager.get()));
         ok = entityManager != nullptr;
         if (ok)
             entityManager->Init();
     }
+    // 7. The quests.
     if (ok) {
         questManager.reset(new (std::nothrow) CQuestManagerServer(archetypeManager.get(), this));
         ok = questManager && questManager->Init();
     }
+    // 8. The match of the game mode; a mode without rules is no game.
     if (ok) {
-        // A game mode without rules is no game.
         matchManager = CreateMatchManager(this, settings);
         selectedQuest = settings.mainQuest;
         ok = matchManager != nullptr;
     }
+    // 9. The drops.
     if (ok) {
         dropManager.reset(new (std::nothrow) CDropManager(entityManager.get(), GetDropDefs(), &random));
         ok = dropManager && dropManager->Init();
     }
+    // 10. What stays acquired for the whole game.
     if (ok)
         ok = archetypeManager->PreloadArchetypes();
+    // 11. The players.
     if (ok) {
         playerList.reset(new (std::nothrow) CPlayerList(this));
         ok = playerList && playerList->Init(0);
     }
-    if (ok) {
-        // Interim: the game start's level holder, before its first level.
-        levelHolder.reset(new (std::nothrow) CLevelHolder(this));
-        ok = levelHolder && levelHolder->Init(matchManager->GetActName(), 0);
-    }
+    // 12. The world-event scripts.
     if (ok) {
         eventScript.reset(new (std::nothrow) CWorldEventScript(this));
         ok = eventScript && eventScript->Init();
+    }
+    // 13. The first game.
+    if (ok)
+        ok = StartGame();
+    // 14. The rules.
+    if (ok) {
+        ruleSet.reset(new (std::nothrow) CGameRuleSet(this));
+        ok = ruleSet && ruleSet->Init();
+    }
+    // 15. What happened before this world existed.
+    if (ok) {
+        for (const std::int32_t id : TakePendingPersistentEvents())
+            if (!HasPersistentEvent(id))
+                persistentEvents.push_back(id);
     }
     initialised = ok;
     return initialised;
@@ -81,15 +146,20 @@ void CWorld::Clear()
 {
     levelHolder.reset();
     dungeonMaster.reset();
+    ruleState.reset();
+    ruleSet.reset();
     eventScript.reset();
     // The avatars go and the players stop listening.
     playerList.reset();
     if (archetypeManager)
         archetypeManager->ReleasePreloadedArchetypes();
+    // The components' Deinit may still reach the drop, match and quest
+    // managers: every entity goes before them.
+    if (entityManager)
+        entityManager->DestroyEverything();
     dropManager.reset();
     matchManager.reset();
     questManager.reset();
-    // The entities give their archetypes back before those go.
     entityManager.reset();
     Unload();
     archetypeManager.reset();
@@ -98,14 +168,103 @@ void CWorld::Clear()
     persistentEvents.clear();
     specialEnemyChance = 0.0f;
     currentZone = lastZone = kNoZone;
+    countdownRunning = changePending = runLost = false;
+    countdownTime = 0.0f;
     initialised = false;
+}
+
+bool CWorld::StartGame()
+{
+    // 1.
+    persistentEvents.clear();
+    specialEnemyChance = settings.hardcore ? 50.0f : 0.0f;
+    // 2.
+    levelHolder.reset();
+    dungeonMaster.reset();
+    ruleState.reset(new (std::nothrow) CRuleState());
+    const bool ruleStateStarted = ruleState && ruleState->Init();
+    // 3.
+    actName = matchManager ? matchManager->GetActName() : "SINGLEPLAYER";
+    const CGameInfo* gameInfo = archetypeManager ? archetypeManager->GetGameInfo() : nullptr;
+    const std::int32_t gameMode = matchManager ? matchManager->GetGameMode() : GAME_MODE_NONE;
+    // 4. A side quest plays its own template instead of the run map.
+    std::string levelName;
+    const SMainQuestInfo* quest = gameInfo ? gameInfo->GetQuestDef(selectedQuest) : nullptr;
+    if (gameMode == GAME_MODE_COOP && quest && !quest->mainQuest) {
+        levelName = quest->dungeonTemplate;
+        if (settings.hardcore && !quest->dungeonTemplateHardcore.empty())
+            levelName = quest->dungeonTemplateHardcore;
+    }
+    bool ok = ruleStateStarted;
+    // 5.
+    if (ok && levelName.empty() && matchManager && matchManager->UsesRunMap()) {
+        dungeonMaster.reset(new (std::nothrow) CDungeonMaster());
+        ok = dungeonMaster != nullptr;
+        if (ok) {
+            dungeonMaster->SetRunParameters(selectedQuest, PerformanceCounterSeed());
+            dungeonMaster->AttachWorld(this);
+            ok = dungeonMaster->Init(gameInfo);
+        }
+        if (ok)
+            dungeonMaster->PrepareFirstNode();
+    }
+    // 6.
+    if (ok) {
+        levelHolder.reset(new (std::nothrow) CLevelHolder(this));
+        ok = levelHolder && levelHolder->Init(actName, 0);
+    }
+    // 7.
+    if (ok) {
+        SLevelLoadRequest request;
+        std::int32_t entry = -1;
+        switch (gameMode) {
+        case GAME_MODE_COOP:
+            if (!levelName.empty()) {
+                request.levelIndex = settings.level + (settings.hardcore ? 2u : 0u);
+                request.templateName = levelName;
+                ok = levelHolder->LoadLevel(request);
+            } else if (server) {
+                server->SendRunMapToClients(false);
+            }
+            break;
+        case GAME_MODE_DEATHMATCH:
+        case GAME_MODE_TEAM_DEATHMATCH:
+            entry = 9;
+            break;
+        case GAME_MODE_KING_OF_JUVO:
+            entry = 10;
+            break;
+        case GAME_MODE_CTF:
+            entry = 11;
+            break;
+        default:
+            break;
+        }
+        // Until the level-info table is read an arena without its entry
+        // starts without a level; an entry whose template fails fails the game.
+        if (entry >= 0) {
+            const SLevelInfoEntry* level = levelInfo.FindLevel("MULTIPLAYER", entry);
+            if (level && !level->dungeonTemplates.empty()) {
+                request.levelIndex = 1;
+                request.templateName = level->dungeonTemplates.front();
+                ok = levelHolder->LoadLevel(request);
+            }
+        }
+    }
+    // 8.
+    gameOver = false;
+    runLost = false;
+    lives = 3;
+    return ok;
 }
 
 void CWorld::Update(float dt)
 {
     if (!initialised)
         return;
+    // 1.
     listeners.MergePending();
+    // 2.
     if (!IsPaused()) {
         playerList->Update(dt);
         physicWorld->Step(dt, false, true, CPhysicWorld::kEveryEntity);
@@ -116,15 +275,80 @@ void CWorld::Update(float dt)
         eventScript->Update(dt);
         dropManager->Update(dt);
     }
+    // 3.
     levelHolder->UpdateLate(dt);
     questManager->Update(dt);
+    // 4.
+    if (countdownRunning) {
+        countdownTime += dt;
+        if (countdownTime >= kCountdownSeconds) {
+            countdownRunning = false;
+            if (runLost)
+                gameOver = true;
+            else
+                changePending = true;
+        }
+    }
+    // 5. A refused change is asked again next tick.
+    if (changePending) {
+        pause = false;
+        if (ChangeLevelNow())
+            changePending = false;
+    }
+    // 6.
     matchManager->Update(dt);
+    // 7.
+    if (currentZone != kNoZone && IsZoneCleared(currentZone))
+        CheckZoneCleared();
+    // 8.
+    if (gameOver)
+        return;
+    if (playerList->GetPlayerCount(true) >= 1 && playerList->AnyPlayerDead() &&
+        (lives < 0 || !playerList->AnyPlayerActive()) && !matchManager->RespawnsPlayers() && !runLost) {
+        runLost = true;
+        countdownRunning = true;
+        countdownTime = 0.0f;
+        pause = true;
+    }
 }
 
 void CWorld::UpdateLevelHolder(float dt)
 {
-    if (initialised)
+    if (levelHolder)
         levelHolder->Update(dt);
+}
+
+void CWorld::UpdateDungeonMaster(float dt)
+{
+    if (dungeonMaster)
+        dungeonMaster->Update(dt);
+}
+
+void CWorld::RewindEntities(std::uint32_t ticks)
+{
+    if (entityManager)
+        entityManager->RewindEntities(ticks);
+}
+
+void CWorld::ReplayTick(std::uint32_t tick, float dt)
+{
+    if (physicWorld)
+        physicWorld->Step(dt, true, false, CPhysicWorld::kEveryEntity);
+    if (entityManager)
+        entityManager->ReplayTick(tick, dt);
+}
+
+void CWorld::DebugDraw(IDbgDraw& drawer)
+{
+    if (physicWorld)
+        physicWorld->DebugDraw(&drawer);
+    if (entityManager)
+        entityManager->DebugDraw(drawer);
+    if (playerList)
+        playerList->DebugDraw(drawer);
+    // The random dungeon has no drawing of its own yet.
+    if (dropManager)
+        dropManager->DrawDebug(drawer);
 }
 
 void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::uint16_t inputEpoch,
@@ -142,13 +366,22 @@ void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::u
         header.flags |= SSnapshotHeader::kFlagHostPause;
     if (pause)
         header.flags |= SSnapshotHeader::kFlagPause;
+    if (slowMotion)
+        header.flags |= SSnapshotHeader::kFlagSlowMotion;
     if (gameOver)
         header.flags |= SSnapshotHeader::kFlagGameOver;
+    if (countdownRunning) {
+        header.flags |= SSnapshotHeader::kFlagCountdown;
+        const float remaining = std::max(0.0f, kCountdownSeconds - countdownTime);
+        header.countdownMs = static_cast<std::uint32_t>(remaining * 1000.0f);
+    }
     // Lives are shown only to a cooperative group of players while one plays.
     header.lives = -1;
     if (!matchManager->HasPlayerTeams() && playerList->GetPlayerCount(false) > 1 && playerList->AnyPlayerActive())
         header.lives = static_cast<std::int16_t>(lives);
     header.level = static_cast<std::int16_t>(GetLevelNumber());
+    if (const CRandomDungeon* dungeon = GetRandomDungeon())
+        header.stage = static_cast<std::int16_t>(dungeon->GetStageIndex());
     questManager->WriteState(header);
     matchManager->WriteState(header);
     snapshot.SetHeader(header);
@@ -165,13 +398,19 @@ std::int32_t CWorld::GetStageIndex() const
     return dungeon ? dungeon->GetStageIndex() : -1;
 }
 
+std::int32_t CWorld::GetLevelNumber() const
+{
+    const CRandomDungeon* dungeon = GetRandomDungeon();
+    return dungeon ? static_cast<std::int32_t>(dungeon->GetLevelNumber()) : 1;
+}
+
 bool CWorld::HasZoneLogic() const { return levelHolder && levelHolder->HasZoneLogic(); }
 
 void CWorld::RaiseZoneEntered(std::int32_t zone)
 {
     if (zone < 0 || zone == currentZone || !HasZoneLogic() || !entityManager)
         return;
-    if (entityManager->CountZoneEnemies(zone) == 0) {
+    if (IsZoneCleared(zone)) {
         BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ROOM_COMPLETE, zone));
         if (levelHolder)
             levelHolder->OnZoneCompleted(zone);
@@ -180,6 +419,99 @@ void CWorld::RaiseZoneEntered(std::int32_t zone)
     BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_ROOM, zone));
     entityManager->ActivateZone(zone);
     currentZone = lastZone = zone;
+}
+
+void CWorld::CheckZoneCleared()
+{
+    if (currentZone == kNoZone)
+        return;
+    const std::int32_t zone = currentZone;
+    BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ROOM_COMPLETE, zone));
+    if (levelHolder)
+        levelHolder->OnZoneCompleted(zone);
+    currentZone = kNoZone;
+}
+
+bool CWorld::IsZoneCleared(std::int32_t zone) const
+{
+    return !entityManager || entityManager->CountZoneEnemies(zone) == 0;
+}
+
+void CWorld::RaiseIdEvent(std::int32_t id)
+{
+    if (id >= 0)
+        BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_CORRIDOR, id));
+}
+
+void CWorld::RequestLevelChange(const SLevelTransition& request, bool withCountdown)
+{
+    transition = request;
+    const CGameInfo* gameInfo = archetypeManager ? archetypeManager->GetGameInfo() : nullptr;
+    const SMainQuestInfo* quest = gameInfo ? gameInfo->GetQuestDef(selectedQuest) : nullptr;
+    if (quest && !quest->mainQuest) {
+        // A side quest ends where it is; the level is not left.
+        if (server)
+            server->SendMessageToClients(kAllClients, GetWireId(ENetMessage::END_OF_QUEST), &selectedQuest, 1);
+        return;
+    }
+    if (withCountdown) {
+        pause = true;
+        countdownRunning = true;
+        countdownTime = 0.0f;
+    } else {
+        changePending = true;
+    }
+    // The level's own notice of being left, with the transition's pair of
+    // values, comes with the level's leave handling.
+}
+
+bool CWorld::ChangeLevel(const std::string& templateName, std::uint32_t levelIndex)
+{
+    if (!levelHolder || templateName.size() > kMaxTemplateName || !IsDungeonTemplateName(templateName))
+        return false;
+    // A client names the template: one that is not there loads nothing.
+    {
+        CDungeonTemplate probe;
+        const std::string path = "DungeonTemplates/" + templateName + ".def";
+        if (!probe.LoadFromFile(path.c_str()))
+            return false;
+    }
+    SLevelLoadRequest request;
+    request.levelIndex = levelIndex;
+    request.templateName = templateName;
+    return levelHolder->LoadLevel(request);
+}
+
+bool CWorld::LoadLevelFromInfo(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t levelIndex)
+{
+    const std::string name = levelInfo.PickTemplate(this, "SINGLEPLAYER", selectedQuest, a, b, c);
+    return !name.empty() && ChangeLevel(name, levelIndex);
+}
+
+bool CWorld::ChangeLevelNow() { return levelHolder && levelHolder->HandleTransition(transition); }
+
+void CWorld::BeginMapChange()
+{
+    if (server)
+        server->BeginMapChange();
+}
+
+void CWorld::PlacePlayersAtStageEntry()
+{
+    const CRandomDungeon* dungeon = GetRandomDungeon();
+    if (!dungeon || !playerList)
+        return;
+    CVector3 destination;
+    bool found = false;
+    dungeon->GetStageDestination(destination, random, -1, found);
+    if (found)
+        playerList->PlacePlayersAt(destination);
+}
+
+void CWorld::StartMatchEndCountdown(bool flag)
+{
+    if (matchManager)
+        matchManager->StartEndCountdown(flag);
 }
 
 void CWorld::NotifyEntityDestroyed(std::uint16_t id, bool notify)
@@ -202,6 +534,8 @@ void CWorld::BroadcastMessage(std::int32_t kind, std::uint8_t senderSlot, CBitRe
 {
     if (entityManager)
         entityManager->BroadcastMessage(kind, senderSlot, reader);
+    if (CRandomDungeon* dungeon = GetRandomDungeon())
+        dungeon->HandleMessage(kind, senderSlot, reader);
 }
 
 bool CWorld::ReloadChangedArchetypes()

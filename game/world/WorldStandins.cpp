@@ -27,6 +27,35 @@ void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }
 
 std::string PickActEventOf(CWorld&) { return std::string(); }
 
+std::string CLevelInfoManager::PickTemplate(CWorld*, const std::string& act, std::uint8_t, std::int32_t,
+                                            std::int32_t, std::int32_t)
+{
+    const auto it = picks.find(act);
+    return it != picks.end() ? it->second : std::string();
+}
+
+const SLevelInfoEntry* CLevelInfoManager::FindLevel(const std::string& act, std::int32_t index) const
+{
+    const auto it = levels.find({act, index});
+    return it != levels.end() ? &it->second : nullptr;
+}
+
+void CLevelInfoManager::AddLevel(const std::string& act, std::int32_t index, SLevelInfoEntry entry)
+{
+    levels[{act, index}] = std::move(entry);
+}
+
+void CLevelInfoManager::SetPickedTemplate(const std::string& act, const std::string& templateName)
+{
+    picks[act] = templateName;
+}
+
+void CLevelInfoManager::Clear()
+{
+    levels.clear();
+    picks.clear();
+}
+
 // The services of the written component classes that the world calls, until
 // their behaviour lands.
 

@@ -7,8 +7,11 @@
 // world calls on the server component classes.
 
 #include <cstddef>
-#include <memory>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 // The wire record of the run map's state (GO_TO_MAP, UPDATE_DUNGEON_MASTER_INFO).
 // Stand-in: its 108 bytes as they go out; the model writes its fields.
@@ -17,13 +20,39 @@ struct SRunInfo {
     std::uint8_t bytes[kSize] = {};
 };
 
+class CGameInfo;
+class CWorld;
+
 class CDungeonMaster {
 public:
     virtual ~CDungeonMaster() = default;
+    // The run of the selected quest and the seed of its map. Stand-in: kept.
+    virtual void SetRunParameters(std::uint8_t quest, std::uint32_t seed)
+    {
+        runQuest = quest;
+        runSeed = seed;
+    }
+    // Not owned.
+    void AttachWorld(CWorld* owner) { world = owner; }
+    CWorld* GetWorld() const { return world; }
+    // Stand-in: a map without nodes, which always succeeds.
+    virtual bool Init(const CGameInfo*) { return true; }
+    // Stand-in: no node to prepare.
+    virtual void PrepareFirstNode() {}
+    // The map screen's step. Stand-in: nothing moves.
+    virtual void Update(float) {}
     // Completes the played node. Stand-in: nothing to complete.
     virtual void CompleteCurrentNode() {}
     // Fills a record made by SRunInfo's constructor. Stand-in: leaves it as it is.
     virtual void GetRunInfo(SRunInfo&) const {}
+
+    std::uint8_t GetRunQuest() const { return runQuest; }
+    std::uint32_t GetRunSeed() const { return runSeed; }
+
+private:
+    CWorld* world = nullptr;
+    std::uint8_t runQuest = 0;
+    std::uint32_t runSeed = 0;
 };
 
 class CEntity;
@@ -93,3 +122,30 @@ class CWorld;
 // A random event script of the world's act, for a usable that names none.
 // Stand-in: no level information, so no name.
 std::string PickActEventOf(CWorld& world);
+
+// The level-info table. Stand-in until its file is read: no entries unless a
+// test adds them.
+struct SLevelInfoEntry {
+    std::vector<std::string> dungeonTemplates;
+};
+
+class CLevelInfoManager {
+public:
+    virtual ~CLevelInfoManager() = default;
+
+    // The dungeon template for the act, quest and three values; empty for none.
+    // Stand-in: the template a test set for the act, else none.
+    virtual std::string PickTemplate(CWorld* world, const std::string& act, std::uint8_t quest, std::int32_t a,
+                                     std::int32_t b, std::int32_t c);
+    // The act's entry of the index; null for none.
+    const SLevelInfoEntry* FindLevel(const std::string& act, std::int32_t index) const;
+
+    // Filling by hand, for the callers' tests.
+    void AddLevel(const std::string& act, std::int32_t index, SLevelInfoEntry entry);
+    void SetPickedTemplate(const std::string& act, const std::string& templateName);
+    void Clear();
+
+private:
+    std::map<std::pair<std::string, std::int32_t>, SLevelInfoEntry> levels;
+    std::map<std::string, std::string> picks;
+};

@@ -196,10 +196,6 @@ TEST_F(InteractionDefs, OnTheServerEveryResourceAnswersHandleOne)
     loa->ReleaseCounted();
     EXPECT_EQ(static_cast<const CComponentLoaDef&>(*loa).GetLayoutHandle(), -1);
 
-    DefPtr animation = make("ANIMATION", "*ANIM_GRAPH \"AnimGraphs/Crate.ang\"");
-    ASSERT_NE(animation, nullptr);
-    ASSERT_TRUE(animation->AcquireCounted());
-    EXPECT_EQ(static_cast<const CComponentAnimationDef&>(*animation).GetGraphHandle(), 1);
-    EXPECT_EQ(static_cast<const CComponentAnimationDef&>(*animation).GetTavorakGraphHandle(), -1);
-    animation->ReleaseCounted();
+    // The animation graphs are the one real manager on the server.
+    EXPECT_NE(server.GetAnimGraphManager(), server.GetModelManager());
 }

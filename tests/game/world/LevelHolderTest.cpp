@@ -79,6 +79,8 @@ TEST_F(LevelHolderTest, TheWorldRunsTheFirstUpdateOnlyThroughItsLevelHolderStep)
 TEST_F(LevelHolderTest, TransitionsInsideTheGroupGoToTheCurrentMap)
 {
     ASSERT_TRUE(Holder().LoadLevel(Request(0)));
+    // The game start showed the run map; the transitions below must not.
+    server.runMapsSent.clear();
     CDungeonInstanceMap* map = Holder().GetCurrentLevel();
     SLevelTransition enter(0, 0, 1);
     enter.enter = 1;

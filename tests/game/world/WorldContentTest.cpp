@@ -1,0 +1,82 @@
+// The server world on the shipped archetypes: it initialises, and runs
+// headless with four players whose entries reach every client state.
+
+#include "core/files/FileSystem.h"
+#include "game/session/Snapshot.h"
+#include "game/world/Archetype.h"
+#include "game/world/PlayerList.h"
+#include "game/world/World.h"
+#include "platform/MessageBox.h"
+#include "tests/core/files/FilesTestUtil.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class WorldContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::SetMessageBoxHeadless(true);
+        ASSERT_FALSE(scratch.Root().empty());
+        const std::filesystem::path archetypes = scratch.Path("data/DataCommon/Archetypes");
+        std::filesystem::create_directories(archetypes);
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/Archetypes"))
+            if (entry.path().extension() == ".def")
+                std::filesystem::copy_file(entry.path(), archetypes / entry.path().filename());
+        ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
+        CFileSystem* fileSystem = GetFileSystem();
+        fileSystem->SetDataRoot(scratch.Path("data/"));
+        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
+        fileSystem->SetBasePath("");
+        world.SetServer(&server);
+    }
+    void TearDown() override
+    {
+        world.Clear();
+        DestroyFileSystem();
+    }
+
+    FilesTest::CScratch scratch;
+    TestSupport::CRecordingWorldServer server;
+    CWorld world;
+};
+
+TEST_F(WorldContentTest, TheShippedArchetypesStartAWorld)
+{
+    ASSERT_TRUE(world.Init(7, nullptr));
+    const CArchetype* player = world.GetArchetypeManager()->FindArchetype("PLAYER");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(world.GetPlayerManager(), nullptr);
+    EXPECT_NE(world.GetPlayerManager()->GetPlayerInSlot(0), nullptr);
+}
+
+TEST_F(WorldContentTest, FourPlayersRunThreeHundredTicksWithTheirEntriesInEveryState)
+{
+    ASSERT_TRUE(world.Init(7, nullptr));
+    CPlayerList& players = *world.GetPlayerManager();
+    for (std::uint32_t slot = 0; slot < 4; ++slot)
+        players.SetPlayerState(slot, PLAYER_STATE_ACTIVE);
+    CSnapshot previous;
+    for (int tick = 0; tick < 300; ++tick) {
+        world.Update(1.0f / 30.0f);
+        for (std::uint8_t slot = 0; slot < 4; ++slot) {
+            CSnapshot snapshot;
+            world.WriteClientState(static_cast<std::uint16_t>(tick), 0, 0, 0, slot, snapshot,
+                                   tick > 0 ? &previous : nullptr);
+            int present = 0;
+            for (int i = 0; i < 4; ++i)
+                present += snapshot.GetPlayerData()[i].present;
+            ASSERT_EQ(present, 4) << "tick " << tick << " slot " << int(slot);
+            if (slot == 0)
+                previous = snapshot;
+        }
+    }
+    EXPECT_FALSE(world.IsGameOver());
+}
+
+} // namespace
