@@ -26,19 +26,20 @@ TEST(CryptoThreads, EachThreadDrawsFromItsOwnGenerator)
 {
     constexpr int kThreads = 4;
     std::vector<std::vector<std::uint8_t>> draws(kThreads, std::vector<std::uint8_t>(64));
-    std::vector<bool> ok(kThreads, false);
+    // One byte per thread: the bits of a vector<bool> share words.
+    std::vector<std::uint8_t> ok(kThreads, 0);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
             bool good = true;
             for (int n = 0; n < 50; ++n)
                 good = CryptoRandom(draws[i].data(), draws[i].size()) && good;
-            ok[i] = good;
+            ok[i] = good ? 1 : 0;
         });
     for (std::thread& thread : threads)
         thread.join();
     for (int i = 0; i < kThreads; ++i) {
-        EXPECT_TRUE(ok[i]);
+        EXPECT_EQ(ok[i], 1);
         for (int j = 0; j < i; ++j) {
             EXPECT_NE(draws[i], draws[j]);
         }
