@@ -48,7 +48,11 @@ private:
 };
 
 constexpr const char* kFiles[][2] = {
-    {"Archetypes/Index.def", "{ *FILE \"Archetypes/Source.def\" }\n{ *FILE \"Archetypes/Enemy.def\" }\n"},
+    {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Source.def\" }\n"
+                             "{ *FILE \"Archetypes/Enemy.def\" }\n"},
+    // The world makes the players' avatars at Init.
+    {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
+                              "*IS_PLAYER 1 *ALWAYS_PERSIST 1 *COMPONENTS { }\n"},
     {"Archetypes/Preload.def", "// nothing stays acquired\n"},
     {"Archetypes/Source.def", "*NAME \"FUZZ_SOURCE\" *ENTITY_PROFILE \"STATIC_WALL\" *COMPONENTS { }\n"},
     // The name the tests' scripts spawn.
