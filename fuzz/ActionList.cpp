@@ -79,7 +79,10 @@ class CList : public IActionDefHandler, public IActionHandler {};
 class CBuffs : public IBuffRegister {};
 
 constexpr const char* kFiles[][2] = {
-    {"Archetypes/Index.def", "{ *FILE \"Archetypes/Target.def\" }\n"},
+    {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Target.def\" }\n"},
+    // The world makes the players' avatars at Init.
+    {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
+                              "*IS_PLAYER 1 *ALWAYS_PERSIST 1 *COMPONENTS { }\n"},
     {"Archetypes/Preload.def", "// nothing stays acquired\n"},
     {"Archetypes/Target.def", "*NAME \"FUZZ_TARGET\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"ENEMIES\"\n"
                               "*COMPONENTS { { *COMPONENT \"BUFFS\" } }\n"},

@@ -41,7 +41,7 @@ CWorld* StartWorld()
     data.Write("Archetypes/Preload.def", "// Nothing preloaded.\n");
     data.Write("Archetypes/Player.def", "*NAME \"PLAYER\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
                                         "*DEFAULT_ENTITY_TEAM \"PLAYERS\"\n*IS_PLAYER 1\n*ALWAYS_PERSIST 1\n"
-                                        "*COMPONENTS\n{\n    { *COMPONENT \"PHYSIC\" }\n"
+                                        "*COMPONENTS\n{\n    { *COMPONENT \"PHYSIC\" *PARAMS { *SHAPE \"CAPSULE\" *RADIUS 0.5 *HEIGHT 2 } }\n"
                                         "    { *COMPONENT \"BRAIN_PLAYER\" }\n}\n");
     Platform::SetMessageBoxHeadless(true);
     DefinitionBlock::SetSyntaxFaultReports(false);
