@@ -101,7 +101,7 @@ TEST_F(Crypto, HkdfAndShaMatchPublishedVectors)
 
 TEST_F(Crypto, GcmMatchesItsVectorAndRefusesAnyChange)
 {
-    // The GCM specification's test case 2: zero key, zero nonce, 16 zero bytes.
+    // The published GCM test vector with a zero key, a zero nonce and 16 zero bytes.
     const Bytes zeroKey(kAesKeyBytes, 0), zeroNonce(kGcmNonceBytes, 0), plain(16, 0);
     Bytes sealed(16);
     std::uint8_t tag[kGcmTagBytes];

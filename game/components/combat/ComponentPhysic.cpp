@@ -152,23 +152,15 @@ CPhysicBody* CComponentPhysicDef::CreateBody(CPhysicWorld* world, std::int32_t g
 {
     if (world == nullptr || shape == nullptr)
         return nullptr;
-    std::uint32_t flags = 0;
+    std::uint32_t flags = MotionFlags();
     if (sensor)
         flags |= PHYSIC_BODY_SENSOR;
     if (ghost)
         flags |= PHYSIC_BODY_GHOST;
-    if (bullet)
-        flags |= PHYSIC_BODY_CCD;
-    if (ignoreHoles)
-        flags |= PHYSIC_BODY_IGNORE_HOLES;
-    if (ignoreWalls)
-        flags |= PHYSIC_BODY_IGNORE_WALLS;
     if (ignoreProjectiles)
         flags |= PHYSIC_BODY_NO_PROJECTILES;
     if (!serverSide || !affectPathfinding)
         flags |= PHYSIC_BODY_NO_EVENTS;
-    if (freeRotation)
-        flags |= PHYSIC_BODY_FREE_ROTATION;
     if (group == COLLISION_GROUP_STATIC_BIG || group == COLLISION_GROUP_DYNAMIC_BIG)
         flags |= PHYSIC_BODY_BIG;
     const bool isStatic = IsStaticCollisionGroup(group);
@@ -183,14 +175,9 @@ CPhysicBody* CComponentPhysicDef::CreateBody(CPhysicWorld* world, std::int32_t g
     return created;
 }
 
-CPhysicBody* CComponentPhysicDef::CreateHitVolumeBody(CPhysicWorld* world, std::uint8_t team,
-                                                      const CVector3& position, float yaw,
-                                                      std::int32_t directionIndex, bool deathmatch) const
+std::uint32_t CComponentPhysicDef::MotionFlags() const
 {
-    CPhysicShape* volume = deathmatch ? deathmatchHitVolumeShape : hitVolumeShape;
-    if (world == nullptr || volume == nullptr)
-        return nullptr;
-    std::uint32_t flags = PHYSIC_BODY_GHOST;
+    std::uint32_t flags = 0;
     if (bullet)
         flags |= PHYSIC_BODY_CCD;
     if (ignoreHoles)
@@ -199,6 +186,17 @@ CPhysicBody* CComponentPhysicDef::CreateHitVolumeBody(CPhysicWorld* world, std::
         flags |= PHYSIC_BODY_IGNORE_WALLS;
     if (freeRotation)
         flags |= PHYSIC_BODY_FREE_ROTATION;
+    return flags;
+}
+
+CPhysicBody* CComponentPhysicDef::CreateHitVolumeBody(CPhysicWorld* world, std::uint8_t team,
+                                                      const CVector3& position, float yaw,
+                                                      std::int32_t directionIndex, bool deathmatch) const
+{
+    CPhysicShape* volume = deathmatch ? deathmatchHitVolumeShape : hitVolumeShape;
+    if (world == nullptr || volume == nullptr)
+        return nullptr;
+    const std::uint32_t flags = PHYSIC_BODY_GHOST | MotionFlags();
     return world->CreateBody(true, COLLISION_GROUP_HIT_VOLUME, team, teamTest, volume, position,
                              RotationFor(freeRotation, yaw, directionIndex), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                              flags);

@@ -72,6 +72,10 @@ public:
                                      std::int32_t directionIndex, bool deathmatch) const;
 
 private:
+    // The flags the main body and the hit volumes share: fast motion, holes,
+    // walls and free rotation.
+    std::uint32_t MotionFlags() const;
+
     bool bullet = false;
     bool sensor = false;
     bool ghost = false;
