@@ -11,7 +11,6 @@
 #include "game/session/Server.h"
 #include "game/session/NetMessage.h"
 #include "game/session/Snapshot.h"
-#include "game/world/ClientStateStandins.h"
 #include "game/world/EntityManager.h"
 #include "game/world/LevelHolder.h"
 #include "game/world/PlayerList.h"
@@ -352,14 +351,16 @@ void CWorld::DebugDraw(IDbgDraw& drawer)
 }
 
 void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::uint16_t inputEpoch,
-                              std::uint16_t worldInstance, std::uint8_t, CSnapshot& snapshot,
+                              std::uint16_t worldInstance, std::uint8_t slot, CSnapshot& snapshot,
                               const CSnapshot* previous)
 {
     if (!initialised)
         return;
+    CPlayer* player = playerList->GetPlayerInSlot(slot);
     snapshot.Reset(tick, ackInput, inputEpoch, worldInstance);
-    // No relevance selection yet: no local block, and every entity is seen.
-    WriteEntityStatesStandin(*entityManager, snapshot, previous);
+    // A slot past the eight has no views: it sees no entity.
+    if (player)
+        entityManager->WriteSnapshot(tick, snapshot.GetSequence(), *player, snapshot, previous);
     playerList->WritePlayerEntries(snapshot);
     SSnapshotHeader header;
     if (hostPause)

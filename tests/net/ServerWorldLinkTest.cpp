@@ -4,6 +4,7 @@
 // compensation.
 #include "game/session/NetSwitches.h"
 #include "game/session/Snapshot.h"
+#include "game/world/PlayerList.h"
 #include "net/Client.h"
 #include "net/LogicSocket.h"
 #include "net/NetTransport.h"
@@ -39,10 +40,10 @@ public:
     std::vector<int> replays;
 };
 
-bool SameState(const SNetEntityState& a, const SNetEntityState& b)
+template <class Record> bool SameRecord(const Record& a, const Record& b)
 {
-    std::uint8_t left[SNetEntityState::kSize];
-    std::uint8_t right[SNetEntityState::kSize];
+    std::uint8_t left[Record::kSize];
+    std::uint8_t right[Record::kSize];
     a.Write(left);
     b.Write(right);
     return std::equal(left, left + sizeof left, right);
@@ -82,6 +83,9 @@ protected:
         Slot().SetState(CLIENT_SLOT_JOINED);
         ASSERT_TRUE(Slot().OpenLink(SNetAddress::FromSide(0), 0, 1));
         ASSERT_TRUE(client.OpenLink(clientRing, SNetAddress::FromSide(1), 0, 1, local));
+        // The joined client plays slot 0; its views follow its avatar.
+        world.GetPlayerManager()->SetPlayerState(0, PLAYER_STATE_ACTIVE);
+        world.GetPlayerManager()->PlacePlayer(0, CVector3(), false);
     }
     void TearDown() override
     {
@@ -96,6 +100,7 @@ protected:
     }
 
     CServerClient& Slot() { return *netServer.GetSlot(0); }
+    CEntity& OwnAvatar() { return *world.GetPlayerManager()->GetPlayerInSlot(0)->GetEntityHandle().Get(); }
 
     // One server tick and one client step; the client steps only when asked.
     void Step(bool clientSteps = true)
@@ -109,8 +114,8 @@ protected:
     }
 
     // Every complete snapshot the client holds that the server still holds
-    // has the server's entity map, and so does the header; gives how many
-    // were compared.
+    // has the server's entity map, local player block and header; gives how
+    // many were compared.
     int ExpectClientAgrees()
     {
         int compared = 0;
@@ -129,12 +134,14 @@ protected:
             decoded->GetWorldHeader().Write(a);
             built->GetWorldHeader().Write(b);
             EXPECT_TRUE(std::equal(a, a + sizeof a, b));
+            EXPECT_TRUE(SameRecord(decoded->GetHeader(), built->GetHeader()));
+            EXPECT_TRUE(SameRecord(decoded->GetEntityStates(), built->GetEntityStates()));
             const auto& dm = decoded->GetEntityStateMap();
             const auto& bm = built->GetEntityStateMap();
             EXPECT_EQ(dm.size(), bm.size());
             for (std::size_t i = 0; i < std::min(dm.size(), bm.size()); ++i) {
                 EXPECT_EQ(dm[i].id, bm[i].id);
-                EXPECT_TRUE(SameState(dm[i].state, bm[i].state)) << dm[i].id;
+                EXPECT_TRUE(SameRecord(dm[i].state, bm[i].state)) << dm[i].id;
             }
         }
         return compared;
@@ -144,7 +151,7 @@ protected:
     {
         std::vector<CHandle<CEntity>> spawned;
         for (int i = 0; i < count; ++i)
-            spawned.push_back(Spawn("WORLD_ENEMY", CVector3(static_cast<float>(i), 0.0f, 0.0f)));
+            spawned.push_back(Spawn("WORLD_NET_ENEMY", CVector3(static_cast<float>(i), 0.0f, 0.0f)));
         return spawned;
     }
 
@@ -163,7 +170,11 @@ TEST_F(ServerWorldLinkTest, TheClientHoldsWhatTheServerBuiltThroughMovesAndRemov
         Step();
     ASSERT_NE(client.GetNewestCompleteSnapshot(), nullptr);
     EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetTick(), netServer.GetTick());
-    EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetEntityStateMap().size(), 4u + kAvatars);
+    // The own avatar comes in the local player block; the avatars of the
+    // seven empty slots are inactive and never sent.
+    EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetEntityStateMap().size(), 4u);
+    EXPECT_FALSE(client.GetNewestCompleteSnapshot()->HasEntity(OwnAvatar().GetId()));
+    EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetHeader().entityId, OwnAvatar().GetId());
     EXPECT_GT(ExpectClientAgrees(), 0);
     // The client's acknowledgements reached the server, which codes against them.
     ASSERT_TRUE(Slot().HasAcknowledged());
@@ -174,6 +185,7 @@ TEST_F(ServerWorldLinkTest, TheClientHoldsWhatTheServerBuiltThroughMovesAndRemov
     Entities().DestroyEntity(entities[1].Get(), true, false);
     Entities().DestroyEntity(entities[2].Get(), false, false);
     entities[0].Get()->SetPosition(CVector3(5.0f, 0.0f, 3.0f));
+    OwnAvatar().SetPosition(CVector3(-2.0f, 0.0f, 1.0f));
     for (int i = 0; i < 3; ++i)
         Step();
     const CSnapshot* newest = client.GetNewestCompleteSnapshot();
@@ -183,6 +195,7 @@ TEST_F(ServerWorldLinkTest, TheClientHoldsWhatTheServerBuiltThroughMovesAndRemov
     SNetEntityState moved;
     ASSERT_TRUE(newest->UpdateEntityState(entities[0].Get()->GetId(), moved));
     EXPECT_EQ(moved.position[0], 500);
+    EXPECT_EQ(newest->GetEntityStates().position[0], -200) << "the own avatar's move";
     EXPECT_GT(ExpectClientAgrees(), 0);
     // Gone from the server's later snapshots too, not carried forward.
     EXPECT_FALSE(Slot().GetSnapshot(netServer.GetTick())->HasEntity(killed));
@@ -205,7 +218,7 @@ TEST_F(ServerWorldLossyLinkTest, EverySnapshotTheClientCompletesAgreesWithTheSer
         if (step == 30)
             Entities().DestroyEntity(entities[3].Get(), true, false);
         if (step == 50)
-            entities.push_back(Spawn("WORLD_ENEMY", CVector3(-4.0f, 0.0f, 0.0f)));
+            entities.push_back(Spawn("WORLD_NET_ENEMY", CVector3(-4.0f, 0.0f, 0.0f)));
         Step();
         compared += ExpectClientAgrees();
         if (HasFailure())
@@ -214,7 +227,7 @@ TEST_F(ServerWorldLossyLinkTest, EverySnapshotTheClientCompletesAgreesWithTheSer
     EXPECT_GT(compared, 30);
     const CSnapshot* newest = client.GetNewestCompleteSnapshot();
     ASSERT_NE(newest, nullptr);
-    EXPECT_EQ(newest->GetEntityStateMap().size(), 6u + kAvatars);
+    EXPECT_EQ(newest->GetEntityStateMap().size(), 6u);
 }
 
 class ServerWorldBudgetTest : public ServerWorldLinkTest {
@@ -231,8 +244,11 @@ TEST_F(ServerWorldBudgetTest, ASmallBudgetSkipsSnapshotsWithoutStarvingOrDisagre
     std::vector<CHandle<CEntity>> entities = SpawnRow(20);
     std::vector<std::uint16_t> completeTicks;
     for (int step = 0; step < 60; ++step) {
+        // The avatar walks with the row, so that every entity stays in view and changes each tick.
+        const float z = static_cast<float>(step) * 0.5f;
         for (std::size_t i = 0; i < entities.size(); ++i)
-            entities[i].Get()->SetPosition(CVector3(static_cast<float>(i), 0.0f, static_cast<float>(step) * 0.5f));
+            entities[i].Get()->SetPosition(CVector3(static_cast<float>(i), 0.0f, z));
+        OwnAvatar().SetPosition(CVector3(10.0f, 0.0f, z));
         Step();
         const CSnapshot* newest = client.GetNewestCompleteSnapshot();
         if (newest && (completeTicks.empty() || completeTicks.back() != newest->GetTick()))
@@ -241,6 +257,8 @@ TEST_F(ServerWorldBudgetTest, ASmallBudgetSkipsSnapshotsWithoutStarvingOrDisagre
     }
     EXPECT_LT(completeTicks.size(), 40u) << "some snapshots are skipped";
     EXPECT_GT(completeTicks.size(), 5u) << "the bucket refills";
+    ASSERT_NE(client.GetNewestCompleteSnapshot(), nullptr);
+    EXPECT_EQ(client.GetNewestCompleteSnapshot()->GetEntityStateMap().size(), entities.size());
     EXPECT_FALSE(Slot().GetSendBudget().IsUnlimited());
     // A local slot is never held back.
     Slot().SetLocal(true);

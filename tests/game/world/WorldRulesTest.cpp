@@ -9,6 +9,7 @@
 #include "game/rules/QuestManagerServer.h"
 #include "game/session/NetMessage.h"
 #include "game/session/Snapshot.h"
+#include "game/world/PlayerList.h"
 #include "net/Server.h"
 #include "net/ServerThread.h"
 #include "tests/support/NullDbgDraw.h"
@@ -138,9 +139,17 @@ TEST_F(WorldRulesTest, AQuestOfTheWholeLevelMakesEveryZoneActive)
 
 TEST_F(WorldRulesTest, TheClientStateHoldsTheEntitiesAndKeepsTheStampOfAnUnchangedOne)
 {
-    const CHandle<CEntity> still = Spawn("WORLD_ENEMY", CVector3(1.0f, 0.0f, 2.0f));
-    const CHandle<CEntity> moving = Spawn("WORLD_ENEMY", CVector3(-3.0f, 0.0f, 0.5f));
-    ASSERT_TRUE(still.IsValid() && moving.IsValid());
+    CPlayerList& players = *world.GetPlayerManager();
+    players.SetPlayerState(0, PLAYER_STATE_ACTIVE);
+    players.SetPlayerState(1, PLAYER_STATE_ACTIVE);
+    players.PlacePlayer(1, CVector3(4.0f, 0.0f, 4.0f), false);
+    const CHandle<CEntity> still = Spawn("WORLD_NET_ENEMY", CVector3(1.0f, 0.0f, 2.0f));
+    const CHandle<CEntity> moving = Spawn("WORLD_NET_ENEMY", CVector3(-3.0f, 0.0f, 0.5f));
+    // The server alone knows it: no client part.
+    const CHandle<CEntity> serverOnly = Spawn("WORLD_ENEMY", CVector3(2.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(still.IsValid() && moving.IsValid() && serverOnly.IsValid());
+    const CEntity& own = *players.GetPlayerInSlot(0)->GetEntityHandle().Get();
+    const CEntity& other = *players.GetPlayerInSlot(1)->GetEntityHandle().Get();
     CSnapshot first;
     world.WriteClientState(10, 0, 0, 0, 0, first, nullptr);
     ASSERT_TRUE(first.HasEntity(still.Get()->GetId()));
@@ -149,14 +158,29 @@ TEST_F(WorldRulesTest, TheClientStateHoldsTheEntitiesAndKeepsTheStampOfAnUnchang
     EXPECT_EQ(state.position[0], -300);
     EXPECT_EQ(state.position[2], 50);
     EXPECT_EQ(state.archetypeId, moving.Get()->GetArchetypeId());
+    EXPECT_FALSE(first.HasEntity(serverOnly.Get()->GetId()));
+    // The own avatar comes in the local player block, the other player's
+    // as an entity; the six empty slots' avatars are inactive and not sent.
+    EXPECT_FALSE(first.HasEntity(own.GetId()));
+    EXPECT_EQ(first.GetHeader().entityId, own.GetId());
+    EXPECT_EQ(first.GetEntityStates().archetypeId, own.GetArchetypeId());
+    EXPECT_TRUE(first.HasEntity(other.GetId()));
+    EXPECT_EQ(first.GetEntityStateMap().size(), 3u);
 
     moving.Get()->SetPosition(CVector3(-2.0f, 0.0f, 0.5f));
     CSnapshot second;
     world.WriteClientState(11, 0, 0, 0, 0, second, &first);
+    EXPECT_EQ(second.GetEntityStateMap().size(), 3u);
     for (const CSnapshot::SEntityEntry& entry : second.GetEntityStateMap()) {
         const bool changed = entry.id == moving.Get()->GetId();
         EXPECT_EQ(entry.stamp, changed ? second.GetSequence() : first.GetSequence()) << entry.id;
     }
+    // Another slot's client sees the first player's avatar and gets its own.
+    CSnapshot theirs;
+    world.WriteClientState(11, 0, 0, 0, 1, theirs, nullptr);
+    EXPECT_TRUE(theirs.HasEntity(own.GetId()));
+    EXPECT_FALSE(theirs.HasEntity(other.GetId()));
+    EXPECT_EQ(theirs.GetHeader().entityId, other.GetId());
 }
 
 TEST_F(WorldRulesTest, ADropSpawnsFromTheWorldsDropTable)
