@@ -30,6 +30,8 @@ void CLevelHolder::DeleteMaps()
 void CLevelHolder::Clear()
 {
     current = nullptr;
+    levelLeft = false;
+    leaveValues = {};
     DeleteMaps();
     if (world && world->GetEntityManager())
         world->GetEntityManager()->DiscardAllStages();
@@ -81,24 +83,32 @@ bool CLevelHolder::LoadLevel(const SLevelLoadRequest& request)
         maps.emplace(request.group, std::move(map));
     }
     stageParameter = request.stageParameter;
+    levelLeft = false;
     return current->Create(request.templateName);
 }
 
 bool CLevelHolder::HandleTransition(const SLevelTransition& request)
 {
     if (current && !request.leave && current->GetId() == static_cast<std::uint32_t>(request.group)) {
+        bool changed;
         if (request.enter) {
             const std::uint32_t r =
                 world ? world->GetRandom().RangeInt(0, kMaxEnterRoll) : 0;
-            return current->Enter(request.firstValue, request.stage, request.templateName, r);
+            changed = current->Enter(request.firstValue, request.stage, request.templateName, r);
+        } else if (request.goBack) {
+            changed = current->ReturnToPrevious();
+        } else {
+            changed = current->NextStage();
         }
-        if (request.goBack)
-            return current->ReturnToPrevious();
-        return current->NextStage();
+        // A refused change keeps the level that was left until it is asked again.
+        if (changed)
+            levelLeft = false;
+        return changed;
     }
     if (current)
         current->Leave();
     current = nullptr;
+    levelLeft = false;
     DeleteMaps();
     if (world) {
         if (CQuestManagerServer* quests = world->GetQuestManager())
@@ -107,6 +117,14 @@ bool CLevelHolder::HandleTransition(const SLevelTransition& request)
             server->SendRunMapToClients(request.advanceRunMap != 0);
     }
     return true;
+}
+
+void CLevelHolder::OnLevelLeft(const std::int32_t (&values)[2])
+{
+    if (!current)
+        return;
+    levelLeft = true;
+    leaveValues = {values[0], values[1]};
 }
 
 void CLevelHolder::OnZoneCompleted(std::int32_t zone)

@@ -8,6 +8,7 @@
 #include "game/dungeon/DungeonInstance.h"
 #include "game/dungeon/DungeonStandins.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +59,12 @@ public:
     bool LoadLevel(const SLevelLoadRequest& request);
     bool HandleTransition(const SLevelTransition& request);
     void OnZoneCompleted(std::int32_t zone);
+    // The world's notice that the current level is being left (a change was
+    // requested), with the transition's pair of values; nothing without a
+    // current level. The notice holds until another level is current.
+    void OnLevelLeft(const std::int32_t (&values)[2]);
+    bool IsLevelLeft() const { return levelLeft; }
+    const std::array<std::int32_t, 2>& GetLeaveValues() const { return leaveValues; }
     bool HasZoneLogic() const;
     void Update(float dt);
     void UpdateLate(float dt);
@@ -86,6 +93,8 @@ private:
     std::map<std::uint32_t, std::unique_ptr<CDungeonInstanceMap>> maps;
     CDungeonInstanceMap* current = nullptr;
     std::uint32_t stageParameter = 0;
+    bool levelLeft = false;
+    std::array<std::int32_t, 2> leaveValues{};
 
     CDungeonStandins standins;
     std::optional<CEntityManagerStages> entityStages;

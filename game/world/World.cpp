@@ -462,8 +462,8 @@ void CWorld::RequestLevelChange(const SLevelTransition& request, bool withCountd
     } else {
         changePending = true;
     }
-    // The level's own notice of being left, with the transition's pair of
-    // values, comes with the level's leave handling.
+    if (levelHolder)
+        levelHolder->OnLevelLeft(transition.leaveValues);
 }
 
 bool CWorld::ChangeLevel(const std::string& templateName, std::uint32_t levelIndex)

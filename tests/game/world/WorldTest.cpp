@@ -199,6 +199,7 @@ TEST_F(WorldTest, ASideQuestPlaysItsTemplateInsteadOfTheRunMap)
 TEST_F(WorldTest, OutsideAMainQuestALevelChangeSendsEndOfQuestAndChangesNothing)
 {
     MakeSideQuest();
+    ASSERT_TRUE(world.ChangeLevel("TestCrypt", 1));
     for (const bool countdown : {true, false}) {
         messages.messages.clear();
         world.RequestLevelChange(SLevelTransition(0, 4, 1), countdown);
@@ -210,6 +211,35 @@ TEST_F(WorldTest, OutsideAMainQuestALevelChangeSendsEndOfQuestAndChangesNothing)
         EXPECT_FALSE(world.IsCountdownRunning());
         EXPECT_FALSE(world.IsLevelChangePending());
         EXPECT_EQ(world.GetTransition().group, 4);
+        EXPECT_FALSE(world.GetLevelHolder()->IsLevelLeft());
+    }
+}
+
+TEST_F(WorldTest, ARequestedChangeTellsTheCurrentLevelItIsLeftWithTheTransitionsValues)
+{
+    SLevelTransition next(0, 0, 0);
+    next.leaveValues[0] = 7;
+    next.leaveValues[1] = -3;
+    // Without a level nobody hears of it.
+    world.RequestLevelChange(next, true);
+    EXPECT_FALSE(world.GetLevelHolder()->IsLevelLeft());
+    ASSERT_TRUE(world.StartGame());
+    ASSERT_TRUE(world.ChangeLevel("TestCrypt", 1));
+    for (const bool countdown : {true, false}) {
+        SCOPED_TRACE(countdown);
+        world.RequestLevelChange(next, countdown);
+        ASSERT_TRUE(world.GetLevelHolder()->IsLevelLeft());
+        EXPECT_EQ(world.GetLevelHolder()->GetLeaveValues(), (std::array<std::int32_t, 2>{7, -3}));
+        // The level is still the current one until the change is carried out.
+        EXPECT_NE(world.GetRandomDungeon(), nullptr);
+        int ticks = 0;
+        while (world.GetLevelHolder()->IsLevelLeft() && ticks < 310) {
+            world.Update(kTick);
+            ++ticks;
+        }
+        EXPECT_FALSE(world.IsLevelChangePending());
+        EXPECT_FALSE(world.GetLevelHolder()->IsLevelLeft()) << "the next stage is a level of its own";
+        EXPECT_EQ(ticks > 1, countdown);
     }
 }
 
@@ -438,6 +468,7 @@ TEST_F(WorldTest, ARefusedLevelChangeIsAskedAgainEveryTick)
     world.RequestLevelChange(nowhere, false);
     Ticks(3);
     EXPECT_TRUE(world.IsLevelChangePending());
+    EXPECT_TRUE(world.GetLevelHolder()->IsLevelLeft()) << "the refused change leaves the level where it was";
     // A change the level can carry out ends the wait.
     world.RequestLevelChange(SLevelTransition(0, 0, 0), false);
     world.Update(kTick);
