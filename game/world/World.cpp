@@ -405,6 +405,21 @@ std::int32_t CWorld::GetLevelNumber() const
     return dungeon ? static_cast<std::int32_t>(dungeon->GetLevelNumber()) : 1;
 }
 
+bool CWorld::IsOffFloor(const CVector3& position) const
+{
+    const CRandomDungeon* dungeon = GetRandomDungeon();
+    return dungeon && dungeon->IsOffGrid(position);
+}
+
+bool CWorld::IsOutsideZone(const CVector3& position, std::int32_t zone) const
+{
+    const CRandomDungeon* dungeon = GetRandomDungeon();
+    if (!dungeon || zone < 0)
+        return false;
+    const std::int32_t room = dungeon->GetRoomIdAt(position);
+    return room >= 0 && room != zone;
+}
+
 bool CWorld::HasZoneLogic() const { return levelHolder && levelHolder->HasZoneLogic(); }
 
 void CWorld::RaiseZoneEntered(std::int32_t zone)

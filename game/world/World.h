@@ -184,8 +184,11 @@ public:
     // woken and the zone made current. Nothing for a negative or the current
     // zone or without zone logic.
     virtual void RaiseZoneEntered(std::int32_t zone);
-    virtual bool IsOffFloor(const CVector3&) const { return false; }
-    virtual bool IsOutsideZone(const CVector3&, std::int32_t) const { return false; }
+    // Off the dungeon's grid or on a cell without floor.
+    virtual bool IsOffFloor(const CVector3& position) const;
+    // On a cell of another room than the zone; a cell of no room (a
+    // corridor, a doorway) is not outside, nor is anything for a negative zone.
+    virtual bool IsOutsideZone(const CVector3& position, std::int32_t zone) const;
     // With a current zone: ROOM_COMPLETE, the level holder hears of it and
     // the zone is no longer current.
     void CheckZoneCleared();

@@ -183,6 +183,38 @@ TEST_F(WorldStepTest, AHotReloadOfThePlayersArchetypeRebuildsTheAvatarsInPlace)
     EXPECT_TRUE(server.destroyed.empty()) << "no client drops a rebuilt entity";
 }
 
+TEST_F(WorldStepTest, TheFloorAndZoneQueriesReadTheCurrentDungeon)
+{
+    const CVector3 farAway(-500.0f, 0.0f, -500.0f);
+    EXPECT_FALSE(world.CWorld::IsOffFloor(farAway)) << "no level: nothing is off the floor";
+    EXPECT_FALSE(world.IsOutsideZone(farAway, 0));
+
+    const CRandomDungeon& dungeon = LoadDungeon();
+    const CVector3 inRoom = RoomCellCentre(dungeon);
+    const std::int32_t room = dungeon.GetRoomIdAt(inRoom);
+    const CVector3 inOtherRoom = RoomCellCentre(dungeon, room);
+    const std::int32_t otherRoom = dungeon.GetRoomIdAt(inOtherRoom);
+    ASSERT_NE(room, otherRoom);
+    EXPECT_TRUE(world.CWorld::IsOffFloor(farAway));
+    EXPECT_FALSE(world.CWorld::IsOffFloor(inRoom));
+    EXPECT_FALSE(world.IsOutsideZone(inRoom, room));
+    EXPECT_TRUE(world.IsOutsideZone(inOtherRoom, room));
+    EXPECT_TRUE(world.IsOutsideZone(inRoom, otherRoom));
+    EXPECT_FALSE(world.IsOutsideZone(inOtherRoom, -1)) << "an entity of no zone";
+    // A floor cell of no room joins the rooms: walking through it is not leaving.
+    bool corridorSeen = false;
+    for (std::int32_t y = 0; y < dungeon.GetHeight() && !corridorSeen; ++y) {
+        for (std::int32_t x = 0; x < dungeon.GetWidth() && !corridorSeen; ++x) {
+            const CVector3 centre(x * 2.0f + 1.0f, 0.0f, y * 2.0f + 1.0f);
+            if (dungeon.GetRoomIdAt(centre) < 0 && !dungeon.IsOffGrid(centre)) {
+                corridorSeen = true;
+                EXPECT_FALSE(world.IsOutsideZone(centre, room));
+            }
+        }
+    }
+    EXPECT_TRUE(corridorSeen);
+}
+
 // Every step outside the tick is safe on a world that was never built, whose
 // Init failed, or that was cleared.
 TEST(WorldStepsWithoutAWorld, DoNothingBeforeInitAfterAFailedInitAndAfterClear)
