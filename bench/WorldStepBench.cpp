@@ -87,13 +87,26 @@ private:
 };
 std::vector<CPhysicBody*> CBodyPhysic::bodies;
 
+// The clients see the actors: their physics has a part on the client.
+class CNetworkedPhysicDef final : public IComponentDef {
+public:
+    explicit CNetworkedPhysicDef(CArchetypeManager* manager) : IComponentDef(manager) {}
+    EComponentType GetType() const override { return COMPONENT_PHYSIC; }
+    bool HasClientPart() const override { return true; }
+};
+
+IComponentDef* MakeNetworkedPhysicDef(CArchetypeManager* manager) { return new CNetworkedPhysicDef(manager); }
+
 struct SWorldScene {
     bool Start()
     {
         if (!Bench::StartChurnWorld(data))
             return false;
         SetComponentConstructor(COMPONENT_PHYSIC, &Bench::MakeChurnComponent<CBodyPhysic>);
+        SetComponentDefConstructor(COMPONENT_PHYSIC, &MakeNetworkedPhysicDef);
         CWorld& world = Bench::ChurnWorld();
+        if (!world.Init(1, nullptr))
+            return false;
         CPhysicWorld* physics = world.GetPhysicWorld();
         for (const SBox& box : kStatics) {
             CPhysicShape* shape = physics->CreateBoxShape(box.size);

@@ -181,6 +181,12 @@ TEST_F(WorldRulesTest, TheClientStateHoldsTheEntitiesAndKeepsTheStampOfAnUnchang
     EXPECT_TRUE(theirs.HasEntity(own.GetId()));
     EXPECT_FALSE(theirs.HasEntity(other.GetId()));
     EXPECT_EQ(theirs.GetHeader().entityId, other.GetId());
+    // A slot past the eight has no player and sees nothing, but hears the world.
+    CSnapshot nobody;
+    world.WriteClientState(12, 0, 0, 0, CPlayerList::kSlotCount, nobody, nullptr);
+    EXPECT_TRUE(nobody.GetEntityStateMap().empty());
+    EXPECT_EQ(nobody.GetHeader().entityId, 0xFFFF);
+    EXPECT_EQ(nobody.GetWorldHeader().level, 1);
 }
 
 TEST_F(WorldRulesTest, ADropSpawnsFromTheWorldsDropTable)
