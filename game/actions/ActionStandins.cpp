@@ -1,18 +1,15 @@
-#include "game/actions/ActionTreeNodeDef.h"
 #include "game/actions/BehaviourTreeNode.h"
 #include "game/components/ComponentBrain.h"
 
 #include <new>
 
-// Stand-in for the tree builders until the trees are built: a placeholder
-// root for a file (or block) with a first child, null otherwise, so that the
-// two tree brains load and fail by the rules they will keep; a placeholder
-// has no resources.
+// Stand-in for the behaviour-tree builder until that tree is built: a
+// placeholder root for a block, null for none, so that the brain loads and
+// fails by the rules it will keep; a placeholder has no resources.
 
 namespace {
 
 class CPlaceholderBehaviourNode final : public IBehaviourTreeNode {};
-class CPlaceholderActionTreeNodeDef final : public CActionTreeNodeDef {};
 
 } // namespace
 
@@ -21,22 +18,6 @@ IBehaviourTreeNode* CreateBehaviourTreeNode(const DefinitionBlock::CDefNodeRef& 
     if (block.IsEmpty())
         return nullptr;
     return new (std::nothrow) CPlaceholderBehaviourNode();
-}
-
-CActionTreeNodeDef* CreateActionTreeNodeDef(const DefinitionBlock::CDefNodeRef& root, CArchetypeManager*)
-{
-    if (root.IsEmpty() || root.GetChildCount() == 0)
-        return nullptr;
-    return new (std::nothrow) CPlaceholderActionTreeNodeDef();
-}
-
-bool CActionTreeNodeDef::AcquireResources()
-{
-    return true;
-}
-
-void CActionTreeNodeDef::ReleaseResources()
-{
 }
 
 // Stand-in for the brain base's resources until the brains are built: the

@@ -1,6 +1,6 @@
 #include "game/actions/ComponentActionTree.h"
 
-#include "game/actions/ActionTreeNodeDef.h"
+#include "game/actions/ActionTreeDef.h"
 #include "game/world/Archetype.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
@@ -42,7 +42,7 @@ bool CComponentActionTreeDef::LoadTree(const std::string& file, std::unique_ptr<
     DefinitionBlock::CDefNodeRef tree;
     if (!LoadDataDefFile(tree, file.c_str()))
         return false;
-    slot.reset(CreateActionTreeNodeDef(tree, GetArchetypeManager()));
+    slot.reset(CreateRootActionTreeNodeDef(tree, GetArchetypeManager()));
     return slot != nullptr;
 }
 

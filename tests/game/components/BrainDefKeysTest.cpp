@@ -306,12 +306,15 @@ TEST_F(DefsWorld, TreeBrainsNeedTheirTrees)
         {"BRAIN_ACTION_TREE", "", false},
         {"BRAIN_ACTION_TREE", "*ALT_ACTION_TREE \"ActionTrees/Test/Flee.def\"", false},
         {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Missing.def\"", false},
-        {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Empty.def\"", false},
+        // A file of keys only is a tree whose body does nothing; one whose
+        // tree cannot be built fails.
+        {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Empty.def\"", true},
+        {"BRAIN_ACTION_TREE", "*ACTION_TREE \"AI/Test/MissingComponentInFor.def\"", false},
         {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Patrol.def\"", true},
         {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Patrol.def\" *ALT_ACTION_TREE \"ActionTrees/Test/Flee.def\"", true},
         // The main tree loads, the alternative does not: the whole definition fails.
         {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Patrol.def\" *ALT_ACTION_TREE \"ActionTrees/Test/Gone.def\"", false},
-        {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Patrol.def\" *ALT_ACTION_TREE \"ActionTrees/Test/Empty.def\"", false},
+        {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Patrol.def\" *ALT_ACTION_TREE \"AI/Test/MissingComponentInFor.def\"", false},
         {"BRAIN_ACTION_TREE", "*ACTION_TREE \"ActionTrees/Test/Patrol.def\" *ALT_ACTION_TREE \"\"", false},
     };
     for (const SCase& c : cases) {
