@@ -418,6 +418,7 @@ void CServer::SendLevelStart(CServerClient& client)
     std::uint8_t bytes[SLevelRecord::kByteSize];
     GetCurrentLevelRecord().Write(bytes);
     client.levelReported = false;
+    client.levelFailed = false;
     client.SetState(CLIENT_SLOT_LOADING);
     client.QueueReliable(GetWireId(ENetMessage::SERVER_START_LOAD_LEVEL), bytes, sizeof bytes);
 }
@@ -435,6 +436,7 @@ bool CServer::OnLevelLoaded(CServerClient& client, std::uint16_t instance, bool 
         return false;
     client.levelReported = true;
     // A client that could not build the level is not waited for, nor let in.
+    client.levelFailed = !ok;
     if (!ok)
         return true;
     // A laggard of a level that already plays goes in at once.
@@ -464,8 +466,7 @@ void CServer::UpdateLevelLoading(float dt)
         return;
     state = SERVER_STATE_PLAYING;
     for (const auto& client : clients) {
-        if (client->GetState() == CLIENT_SLOT_LOADING && client->levelReported &&
-            client->IsConnected())
+        if (client->GetState() == CLIENT_SLOT_LOADING && client->levelReported && !client->levelFailed)
             SendLevelEnd(*client);
     }
 }

@@ -71,6 +71,7 @@ void CServerClient::SetState(EClientSlotState next)
         profile = SProfileData();
         hasProfile = false;
         levelReported = false;
+        levelFailed = false;
         chatCount = 0;
     }
     state = next;

@@ -236,6 +236,7 @@ private:
     SProfileData profile{};
     bool hasProfile = false;
     bool levelReported = false;
+    bool levelFailed = false; // reported, but the client could not build it
     // The clock of the last chat lines relayed, oldest first.
     std::array<std::int64_t, kChatLinesPerSecond> chatTimes{};
     int chatCount = 0;
