@@ -562,7 +562,7 @@ bool CServer::ReloadArchetypes() { return world && world->ReloadChangedArchetype
 
 bool CServer::OnRestartRequest(CServerClient& client)
 {
-    if (!client.IsLocal() || !client.IsJoined() || !world)
+    if (!client.IsLocal() || !client.IsJoined() || !world || !world->IsInitialised())
         return false;
     // The host repeats its request until the end arrives: once per level.
     if (restartedThisLevel)
