@@ -531,8 +531,7 @@ bool CServer::RunDebugCommand(std::uint32_t command)
         for (int slot = 0; slot < kSlots; ++slot) {
             const CPlayer* player = players->GetPlayerInSlot(static_cast<std::uint32_t>(slot));
             CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
-            auto* stats = avatar ? static_cast<CComponentStats*>(avatar->GetComponent(COMPONENT_STATS)) : nullptr;
-            if (stats)
+            if (CComponentStats* stats = CComponentStats::Of(avatar))
                 stats->AddModifier(STAT_INVENTORY_SLOTS, STAT_MODIFIER_ADD, 1.0f, owner, STAT_PRIORITY_MEDIUM);
         }
         return true;

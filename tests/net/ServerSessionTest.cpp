@@ -1,7 +1,7 @@
 // The server's session flow on a built world: its states and the level
 // loading with its clients, the client messages with their checks, chat,
 // restarts, the end of a game, leaving, joining on the ring and the start.
-#include "game/components/ComponentStats.h"
+#include "game/world/Entity.h"
 #include "game/session/NetMessage.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
@@ -204,6 +204,24 @@ TEST_F(ServerSessionTest, SuspendedTheWorldStandsAndSnapshotsCarryThePausedBit)
     EXPECT_FALSE(net->IsSlowMotion());
     EXPECT_FALSE(net->RunDebugCommand(SERVER_DEBUG_GATHER_PLAYERS)); // no host
     EXPECT_FALSE(net->RunDebugCommand(99));
+}
+
+TEST_F(ServerSessionTest, GatheringPlacesEveryPlayerAroundTheHostsAvatar)
+{
+    CPlayerList& players = *world.GetPlayerManager();
+    CEntity* host = players.GetPlayerInSlot(2)->GetEntityHandle().Get();
+    ASSERT_NE(host, nullptr);
+    host->SetPosition(CVector3(40.0f, 0.0f, -12.0f));
+    // A remote slot is no host.
+    Put(2, CLIENT_SLOT_JOINED);
+    EXPECT_FALSE(net->RunDebugCommand(SERVER_DEBUG_GATHER_PLAYERS));
+    Put(2, CLIENT_SLOT_JOINED, true);
+    EXPECT_TRUE(net->RunDebugCommand(SERVER_DEBUG_GATHER_PLAYERS));
+    for (std::uint32_t slot : {0u, 5u}) {
+        const CVector3 at = players.GetPlayerInSlot(slot)->GetEntityHandle().Get()->GetPosition();
+        EXPECT_NEAR(at.x, 40.0f, 3.0f) << slot;
+        EXPECT_NEAR(at.z, -12.0f, 3.0f) << slot;
+    }
 }
 
 TEST_F(ServerSessionTest, TheHostsPauseFlagsPauseOnlyASinglePlayerWorld)
