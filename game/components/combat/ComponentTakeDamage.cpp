@@ -356,11 +356,10 @@ void CComponentTakeDamage::Heal(std::uint32_t amount)
 
 void CComponentTakeDamage::SetBerserker(bool on, float value)
 {
-    if (berserker && !on && berserkerApplied && berserkerEffect.Get() != nullptr) {
-        DestroyOwnedEntity(GetEntity(), berserkerEffect);
-        if (CComponentStats* stats = CComponentStats::Of(GetEntity()))
-            stats->RemoveModifier(STAT_DAMAGE, GetOwnerId());
-    }
+    // The modifier goes also when its effect entity is gone already: it
+    // must not outlive the rage.
+    if (berserker && !on && berserkerApplied)
+        EndBerserker();
     berserker = on;
     berserkerValue = value;
     berserkerApplied = false;
@@ -654,8 +653,9 @@ void CComponentTakeDamage::Update(float dt)
         lastMaximum = maximum;
     }
     // 2.
-    std::erase_if(recentAttackers, [dt](SRecentAttacker& recent) {
+    for (SRecentAttacker& recent : recentAttackers)
         recent.timeLeft -= dt;
+    std::erase_if(recentAttackers, [](const SRecentAttacker& recent) {
         return recent.timeLeft <= kTolerance || recent.attacker.Get() == nullptr;
     });
     // 3, 4.
