@@ -50,7 +50,7 @@ protected:
         std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/tests/game/data", DataRoot(),
                               std::filesystem::copy_options::recursive);
         std::ofstream(DataRoot() + "DataCommon/" + kMoverPath)
-            << ("*NAME \"CWF_MOVER\"\n*ENTITY_PROFILE \"CHARACTERS\"\n*COMPONENTS\n{\n"
+            << ("*NAME \"CWF_MOVER\"\n*ENTITY_PROFILE \"CHARACTERS\"\n*EXTRAPOLATION_MODE \"NORMAL\"\n*COMPONENTS\n{\n"
                 "    { *COMPONENT \"VISUALIZATION\" *PARAMS { *CLIENT_PART 1 } }\n}\n");
         ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
         CFileSystem* fileSystem = GetFileSystem();
