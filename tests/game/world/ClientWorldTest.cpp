@@ -6,6 +6,7 @@
 #include "game/rules/QuestManagerClient.h"
 #include "game/dungeon/LevelRecord.h"
 #include "gui/GUIManager.h"
+#include "gui/controls/Announcer.h"
 #include "net/BitStream.h"
 #include "tests/game/world/ClientWorldFullTestUtil.h"
 #include "tests/gui/GUITestUtil.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -446,4 +449,27 @@ TEST_F(ClientWorldFull, AFailedLevelIsDroppedWithItsWaitingHeader)
     EXPECT_EQ(world->GetLives(), 4);
     world->ApplyServerState(LocalSnapshot(1, 7, CVector3(1.0f, 0.0f, 1.0f)));
     EXPECT_EQ(world->GetLocalEntityId(), 7);
+}
+
+TEST(ClientWorldLayouts, TheShippedLayoutsBuildAndTheAnnouncersAreAnnouncers)
+{
+    struct SCase {
+        const char* file;
+        bool announcer;
+    };
+    const SCase cases[] = {{"Announcer.gui", true}, {"AnnouncerRogueLike.gui", true}, {"EndLevelPopup.gui", false}};
+    for (const SCase& c : cases) {
+        std::ifstream in(std::string(FJT_SOURCE_DIR) + "/data/GUI/" + c.file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << c.file;
+        GUI::CGUIManager manager;
+        GUI::CControl* control = GUITest::BuildTree(manager, text);
+        ASSERT_NE(control, nullptr) << c.file;
+        EXPECT_EQ(dynamic_cast<GUI::CAnnouncer*>(control) != nullptr, c.announcer) << c.file;
+        if (!c.announcer) {
+            for (const char* name : {"BUTTON_RESTART", "BUTTON_LEAVE", "POPUP_WAITING"})
+                EXPECT_NE(control->FindChild(name), nullptr) << name;
+        }
+        delete control;
+    }
 }
