@@ -473,3 +473,43 @@ TEST(ClientWorldLayouts, TheShippedLayoutsBuildAndTheAnnouncersAreAnnouncers)
         delete control;
     }
 }
+
+namespace {
+
+// Notes, as it goes, whether the client world still has its match manager.
+std::vector<bool>& MatchSeenAtDestruction()
+{
+    static std::vector<bool> seen;
+    return seen;
+}
+
+class CMatchWatcher final : public ClientComponentTest::CRecordingClientComponent {
+public:
+    using CRecordingClientComponent::CRecordingClientComponent;
+    ~CMatchWatcher() override
+    {
+        CClientWorld* owner = GetOwner() ? GetOwner()->GetWorld() : nullptr;
+        MatchSeenAtDestruction().push_back(owner && owner->GetMatchManager() && owner->GetQuestManager());
+    }
+};
+
+IClientComponent* MakeMatchWatcher(CClientEntity* owner, const IComponentDef* def)
+{
+    return new CMatchWatcher(owner, def);
+}
+
+} // namespace
+
+TEST_F(ClientWorldFull, ClearDestroysTheEntitiesWhileTheRuleManagersStillExist)
+{
+    classes.Client(COMPONENT_VISUALIZATION, &MakeMatchWatcher);
+    MatchSeenAtDestruction().clear();
+    for (std::uint16_t id : {3, 4}) {
+        world->GetEntityManager().ApplyEntityState(id, LiveState(Get("CWF_MOVER"), CVector3(id, 0.0f, 0.0f)),
+                                                   world->GetEntityManager().GetApplyCounter(), 0);
+    }
+    ASSERT_EQ(world->GetEntityManager().GetEntities().size(), 2u);
+    world->Clear();
+    EXPECT_EQ(MatchSeenAtDestruction(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(world->GetMatchManager(), nullptr);
+}
