@@ -314,3 +314,59 @@ TEST_F(ClientPrediction, NothingRunsWhileTheLevelLoads)
     EXPECT_TRUE(report.predicted);
     EXPECT_TRUE(report.pairApplied);
 }
+
+TEST_F(ClientPrediction, TheAppliedStatesFlagsPauseSlowAndEndTheGame)
+{
+    struct SCase {
+        std::uint32_t flags;
+        bool levelPlaying;
+        bool paused;
+        bool worldPaused;
+        float targetScale;
+        std::int32_t dialogState;
+    };
+    const SCase cases[] = {
+        {0, true, false, false, 1.0f, 0},
+        {SSnapshotHeader::kFlagHostPause, true, true, false, 1.0f, 0},
+        {SSnapshotHeader::kFlagPause, true, false, true, 1.0f, 0},
+        {SSnapshotHeader::kFlagSlowMotion, true, false, false, 0.4f, 0},
+        {SSnapshotHeader::kFlagGameOver, true, false, false, 1.0f, 1},
+        {SSnapshotHeader::kFlagGameOver, false, false, false, 1.0f, 0},
+    };
+    for (const SCase& c : cases) {
+        world->SetDialogState(0);
+        CSnapshot snapshot = Make(1, 0);
+        SSnapshotHeader header;
+        header.flags = c.flags;
+        snapshot.SetHeader(header);
+        SClientStepSettings settings;
+        settings.levelPlaying = c.levelPlaying;
+        ASSERT_TRUE(ApplySnapshotPair(*world, rings, snapshot, snapshot, 0, 0, settings)) << c.flags;
+        EXPECT_EQ(world->IsPaused(), c.paused) << c.flags;
+        EXPECT_EQ(world->IsWorldPaused(), c.worldPaused) << c.flags;
+        EXPECT_FLOAT_EQ(world->GetTargetTimeScale(), c.targetScale) << c.flags;
+        EXPECT_EQ(world->GetDialogState(), c.dialogState) << c.flags << " " << c.levelPlaying;
+    }
+    // An incomplete end applies nothing.
+    CSnapshot incomplete = Make(2, 0, 0, 1, false);
+    SSnapshotHeader header;
+    header.flags = SSnapshotHeader::kFlagSlowMotion;
+    incomplete.SetHeader(header);
+    EXPECT_FALSE(ApplySnapshotPair(*world, rings, incomplete, incomplete, 0, 0, SClientStepSettings()));
+    EXPECT_FLOAT_EQ(world->GetTargetTimeScale(), 1.0f);
+}
+
+TEST_F(ClientPrediction, WhilePausedTheReplayAndTheCorrectionHoldStill)
+{
+    rings.inputHead = 6;
+    Store(1, 1, 0);
+    Step();
+    world->SetPauseFlags(false, true);
+    Store(2, 1, 1);
+    ComponentTest::Log().clear();
+    const SClientStepReport report = Step();
+    EXPECT_EQ(report.replayedInputs, 4);
+    EXPECT_TRUE(ComponentTest::Reached("ApplyInput").empty());
+    // The server state is still applied, and not blended.
+    EXPECT_NEAR(Entity(kLocal)->GetPosition().x, 2.0f, 1e-3f);
+}
