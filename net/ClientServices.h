@@ -15,7 +15,9 @@
 
 class CClient;
 class CClientWorld;
+class CMusicPlayer;
 class CSnapshot;
+class IClientWorldClient;
 class IGameMode;
 class IRasterizerContext;
 
@@ -61,6 +63,9 @@ class IClientServices {
 public:
     virtual ~IClientServices() = default;
 
+    // The client world, initialised; null when it does not initialise.
+    virtual std::unique_ptr<CClientWorld> CreateClientWorld(IClientWorldClient& client) = 0;
+
     // Modes by id (EGameModeType); null for an id without a mode.
     virtual std::unique_ptr<IGameMode> CreateGameMode(std::int32_t id, CClient& client) = 0;
     // Null when the console's layout does not load: the client goes on without.
@@ -92,6 +97,8 @@ public:
 
     // The text of a TEXT_ key in a message box; never blocks a test.
     virtual void ShowMessageBox(const char* textKey) = 0;
+    // The application's music player (null: none); StopMusic stops one of its slots.
+    virtual CMusicPlayer* GetMusicPlayer() = 0;
     virtual void StopMusic(std::int32_t slot) = 0;
     // The application's local server.
     virtual void StopServer() = 0;

@@ -1,6 +1,7 @@
 #include "net/ClientStandins.h"
 
 #include "core/TextTable.h"
+#include "game/world/ClientWorld.h"
 #include "game/session/Snapshot.h"
 #include "net/ServerThread.h"
 #include "platform/MessageBox.h"
@@ -62,7 +63,7 @@ void CStandinGameMode::Record(const char* what)
 
 bool CStandinGameMode::Load()
 {
-    Record("Load");
+    // May run on the creator thread: it records nothing.
     return loadResult;
 }
 
@@ -84,6 +85,17 @@ void CStandinGameMode::OnText(const char16_t* line)
 }
 
 void CStandinGameMode::Shutdown() { Record("Shutdown"); }
+
+std::unique_ptr<CClientWorld> CStandinClientServices::CreateClientWorld(IClientWorldClient& client)
+{
+    log.push_back("CreateClientWorld");
+    if (worldFactory)
+        return worldFactory(client);
+    auto world = std::make_unique<CClientWorld>(&client, &worldServices);
+    if (!world->InitClientWorld())
+        return nullptr;
+    return world;
+}
 
 std::unique_ptr<IGameMode> CStandinClientServices::CreateGameMode(std::int32_t id, CClient& client)
 {

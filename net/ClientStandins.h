@@ -5,6 +5,7 @@
 // (headless runs print it), and stopping the server stops the local server
 // thread.
 
+#include "game/world/ClientWorldStandins.h"
 #include "net/ClientServices.h"
 #include "net/GameMode.h"
 
@@ -66,6 +67,7 @@ class CStandinClientServices : public IClientServices {
 public:
     CStandinClientServices() = default;
 
+    std::unique_ptr<CClientWorld> CreateClientWorld(IClientWorldClient& client) override;
     std::unique_ptr<IGameMode> CreateGameMode(std::int32_t id, CClient& client) override;
     std::unique_ptr<IClientConsole> CreateConsole(CClient& client) override;
 
@@ -89,6 +91,7 @@ public:
     void ReleaseChallengeWindow() override;
 
     void ShowMessageBox(const char* textKey) override;
+    CMusicPlayer* GetMusicPlayer() override { return nullptr; }
     void StopMusic(std::int32_t slot) override;
     void StopServer() override;
     bool IsLocalServerReady() const override { return localServerReady; }
@@ -111,6 +114,10 @@ public:
     SProfileData profile;
     SControlsState controls;
     IRasterizerContext* loaderContext = nullptr;
+    // The world's own services (GUI, environment, listener) as recorded.
+    CRecordingClientWorldServices worldServices;
+    // Makes the world; null: the whole client world over worldServices.
+    std::function<std::unique_ptr<CClientWorld>(IClientWorldClient& client)> worldFactory;
     // Makes the modes; null: a CStandinGameMode for ids 1-4.
     std::function<std::unique_ptr<IGameMode>(std::int32_t id, CClient& client)> modeFactory;
     // The last console made (owned by the client).
