@@ -56,9 +56,9 @@ std::u16string FormatLivesText(const std::u16string& text, std::int32_t lives)
     return text;
 }
 
-CClientWorld::CClientWorld(IClientWorldClient* client, IClientWorldServices* services)
-    : client(client), services(services),
-      archetypeManager(&metaManager, &physicWorld, this, &CreateClientComponentDef)
+CClientWorld::CClientWorld(IClientWorldClient* client, IClientWorldServices* services, IMetaManager* resources)
+    : client(client), services(services), externalMeta(resources),
+      archetypeManager(resources ? resources : &metaManager, &physicWorld, this, &CreateClientComponentDef)
 {
 }
 

@@ -60,10 +60,11 @@ public:
     static constexpr const char* kAnnouncerRogueLikePath = "GUI/AnnouncerRogueLike.gui";
     static constexpr const char* kEndLevelPopupPath = "GUI/EndLevelPopup.gui";
 
-    // The client's world: InitClientWorld makes the client's meta manager.
-    // Neither pointer is owned; null services load no GUI (InitClientWorld
-    // then fails at its dialog), a null client answers as a stand-alone one.
-    CClientWorld(IClientWorldClient* client, IClientWorldServices* services);
+    // The client's world, its resources from the client's meta manager or,
+    // when given, from another one (the tests'). No pointer is owned; null
+    // services load no GUI (InitClientWorld then fails at its dialog), a null
+    // client answers as a stand-alone one.
+    CClientWorld(IClientWorldClient* client, IClientWorldServices* services, IMetaManager* resources = nullptr);
     // The entity tests' world: resources from the given meta manager (not
     // owned), the fallback making the client-only definitions (null: none).
     explicit CClientWorld(IMetaManager* metaManager, FComponentDefFallback fallback = nullptr);
