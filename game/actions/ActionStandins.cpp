@@ -1,6 +1,5 @@
 #include "game/actions/ActionTreeNodeDef.h"
 #include "game/actions/BehaviourTreeNode.h"
-#include "game/components/ComponentBrain.h"
 
 #include <new>
 
@@ -36,18 +35,5 @@ bool CActionTreeNodeDef::AcquireResources()
 }
 
 void CActionTreeNodeDef::ReleaseResources()
-{
-}
-
-// Stand-in for the brain base's resources until the brains are built: the
-// animation events are not read, so no archetype is collected and the three
-// flags stay clear.
-
-bool CComponentBrainDef::AcquireResources()
-{
-    return true;
-}
-
-void CComponentBrainDef::ReleaseResources()
 {
 }

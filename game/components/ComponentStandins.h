@@ -17,10 +17,6 @@ bool AcquireAnimationEventResources(CArchetypeManager* manager, std::int32_t gra
 // Gives back what the call above added and empties the list.
 void ReleaseAnimationEventResources(CArchetypeManager* manager, std::vector<std::int32_t>& handles);
 
-// A brain's special state (stunned, feared, charmed ...). Stand-in: holds
-// nothing until the brains' behaviour lands.
-class CSpecialBrainState {};
-
 // The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
 // the brains' behaviour lands.
 class CIdleStatePatrol {};
@@ -43,3 +39,10 @@ protected:
     ~IComponentCallWatcher() = default;
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
+
+// Stand-ins: the brain's movement and combat operations (moving, stopping,
+// the shots, push, buffs, projectile rain, kamikaze, entities made by
+// animation events) and the usable compound's SetUserInRange and
+// ReleaseUser. Each body tells the watcher what was asked ("MoveTo 1 0 2",
+// "BuffTarget THORNS") and changes nothing else, until the navigation and
+// brain operations and the usables land.
