@@ -132,7 +132,9 @@ constexpr float kWorldStep = 0.033333335f;
 
 CComponentUsableCompound* UsableCompoundOf(CEntity* entity)
 {
-    return entity ? dynamic_cast<CComponentUsableCompound*>(entity->GetComponent(COMPONENT_USABLE_COMPOUND))
+    // The compound files under USABLE, its base type.
+    return entity ? dynamic_cast<CComponentUsableCompound*>(
+                        entity->FindComponent(COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND))
                   : nullptr;
 }
 

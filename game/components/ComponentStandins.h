@@ -2,6 +2,9 @@
 // Stand-ins for what the component definitions ask of subsystems not built
 // yet. Each goes when its subsystem lands.
 
+// The oriented box of a BOX trigger is the math library's.
+#include "core/math/OrientedBox.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,10 +23,6 @@ void ReleaseAnimationEventResources(CArchetypeManager* manager, std::vector<std:
 // The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
 // the brains' behaviour lands.
 class CIdleStatePatrol {};
-
-// The oriented box of a BOX trigger. Stand-in: holds nothing until the
-// trigger's behaviour lands.
-class COrientedBox {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the

@@ -60,7 +60,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "DMG_NO_KILL_HEAL", "DMG_ARMOURED", "DMG_PERSISTENT", "DMG_HERO",
                                                "DMG_TOUCH", "DMG_SLASH", "DMG_BLAST", "DMG_BOLT",
                                                "BRN_ENEMY", "BRN_FEARLESS", "BRN_FOE", "BRN_FRIEND", "BRN_CHILD",
-                                               "BRN_RIVAL", "BRN_ALLY", "BRN_HOLE"};
+                                               "BRN_RIVAL", "BRN_ALLY", "BRN_WALL", "BRN_HOLE",
+                                               "BRN_LEVER", "BRN_AUTO_LEVER"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
