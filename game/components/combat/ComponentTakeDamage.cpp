@@ -356,11 +356,10 @@ void CComponentTakeDamage::Heal(std::uint32_t amount)
 
 void CComponentTakeDamage::SetBerserker(bool on, float value)
 {
-    if (berserker && !on && berserkerApplied && berserkerEffect.Get() != nullptr) {
-        DestroyOwnedEntity(GetEntity(), berserkerEffect);
-        if (CComponentStats* stats = CComponentStats::Of(GetEntity()))
-            stats->RemoveModifier(STAT_DAMAGE, GetOwnerId());
-    }
+    // The modifier goes also when its effect entity is gone already: it
+    // must not outlive the rage.
+    if (berserker && !on && berserkerApplied)
+        EndBerserker();
     berserker = on;
     berserkerValue = value;
     berserkerApplied = false;
@@ -554,7 +553,11 @@ void CComponentTakeDamage::ApplyDamage(const CHandle<CEntity>& attacker, const C
                     if (!healthLocked)
                         health -= damage;
                     if (health == 0) {
+                        const CHandle<CEntity> selfHandle = self->GetHandle();
                         Kill(attacker);
+                        // Destroyed at once (in the manager's flush): nothing of it is left.
+                        if (selfHandle.Get() == nullptr)
+                            return;
                     } else if (options.applyImpulseAlways || (damage > 0 && !options.noHitReaction)) {
                         HitReaction(attacker, root, source, impulseForce, false,
                                     (damageFlags & SDamageMessage::kFlagNoInvulnerability) != 0);
@@ -650,8 +653,9 @@ void CComponentTakeDamage::Update(float dt)
         lastMaximum = maximum;
     }
     // 2.
-    std::erase_if(recentAttackers, [dt](SRecentAttacker& recent) {
+    for (SRecentAttacker& recent : recentAttackers)
         recent.timeLeft -= dt;
+    std::erase_if(recentAttackers, [](const SRecentAttacker& recent) {
         return recent.timeLeft <= kTolerance || recent.attacker.Get() == nullptr;
     });
     // 3, 4.
@@ -809,44 +813,56 @@ void CComponentTakeDamage::Die(const CHandle<CEntity>& killer)
     const CComponentTakeDamageDef* def = Def();
     if (self == nullptr || def == nullptr)
         return;
+    // What the later steps need, taken now: a destruction during the
+    // manager's flush deletes the entity, and this component with it.
     CEntityManager* manager = self->GetEntityManager();
     CWorld* world = WorldOf(self);
     const CHandle<CEntity> selfHandle = self->GetHandle();
+    const CHandle<CEntity> parent = self->GetParentHandle();
+    const CVector3 position = self->GetPosition();
+    const std::uint16_t id = self->GetId();
+    const std::int32_t group = self->GetCollisionGroup();
+    const bool enemy = (self->GetTeam() & 0x0F) == 2;
+    const bool player = self->IsPlayer();
+    const std::uint8_t team = self->GetTeam();
+    const std::int32_t deadEvent = def->GetDeadEvent();
+    const std::int32_t persistentEvent = def->GetPersistentEvent();
+    const bool healsOnKill = def->HealsOnKill();
     // 1, 2.
     const CHandle<CEntity> rootKiller = RootOf(killer);
     self->SendEntityEvent(SEntityEvent::FromTypeEntitiesAndName(ENTITY_EVENT_DEAD, selfHandle, killer, ""));
     // 3.
-    if (deathBehaviour == CComponentTakeDamageDef::DEAD_BEHAVIOUR_LEAVE_CORPSE) {
-        self->DisableAllComponents();
-        for (const EComponentType type :
-             {COMPONENT_TAKE_DAMAGE, COMPONENT_ANIMATION, COMPONENT_SNAKE, COMPONENT_SPAWN_ON_DESTROY})
-            self->SetComponentEnabled(type, true);
-        const CMatchManager* match = world ? world->GetMatchManager() : nullptr;
-        if (self->IsPlayer() && match != nullptr && match->KeepsPlayerCorpses()) {
-            world->DecrementTeamLives();
-            for (const EComponentType type : {COMPONENT_LOA, COMPONENT_USABLE, COMPONENT_PHYSIC})
+    if (selfHandle.Get() != nullptr) {
+        if (deathBehaviour == CComponentTakeDamageDef::DEAD_BEHAVIOUR_LEAVE_CORPSE) {
+            self->DisableAllComponents();
+            for (const EComponentType type :
+                 {COMPONENT_TAKE_DAMAGE, COMPONENT_ANIMATION, COMPONENT_SNAKE, COMPONENT_SPAWN_ON_DESTROY})
                 self->SetComponentEnabled(type, true);
+            const CMatchManager* match = world ? world->GetMatchManager() : nullptr;
+            if (player && match != nullptr && match->KeepsPlayerCorpses()) {
+                world->DecrementTeamLives();
+                for (const EComponentType type : {COMPONENT_LOA, COMPONENT_USABLE, COMPONENT_PHYSIC})
+                    self->SetComponentEnabled(type, true);
+            }
+            deathState = DEATH_STATE_CORPSE;
+            timeSinceDeath = 0.0f;
+        } else if (manager != nullptr) {
+            // The explosion differs only in what the client shows.
+            manager->DestroyEntity(self, true, true);
         }
-        deathState = DEATH_STATE_CORPSE;
-        timeSinceDeath = 0.0f;
-    } else if (manager != nullptr) {
-        // The explosion differs only in what the client shows.
-        manager->DestroyEntity(self, true, true);
     }
-    const CVector3 position = self->GetPosition();
-    const std::uint16_t id = self->GetId();
     // 4.
     if (CComponentDamage* dealer = DamageOf(killer.Get()))
         dealer->OnVictimKilled(position);
     // 5 to 7.
     if (world != nullptr) {
-        if (def->GetDeadEvent() != WORLD_EVENT_NONE) {
+        if (deadEvent != WORLD_EVENT_NONE) {
             const CEntity* credited = rootKiller.Get();
-            world->BroadcastWorldEvent(SWorldEvent(def->GetDeadEvent(), id, credited ? credited->GetId() : 0xFFFF));
+            world->BroadcastWorldEvent(SWorldEvent(deadEvent, id, credited ? credited->GetId() : 0xFFFF));
         }
-        if (def->GetPersistentEvent() != 0)
-            world->AddPersistentEvent(def->GetPersistentEvent());
-        if (def->HealsOnKill())
+        if (persistentEvent != 0)
+            world->AddPersistentEvent(persistentEvent);
+        if (healsOnKill)
             world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_DEAD, id));
     }
     // 8. The kill is credited to the topmost owner.
@@ -854,8 +870,7 @@ void CComponentTakeDamage::Die(const CHandle<CEntity>& killer)
         SEntityEvent killed(ENTITY_EVENT_KILLEDENTITY, 0);
         killed.source = selfHandle;
         credited->SendEntityEvent(killed);
-        const std::int32_t group = self->GetCollisionGroup();
-        if ((group == COLLISION_GROUP_CHARACTERS || group == COLLISION_GROUP_SNAKE) && (self->GetTeam() & 0x0F) == 2) {
+        if ((group == COLLISION_GROUP_CHARACTERS || group == COLLISION_GROUP_SNAKE) && enemy) {
             if ((credited = rootKiller.Get()) != nullptr) {
                 killed.type = ENTITY_EVENT_KILLEDENEMY;
                 credited->SendEntityEvent(killed);
@@ -869,7 +884,7 @@ void CComponentTakeDamage::Die(const CHandle<CEntity>& killer)
         }
         credited = rootKiller.Get();
         CComponentStats* killerStats = CComponentStats::Of(credited);
-        if (def->HealsOnKill() && killerStats != nullptr) {
+        if (healsOnKill && killerStats != nullptr) {
             if (CComponentTakeDamage* killerHealth = TakeDamageOf(credited))
                 killerHealth->Heal(RoundHalfUp(killerStats->GetStat(STAT_HEALTH) *
                                                killerStats->GetStat(STAT_HEALTH_ON_KILL) * 0.01f));
@@ -877,13 +892,13 @@ void CComponentTakeDamage::Die(const CHandle<CEntity>& killer)
         }
     }
     // 9, 10.
-    if (CEntity* parent = self->GetParentHandle().Get()) {
+    if (CEntity* up = parent.Get()) {
         SEntityEvent childDead(ENTITY_EVENT_CHILD_DEAD, 0);
         childDead.source = selfHandle;
-        parent->SendEntityEvent(childDead);
+        up->SendEntityEvent(childDead);
     }
-    if (self->IsPlayer() && manager != nullptr)
-        manager->SpawnEntity(self->GetTeam(), kPlayerDeadFx, position, CVector3(), CHandle<CEntity>(), -1,
+    if (player && manager != nullptr)
+        manager->SpawnEntity(team, kPlayerDeadFx, position, CVector3(), CHandle<CEntity>(), -1,
                              CComponentParamsMap(), 0, false, 0, 0);
 }
 

@@ -306,6 +306,14 @@ TEST_F(TakeDamageTest, TheBerserkerRagesAtAQuarterOfItsHealth)
     health->SetBerserker(false, 0.0f);
     EXPECT_FALSE(health->GetBerserkerEffect().IsValid());
     EXPECT_FLOAT_EQ(Stats(victim)->GetStat(STAT_DAMAGE), 10.0f);
+    // Its effect gone before the switch, the rage still ends.
+    health->SetBerserker(true, 1.0f);
+    health->Update(kTick);
+    ASSERT_TRUE(health->GetBerserkerEffect().IsValid());
+    Entities().DestroyEntityNow(health->GetBerserkerEffect().Get()->GetId(), false);
+    health->SetBerserker(false, 0.0f);
+    EXPECT_FALSE(health->IsBerserkerApplied());
+    EXPECT_FLOAT_EQ(Stats(victim)->GetStat(STAT_DAMAGE), 10.0f);
 }
 
 TEST_F(TakeDamageTest, HealingFollowsTheModifierTheCapAndTheNoHealingSwitch)

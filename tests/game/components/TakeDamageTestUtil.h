@@ -121,8 +121,8 @@ protected:
 *BASE_ARCHETYPE "BASE_ACTOR"
 *DEFAULT_ENTITY_TEAM "PLAYERS"
 *IS_PLAYER 1
-*COMPONENTS { { *COMPONENT "PHYSIC" *PARAMS { *SHAPE "CAPSULE" *RADIUS 0.5 *HEIGHT 2 } } }
-)");
+*COMPONENTS { { *COMPONENT "PHYSIC" *PARAMS { *SHAPE "CAPSULE" *RADIUS 0.5 *HEIGHT 2 } } )" +
+                    avatarComponents + " }\n");
         SGameSettings settings;
         settings.gameMode = gameMode;
         server = std::make_unique<CServer>(CServer::kSlots, settings);
@@ -258,6 +258,8 @@ protected:
     std::vector<FComponentConstructor> builtInClasses;
     std::vector<std::unique_ptr<ComponentTest::CScopedDefClass>> scopedDefs;
     std::vector<std::unique_ptr<ComponentTest::CScopedComponentClass>> scoped;
+    // More components of the avatars the world makes.
+    std::string avatarComponents;
     // The world before the server: the server goes first.
     CEventWorld world;
     std::unique_ptr<CServer> server;
