@@ -1,5 +1,4 @@
 #include "game/actions/BehaviourTreeNode.h"
-#include "game/components/ComponentBrain.h"
 
 #include <new>
 
@@ -20,15 +19,3 @@ IBehaviourTreeNode* CreateBehaviourTreeNode(const DefinitionBlock::CDefNodeRef& 
     return new (std::nothrow) CPlaceholderBehaviourNode();
 }
 
-// Stand-in for the brain base's resources until the brains are built: the
-// animation events are not read, so no archetype is collected and the three
-// flags stay clear.
-
-bool CComponentBrainDef::AcquireResources()
-{
-    return true;
-}
-
-void CComponentBrainDef::ReleaseResources()
-{
-}

@@ -1,8 +1,34 @@
 #include "game/components/ComponentBrain.h"
 
-#include "game/components/ComponentStandins.h"
+#include "anim/AnimGraph.h"
+#include "anim/AnimGraphManager.h"
+#include "core/DbgDraw.h"
+#include "core/math/Color.h"
+#include "core/math/MathUtils.h"
+#include "game/actions/SpecialBrainState.h"
+#include "game/components/ComponentAnimation.h"
+#include "game/components/ComponentStats.h"
+#include "game/components/ComponentUsableCompound.h"
+#include "game/components/SnapshotLayout.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/rules/RuleNames.h"
+#include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityEvent.h"
+#include "game/world/EntityManager.h"
+#include "game/world/GameDefs.h"
+#include "game/world/MetaManager.h"
+#include "game/world/PersistentEvent.h"
+#include "game/world/PlayerList.h"
+#include "game/world/World.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicContact.h"
+#include "game/world/physics/PhysicWorld.h"
 
+#include <cfloat>
+#include <cmath>
 #include <iterator>
 #include <new>
 
@@ -33,8 +59,45 @@ bool CComponentBrainDef::Load(const DefinitionBlock::CDefNodeRef& params, const 
 void CComponentBrainDef::Clear()
 {
     animationArchetypes.clear();
+    acquiredArchetypes = 0;
     animationEventFlags = {};
     IComponentDef::Clear();
+}
+
+bool CComponentBrainDef::AcquireResources()
+{
+    animationArchetypes.clear();
+    acquiredArchetypes = 0;
+    CArchetypeManager* manager = GetArchetypeManager();
+    const CArchetype* archetype = manager ? manager->FindArchetype(GetArchetypeName()) : nullptr;
+    const auto* animation = archetype ? dynamic_cast<const CComponentAnimationDef*>(
+                                            archetype->GetComponentDef(COMPONENT_ANIMATION))
+                                      : nullptr;
+    if (animation == nullptr || animation->GetGraphHandle() < 0)
+        return true;
+    IMetaManager* meta = manager->GetMetaManager();
+    auto* graphs = meta ? dynamic_cast<Anim::CAnimGraphManager*>(meta->GetAnimGraphManager()) : nullptr;
+    const Anim::CAnimGraph* graph = graphs ? graphs->GetResource(animation->GetGraphHandle()) : nullptr;
+    if (graph == nullptr)
+        return true;
+    graph->CollectEventParams(Anim::ANIM_EVENT_CREATE_ENTITY, animationArchetypes);
+    for (const std::string& name : animationArchetypes) {
+        if (!manager->AcquireArchetypeByName(name))
+            return false;
+        ++acquiredArchetypes;
+    }
+    return true;
+}
+
+void CComponentBrainDef::ReleaseResources()
+{
+    // Only what was acquired: a failed acquire stopped part way.
+    if (CArchetypeManager* manager = GetArchetypeManager()) {
+        for (std::size_t index = acquiredArchetypes; index > 0; --index)
+            manager->ReleaseArchetypeByName(animationArchetypes[index - 1]);
+    }
+    acquiredArchetypes = 0;
+    IComponentDef::ReleaseResources();
 }
 
 bool CComponentBrainDef::AcquireArchetypes(std::initializer_list<const char*> names) const
@@ -60,31 +123,513 @@ void CComponentBrainDef::ReleaseArchetypes(std::initializer_list<const char*> na
     }
 }
 
+namespace {
+
+constexpr std::int32_t kUseMessage = 8;
+constexpr std::int32_t kReleaseUseMessage = 9;
+constexpr float kLargestFloat = FLT_MAX;
+constexpr float kWorldStep = 0.033333335f;
+
+CComponentUsableCompound* UsableCompoundOf(CEntity* entity)
+{
+    // The compound files under USABLE, its base type.
+    return entity ? dynamic_cast<CComponentUsableCompound*>(
+                        entity->FindComponent(COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND))
+                  : nullptr;
+}
+
+CComponentTakeDamage* TakeDamageOf(CEntity* entity)
+{
+    return entity ? dynamic_cast<CComponentTakeDamage*>(entity->GetComponent(COMPONENT_TAKE_DAMAGE)) : nullptr;
+}
+
+CComponentPhysic* PhysicOf(CEntity* entity)
+{
+    return entity ? dynamic_cast<CComponentPhysic*>(entity->GetComponent(COMPONENT_PHYSIC)) : nullptr;
+}
+
+float Distance(const CEntity& a, const CEntity& b) { return (a.GetPosition() - b.GetPosition()).Length(); }
+
+// Health against HEALTH in percent; known only with both components. A HEALTH
+// of 0 or below gives 0 rather than a division by it.
+bool HealthPercent(CEntity* entity, float& percent)
+{
+    CComponentStats* stats = CComponentStats::Of(entity);
+    CComponentTakeDamage* damage = TakeDamageOf(entity);
+    if (stats == nullptr || damage == nullptr)
+        return false;
+    const float maximum = stats->GetStat(STAT_HEALTH);
+    percent = maximum > 0.0f ? static_cast<float>(damage->GetHealth()) * 100.0f / maximum : 0.0f;
+    return true;
+}
+
+} // namespace
+
+const CComponentBrainDef* CComponentBrain::BrainDef() const { return dynamic_cast<const CComponentBrainDef*>(GetDef()); }
+
+CWorld* CComponentBrain::World() const
+{
+    CEntity* entity = GetEntity();
+    CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
+    return entities ? entities->GetWorld() : nullptr;
+}
+
 bool CComponentBrain::Init()
 {
     bool ok = IComponent::Init();
     if (ok) {
-        specialState = new (std::nothrow) CSpecialBrainState;
-        ok = specialState != nullptr;
+        specialState = new (std::nothrow) CSpecialBrainState(this);
+        ok = specialState != nullptr && specialState->Start();
     }
     SetInitialised(ok);
     return ok;
 }
 
+bool CComponentBrain::PostInit()
+{
+    const bool ok = IComponent::PostInit();
+    if (CWorld* world = World(); world != nullptr && !worldListener) {
+        world->AddWorldEventListener(this);
+        worldListener = true;
+    }
+    if (ok && !animationListener) {
+        CEntity* entity = GetEntity();
+        auto* animation =
+            entity ? dynamic_cast<CComponentAnimation*>(entity->GetComponent(COMPONENT_ANIMATION)) : nullptr;
+        if (animation != nullptr) {
+            animation->AddListener(this, Anim::ANIM_CHANNEL_LOGIC);
+            animationListener = true;
+        }
+    }
+    return ok;
+}
+
 void CComponentBrain::Deinit()
 {
+    if (animationListener) {
+        CEntity* entity = GetEntity();
+        auto* animation =
+            entity ? dynamic_cast<CComponentAnimation*>(entity->GetComponent(COMPONENT_ANIMATION)) : nullptr;
+        if (animation != nullptr)
+            animation->RemoveListener(this);
+        animationListener = false;
+    }
     delete specialState;
     specialState = nullptr;
-    animationListener = false;
+    ReleaseUsableInRange();
+    if (worldListener) {
+        if (CWorld* world = World())
+            world->RemoveWorldEventListener(this);
+        worldListener = false;
+    }
     candidates.clear();
     IComponent::Deinit();
 }
 
-void CComponentBrain::OnAnimEvent(const Anim::SAnimEvent&) {}
-
-void CComponentBrain::OnWorldEvent(const SWorldEvent&) {}
-
-const CHandle<CEntity>& CComponentBrain::GetTarget() const
+void CComponentBrain::Update(float dt)
 {
-    return forcedTarget.IsValid() ? forcedTarget : target;
+    IComponent::Update(dt);
+    if (specialState)
+        specialState->Update(dt);
+    CEntity* usable = usableInRange.Get();
+    CEntity* self = GetEntity();
+    if (usable == nullptr || self == nullptr)
+        return;
+    CComponentUsableCompound* compound = UsableCompoundOf(usable);
+    if (Distance(*usable, *self) <= kUsableRange && compound != nullptr && compound->IsReady())
+        return;
+    StopUsing();
+    ReleaseUsableInRange();
+}
+
+void CComponentBrain::DebugDraw(IDbgDraw& drawer)
+{
+    CEntity* self = GetEntity();
+    CEntity* other = target.Get();
+    CWorld* world = World();
+    CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+    if (self == nullptr || other == nullptr || physics == nullptr)
+        return;
+    CVector3 hit;
+    if (physics->RayCastClosest(kStaticRayMask, 0, 0, true, self->GetPosition(), other->GetPosition(), nullptr, &hit))
+        drawer.DrawWireSphere(hit, 3.0f * 0.5f, CColor(1.0f, 1.0f, 0.0f, 1.0f));
+}
+
+void CComponentBrain::OnTeamChanged(std::uint8_t oldTeam, std::uint8_t newTeam)
+{
+    IComponent::OnTeamChanged(oldTeam, newTeam);
+    target = CHandle<CEntity>();
+    foe = CHandle<CEntity>();
+}
+
+void CComponentBrain::OnCollision(const SPhysicContactEx& contact)
+{
+    IComponent::OnCollision(contact);
+    CEntity* self = GetEntity();
+    if (self == nullptr)
+        return;
+    CEntity* other = contact.otherEntity.Get();
+    if (specialState && specialState->IsCharging() && specialState->GetChargeDamages()) {
+        if (other != nullptr && IsCharacterCollisionGroup(contact.otherGroup) && self->IsPlayer()) {
+            CComponentTakeDamage* damage = TakeDamageOf(other);
+            CComponentStats* stats = CComponentStats::Of(self);
+            if (damage != nullptr && stats != nullptr) {
+                const float amount = std::floor(3.0f * stats->GetStat(STAT_DAMAGE) + 0.5f);
+                const std::uint32_t whole =
+                    !(amount > 0.0f) ? 0u
+                    : amount >= 4294967295.0f ? 0xFFFFFFFFu
+                                              : static_cast<std::uint32_t>(amount);
+                SDamageOptions options;
+                options.applyImpulseAlways = true;
+                damage->ApplyDamage(self->GetHandle(), self->GetPosition(), whole, 300.0f, options, 0);
+            }
+        }
+        const CComponentBrainDef* def = BrainDef();
+        const bool statics = contact.otherGroup == COLLISION_GROUP_STATIC_WALL ||
+                             contact.otherGroup == COLLISION_GROUP_STATIC_HOLE ||
+                             contact.otherGroup == COLLISION_GROUP_STATIC;
+        if (def && def->StopsChargeOnCollision() && statics && specialState) {
+            const CComponentPhysic* physic = PhysicOf(self);
+            const CVector3 velocity = physic ? physic->GetLinearVelocity() : CVector3();
+            if ((contact.point - self->GetPosition()).Dot(velocity) > 0.0f)
+                specialState->SetState(SPECIAL_STATE_IDLE, true);
+        }
+    }
+    // Only a player's avatar uses what it touches.
+    other = contact.otherEntity.Get();
+    CComponentUsableCompound* compound = UsableCompoundOf(other);
+    if (compound == nullptr || !self->IsPlayer())
+        return;
+    if (!compound->IsReady() || compound->IsLocked() || compound->IsInUse(false))
+        return;
+    const auto* compoundDef = dynamic_cast<const CComponentUsableCompoundDef*>(compound->GetDef());
+    const std::int32_t teamTest = compoundDef ? compoundDef->GetTeamTest() : 0;
+    if (!TestTeamRelation(self->GetTeam(), other->GetTeam(), teamTest))
+        return;
+    if (compound->IsAutoUse()) {
+        compound->Use(self->GetHandle());
+        return;
+    }
+    ReleaseUsableInRange();
+    usableInRange = other->GetHandle();
+    compound->SetUserInRange(true);
+}
+
+void CComponentBrain::WriteSnapshot(SNetEntityState& state)
+{
+    if (specialState)
+        state.*SnapshotLayout::kFlags2 |= SpecialStateSyncFlags(specialState->GetState());
+}
+
+void CComponentBrain::HandleEntityEvent(const SEntityEvent& event)
+{
+    if (specialState == nullptr)
+        return;
+    if (event.type == ENTITY_EVENT_CHANGE_SPECIAL_STATE) {
+        const ESpecialBrainState state = SpecialBrainStateFromName(event.name.c_str());
+        const CComponentBrainDef* def = BrainDef();
+        if (state == SPECIAL_STATE_FEARED && def && def->IgnoresFear())
+            return;
+        specialState->SetState(state, false);
+    } else if (event.type == ENTITY_EVENT_REVERT_SPECIAL_STATE) {
+        // A name outside the table reads as IDLE, which reverts nothing new.
+        if (SpecialBrainStateFromName(event.name.c_str()) == specialState->GetState())
+            specialState->SetState(SPECIAL_STATE_IDLE, true);
+    }
+}
+
+void CComponentBrain::HandleMessage(std::int32_t kind, std::uint8_t playerIndex, CBitReader&)
+{
+    CEntity* self = GetEntity();
+    if (self == nullptr || !self->IsPlayer() || playerIndex != self->GetOwnerPlayerIndex())
+        return;
+    if (kind != kUseMessage && kind != kReleaseUseMessage)
+        return;
+    CComponentUsableCompound* compound = UsableCompoundOf(usableInRange.Get());
+    if (compound == nullptr)
+        return;
+    if (kind == kUseMessage) {
+        if (compound->IsInUse(false))
+            return;
+        compound->Use(self->GetHandle());
+        self->SendEntityEvent(SEntityEvent::FromTypeAndName(ENTITY_EVENT_CHANGE_SPECIAL_STATE, "USING"));
+    } else if (!compound->IsInUse(true)) {
+        StopUsing();
+    }
+}
+
+void CComponentBrain::OnAnimEvent(const Anim::SAnimEvent& event)
+{
+    const std::string name(event.params, strnlen(event.params, sizeof event.params));
+    switch (event.type) {
+    case Anim::ANIM_EVENT_ATTACK: {
+        CHandle<CEntity> current;
+        GetTarget(current, false);
+        if (current.IsValid())
+            StartAttack(true);
+        break;
+    }
+    case Anim::ANIM_EVENT_SHOOT:
+        ShootStraight();
+        break;
+    case Anim::ANIM_EVENT_PREDICTED_SHOOT:
+        ShootPredicted();
+        break;
+    case Anim::ANIM_EVENT_SHOOT_CANNON:
+        ShootForward();
+        break;
+    case Anim::ANIM_EVENT_PARABOLIC_SHOOT:
+        ShootParabolic(false);
+        break;
+    case Anim::ANIM_EVENT_PARABOLIC_SHOOT_CANNON:
+        ShootParabolic(true);
+        break;
+    case Anim::ANIM_EVENT_PUSH:
+        PushTarget();
+        break;
+    case Anim::ANIM_EVENT_BUFF_DAMAGE:
+        BuffTarget("DAMAGE_UP");
+        break;
+    case Anim::ANIM_EVENT_BUFF_SPEED:
+        BuffTarget("SPEED_UP");
+        break;
+    case Anim::ANIM_EVENT_BUFF_THORNS:
+        BuffTarget("THORNS");
+        break;
+    case Anim::ANIM_EVENT_SPECIAL_PROJ_RAIN:
+        RainProjectileOnTarget();
+        break;
+    case Anim::ANIM_EVENT_SPECIAL_KAMIKAZE:
+        Kamikaze();
+        break;
+    case Anim::ANIM_EVENT_SPECIAL_STATE:
+        if (specialState)
+            specialState->SetState(SpecialBrainStateFromName(name.c_str()), false);
+        break;
+    case Anim::ANIM_EVENT_CREATE_ENTITY:
+        CreateEntityFromEvent(name, false);
+        break;
+    case Anim::ANIM_EVENT_CREATE_ENTITY_FROM_ARCHETYPE_SET:
+        CreateEntityFromEvent(name, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CComponentBrain::OnWorldEvent(const SWorldEvent& event)
+{
+    if (event.type == WORLD_EVENT_DUNGEON_CHANGED && specialState)
+        specialState->SetState(SPECIAL_STATE_IDLE, true);
+}
+
+const CHandle<CEntity>& CComponentBrain::GetTarget() const { return foe.IsValid() ? foe : target; }
+
+void CComponentBrain::GetTarget(CHandle<CEntity>& out, bool acquire)
+{
+    if (foe.IsValid()) {
+        out = foe;
+        return;
+    }
+    if (acquire && !target.GetData())
+        FindNearestFoe();
+    out = target;
+}
+
+void CComponentBrain::SetFoe(const CHandle<CEntity>& handle)
+{
+    if (!foe.IsValid() || !handle.GetData())
+        foe = handle;
+}
+
+CHandle<CEntity> CComponentBrain::FindNearest(bool foes, const CHandle<CEntity>& excluded, float healthCeiling,
+                                              float* distance) const
+{
+    CEntity* self = GetEntity();
+    const CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
+    if (entities == nullptr) {
+        if (distance)
+            *distance = kLargestFloat;
+        return {};
+    }
+    const CComponentBrainDef* def = BrainDef();
+    const bool mainTeamWise = def ? def->IsMainTeamWise() : true;
+    const std::uint32_t mask =
+        foes ? GetOpposingTeamMask(self->GetTeam(), mainTeamWise) : GetTeamMask(self->GetTeam(), mainTeamWise);
+    return entities->FindNearestEntity(self->GetPosition(), kCharacterGroupMask, mask, distance, excluded,
+                                       healthCeiling);
+}
+
+bool CComponentBrain::FindNearestFoe()
+{
+    CEntity* self = GetEntity();
+    const CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
+    if (entities == nullptr) {
+        target = CHandle<CEntity>();
+        return false;
+    }
+    target = entities->FindNearestEntity(self->GetPosition(), kCharacterGroupMask,
+                                         GetOpposingTeamMask(self->GetTeam(), false), nullptr, CHandle<CEntity>(),
+                                         100.0f);
+    return target.GetData() != nullptr;
+}
+
+void CComponentBrain::ReleaseUsableInRange()
+{
+    if (CComponentUsableCompound* compound = UsableCompoundOf(usableInRange.Get()))
+        compound->SetUserInRange(false);
+    usableInRange = CHandle<CEntity>();
+}
+
+void CComponentBrain::StopUsing()
+{
+    CEntity* usable = usableInRange.Get();
+    if (usable == nullptr)
+        return;
+    CEntity* self = GetEntity();
+    if (CComponentUsableCompound* compound = UsableCompoundOf(usable); compound != nullptr && self != nullptr)
+        compound->ReleaseUser(self->GetHandle());
+    if (self != nullptr)
+        self->SendEntityEvent(SEntityEvent::FromTypeAndName(ENTITY_EVENT_REVERT_SPECIAL_STATE, "USING"));
+}
+
+bool CComponentBrain::IsInSpecialState() const { return specialState != nullptr && !specialState->IsIdle(); }
+
+bool CComponentBrain::IsAtSight(const CHandle<CEntity>& handle)
+{
+    CEntity* other = handle.Get();
+    CEntity* self = GetEntity();
+    CComponentStats* stats = CComponentStats::Of(self);
+    if (other == nullptr || stats == nullptr)
+        return false;
+    const CVector3 offset = other->GetPosition() - self->GetPosition();
+    if (stats->GetStat(STAT_SIGHT_RADIUS) < offset.Length())
+        return false;
+    const float fov = stats->GetStat(STAT_SIGHT_FOV);
+    if (fov > GetEpsilon()) {
+        const float groundX = offset.x;
+        const float groundZ = offset.z;
+        const float ground = std::sqrt(groundX * groundX + groundZ * groundZ);
+        if (ground > GetEpsilon()) {
+            const float yaw = self->GetYaw();
+            const float dot = (groundX * std::sin(yaw) + groundZ * std::cos(yaw)) / ground;
+            if (dot < std::cos(fov * 0.5f))
+                return false;
+        }
+    }
+    CWorld* world = World();
+    CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+    if (physics == nullptr)
+        return true;
+    return !physics->RayCastClosest(kSightRayMask, 0, 0, true, self->GetPosition(), other->GetPosition(), nullptr,
+                                    nullptr);
+}
+
+void CComponentBrain::FindTargetByName(CHandle<CEntity>& out, const std::string& keyword, float healthCeiling)
+{
+    CEntity* self = GetEntity();
+    out = CHandle<CEntity>();
+    if (self == nullptr)
+        return;
+    if (keyword == "SELF")
+        out = self->GetHandle();
+    else if (keyword == "FOE")
+        out = FindNearest(true, CHandle<CEntity>(), healthCeiling, nullptr);
+    else if (keyword == "FRIEND")
+        out = FindNearest(false, self->GetHandle(), healthCeiling, nullptr);
+    else if (keyword == "HITTER")
+        out = self->FindNearestHitter();
+    else if (keyword == "OWNER")
+        out = self->GetParentHandle();
+}
+
+float CComponentBrain::EvaluateCondition(const std::string& name, bool& known)
+{
+    known = true;
+    CEntity* self = GetEntity();
+    if (self == nullptr) {
+        known = false;
+        return 0.0f;
+    }
+    const CHandle<CEntity>& current = GetTarget();
+    CEntity* targetEntity = current.Get();
+    if (name == "HEALTH_PERCENT") {
+        float percent = 0.0f;
+        if (HealthPercent(self, percent))
+            return percent;
+    } else if (name == "TARGET_HEALTH_PERCENT") {
+        float percent = 0.0f;
+        if (targetEntity != nullptr && HealthPercent(targetEntity, percent))
+            return percent;
+    } else if (name == "DIST_TO_FOE") {
+        if (CEntity* taunter = foe.Get())
+            return Distance(*self, *taunter);
+        float distance = kLargestFloat;
+        FindNearest(true, CHandle<CEntity>(), 100.0f, &distance);
+        return distance;
+    } else if (name == "DIST_TO_OWNER") {
+        const CEntity* owner = self->GetParentHandle().Get();
+        return owner ? Distance(*self, *owner) : kLargestFloat;
+    } else if (name == "DIST_TO_FRIEND") {
+        float distance = kLargestFloat;
+        FindNearest(false, self->GetHandle(), 100.0f, &distance);
+        return distance;
+    } else if (name == "DIST_TO_TARGET") {
+        return targetEntity ? Distance(*self, *targetEntity) : kLargestFloat;
+    } else if (name == "IN_SHOT_LINE") {
+        CWorld* world = World();
+        const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+        std::vector<SPlayerShotLine> lines;
+        return players && players->FindPlayersFiringAt(self->GetPosition(), 1.5f, lines) > 0 ? 1.0f : 0.0f;
+    } else if (name == "BEING_HIT") {
+        return self->FindNearestHitter().GetData() ? 1.0f : 0.0f;
+    } else if (name == "FOE_AT_SIGHT") {
+        if (foe.GetData())
+            return IsAtSight(foe) ? 1.0f : 0.0f;
+        return IsAtSight(FindNearest(true, CHandle<CEntity>(), 100.0f, nullptr)) ? 1.0f : 0.0f;
+    } else if (name == "TARGET_AT_SIGHT") {
+        return IsAtSight(current) ? 1.0f : 0.0f;
+    } else if (name == "HAS_TARGET") {
+        return current.GetData() ? 1.0f : 0.0f;
+    } else if (name == "HAS_OWNER") {
+        return self->GetParentHandle().GetData() ? 1.0f : 0.0f;
+    } else if (name == "SPAWNED_ENTITIES") {
+        return static_cast<float>(self->GetDescendants().size());
+    } else if (name == "SPAWNED_ENEMIES") {
+        std::size_t count = 0;
+        for (const CHandle<CEntity>& child : self->GetDescendants()) {
+            const CComponentTakeDamage* damage = TakeDamageOf(child.Get());
+            if (damage != nullptr && !damage->IsDead())
+                ++count;
+        }
+        return static_cast<float>(count);
+    } else if (name == "ORBIT_ENTITIES") {
+        return static_cast<float>(self->GetOrbitingDescendants().size());
+    } else if (name == "NON_ORBIT_ENTITIES") {
+        return static_cast<float>(self->GetOtherDescendants().size());
+    } else if (name == "ELAPSED") {
+        return kWorldStep;
+    } else if (name == "GRAVITY_MOD") {
+        const CComponentPhysic* physic = PhysicOf(self);
+        return physic ? physic->GetGravityFactor() : 1.0f;
+    } else if (name == "CAN_MOVE_STRAIGHT_TO_TARGET") {
+        CWorld* world = World();
+        CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+        if (targetEntity == nullptr || physics == nullptr)
+            return 0.0f;
+        return physics->RayCastClosest(kStaticRayMask, 0, 0, true, self->GetPosition(), targetEntity->GetPosition(),
+                                       nullptr, nullptr)
+                   ? 0.0f
+                   : 1.0f;
+    }
+    if (const EStatType stat = StatTypeFromName(name.c_str()); stat != STAT_INVALID) {
+        if (CComponentStats* stats = CComponentStats::Of(self))
+            return stats->GetStat(stat);
+    }
+    if (const EPersistentEvent event = PersistentEventFromName(name.c_str()); event != PERSISTENT_EVENT_NONE) {
+        const CWorld* world = World();
+        return world && world->HasPersistentEvent(event) ? 1.0f : 0.0f;
+    }
+    known = false;
+    return 0.0f;
 }

@@ -20,6 +20,7 @@
 
 class CEntity;
 class CSpecialBrainState;
+class CWorld;
 
 class CComponentBrainDef : public IComponentDef {
 public:
@@ -58,45 +59,119 @@ private:
     bool stopChargeOnCollision = false;
     // Filled by AcquireResources.
     std::vector<std::string> animationArchetypes;
+    // How many of them the last acquire took, in order.
+    std::size_t acquiredArchetypes = 0;
     std::array<bool, 3> animationEventFlags{};
 
     static std::span<const ComponentKeys::SKey<CComponentBrainDef>> Keys();
 };
 
-// The base of every AI and motion brain, itself the class of BRAIN. Every
-// brain hears its animation's events and the world's events; what a brain
-// does with them belongs to its own class.
+// The base of every AI and motion brain, itself the class of BRAIN: it owns
+// the special state, the target, the foe (a taunter, who wins over the
+// target while alive) and the usable in range; it reacts to its animation's
+// events and the world's, uses the usables a player's avatar touches, and
+// answers conditions and target keywords by name.
 class CComponentBrain : public IComponent, public Anim::IAnimEventListener, public IWorldEventListener {
 public:
+    // What a foe or friend search takes: CHARACTERS and SNAKE.
+    static constexpr std::uint16_t kCharacterGroupMask = 4097;
+    // STATIC_WALL and STATIC: holes do not block sight.
+    static constexpr std::uint16_t kSightRayMask = 20;
+    // STATIC_WALL, STATIC_HOLE and STATIC.
+    static constexpr std::uint16_t kStaticRayMask = 28;
+    // The farthest a usable stays in range.
+    static constexpr float kUsableRange = 2.0f;
+
     CComponentBrain(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentBrain() override { CComponentBrain::Deinit(); }
 
     EComponentType GetType() const override { return COMPONENT_BRAIN; }
     EComponentType GetBaseType() const override { return COMPONENT_BRAIN; }
-    // Makes the special brain state; false when it cannot be made.
+    void Update(float dt) override;
+    // A marker where a wall cuts the line to the target.
+    void DebugDraw(IDbgDraw& drawer) override;
+    // Target and foe belong to the old side.
+    void OnTeamChanged(std::uint8_t oldTeam, std::uint8_t newTeam) override;
+    void OnCollision(const SPhysicContactEx& contact) override;
+    // The special state's bits into the second flag word.
+    void WriteSnapshot(SNetEntityState& state) override;
+    // Makes and starts the special brain state; false when it cannot be made.
     bool Init() override;
-    // Deletes the special brain state; safe to repeat.
+    // The world's listener always; the animation's (logic channel) when the
+    // base succeeded and the entity has one.
+    bool PostInit() override;
+    // Undoes PostInit and Init; safe to repeat.
     void Deinit() override;
+    void HandleEntityEvent(const SEntityEvent& event) override;
+    // Use (8) and release use (9), from the owning player only.
+    void HandleMessage(std::int32_t kind, std::uint8_t playerIndex, CBitReader& reader) override;
 
     void OnAnimEvent(const Anim::SAnimEvent& event) override;
     void OnWorldEvent(const SWorldEvent& event) override;
 
-    // The forced target while it is alive, else the target (alive or not).
+    // The foe while it is alive, else the target (alive or not).
     const CHandle<CEntity>& GetTarget() const;
+    // The same; with acquire and no target, the nearest foe is looked for
+    // first.
+    void GetTarget(CHandle<CEntity>& out, bool acquire);
     void SetTarget(const CHandle<CEntity>& handle) { target = handle; }
-    void SetForcedTarget(const CHandle<CEntity>& handle) { forcedTarget = handle; }
-    const CHandle<CEntity>& GetUsedUsable() const { return usedUsable; }
-    void SetUsedUsable(const CHandle<CEntity>& handle) { usedUsable = handle; }
+    // A second taunter does not replace a live first one; clearing always works.
+    void SetFoe(const CHandle<CEntity>& handle);
+    const CHandle<CEntity>& GetFoe() const { return foe; }
+    // The nearest live foe at any distance becomes the target; true when
+    // there is one.
+    bool FindNearestFoe();
+    const CHandle<CEntity>& GetUsableInRange() const { return usableInRange; }
+    void ReleaseUsableInRange();
+    void StopUsing();
     // Null outside Init..Deinit.
     CSpecialBrainState* GetSpecialState() const { return specialState; }
+    bool IsInSpecialState() const;
     bool IsAnimationListener() const { return animationListener; }
+    void SetTwoSidedShooting(bool on) { twoSidedShooting = on; }
+    bool IsTwoSidedShooting() const { return twoSidedShooting; }
+
+    // The named value; known is false (and the value 0) for a name that is
+    // neither a condition, a stat the entity holds nor a persistent event.
+    float EvaluateCondition(const std::string& name, bool& known);
+    // SELF, FOE, FRIEND, HITTER, OWNER; empty for NULL and anything else.
+    // The ceiling is a health percentage.
+    void FindTargetByName(CHandle<CEntity>& out, const std::string& keyword, float healthCeiling);
+    // Within SIGHT_RADIUS, inside the SIGHT_FOV cone (all around at 0), and
+    // no wall between.
+    bool IsAtSight(const CHandle<CEntity>& other);
+
+    // Movement and combat operations the events and the special states call.
+    bool MoveTo(const CVector3& goal, bool turn, float arrivalDistance, bool playerDriven);
+    void StopMoving();
+    void StartAttack(bool withAnimation);
+    void ShootStraight();
+    void ShootPredicted();
+    void ShootForward();
+    void ShootParabolic(bool forwardCannon);
+    void PushTarget();
+    void BuffTarget(const char* buff);
+    void RainProjectileOnTarget();
+    void Kamikaze();
+    void CreateEntityFromEvent(const std::string& name, bool fromArchetypeSet);
+
+protected:
+    const CComponentBrainDef* BrainDef() const;
 
 private:
+    // The nearest live entity of the masks from the entity's position; the
+    // distance is the largest float when none.
+    CHandle<CEntity> FindNearest(bool foes, const CHandle<CEntity>& excluded, float healthCeiling,
+                                 float* distance) const;
+    CWorld* World() const;
+
     CSpecialBrainState* specialState = nullptr; // owned
     bool animationListener = false;
+    bool worldListener = false;
+    bool twoSidedShooting = false;
     // Scratch list of the random-position searches.
     std::vector<CVector3> candidates;
-    CHandle<CEntity> usedUsable;
-    CHandle<CEntity> forcedTarget;
+    CHandle<CEntity> usableInRange;
+    CHandle<CEntity> foe;
     CHandle<CEntity> target;
 };

@@ -2,6 +2,9 @@
 // Stand-ins for what the component definitions ask of subsystems not built
 // yet. Each goes when its subsystem lands.
 
+// The oriented box of a BOX trigger is the math library's.
+#include "core/math/OrientedBox.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,17 +20,9 @@ bool AcquireAnimationEventResources(CArchetypeManager* manager, std::int32_t gra
 // Gives back what the call above added and empties the list.
 void ReleaseAnimationEventResources(CArchetypeManager* manager, std::vector<std::int32_t>& handles);
 
-// A brain's special state (stunned, feared, charmed ...). Stand-in: holds
-// nothing until the brains' behaviour lands.
-class CSpecialBrainState {};
-
 // The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
 // the brains' behaviour lands.
 class CIdleStatePatrol {};
-
-// The oriented box of a BOX trigger. Stand-in: holds nothing until the
-// trigger's behaviour lands.
-class COrientedBox {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the
@@ -43,3 +38,10 @@ protected:
     ~IComponentCallWatcher() = default;
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
+
+// Stand-ins: the brain's movement and combat operations (moving, stopping,
+// the shots, push, buffs, projectile rain, kamikaze, entities made by
+// animation events) and the usable compound's SetUserInRange and
+// ReleaseUser. Each body tells the watcher what was asked ("MoveTo 1 0 2",
+// "BuffTarget THORNS") and changes nothing else, until the navigation and
+// brain operations and the usables land.

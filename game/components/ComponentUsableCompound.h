@@ -139,6 +139,10 @@ public:
     bool Use(const CHandle<CEntity>& user);
     // A timed use running (unless ignored), or any part busy.
     bool IsInUse(bool ignoreTimedUse) const;
+    // A user came within (or left) the compound's range.
+    void SetUserInRange(bool inRange);
+    // The user stops a use it holds.
+    void ReleaseUser(const CHandle<CEntity>& user);
 
     // Enabled with charges left.
     bool IsReady() const;

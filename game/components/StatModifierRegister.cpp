@@ -72,15 +72,21 @@ void IStatModifierRegister::RemoveFromEntity(const CHandle<CEntity>& entity)
     }
 }
 
-void IStatModifierRegister::RemoveStatModifiers(const CHandle<CEntity>& entity)
+bool IStatModifierRegister::RemoveStatModifiers(const CHandle<CEntity>& entity)
 {
     if (!entity.GetData())
-        return;
+        return false;
     const auto found = std::find(entities.begin(), entities.end(), entity);
     if (found == entities.end())
-        return;
+        return false;
     RemoveFromEntity(entity);
     entities.erase(found);
+    return true;
+}
+
+void IStatModifierRegister::AddStatModifiers(std::vector<SStatModifier> entries)
+{
+    modifiers.insert(modifiers.end(), entries.begin(), entries.end());
 }
 
 void IStatModifierRegister::UnregisterAll()

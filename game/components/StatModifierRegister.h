@@ -13,15 +13,17 @@
 
 class CEntity;
 
+// A fresh entry is invalid in stat, operation and priority; the block's
+// defaults are the loader's.
 struct SStatModifier {
     EStatType stat = STAT_INVALID;
-    float value = 1.0f;
+    float value = 0.0f;
     EStatModifierOp operation = STAT_MODIFIER_OP_INVALID;
-    EStatModifierPriority priority = STAT_PRIORITY_MEDIUM;
+    EStatModifierPriority priority = STAT_PRIORITY_INVALID;
     // Changes the base for good instead of adding a modifier.
     bool permanent = false;
     // Above 0: a timed modifier that runs out.
-    float lifeTime = -1.0f;
+    float lifeTime = 0.0f;
     float scaleFactor = 0.0f;
 };
 
@@ -43,8 +45,8 @@ public:
     // entity without stats.
     virtual void ApplyStatModifiers(const CHandle<CEntity>& entity, std::optional<std::uint32_t> level);
     // Takes the owned modifiers back from an entity it applied to, and
-    // forgets its first record of it.
-    virtual void RemoveStatModifiers(const CHandle<CEntity>& entity);
+    // forgets its first record of it; false when it has no record of it.
+    virtual bool RemoveStatModifiers(const CHandle<CEntity>& entity);
 
     // The owned modifiers off the entity; timed ones run out, permanent
     // changes stay.
@@ -53,6 +55,8 @@ public:
     void UnregisterAll();
     // Off every recorded entity still alive, then every entry deleted.
     void ReleaseStatModifiers();
+    // Appends the entries themselves, which the register takes over.
+    void AddStatModifiers(std::vector<SStatModifier> entries);
     // Appends copies of the entries to the other register.
     void CopyStatModifiersTo(IStatModifierRegister& other) const;
 

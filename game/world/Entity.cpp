@@ -10,6 +10,7 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentBuffs.h"
+#include "game/components/SnapshotLayout.h"
 #include "game/components/interaction/ComponentPickup.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
@@ -904,26 +905,26 @@ void CEntity::WriteSnapshot(SNetEntityState& state)
 
     std::uint32_t flags = 0;
     if (active)
-        flags |= SNetEntityState::kFlagActive;
+        flags |= SnapshotLayout::kWord0Active;
     if (visible)
-        flags |= SNetEntityState::kFlagVisible;
+        flags |= SnapshotLayout::kWord0Visible;
     if (IsAiming())
-        flags |= SNetEntityState::kFlagAiming;
+        flags |= SnapshotLayout::kWord0Aiming;
     if (teleportCount & 1)
-        flags |= SNetEntityState::kFlagTeleport0;
+        flags |= SnapshotLayout::kWord0Teleport0;
     if (teleportCount & 2)
-        flags |= SNetEntityState::kFlagTeleport1;
+        flags |= SnapshotLayout::kWord0Teleport1;
     if (activationDelay > EPSILON || appearingTime > EPSILON)
-        flags |= SNetEntityState::kFlagAppearing;
+        flags |= SnapshotLayout::kWord0Appearing;
     if (IsLagCompensationEnabled() && lagCorrectionTime > 0)
-        flags |= SNetEntityState::kFlagLagCorrection;
+        flags |= SnapshotLayout::kWord0LagCorrection;
     if (onlineRefreshRate > 1)
-        flags |= SNetEntityState::kFlagRefreshed;
+        flags |= SnapshotLayout::kWord0Refreshed;
     state.flags = flags;
     if (followParent)
-        state.flags2 |= SNetEntityState::kFlag2FollowParent;
+        state.flags2 |= SnapshotLayout::kWord1FollowParent;
     if (rotateWithParent)
-        state.flags2 |= SNetEntityState::kFlag2RotateWithParent;
+        state.flags2 |= SnapshotLayout::kWord1RotateWithParent;
 
     if (components)
         components->WriteSnapshot(state);

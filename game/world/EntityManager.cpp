@@ -11,6 +11,7 @@
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
 
+#include "game/components/SnapshotLayout.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
@@ -649,6 +650,30 @@ bool CEntityManager::FindEntityByName(const CVector3& centre, const std::string&
     return false;
 }
 
+bool CEntityManager::FindNearestByName(const CVector3& centre, const std::string& name, float radius,
+                                       CHandle<CEntity>& found) const
+{
+    const float radiusSquared = radius * radius;
+    CEntity* best = nullptr;
+    float bestSquared = FLT_MAX;
+    for (CEntity* entity : updateList) {
+        if (!entity->IsActive() || entity->GetName() != name)
+            continue;
+        const CComponentTakeDamage* damage = DamageOf(*entity);
+        if (damage != nullptr && damage->IsDead())
+            continue;
+        const float squared = DistanceSquared(entity->GetPosition(), centre);
+        if (squared <= radiusSquared && (best == nullptr || squared < bestSquared)) {
+            bestSquared = squared;
+            best = entity;
+        }
+    }
+    if (best == nullptr)
+        return false;
+    found = best->GetHandle();
+    return true;
+}
+
 void CEntityManager::FindEntitiesByName(const CVector3& centre, const std::string& name, float radius,
                                         std::vector<CHandle<CEntity>>& found, bool includeInactive) const
 {
@@ -915,10 +940,10 @@ void CEntityManager::WriteSnapshot(std::uint32_t tick, std::uint32_t sequence, C
 
     // Sent again with the active bit cleared, so that the client hides it.
     const auto sendInactive = [&](std::uint16_t id, const CSnapshot::SEntityEntry* held) {
-        if (held == nullptr || (held->state.flags & SNetEntityState::kFlagActive) == 0)
+        if (held == nullptr || (held->state.flags & SnapshotLayout::kWord0Active) == 0)
             return;
         SNetEntityState state = held->state;
-        state.flags &= ~SNetEntityState::kFlagActive;
+        state.flags &= ~SnapshotLayout::kWord0Active;
         snapshot.AddEntityState(id, state, sequence);
     };
 
@@ -956,7 +981,7 @@ void CEntityManager::WriteSnapshot(std::uint32_t tick, std::uint32_t sequence, C
             // An unchanged state keeps its stamp: the client applies only what carries this sequence.
             const bool changed = held == nullptr || held->state != state;
             snapshot.AddEntityState(id, state, changed ? sequence : held->stamp);
-        } else if (held != nullptr && (held->state.flags & SNetEntityState::kFlagActive) == 0 &&
+        } else if (held != nullptr && (held->state.flags & SnapshotLayout::kWord0Active) == 0 &&
                    !IsStaticCollisionGroup(entity.GetCollisionGroup())) {
             // Hidden before and back in view: it cannot wait for its turn.
             SNetEntityState state;

@@ -152,6 +152,11 @@ public:
     // The first in list order, not the nearest.
     bool FindEntityByName(const CVector3& centre, const std::string& name, float radius,
                           CHandle<CEntity>& found) const;
+    // The nearest active one of the archetype name within the radius whose
+    // take-damage component (if any) is not dead; found is left alone when
+    // there is none.
+    bool FindNearestByName(const CVector3& centre, const std::string& name, float radius,
+                           CHandle<CEntity>& found) const;
     // Clears the list first.
     void FindEntitiesByName(const CVector3& centre, const std::string& name, float radius,
                             std::vector<CHandle<CEntity>>& found, bool includeInactive) const;

@@ -643,7 +643,7 @@ void CComponentPhysic::HandleEntityEvent(const SEntityEvent& event)
 
 void CComponentPhysic::WriteSnapshot(SNetEntityState& record)
 {
-    record.packedVector = IsEnabled() ? PackVector3Packed32(GetLinearVelocity()) : 0u;
+    record.*SnapshotLayout::kVelocity = IsEnabled() ? PackVector3Packed32(GetLinearVelocity()) : 0u;
     if (IsEnabled())
         record.flags |= kFlagEnabled;
     if (ghostMode)

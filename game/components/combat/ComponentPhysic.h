@@ -7,6 +7,7 @@
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/components/SnapshotLayout.h"
 #include "game/world/Handle.h"
 
 #include <array>
@@ -137,9 +138,9 @@ public:
     static constexpr std::size_t kHitVolumeSlots = 9;
     static constexpr float kTolerance = 1e-5f;
     // Snapshot flags.
-    static constexpr std::uint32_t kFlagEnabled = 0x4;
-    static constexpr std::uint32_t kFlagGhost = 0x4000000;
-    static constexpr std::uint32_t kFlagActivationPending = 0x8000000;
+    static constexpr std::uint32_t kFlagEnabled = SnapshotLayout::kWord0PhysicEnabled;
+    static constexpr std::uint32_t kFlagGhost = SnapshotLayout::kWord0Ghost;
+    static constexpr std::uint32_t kFlagActivationPending = SnapshotLayout::kWord0ActivationPending;
 
     CComponentPhysic(CEntity* entity, const IComponentDef* def)
         : IComponent(entity, def), physicDef(dynamic_cast<const CComponentPhysicDef*>(def))

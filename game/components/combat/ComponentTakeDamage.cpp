@@ -940,8 +940,8 @@ void CComponentTakeDamage::WriteSnapshot(SNetEntityState& state)
         state.flags |= kSnapshotHurt;
     if (dead)
         state.flags |= kSnapshotDead;
-    state.health = health;
-    state.healthStat = MaximumHealth();
+    state.*SnapshotLayout::kHealth = health;
+    state.*SnapshotLayout::kHealthStat = MaximumHealth();
 }
 
 void CComponentTakeDamage::WriteSpawnData(SNetPlayerBlock& block)

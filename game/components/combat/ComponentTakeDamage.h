@@ -4,6 +4,7 @@
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
+#include "game/components/SnapshotLayout.h"
 #include "game/components/StatModifierRegister.h"
 #include "core/math/Vector3.h"
 #include "game/world/Handle.h"
@@ -158,9 +159,9 @@ public:
     static constexpr float kSpawnOnDamageCooldown = 1.0f;
     static constexpr float kBerserkerRatio = 0.25f;
     // Snapshot flags word bits.
-    static constexpr std::uint32_t kSnapshotInvulnerable = 0x10;
-    static constexpr std::uint32_t kSnapshotHurt = 0x20;
-    static constexpr std::uint32_t kSnapshotDead = 0x40;
+    static constexpr std::uint32_t kSnapshotInvulnerable = SnapshotLayout::kWord0Invulnerable;
+    static constexpr std::uint32_t kSnapshotHurt = SnapshotLayout::kWord0Red;
+    static constexpr std::uint32_t kSnapshotDead = SnapshotLayout::kWord0Dead;
 
     enum EDeathState : std::uint8_t { DEATH_STATE_ALIVE = 0, DEATH_STATE_CORPSE = 1 };
 

@@ -438,7 +438,7 @@ void CComponentPickup::WriteSnapshot(SNetEntityState& state)
     }
     if (forSale)
         state.flags |= kFlagForSale;
-    state.itemKey = key;
+    state.*SnapshotLayout::kPickupKey = key;
 }
 
 void CComponentPickup::SendToPlayer(std::uint8_t ownerIndex, std::uint16_t command) const

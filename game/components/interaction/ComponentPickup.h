@@ -11,6 +11,7 @@
 #include "game/actions/ActionHandler.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/components/SnapshotLayout.h"
 #include "game/components/StatValue.h"
 
 #include <cstdint>
@@ -152,8 +153,8 @@ private:
 
 class CComponentPickup : public IComponent, public IActionHandler {
 public:
-    static constexpr std::uint32_t kFlagPicked = 0x10000000;
-    static constexpr std::uint32_t kFlagForSale = 0x40000;
+    static constexpr std::uint32_t kFlagPicked = SnapshotLayout::kWord0Picked;
+    static constexpr std::uint32_t kFlagForSale = SnapshotLayout::kWord0ForSale;
     // Logic commands to the picking and using player's client.
     static constexpr std::uint16_t kCommandPicked = 28;
     static constexpr std::uint16_t kCommandUsed = 29;

@@ -216,7 +216,7 @@ TEST_F(ComponentClasses, ABrainOwnsItsSpecialStateFromInitToDeinitAndPrefersALiv
     forced->CreateHandleData();
     brain.SetTarget(target.GetHandle());
     EXPECT_EQ(brain.GetTarget().Get(), &target);
-    brain.SetForcedTarget(forced->GetHandle());
+    brain.SetFoe(forced->GetHandle());
     EXPECT_EQ(brain.GetTarget().Get(), forced.get());
     forced.reset();
     EXPECT_EQ(brain.GetTarget().Get(), &target);

@@ -58,7 +58,10 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "BERSERKER_FX", "PLAYER_DEAD_FX", "DMG_VICTIM", "DMG_SHIELDED", "DMG_SELF_IGNORING",
                                                "DMG_PART", "DMG_CORPSE", "DMG_GOD", "DMG_SPAWNER",
                                                "DMG_NO_KILL_HEAL", "DMG_ARMOURED", "DMG_PERSISTENT", "DMG_HERO",
-                                               "DMG_TOUCH", "DMG_SLASH", "DMG_BLAST", "DMG_BOLT", "DMG_WALL", "DMG_LEECH"};
+                                               "DMG_TOUCH", "DMG_SLASH", "DMG_BLAST", "DMG_BOLT", "DMG_WALL", "DMG_LEECH",
+                                               "BRN_ENEMY", "BRN_FEARLESS", "BRN_FOE", "BRN_FRIEND", "BRN_CHILD",
+                                               "BRN_RIVAL", "BRN_ALLY", "BRN_WALL", "BRN_HOLE",
+                                               "BRN_LEVER", "BRN_AUTO_LEVER"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
