@@ -33,12 +33,16 @@ void Check(bool condition)
 }
 
 constexpr const char* kFiles[][2] = {
-    {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Enemy.def\" }\n"},
+    {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Enemy.def\" }\n"
+                             "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n"},
     {"Archetypes/Preload.def", "{ *NAME \"PLAYER\" }\n"},
     {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
                               "*IS_PLAYER 1 *ALWAYS_PERSIST 1 *COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } }\n"},
     {"Archetypes/Enemy.def", "*NAME \"WORLD_ENEMY\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"ENEMIES\"\n"
                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } }\n"},
+    // The effects that every take-damage definition acquires.
+    {"Archetypes/BerserkerFx.def", "*NAME \"BERSERKER_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
+    {"Archetypes/PlayerDeadFx.def", "*NAME \"PLAYER_DEAD_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
 };
 
 std::string root;

@@ -49,7 +49,8 @@ private:
 
 constexpr const char* kFiles[][2] = {
     {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Source.def\" }\n"
-                             "{ *FILE \"Archetypes/Enemy.def\" }\n"},
+                             "{ *FILE \"Archetypes/Enemy.def\" }\n{ *FILE \"Archetypes/BerserkerFx.def\" }\n"
+                             "{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n"},
     // The world makes the players' avatars at Init.
     {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
                               "*IS_PLAYER 1 *ALWAYS_PERSIST 1 *COMPONENTS { }\n"},
@@ -58,6 +59,9 @@ constexpr const char* kFiles[][2] = {
     // The name the tests' scripts spawn.
     {"Archetypes/Enemy.def", "*NAME \"WORLD_ENEMY\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"ENEMIES\"\n"
                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } }\n"},
+    // The effects that every take-damage definition acquires.
+    {"Archetypes/BerserkerFx.def", "*NAME \"BERSERKER_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
+    {"Archetypes/PlayerDeadFx.def", "*NAME \"PLAYER_DEAD_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
 };
 
 std::string root;

@@ -1,7 +1,7 @@
 #include "game/components/ComponentStandins.h"
 
 #include "game/components/combat/ComponentGoToEntity.h"
-#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
@@ -39,8 +39,11 @@ void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatc
 // No aiming timer runs until the component that keeps it lands.
 bool CEntity::IsAiming() const { return false; }
 
-void CComponentTakeDamage::Heal(std::uint32_t amount) { Tell(*this, "Heal", amount); }
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
 void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
 void CComponentLifeTime::SetWaitingForPlayer(bool on) { Tell(*this, "SetWaitingForPlayer", on); }
 void CComponentLifeTime::Restart() { Tell(*this, "Restart"); }
+
+bool CComponentTavorak::IsActive() const { return false; }
+void CComponentTavorak::Deactivate() {}
+bool CComponentLoa::HasGodDied() const { return false; }

@@ -30,11 +30,11 @@ class CIdleStatePatrol {};
 class COrientedBox {};
 
 // The operations of other components that picking up, using and dropping an
-// item call, and whose own work has not landed (health's Heal, the god's
-// AddCharge, the go-to brain's and the life time's Restart, the life time's
+// item call, and whose own work has not landed (the god's AddCharge, the
+// go-to brain's and the life time's Restart, the life time's
 // SetWaitingForPlayer, the physics component's DelayActivation): each body
 // here tells the watcher, when there is one (the tests), which component was
-// asked what ("Heal 12"), and changes nothing else.
+// asked what ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {
 public:
     virtual void OnComponentCall(const IComponent& component, const std::string& call) = 0;

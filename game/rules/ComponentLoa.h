@@ -48,6 +48,9 @@ public:
     // (ComponentStandins.cpp): recorded only.
     void AddCharge(float amount);
     std::uint8_t GetGodIndex() const { return godIndex; }
+    // Whether the held god reports its holder dead. Stand-in
+    // (ComponentStandins.cpp): false until the gods land.
+    bool HasGodDied() const;
 
 private:
     void DeleteLoa();

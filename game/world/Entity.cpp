@@ -852,7 +852,8 @@ CHandle<CEntity> CEntity::FindNearestHitter() const
         return {};
     CHandle<CEntity> nearest;
     float best = FLT_MAX;
-    for (const CHandle<CEntity>& handle : damage->GetHitters()) {
+    for (const SRecentAttacker& recent : damage->GetRecentAttackers()) {
+        const CHandle<CEntity>& handle = recent.attacker;
         const CEntity* hitter = handle.Get();
         if (hitter == nullptr || (hitter->collisionGroup != COLLISION_GROUP_CHARACTERS &&
                                   hitter->collisionGroup != COLLISION_GROUP_SNAKE))

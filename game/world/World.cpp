@@ -388,6 +388,12 @@ void CWorld::WriteClientState(std::uint16_t tick, std::uint16_t ackInput, std::u
     snapshot.SetHeader(header);
 }
 
+void CWorld::DecrementTeamLives()
+{
+    if (lives > 0)
+        --lives;
+}
+
 CRandomDungeon* CWorld::GetRandomDungeon() const
 {
     return levelHolder ? levelHolder->GetRandomDungeon() : nullptr;

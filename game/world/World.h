@@ -208,6 +208,9 @@ public:
     void StartMatchEndCountdown(bool flag);
     bool IsGameOver() const { return gameOver; }
     std::int32_t GetLives() const { return lives; }
+    // A cooperative player's corpse costs the group one of its lives; the
+    // count never goes below 0.
+    void DecrementTeamLives();
     // In percent; read by the special-enemy component when it initialises.
     float GetSpecialEnemyChance() const { return specialEnemyChance; }
     // Each id at most once.

@@ -18,13 +18,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 #include <algorithm>
 
-#include "game/components/combat/ComponentTakeDamage.h"
-
-// Stand-in until the take-damage component lands with its fixed resource
-// names: nothing is resolved, the eight handles stay -1.
-bool CComponentTakeDamageDef::AcquireResources() { return true; }
-void CComponentTakeDamageDef::ReleaseResources() { resourceHandles.fill(-1); }
-
 std::string PickActEventOf(CWorld&) { return std::string(); }
 
 std::string CLevelInfoManager::PickTemplate(CWorld*, const std::string& act, std::uint8_t, std::int32_t,
@@ -64,21 +57,6 @@ void CLevelInfoManager::Clear()
 #include "game/components/ComponentStats.h"
 #include "game/rules/ComponentBuffs.h"
 #include "game/rules/ComponentLoa.h"
-
-float CComponentTakeDamage::GetHealth() const { return health; }
-void CComponentTakeDamage::SetHealth(float value) { health = value; }
-bool CComponentTakeDamage::IsDead() const { return dead; }
-void CComponentTakeDamage::ResetHealth()
-{
-    CComponentStats* stats = CComponentStats::Of(GetEntity());
-    if (stats == nullptr)
-        return;
-    health = stats->GetStat(STAT_HEALTH);
-    dead = false;
-}
-bool CComponentTakeDamage::IgnoresDamage() const { return ignoresDamage; }
-void CComponentTakeDamage::SetContactImmunity(float seconds) { contactImmunity = seconds; }
-const std::vector<CHandle<CEntity>>& CComponentTakeDamage::GetHitters() const { return hitters; }
 
 bool CComponentInventory::TryPickUp(CEntity*) { return false; }
 void CComponentInventory::SetGold(std::uint32_t value) { gold = std::min(value, kMaxGold); }

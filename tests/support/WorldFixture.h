@@ -197,7 +197,8 @@ private:
     bool collisions = true;
 };
 
-// Health that also logs its resets ("ResetHealth <type>").
+// Health that also logs its resets ("ResetHealth <type>"); the fixture's
+// definitions have no IGNORE_DAMAGE, so a test switches it here.
 class CTestTakeDamage : public CRecordingAs<CComponentTakeDamage> {
 public:
     CTestTakeDamage(CEntity* entity, const IComponentDef* def) : CRecordingAs(entity, def) {}
@@ -206,6 +207,9 @@ public:
         ComponentTest::Record("ResetHealth", GetType());
         CComponentTakeDamage::ResetHealth();
     }
+    bool IgnoresDamage() const override { return ignoresDamage || CComponentTakeDamage::IgnoresDamage(); }
+
+    bool ignoresDamage = false;
 };
 using CTestNavigation = CRecordingAs<CComponentNavigation>;
 using CTestBuffs = CRecordingAs<CComponentBuffs>;

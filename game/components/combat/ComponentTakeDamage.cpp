@@ -2,8 +2,31 @@
 
 #include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentParams.h"
 #include "game/components/ComponentStats.h"
+#include "game/components/combat/ComponentDamage.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentTavorak.h"
+#include "game/rules/ComponentLoa.h"
+#include "game/rules/MatchManager.h"
+#include "game/rules/RuleNames.h"
+#include "game/session/Server.h"
 #include "game/world/Entity.h"
+#include "game/world/EntityEvent.h"
+#include "game/world/EntityManager.h"
+#include "game/world/GameDefs.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
+#include "game/world/SnapshotRecords.h"
+#include "game/world/World.h"
+#include "game/world/WorldEvent.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicBody.h"
+#include "game/world/physics/PhysicContact.h"
+#include "game/world/physics/PhysicWorld.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace ComponentKeys;
 
@@ -13,6 +36,96 @@ std::int32_t DeadBehaviourKey(const char* name)
 {
     static const char* const names[] = {"DESTROY", "LEAVE_CORPSE", "EXPLOSION"};
     return IndexOfName(name, names, 0);
+}
+
+constexpr const char* kHealthBarLayout = "GUI/HealthBarGUI.gui";
+constexpr const char* kBossHealthBarLayout = "GUI/HealthBarBossGUI.gui";
+constexpr const char* kBerserkerFx = "BERSERKER_FX";
+constexpr const char* kPlayerDeadFx = "PLAYER_DEAD_FX";
+constexpr const char* kStatusTextures[] = {
+    "Textures/Status/Chatting.tex", "Textures/Status/Menu.tex", "Textures/Status/Death.tex",
+    "Textures/Status/Using.tex",    "Textures/Status/LOL.tex",  "Textures/Status/OMG.tex",
+    "Textures/Status/WTF.tex",
+};
+constexpr std::size_t kLayoutSlot = 0;
+constexpr std::size_t kParticlesSlot = 1;
+constexpr std::size_t kFirstTextureSlot = 2;
+static_assert(kFirstTextureSlot + std::size(kStatusTextures) == CComponentTakeDamageDef::kResourceCount);
+
+// Bits of the held effect archetypes.
+constexpr std::uint8_t kHeldBerserkerFx = 1;
+constexpr std::uint8_t kHeldPlayerDeadFx = 2;
+
+// Damage kinds that a collision group deals.
+std::uint32_t DamageKindOf(std::int32_t group)
+{
+    switch (group) {
+    case COLLISION_GROUP_PROJECTILES:
+    case COLLISION_GROUP_ORBIT_PROJECTILE: return CComponentTakeDamageDef::kProjectileDamage;
+    case COLLISION_GROUP_ATTACKS: return CComponentTakeDamageDef::kAttackDamage;
+    case COLLISION_GROUP_EXPLOSION: return CComponentTakeDamageDef::kExplosionDamage;
+    case COLLISION_GROUP_HIT_VOLUME:
+    case COLLISION_GROUP_LOCK_USABLE: return 0;
+    default: return CComponentTakeDamageDef::kContactDamage;
+    }
+}
+
+// x + 0.5 truncated; 0 for negative x.
+std::uint32_t RoundHalfUp(float x)
+{
+    if (!(x > 0.0f))
+        return 0;
+    const float rounded = std::floor(x + 0.5f);
+    return rounded >= 4294967040.0f ? 0xFFFFFF00u : static_cast<std::uint32_t>(rounded);
+}
+
+std::uint32_t Truncated(float x)
+{
+    if (!(x > 0.0f))
+        return 0;
+    return x >= 4294967040.0f ? 0xFFFFFF00u : static_cast<std::uint32_t>(x);
+}
+
+CWorld* WorldOf(const CEntity* entity)
+{
+    CEntityManager* manager = entity ? entity->GetEntityManager() : nullptr;
+    return manager ? manager->GetWorld() : nullptr;
+}
+
+CComponentTakeDamage* TakeDamageOf(CEntity* entity)
+{
+    return entity ? dynamic_cast<CComponentTakeDamage*>(entity->GetComponent(COMPONENT_TAKE_DAMAGE)) : nullptr;
+}
+
+CComponentDamage* DamageOf(CEntity* entity)
+{
+    return entity ? dynamic_cast<CComponentDamage*>(entity->GetComponent(COMPONENT_DAMAGE)) : nullptr;
+}
+
+// Up the parent chain while the parent is alive.
+CHandle<CEntity> RootOf(const CHandle<CEntity>& start)
+{
+    CHandle<CEntity> root = start;
+    // Bounded: a parent cycle must not hang the server.
+    for (int depth = 0; depth < 64; ++depth) {
+        CEntity* entity = root.Get();
+        if (entity == nullptr || entity->GetParentHandle().Get() == nullptr)
+            break;
+        root = entity->GetParentHandle();
+    }
+    return root;
+}
+
+bool IsFrenzyActive(CEntity& entity)
+{
+    const auto* frenzy = dynamic_cast<const CComponentTavorak*>(entity.GetComponent(COMPONENT_TAVORAK));
+    return frenzy != nullptr && frenzy->IsActive();
+}
+
+bool IsArenaMatch(const CWorld* world)
+{
+    const CMatchManager* match = world ? world->GetMatchManager() : nullptr;
+    return match != nullptr && match->IsArenaMatch();
 }
 
 } // namespace
@@ -74,13 +187,90 @@ bool CComponentTakeDamageDef::Load(const DefinitionBlock::CDefNodeRef& params, c
     return ok;
 }
 
+bool CComponentTakeDamageDef::AcquireResources()
+{
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    if (!DefBlocks::AcquireDefResource(archetypes, DefBlocks::EResource::GUI,
+                                       bossGui ? kBossHealthBarLayout : kHealthBarLayout, resourceHandles[kLayoutSlot]))
+        return false;
+    if (!deadParticles.empty() &&
+        !DefBlocks::AcquireDefResource(archetypes, DefBlocks::EResource::PARTICLE_SYSTEM, deadParticles,
+                                       resourceHandles[kParticlesSlot]))
+        return false;
+    if ((archetypesHeld & kHeldBerserkerFx) == 0) {
+        if (!DefBlocks::AcquireArchetypes(archetypes, {kBerserkerFx}))
+            return false;
+        archetypesHeld |= kHeldBerserkerFx;
+    }
+    if ((archetypesHeld & kHeldPlayerDeadFx) == 0) {
+        if (!DefBlocks::AcquireArchetypes(archetypes, {kPlayerDeadFx}))
+            return false;
+        archetypesHeld |= kHeldPlayerDeadFx;
+    }
+    for (std::size_t i = 0; i < std::size(kStatusTextures); ++i) {
+        if (!DefBlocks::AcquireDefResource(archetypes, DefBlocks::EResource::TEXTURE, kStatusTextures[i],
+                                           resourceHandles[kFirstTextureSlot + i]))
+            return false;
+    }
+    return true;
+}
+
+void CComponentTakeDamageDef::ReleaseResources()
+{
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    DefBlocks::ReleaseDefResource(archetypes, DefBlocks::EResource::GUI, resourceHandles[kLayoutSlot]);
+    DefBlocks::ReleaseDefResource(archetypes, DefBlocks::EResource::PARTICLE_SYSTEM, resourceHandles[kParticlesSlot]);
+    if ((archetypesHeld & kHeldBerserkerFx) != 0)
+        DefBlocks::ReleaseArchetypes(archetypes, {kBerserkerFx});
+    if ((archetypesHeld & kHeldPlayerDeadFx) != 0)
+        DefBlocks::ReleaseArchetypes(archetypes, {kPlayerDeadFx});
+    archetypesHeld = 0;
+    for (std::size_t i = 0; i < std::size(kStatusTextures); ++i)
+        DefBlocks::ReleaseDefResource(archetypes, DefBlocks::EResource::TEXTURE, resourceHandles[kFirstTextureSlot + i]);
+    resourceHandles.fill(-1);
+    IComponentDef::ReleaseResources();
+}
+
+void SDamageMessage::Write(std::uint8_t out[kSize]) const
+{
+    out[0] = static_cast<std::uint8_t>(entityId & 0xFF);
+    out[1] = static_cast<std::uint8_t>(entityId >> 8);
+    out[2] = static_cast<std::uint8_t>(shown & 0xFF);
+    out[3] = static_cast<std::uint8_t>(shown >> 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = static_cast<std::uint8_t>(flags >> (8 * i));
+}
+
+void SPlayerHUDInfo::Write(std::uint8_t out[kSize]) const
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<std::uint8_t>(kind >> (8 * i));
+    out[4] = playerSlot;
+    out[5] = other;
+    out[6] = 0;
+    out[7] = 0;
+}
+
+const CComponentTakeDamageDef* CComponentTakeDamage::Def() const
+{
+    return dynamic_cast<const CComponentTakeDamageDef*>(GetDef());
+}
+
+std::uint32_t CComponentTakeDamage::MaximumHealth() const
+{
+    CComponentStats* stats = CComponentStats::Of(GetEntity());
+    return stats ? Truncated(stats->GetStat(STAT_HEALTH)) : 0;
+}
+
 bool CComponentTakeDamage::Init()
 {
     if (!IComponent::Init())
         return false;
-    if (const auto* def = dynamic_cast<const CComponentTakeDamageDef*>(GetDef())) {
-        shieldFov = def->GetShieldFov();
-        ignoresDamage = def->IgnoresDamage();
+    if (const CComponentTakeDamageDef* def = Def()) {
+        godMode = def->IsGodMode();
+        invulnerableTime = def->GetInvulnerableTime();
+        deathBehaviour = def->GetDeadBehaviour();
+        shieldAngle = def->GetShieldFov();
     }
     SetInitialised(true);
     return true;
@@ -90,18 +280,677 @@ bool CComponentTakeDamage::PostInit()
 {
     if (!IComponent::PostInit())
         return false;
-    if (CComponentStats* stats = CComponentStats::Of(GetEntity()))
-        health = previousHealth = stats->GetStat(STAT_HEALTH);
+    if (CComponentStats::Of(GetEntity()) != nullptr)
+        health = lastMaximum = MaximumHealth();
     return true;
 }
 
 void CComponentTakeDamage::Deinit()
 {
-    if (berserker) {
-        if (CEntity* entity = GetEntity())
-            RemoveFromEntity(entity->GetHandle());
-        berserker = false;
-    }
+    if (berserker && berserkerApplied)
+        EndBerserker();
     DestroyOwnedEntity(GetEntity(), berserkerEffect);
+    recentAttackers.clear();
     IComponent::Deinit();
+}
+
+void CComponentTakeDamage::EndBerserker()
+{
+    if (CComponentStats* stats = CComponentStats::Of(GetEntity()))
+        stats->RemoveModifier(STAT_DAMAGE, GetOwnerId());
+    DestroyOwnedEntity(GetEntity(), berserkerEffect);
+    berserkerApplied = false;
+}
+
+bool CComponentTakeDamage::IsDead() const
+{
+    if (health == 0)
+        return true;
+    const CEntity* entity = GetEntity();
+    const auto* loa =
+        entity ? dynamic_cast<const CComponentLoa*>(entity->GetComponentConst(COMPONENT_LOA)) : nullptr;
+    return loa != nullptr && loa->HasGodDied();
+}
+
+void CComponentTakeDamage::ResetHealth()
+{
+    CComponentStats* stats = CComponentStats::Of(GetEntity());
+    if (stats == nullptr)
+        return;
+    health = MaximumHealth();
+    deathState = DEATH_STATE_ALIVE;
+}
+
+void CComponentTakeDamage::ClampHealth()
+{
+    if (CComponentStats::Of(GetEntity()) != nullptr)
+        health = std::min(health, MaximumHealth());
+}
+
+float CComponentTakeDamage::GetHealthPercent() const
+{
+    const std::uint32_t maximum = MaximumHealth();
+    if (maximum == 0)
+        return 0.0f;
+    return static_cast<float>(health) * 100.0f / static_cast<float>(maximum);
+}
+
+void CComponentTakeDamage::SetHealth(float value) { health = Truncated(value); }
+
+bool CComponentTakeDamage::IgnoresDamage() const
+{
+    const CComponentTakeDamageDef* def = Def();
+    return def != nullptr && def->IgnoresDamage();
+}
+
+void CComponentTakeDamage::Heal(std::uint32_t amount)
+{
+    if (noHealing)
+        return;
+    CComponentStats* stats = CComponentStats::Of(GetEntity());
+    const std::uint32_t gained =
+        stats ? RoundHalfUp(static_cast<float>(amount) * stats->GetStat(STAT_HEAL_MODIFIER) * 0.01f) : amount;
+    health = gained > 0xFFFFFFFFu - health ? 0xFFFFFFFFu : health + gained;
+    ClampHealth();
+}
+
+void CComponentTakeDamage::SetBerserker(bool on, float value)
+{
+    if (berserker && !on && berserkerApplied && berserkerEffect.Get() != nullptr) {
+        DestroyOwnedEntity(GetEntity(), berserkerEffect);
+        if (CComponentStats* stats = CComponentStats::Of(GetEntity()))
+            stats->RemoveModifier(STAT_DAMAGE, GetOwnerId());
+    }
+    berserker = on;
+    berserkerValue = value;
+    berserkerApplied = false;
+}
+
+void CComponentTakeDamage::RemoveExtraLife()
+{
+    if (extraLives > 0)
+        --extraLives;
+}
+
+void CComponentTakeDamage::RememberAttacker(const CHandle<CEntity>& attacker)
+{
+    if (attacker.Get() == nullptr)
+        return;
+    for (SRecentAttacker& recent : recentAttackers) {
+        if (recent.attacker == attacker) {
+            recent.timeLeft = kRecentAttackerTime;
+            return;
+        }
+    }
+    recentAttackers.push_back({attacker, kRecentAttackerTime});
+}
+
+void CComponentTakeDamage::SendDamageMessage(const CEntity& self, const CEntity* root, std::uint16_t shown,
+                                             std::uint32_t flags)
+{
+    CWorld* world = WorldOf(&self);
+    IServer* server = world ? world->GetServer() : nullptr;
+    if (server == nullptr)
+        return;
+    SDamageMessage message;
+    message.entityId = self.GetId();
+    message.shown = shown;
+    message.flags = flags;
+    std::uint8_t bytes[SDamageMessage::kSize];
+    message.Write(bytes);
+    // 255 (and any slot with the all-clients bit) is no player: nobody gets it.
+    const auto send = [&](std::uint8_t owner) {
+        if ((owner & 0x80) == 0)
+            server->SendLogicCommandChannel2(owner, SDamageMessage::kCommand, bytes, sizeof bytes);
+    };
+    if (self.IsPlayer() && root != &self)
+        send(self.GetOwnerPlayerIndex());
+    if (root != nullptr && root->IsPlayer())
+        send(root->GetOwnerPlayerIndex());
+}
+
+void CComponentTakeDamage::HitReaction(const CHandle<CEntity>& attacker, const CHandle<CEntity>& root,
+                                       const CVector3& source, float force, bool shielded, bool noInvulnerability)
+{
+    CEntity* self = GetEntity();
+    const CComponentTakeDamageDef* def = Def();
+    CEntity* hitter = attacker.Get();
+    if (hitter != nullptr && def != nullptr && !def->IgnoresImpulse()) {
+        if (auto* physic = dynamic_cast<CComponentPhysic*>(self->GetComponent(COMPONENT_PHYSIC))) {
+            CVector3 from = source;
+            const CComponentDamage* dealer = DamageOf(hitter);
+            if (dealer != nullptr && dealer->AppliesImpulseFromParent()) {
+                if (const CEntity* owner = RootOf(attacker).Get())
+                    from = owner->GetPosition();
+            }
+            CVector3 d = self->GetPosition() - from;
+            d.y = 0.0f;
+            const float length = d.Length();
+            if (length > kTolerance)
+                d = d * (1.0f / length);
+            physic->ApplyImpulse(d * force);
+        }
+    }
+    if (!shielded) {
+        if (!noInvulnerability)
+            invulnerableDisplayTime = IsArenaMatch(WorldOf(self)) ? 0.0f : invulnerableTime;
+        hurtFlashTime = def ? def->GetRedTime() : 0.2f;
+    }
+    RememberAttacker(root);
+}
+
+void CComponentTakeDamage::ApplyDamage(const CHandle<CEntity>& attacker, const CVector3& source, std::uint32_t amount,
+                                       float impulseForce, const SDamageOptions& options, std::uint32_t damageFlags)
+{
+    CEntity* self = GetEntity();
+    const CComponentTakeDamageDef* def = Def();
+    if (self == nullptr || def == nullptr)
+        return;
+    // 1. Invulnerable after a resurrection, or dead already.
+    if (invulnerableTimeLeft > kTolerance || IsDead())
+        return;
+    CEntity* hitter = attacker.Get();
+    // 2. The dealer's cooldown for contact hits.
+    if (options.contactHit) {
+        if (CComponentDamage* dealer = DamageOf(hitter)) {
+            if (dealer->IsInCooldownFor(self->GetHandle()))
+                return;
+            dealer->RegisterHit(self->GetHandle());
+        }
+    }
+    // 3, 4. Who really caused it.
+    const CHandle<CEntity> root = RootOf(attacker);
+    CEntity* rootEntity = root.Get();
+    if (def->IgnoresSelfDamage() && rootEntity == self)
+        return;
+    CWorld* world = WorldOf(self);
+    CComponentStats* stats = CComponentStats::Of(self);
+    const bool toParent = def->DamagesParent();
+    // 5, 6.
+    std::uint32_t damage = amount;
+    if (!toParent && IsFrenzyActive(*self))
+        damage = 0;
+    if (options.percentDamage)
+        damage = static_cast<std::uint32_t>(std::uint64_t{damage} * MaximumHealth() / 100u);
+    // 7.
+    if (!toParent) {
+        CComponentStats* rootStats = CComponentStats::Of(rootEntity);
+        if (!options.noCritical && rootStats != nullptr && world != nullptr) {
+            const float r = static_cast<float>(world->GetRandom().RangeInt(1, 100));
+            if (r <= rootStats->GetStat(STAT_CRIT_CHANCE) + kTolerance) {
+                damageFlags |= SDamageMessage::kFlagCritical;
+                damage = RoundHalfUp(rootStats->GetStat(STAT_CRIT_DAMAGE) * static_cast<float>(damage) * 0.01f);
+            }
+        }
+        if (stats != nullptr)
+            damage = RoundHalfUp(stats->GetStat(STAT_DAMAGE_MODIFIER) * 0.01f * static_cast<float>(damage));
+    }
+    // 8. Thorns send the hit back as it came.
+    if (thorns && !options.noThorns) {
+        if (CComponentTakeDamage* back = TakeDamageOf(rootEntity)) {
+            SDamageOptions reflected;
+            reflected.noHitReaction = options.noHitReaction;
+            reflected.noThorns = true;
+            reflected.ignoreShield = true;
+            reflected.contactHit = true;
+            back->ApplyDamage(self->GetHandle(), self->GetPosition(), amount, impulseForce, reflected, 0);
+        }
+    }
+    // 9.
+    if (godMode && !options.pierceGodMode)
+        return;
+    // 10. The frontal shield.
+    bool shielded = false;
+    if (!options.ignoreShield && shieldAngle > 0.0f && hitter != nullptr) {
+        CVector3 d;
+        const CVector3 velocity = hitter->GetVelocity();
+        if (hitter->GetCollisionGroup() == COLLISION_GROUP_PROJECTILES && velocity.Length() > 0.0f) {
+            d = velocity * -1.0f;
+        } else {
+            d = hitter->GetHomePosition() - self->GetPosition();
+            d.y = 0.0f;
+        }
+        const float length = d.Length();
+        if (length > kTolerance) {
+            d = d * (1.0f / length);
+            const float yaw = self->GetYaw();
+            const CVector3 facing(std::sin(yaw), 0.0f, std::cos(yaw));
+            if (facing.Dot(d) >= std::cos(shieldAngle * 0.5f)) {
+                shielded = true;
+                damageFlags |= SDamageMessage::kFlagBlocked;
+            }
+        }
+    }
+    // 11.
+    if (!def->IgnoresDamage()) {
+        if (!toParent) {
+            bool blocked = false;
+            if (!options.noBlock && stats != nullptr && world != nullptr) {
+                const float r = static_cast<float>(world->GetRandom().RangeInt(1, 100));
+                if (r <= stats->GetStat(STAT_BLOCK_CHANCE)) {
+                    blocked = true;
+                    damageFlags |= SDamageMessage::kFlagBlocked;
+                }
+            }
+            std::uint32_t shown = std::min<std::uint32_t>(damage, 0xFFFF);
+            if (healthLocked) {
+                // Without a positive HEALTH there is no percentage: the damage is shown.
+                const std::uint32_t maximum = MaximumHealth();
+                if (maximum > 0) {
+                    shown = std::min<std::uint32_t>(
+                        RoundHalfUp(std::ceil(static_cast<float>(shown) * 100.0f / static_cast<float>(maximum))),
+                        0xFFFF);
+                    damageFlags |= SDamageMessage::kFlagPercent;
+                }
+            }
+            if (self->IsPlayer() || (rootEntity != nullptr && rootEntity->IsPlayer()))
+                SendDamageMessage(*self, rootEntity, static_cast<std::uint16_t>(shown), damageFlags);
+            if (!shielded && damage > 0) {
+                damage = std::min(damage, health);
+                if (!blocked) {
+                    SEntityEvent hurt(ENTITY_EVENT_BEING_DAMAGED, static_cast<std::int32_t>(damage));
+                    hurt.source = root;
+                    self->SendEntityEvent(hurt);
+                    if (!healthLocked)
+                        health -= damage;
+                    if (health == 0) {
+                        const CHandle<CEntity> selfHandle = self->GetHandle();
+                        Kill(attacker);
+                        // Destroyed at once (in the manager's flush): nothing of it is left.
+                        if (selfHandle.Get() == nullptr)
+                            return;
+                    } else if (options.applyImpulseAlways || (damage > 0 && !options.noHitReaction)) {
+                        HitReaction(attacker, root, source, impulseForce, false,
+                                    (damageFlags & SDamageMessage::kFlagNoInvulnerability) != 0);
+                    }
+                    // A kill may have removed the attacker; look again.
+                    hitter = attacker.Get();
+                    rootEntity = root.Get();
+                    const CComponentDamage* dealer = DamageOf(hitter);
+                    const float factor = dealer ? dealer->GetHealFactorOnDamage() : 0.0f;
+                    CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+                    if (factor > kTolerance && players != nullptr) {
+                        const std::uint32_t heal = RoundHalfUp(std::ceil(factor * static_cast<float>(damage)));
+                        for (std::uint32_t slot = 0; slot < CPlayerList::kSlotCount; ++slot) {
+                            CPlayer* player = players->GetPlayerInSlot(slot);
+                            CComponentTakeDamage* healed =
+                                player ? TakeDamageOf(player->GetEntityHandle().Get()) : nullptr;
+                            if (healed != nullptr && !healed->IsDead())
+                                healed->Heal(heal);
+                        }
+                    }
+                    if (healHitter) {
+                        CComponentTakeDamage* hitterHealth = TakeDamageOf(rootEntity);
+                        CComponentStats* hitterStats = CComponentStats::Of(rootEntity);
+                        if (hitterHealth != nullptr && hitterStats != nullptr)
+                            hitterHealth->Heal(RoundHalfUp(std::ceil(hitterStats->GetStat(STAT_HEALTH) * 0.0025f)));
+                    }
+                }
+                hitter = attacker.Get();
+                rootEntity = root.Get();
+                if (rootEntity != nullptr && hitter != nullptr) {
+                    const std::int32_t group = hitter->GetCollisionGroup();
+                    SEntityEvent told(ENTITY_EVENT_PROJECTILE_HIT, static_cast<std::int32_t>(damage));
+                    told.source = self->GetHandle();
+                    if (group == COLLISION_GROUP_PROJECTILES || group == COLLISION_GROUP_EXPLOSION)
+                        rootEntity->SendEntityEvent(told);
+                    rootEntity = root.Get();
+                    if (rootEntity != nullptr && (group == COLLISION_GROUP_PROJECTILES ||
+                                                  group == COLLISION_GROUP_EXPLOSION ||
+                                                  group == COLLISION_GROUP_ATTACKS)) {
+                        told.type = ENTITY_EVENT_DAMAGING;
+                        rootEntity->SendEntityEvent(told);
+                    }
+                }
+                rootEntity = root.Get();
+                if (rootEntity != nullptr && self->IsPlayer() && IsArenaMatch(world))
+                    rootEntity->SendEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_PVP_HIT));
+                if ((damageFlags & (SDamageMessage::kFlagCritical | SDamageMessage::kFlagBlocked)) ==
+                    SDamageMessage::kFlagCritical) {
+                    rootEntity = root.Get();
+                    if (rootEntity != nullptr)
+                        rootEntity->SendEntityEvent(
+                            SEntityEvent(ENTITY_EVENT_CRIT_DONE, static_cast<std::int32_t>(damage)));
+                    self->SendEntityEvent(SEntityEvent(ENTITY_EVENT_CRIT_RECEIVED, static_cast<std::int32_t>(damage)));
+                }
+            }
+        } else if (!shielded) {
+            CEntity* parent = self->GetParentHandle().Get();
+            if (CComponentTakeDamage* parentHealth = TakeDamageOf(parent)) {
+                SDamageOptions forwarded = options;
+                forwarded.ignoreShield = true;
+                forwarded.contactHit = true;
+                forwarded.percentDamage = false;
+                forwarded.noCritical = false;
+                const CVector3 from = hitter ? hitter->GetPosition() : CVector3();
+                parentHealth->ApplyDamage(attacker, from, damage, impulseForce, forwarded, damageFlags);
+            }
+        }
+    }
+    // 12. Something to show the hurt, at most once a second per attacker.
+    if (health != 0 && def->SpawnsOnDamage() && (root != lastAttacker || !(spawnOnDamageCooldown > 0.0f))) {
+        if (CEntityManager* manager = self->GetEntityManager()) {
+            manager->SpawnEntity(0, def->GetSpawnOnDamageArchetype(), self->GetPosition() + CVector3(0.0f, 0.5f, 0.0f),
+                                 CVector3(0.0f, 15.0f, 0.0f), CHandle<CEntity>(), -1, CComponentParamsMap(), 0, false,
+                                 0, 0);
+        }
+        spawnOnDamageCooldown = kSpawnOnDamageCooldown;
+    }
+    // 13.
+    lastAttacker = root;
+}
+
+void CComponentTakeDamage::Update(float dt)
+{
+    CEntity* self = GetEntity();
+    if (self == nullptr)
+        return;
+    CComponentStats* stats = CComponentStats::Of(self);
+    // 1. A player at full health stays full while the maximum grows.
+    if (self->IsPlayer() && stats != nullptr) {
+        const std::uint32_t maximum = MaximumHealth();
+        if (lastMaximum < maximum && health == lastMaximum)
+            health = maximum;
+        lastMaximum = maximum;
+    }
+    // 2.
+    std::erase_if(recentAttackers, [dt](SRecentAttacker& recent) {
+        recent.timeLeft -= dt;
+        return recent.timeLeft <= kTolerance || recent.attacker.Get() == nullptr;
+    });
+    // 3, 4.
+    timeSinceDeath += dt;
+    if (deathState == DEATH_STATE_ALIVE) {
+        regenerationClock += dt;
+        if (regenerationClock > 1.0f) {
+            if (stats != nullptr && stats->HasStat(STAT_HEALTH_REGEN)) {
+                const float regeneration = stats->GetStat(STAT_HEALTH_REGEN);
+                if (regeneration > 0.0f)
+                    Heal(Truncated(std::ceil(regeneration)));
+            }
+            regenerationClock = 0.0f;
+        }
+        ClampHealth();
+    } else if (deathState == DEATH_STATE_CORPSE) {
+        const CComponentTakeDamageDef* def = Def();
+        if (def != nullptr && def->GetCorpseTime() <= timeSinceDeath && !self->IsPlayer()) {
+            if (CEntityManager* manager = self->GetEntityManager())
+                manager->DestroyEntity(self, true, true);
+        }
+    }
+    // 5.
+    invulnerableDisplayTime = std::max(0.0f, invulnerableDisplayTime - dt);
+    invulnerableTimeLeft = std::max(0.0f, invulnerableTimeLeft - dt);
+    hurtFlashTime = std::max(0.0f, hurtFlashTime - dt);
+    // 6, 7.
+    if (berserker && stats != nullptr)
+        UpdateBerserker();
+    if (spawnOnDamageCooldown > 0.0f)
+        spawnOnDamageCooldown -= dt;
+}
+
+void CComponentTakeDamage::UpdateBerserker()
+{
+    CEntity* self = GetEntity();
+    CComponentStats* stats = CComponentStats::Of(self);
+    const std::uint32_t maximum = MaximumHealth();
+    // Without a positive HEALTH there is no ratio: the berserker never starts.
+    if (maximum == 0)
+        return;
+    const float ratio = static_cast<float>(health) / static_cast<float>(maximum);
+    if (ratio <= kBerserkerRatio + kTolerance) {
+        if (berserkerApplied)
+            return;
+        stats->AddModifier(STAT_DAMAGE, STAT_MODIFIER_MULTIPLY, berserkerValue, GetOwnerId(), STAT_PRIORITY_MEDIUM);
+        berserkerApplied = true;
+        if (CEntityManager* manager = self->GetEntityManager())
+            berserkerEffect = manager->SpawnEntity(self->GetTeam(), kBerserkerFx, self->GetPosition(), CVector3(),
+                                                   self->GetHandle(), -1, CComponentParamsMap(),
+                                                   self->GetDirectionIndex(), true, 0, 0);
+    } else if (berserkerApplied) {
+        EndBerserker();
+    }
+}
+
+void CComponentTakeDamage::OnCollision(const SPhysicContactEx& contact)
+{
+    IComponent::OnCollision(contact);
+    CEntity* self = GetEntity();
+    CEntity* other = contact.otherEntity.Get();
+    const CComponentTakeDamageDef* def = Def();
+    if (self == nullptr || other == nullptr || def == nullptr || deathState != DEATH_STATE_ALIVE ||
+        contact.otherBody == nullptr || (contact.otherBody->GetFlags() & PHYSIC_BODY_NO_DAMAGE) != 0 ||
+        invulnerableDisplayTime > kTolerance)
+        return;
+    // 1.
+    CComponentDamage* dealer = DamageOf(other);
+    CComponentStats* dealerStats = CComponentStats::Of(other);
+    if (dealer == nullptr || dealerStats == nullptr)
+        return;
+    if (!dealer->DamagesAll() && !TestTeamRelation(other->GetTeam(), self->GetTeam(), TEAM_RELATION_OPPOSITE))
+        return;
+    // 2.
+    const std::uint32_t kind = DamageKindOf(contact.otherGroup);
+    if ((kind & def->GetAcceptedDamage()) == 0)
+        return;
+    // 3.
+    const CHandle<CEntity> root = RootOf(contact.otherEntity);
+    if (def->IgnoresSelfDamage() && root.Get() == self)
+        return;
+    if (dealer->IsInCooldownFor(self->GetHandle()))
+        return;
+    // 4. Attacks and explosions do not reach through walls.
+    if (kind == CComponentTakeDamageDef::kAttackDamage || kind == CComponentTakeDamageDef::kExplosionDamage) {
+        CWorld* world = WorldOf(self);
+        CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+        if (physics != nullptr) {
+            constexpr std::uint16_t kWalls = (1u << COLLISION_GROUP_STATIC_WALL) | (1u << COLLISION_GROUP_STATIC);
+            const CVector3 lift(0.0f, 0.1f, 0.0f);
+            bool hit = physics->RayCast(kWalls, other->GetPosition() + lift, self->GetPosition() + lift, nullptr);
+            const CEntity* rootEntity = root.Get();
+            if (hit && rootEntity != nullptr && rootEntity != other) {
+                // The dealer may stand in a wall while its owner is clear of it.
+                CVector3 toRoot = rootEntity->GetPosition() - other->GetPosition();
+                toRoot.y = 0.0f;
+                const float length = toRoot.Length();
+                if (length > kTolerance) {
+                    const CVector3 start = other->GetPosition() + toRoot * (1.0f / length) + lift;
+                    hit = physics->RayCast(kWalls, start, self->GetPosition() + lift, nullptr);
+                }
+            }
+            if (hit)
+                return;
+        }
+    }
+    // 5.
+    const std::uint32_t amount = Truncated(dealerStats->GetStat(STAT_DAMAGE));
+    const CVector3 position = contact.point;
+    SDamageOptions options;
+    options.applyImpulseAlways = dealer->AppliesImpulseAlways();
+    options.percentDamage = dealer->IsPercentDamage();
+    const CHandle<CEntity> dealerHandle = contact.otherEntity;
+    ApplyDamage(dealerHandle, position, amount, dealer->GetImpulseForce(), options, 0);
+    if (CComponentDamage* still = DamageOf(dealerHandle.Get()))
+        still->RegisterHit(self->GetHandle());
+}
+
+void CComponentTakeDamage::HandleEntityEvent(const SEntityEvent& event)
+{
+    const CComponentTakeDamageDef* def = Def();
+    if (event.type == ENTITY_EVENT_CHILD_DEAD) {
+        if (def != nullptr && def->GetDamageOnChildDead() > 0) {
+            SDamageOptions options;
+            options.noHitReaction = true;
+            options.noThorns = true;
+            ApplyDamage(CHandle<CEntity>(), CVector3(), def->GetDamageOnChildDead(), 0.0f, options, 0);
+        }
+    } else if (event.type == ENTITY_EVENT_CRIT_DONE) {
+        if (CComponentStats* stats = CComponentStats::Of(GetEntity())) {
+            const float heal = stats->GetStat(STAT_HEAL_ON_CRIT) * 0.01f * static_cast<float>(event.value);
+            if (heal > kTolerance)
+                Heal(RoundHalfUp(heal));
+        }
+    }
+}
+
+void CComponentTakeDamage::Kill(const CHandle<CEntity>& attacker)
+{
+    if (extraLives > 0) {
+        Resurrect();
+        return;
+    }
+    CEntity* self = GetEntity();
+    if (self == nullptr)
+        return;
+    if (auto* frenzy = dynamic_cast<CComponentTavorak*>(self->GetComponent(COMPONENT_TAVORAK)); frenzy && frenzy->IsActive())
+        frenzy->Deactivate();
+    Die(attacker);
+}
+
+void CComponentTakeDamage::Die(const CHandle<CEntity>& killer)
+{
+    CEntity* self = GetEntity();
+    const CComponentTakeDamageDef* def = Def();
+    if (self == nullptr || def == nullptr)
+        return;
+    // What the later steps need, taken now: a destruction during the
+    // manager's flush deletes the entity, and this component with it.
+    CEntityManager* manager = self->GetEntityManager();
+    CWorld* world = WorldOf(self);
+    const CHandle<CEntity> selfHandle = self->GetHandle();
+    const CHandle<CEntity> parent = self->GetParentHandle();
+    const CVector3 position = self->GetPosition();
+    const std::uint16_t id = self->GetId();
+    const std::int32_t group = self->GetCollisionGroup();
+    const bool enemy = (self->GetTeam() & 0x0F) == 2;
+    const bool player = self->IsPlayer();
+    const std::uint8_t team = self->GetTeam();
+    const std::int32_t deadEvent = def->GetDeadEvent();
+    const std::int32_t persistentEvent = def->GetPersistentEvent();
+    const bool healsOnKill = def->HealsOnKill();
+    // 1, 2.
+    const CHandle<CEntity> rootKiller = RootOf(killer);
+    self->SendEntityEvent(SEntityEvent::FromTypeEntitiesAndName(ENTITY_EVENT_DEAD, selfHandle, killer, ""));
+    // 3.
+    if (selfHandle.Get() != nullptr) {
+        if (deathBehaviour == CComponentTakeDamageDef::DEAD_BEHAVIOUR_LEAVE_CORPSE) {
+            self->DisableAllComponents();
+            for (const EComponentType type :
+                 {COMPONENT_TAKE_DAMAGE, COMPONENT_ANIMATION, COMPONENT_SNAKE, COMPONENT_SPAWN_ON_DESTROY})
+                self->SetComponentEnabled(type, true);
+            const CMatchManager* match = world ? world->GetMatchManager() : nullptr;
+            if (player && match != nullptr && match->KeepsPlayerCorpses()) {
+                world->DecrementTeamLives();
+                for (const EComponentType type : {COMPONENT_LOA, COMPONENT_USABLE, COMPONENT_PHYSIC})
+                    self->SetComponentEnabled(type, true);
+            }
+            deathState = DEATH_STATE_CORPSE;
+            timeSinceDeath = 0.0f;
+        } else if (manager != nullptr) {
+            // The explosion differs only in what the client shows.
+            manager->DestroyEntity(self, true, true);
+        }
+    }
+    // 4.
+    if (CComponentDamage* dealer = DamageOf(killer.Get()))
+        dealer->OnVictimKilled(position);
+    // 5 to 7.
+    if (world != nullptr) {
+        if (deadEvent != WORLD_EVENT_NONE) {
+            const CEntity* credited = rootKiller.Get();
+            world->BroadcastWorldEvent(SWorldEvent(deadEvent, id, credited ? credited->GetId() : 0xFFFF));
+        }
+        if (persistentEvent != 0)
+            world->AddPersistentEvent(persistentEvent);
+        if (healsOnKill)
+            world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_DEAD, id));
+    }
+    // 8. The kill is credited to the topmost owner.
+    if (CEntity* credited = rootKiller.Get()) {
+        SEntityEvent killed(ENTITY_EVENT_KILLEDENTITY, 0);
+        killed.source = selfHandle;
+        credited->SendEntityEvent(killed);
+        if ((group == COLLISION_GROUP_CHARACTERS || group == COLLISION_GROUP_SNAKE) && enemy) {
+            if ((credited = rootKiller.Get()) != nullptr) {
+                killed.type = ENTITY_EVENT_KILLEDENEMY;
+                credited->SendEntityEvent(killed);
+            }
+            if (world != nullptr)
+                world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_KILLED, id));
+        }
+        if ((credited = rootKiller.Get()) != nullptr) {
+            if (CMatchManager* match = world ? world->GetMatchManager() : nullptr)
+                match->OnKill(credited->GetId(), id);
+        }
+        credited = rootKiller.Get();
+        CComponentStats* killerStats = CComponentStats::Of(credited);
+        if (healsOnKill && killerStats != nullptr) {
+            if (CComponentTakeDamage* killerHealth = TakeDamageOf(credited))
+                killerHealth->Heal(RoundHalfUp(killerStats->GetStat(STAT_HEALTH) *
+                                               killerStats->GetStat(STAT_HEALTH_ON_KILL) * 0.01f));
+            killerStats->AddToStatBase(STAT_HEALTH, STAT_MODIFIER_ADD, killerStats->GetStat(STAT_MAXHEALTH_ON_KILL));
+        }
+    }
+    // 9, 10.
+    if (CEntity* up = parent.Get()) {
+        SEntityEvent childDead(ENTITY_EVENT_CHILD_DEAD, 0);
+        childDead.source = selfHandle;
+        up->SendEntityEvent(childDead);
+    }
+    if (player && manager != nullptr)
+        manager->SpawnEntity(team, kPlayerDeadFx, position, CVector3(), CHandle<CEntity>(), -1,
+                             CComponentParamsMap(), 0, false, 0, 0);
+}
+
+void CComponentTakeDamage::Resurrect()
+{
+    CEntity* self = GetEntity();
+    if (self == nullptr)
+        return;
+    const std::int32_t livesBefore = extraLives;
+    ResetHealth();
+    RemoveExtraLife();
+    self->SendEntityEvent(SEntityEvent(ENTITY_EVENT_RESURRECT, livesBefore));
+    self->MarkAllHistoryDirty();
+    self->EnableAllComponents(true);
+    CWorld* world = WorldOf(self);
+    if (world != nullptr) {
+        if (self->IsPlayer())
+            world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_PLAYER_RESURRECT, self->GetId()));
+        // An entity without a player announces nothing.
+        if (IServer* server = world->GetServer()) {
+            SPlayerHUDInfo info;
+            info.playerSlot = self->GetOwnerPlayerIndex();
+            std::uint8_t bytes[SPlayerHUDInfo::kSize];
+            info.Write(bytes);
+            server->SendLogicCommandToOwner(self->GetOwnerPlayerIndex(), SPlayerHUDInfo::kCommand, bytes,
+                                            sizeof bytes);
+        }
+    }
+    invulnerableDisplayTime = invulnerableTime;
+    invulnerableTimeLeft = invulnerableTime;
+}
+
+void CComponentTakeDamage::WriteSnapshot(SNetEntityState& state)
+{
+    const bool dead = IsDead();
+    if (invulnerableDisplayTime > kTolerance && !dead)
+        state.flags |= kSnapshotInvulnerable;
+    if (hurtFlashTime > kTolerance)
+        state.flags |= kSnapshotHurt;
+    if (dead)
+        state.flags |= kSnapshotDead;
+    state.health = health;
+    state.healthStat = MaximumHealth();
+}
+
+void CComponentTakeDamage::WriteSpawnData(SNetPlayerBlock& block)
+{
+    block.extraLives = static_cast<std::uint8_t>(std::clamp(extraLives, 0, 255));
+}
+
+void CComponentTakeDamage::WriteOwnerData(SNetOwnerEntry& entry)
+{
+    entry.health = health;
+    entry.healthStat = MaximumHealth();
 }

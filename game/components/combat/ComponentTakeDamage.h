@@ -5,6 +5,7 @@
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 #include "game/components/StatModifierRegister.h"
+#include "core/math/Vector3.h"
 #include "game/world/Handle.h"
 
 #include <array>
@@ -20,7 +21,8 @@ public:
     static constexpr std::uint32_t kProjectileDamage = 2;
     static constexpr std::uint32_t kAttackDamage = 4;
     static constexpr std::uint32_t kExplosionDamage = 8;
-    static constexpr std::size_t kResourceCount = 8;
+    // The layout, the dead particles and the seven status textures.
+    static constexpr std::size_t kResourceCount = 9;
 
     enum EDeadBehaviour : std::int32_t {
         DEAD_BEHAVIOUR_DESTROY = 0,
@@ -34,7 +36,8 @@ public:
     bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_TAKE_DAMAGE; }
     bool HasClientPart() const override { return true; }
-    // The eight handles of the fixed effect and status resources.
+    // Each step only after the earlier ones succeeded: the health-bar layout,
+    // DEAD_PARTICLES, BERSERKER_FX, PLAYER_DEAD_FX, the status textures.
     bool AcquireResources() override;
     void ReleaseResources() override;
 
@@ -90,7 +93,9 @@ private:
     bool spawnOnDamage = false;
     std::string spawnOnDamageArchetype;
     std::string deadParticles;
-    std::array<std::int32_t, kResourceCount> resourceHandles{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<std::int32_t, kResourceCount> resourceHandles{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The two effect archetypes held, so that a release gives back only those.
+    std::uint8_t archetypesHeld = 0;
 
     static std::span<const ComponentKeys::SKey<CComponentTakeDamageDef>> Keys();
 };
@@ -101,58 +106,166 @@ struct SRecentAttacker {
     float timeLeft = 0.0f;
 };
 
+// What a hit may skip or add, in the order callers pass them.
+struct SDamageOptions {
+    bool applyImpulseAlways = false; // hit reaction even without damage
+    bool noHitReaction = false;
+    bool noThorns = false;
+    bool pierceGodMode = false;
+    bool ignoreShield = false;
+    bool contactHit = false; // respects the attacker's damage-component cooldown
+    bool percentDamage = false; // the amount is a percentage of HEALTH
+    bool noCritical = false;
+    bool noBlock = false;
+};
+
+// The damage message a player's client shows (logic command 38, 8 bytes).
+struct SDamageMessage {
+    static constexpr std::uint16_t kCommand = 38;
+    static constexpr std::size_t kSize = 8;
+    static constexpr std::uint32_t kFlagCritical = 0x2;
+    static constexpr std::uint32_t kFlagBlocked = 0x10;
+    static constexpr std::uint32_t kFlagNoInvulnerability = 0x20;
+    static constexpr std::uint32_t kFlagPercent = 0x40;
+
+    std::uint16_t entityId = 0;
+    std::uint16_t shown = 0;
+    std::uint32_t flags = 0;
+
+    void Write(std::uint8_t out[kSize]) const;
+};
+
+// The announcement of a player's resurrection (logic command 41, 8 bytes).
+struct SPlayerHUDInfo {
+    static constexpr std::uint16_t kCommand = 41;
+    static constexpr std::size_t kSize = 8;
+    static constexpr std::uint32_t kKindResurrection = 7;
+
+    std::uint32_t kind = kKindResurrection;
+    std::uint8_t playerSlot = 255;
+    std::uint8_t other = 255;
+
+    // The two bytes after the fields are zeros.
+    void Write(std::uint8_t out[kSize]) const;
+};
+
 class CComponentTakeDamage : public IComponent, public IStatModifierRegister {
 public:
     // Until PostInit reads the HEALTH stat.
-    static constexpr float kStartHealth = 4.0f;
+    static constexpr std::uint32_t kStartHealth = 4;
+    static constexpr float kTolerance = 1e-5f;
+    static constexpr float kRecentAttackerTime = 0.5f;
+    static constexpr float kSpawnOnDamageCooldown = 1.0f;
+    static constexpr float kBerserkerRatio = 0.25f;
+    // Snapshot flags word bits.
+    static constexpr std::uint32_t kSnapshotInvulnerable = 0x10;
+    static constexpr std::uint32_t kSnapshotHurt = 0x20;
+    static constexpr std::uint32_t kSnapshotDead = 0x40;
+
+    enum EDeathState : std::uint8_t { DEATH_STATE_ALIVE = 0, DEATH_STATE_CORPSE = 1 };
 
     CComponentTakeDamage(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentTakeDamage() override { CComponentTakeDamage::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_TAKE_DAMAGE; }
 
-    // The shield's field of view and the damage switch from the definition.
+    void Update(float dt) override;
+    // Contact damage from a damage dealer.
+    void OnCollision(const SPhysicContactEx& contact) override;
+    void WriteSnapshot(SNetEntityState& state) override;
+    void WriteSpawnData(SNetPlayerBlock& block) override;
+    void WriteOwnerData(SNetOwnerEntry& entry) override;
+    // God mode, invulnerability time, death behaviour and shield from the definition.
     bool Init() override;
-    // Health and previous health from the HEALTH stat, when there are stats.
+    // Health and the last seen maximum from the HEALTH stat, when there are stats.
     bool PostInit() override;
     // Ends the berserker state and destroys its effect entity.
     void Deinit() override;
+    // CHILD_DEAD and CRIT_DONE.
+    void HandleEntityEvent(const SEntityEvent& event) override;
 
-    // Stand-ins (WorldStandins.cpp) until the damage logic lands.
-    virtual float GetHealth() const;
-    virtual void SetHealth(float value);
-    virtual bool IsDead() const;
-    // Back to the HEALTH stat, the dead flag cleared; nothing without stats.
-    virtual void ResetHealth();
-    virtual bool IgnoresDamage() const;
-    // While positive, contacts deal no damage; Update will count it down.
-    virtual void SetContactImmunity(float seconds);
-    // The entities that hit this one.
-    virtual const std::vector<CHandle<CEntity>>& GetHitters() const;
-    // Health back by the amount, scaled by the HEAL_MODIFIER stat. Stand-in
-    // (ComponentStandins.cpp): recorded only.
+    // The one way damage is taken; ignored hits simply return.
+    void ApplyDamage(const CHandle<CEntity>& attacker, const CVector3& source, std::uint32_t amount, float impulseForce,
+                     const SDamageOptions& options, std::uint32_t damageFlags);
+    // Health back by the amount scaled by HEAL_MODIFIER, up to HEALTH; nothing
+    // while no-healing is on.
     void Heal(std::uint32_t amount);
+    // An extra life is spent on a resurrection, else the entity dies.
+    void Kill(const CHandle<CEntity>& attacker);
+    void Die(const CHandle<CEntity>& killer);
+    void Resurrect();
 
-    float GetPreviousHealth() const { return previousHealth; }
-    float GetHitEffectTimer() const { return hitEffectTimer; }
-    float GetShieldFov() const { return shieldFov; }
-    float GetContactImmunity() const { return contactImmunity; }
+    virtual bool IsDead() const;
+    // Back to the HEALTH stat, alive again; the health stays without stats.
+    virtual void ResetHealth();
+    void ClampHealth();
+    // Health against HEALTH in percent; 0 without stats or a positive HEALTH.
+    float GetHealthPercent() const;
+    std::uint32_t GetHealth() const { return health; }
+    // World code and tests set health outright: truncated, negative is 0.
+    void SetHealth(float value);
+    virtual bool IgnoresDamage() const;
+
+    void SetGodMode(bool on) { godMode = on; }
+    void SetThorns(bool on) { thorns = on; }
+    void SetHealHitter(bool on) { healHitter = on; }
+    void SetHealthLocked(bool on) { healthLocked = on; }
+    void SetNoHealing(bool on) { noHealing = on; }
+    void SetBerserker(bool on, float value);
+    void AddExtraLife() { ++extraLives; }
+    void RemoveExtraLife();
+
+    // While positive, contacts deal no damage and the entity shows as invulnerable.
+    void SetContactImmunity(float seconds) { invulnerableDisplayTime = seconds; }
+    float GetContactImmunity() const { return invulnerableDisplayTime; }
+    // The root attacker counts as recent for the next half second.
+    void RememberAttacker(const CHandle<CEntity>& attacker);
+
+    std::uint32_t GetPreviousHealth() const { return lastMaximum; }
+    std::int32_t GetExtraLives() const { return extraLives; }
+    float GetInvulnerableTimeLeft() const { return invulnerableTimeLeft; }
+    float GetHitEffectTimer() const { return hurtFlashTime; }
+    float GetShieldFov() const { return shieldAngle; }
+    bool IsGodMode() const { return godMode; }
+    bool HasThorns() const { return thorns; }
+    std::uint8_t GetDeathState() const { return deathState; }
+    float GetTimeSinceDeath() const { return timeSinceDeath; }
+    bool IsBerserkerApplied() const { return berserkerApplied; }
+    float GetSpawnOnDamageCooldown() const { return spawnOnDamageCooldown; }
     const std::vector<SRecentAttacker>& GetRecentAttackers() const { return recentAttackers; }
     const CHandle<CEntity>& GetBerserkerEffect() const { return berserkerEffect; }
 
-    // Stand-in state that the damage logic will own; the world's callers
-    // and tests set it directly until then.
-    bool dead = false;
-    bool ignoresDamage = false; // IGNORE_DAMAGE, copied by Init
-    std::vector<CHandle<CEntity>> hitters;
-
 private:
-    float health = kStartHealth;
-    float previousHealth = kStartHealth;
-    float hitEffectTimer = -1.0f; // not running
-    float shieldFov = -1.0f;      // no shield
-    float contactImmunity = 0.0f;
+    const CComponentTakeDamageDef* Def() const;
+    // The maximum health: HEALTH truncated, 0 without stats.
+    std::uint32_t MaximumHealth() const;
+    void HitReaction(const CHandle<CEntity>& attacker, const CHandle<CEntity>& root, const CVector3& source,
+                     float force, bool shielded, bool noInvulnerability);
+    void SendDamageMessage(const CEntity& self, const CEntity* root, std::uint16_t shown, std::uint32_t flags);
+    void UpdateBerserker();
+    void EndBerserker();
+
+    std::uint32_t health = kStartHealth;
+    std::uint32_t lastMaximum = kStartHealth;
+    std::int32_t extraLives = 0;
+    float invulnerableDisplayTime = 0.0f;
+    float invulnerableTime = 0.0f;
+    float invulnerableTimeLeft = 0.0f;
+    float hurtFlashTime = -1.0f; // not running
+    bool godMode = false;
+    bool thorns = false;
+    std::uint8_t deathState = DEATH_STATE_ALIVE;
+    float timeSinceDeath = 0.0f;
     bool berserker = false;
+    float berserkerValue = 0.0f;
+    bool berserkerApplied = false;
     CHandle<CEntity> berserkerEffect;
+    std::int32_t deathBehaviour = CComponentTakeDamageDef::DEAD_BEHAVIOUR_DESTROY;
+    float regenerationClock = 0.0f;
+    float spawnOnDamageCooldown = -1.0f;
     CHandle<CEntity> lastAttacker;
+    float shieldAngle = -1.0f; // no shield
+    bool noHealing = false;
+    bool healHitter = false;
+    bool healthLocked = false;
     std::vector<SRecentAttacker> recentAttackers;
 };

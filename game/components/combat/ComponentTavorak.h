@@ -23,4 +23,8 @@ class CComponentTavorak : public IComponent, public IStatModifierRegister {
 public:
     CComponentTavorak(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_TAVORAK; }
+    // Stand-ins (ComponentStandins.cpp) until the frenzy lands: never
+    // active, and ending it changes nothing.
+    bool IsActive() const;
+    void Deactivate();
 };

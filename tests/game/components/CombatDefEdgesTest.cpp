@@ -286,11 +286,6 @@ TEST_F(DefsWorld, TakeDamageIgnoresClearOnlyTheirBits)
     // DEAD_PARTICLES counts only for an explosion.
     DefPtr corpse = Create("TAKE_DAMAGE", "*DEAD_BEHAVIOUR \"LEAVE_CORPSE\" *DEAD_PARTICLES \"Ps/Blood.ps\"");
     EXPECT_EQ(As<CComponentTakeDamageDef>(corpse).GetDeadParticles(), "");
-    // Until the fixed names are there, the handles stay -1.
-    EXPECT_TRUE(def->AcquireCounted());
-    for (const std::int32_t handle : As<CComponentTakeDamageDef>(def).GetResourceHandles())
-        EXPECT_EQ(handle, -1);
-    def->ReleaseCounted();
 }
 
 TEST_F(DefsWorld, SynchronizationGroupsKeepTheirDivisorsAboveZero)

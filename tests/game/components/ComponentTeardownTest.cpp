@@ -233,7 +233,6 @@ TEST_F(ServerClassesWorld, TakeDamageStartsAtFourAndTakesTheHealthStatAtPostInit
     EXPECT_FLOAT_EQ(health->GetHealth(), 60.0f);
     EXPECT_FLOAT_EQ(health->GetPreviousHealth(), 60.0f);
     health->SetHealth(0.0f);
-    health->dead = true;
     health->ResetHealth();
     EXPECT_FLOAT_EQ(health->GetHealth(), 60.0f);
     EXPECT_FALSE(health->IsDead());

@@ -366,10 +366,14 @@ TEST_F(PickupTest, OrbsHealAndExperienceChargesTheGodOfThePicker)
 {
     LoadItem("PICKUP_XP", "*PICKUPTYPE \"EXPERIENCE\" *VALUE 7 *DESTROY_AFTER_PICK 1");
     const CHandle<CEntity> picker = SpawnPicker();
+    auto* health = dynamic_cast<CComponentTakeDamage*>(picker.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(health, nullptr);
+    health->SetHealth(100.0f);
     // 25 x 200 x 0.01 x 150 x 0.01.
     PickupOf(Spawn("PICKUP_HEALTHORB"))->PickUp(picker);
     PickupOf(Spawn("PICKUP_XP"))->PickUp(picker);
-    EXPECT_EQ(CallsOf(picker), (std::vector<std::string>{"Heal 75", "AddCharge 7"}));
+    EXPECT_EQ(health->GetHealth(), 175u);
+    EXPECT_EQ(CallsOf(picker), (std::vector<std::string>{"AddCharge 7"}));
 
     // Health without stats, or stats without health, heals nothing.
     calls.calls.clear();

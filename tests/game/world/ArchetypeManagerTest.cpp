@@ -54,7 +54,11 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "JUVOPICKFX", "PICKUP_USE_FX", "PLAYER_SPAWN", "PHYS_CHARACTER",
                                                "PHYS_WALL", "BULLET", "PHYS_PLANE", "PHYS_FREE_ROTATION",
                                                "PHYS_SENSOR", "PHYS_NO_SHAPE", "PHYS_TARGET", "ACTION_EVENT_TAUNT",
-                                               "ACTION_IF_POISON", "ACTION_RANDOM_LISTS", "WORLD_NET_ENEMY"};
+                                               "ACTION_IF_POISON", "ACTION_RANDOM_LISTS", "WORLD_NET_ENEMY", "BERSERKER_FX",
+                                               "PLAYER_DEAD_FX", "DMG_VICTIM", "DMG_SHIELDED", "DMG_SELF_IGNORING",
+                                               "DMG_PART", "DMG_CORPSE", "DMG_GOD", "DMG_SPAWNER",
+                                               "DMG_NO_KILL_HEAL", "DMG_ARMOURED", "DMG_PERSISTENT", "DMG_HERO",
+                                               "DMG_TOUCH", "DMG_SLASH", "DMG_BLAST", "DMG_BOLT", "DMG_WALL", "DMG_LEECH"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));

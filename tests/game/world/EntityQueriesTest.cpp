@@ -92,7 +92,7 @@ TEST_F(EntityQueriesTest, TheNearestIsNeverAtTheCentreAndSkipsTheExcludedAndTheD
     EXPECT_EQ(e.FindNearestEntity({}, kCharacters, EnemyMask(), &distance, {}, 100.0f).Get(), first);
     EXPECT_FLOAT_EQ(distance, 2.0f);
     EXPECT_EQ(e.FindNearestEntity({}, kCharacters, EnemyMask(), &distance, first->GetHandle(), 100.0f), second);
-    Health(second).dead = true;
+    Health(second).SetHealth(0.0f);
     EXPECT_EQ(e.FindNearestEntity({}, kCharacters, EnemyMask(), &distance, first->GetHandle(), 100.0f), far);
     EXPECT_FLOAT_EQ(distance, 5.0f);
     // Neither the group nor the team of the entities: nothing, at the largest distance.

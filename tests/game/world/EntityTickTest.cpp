@@ -219,7 +219,8 @@ TEST_F(EntityTickTest, TheNearestHitterIsTheClosestLiveCharacter)
     const CHandle<CEntity> gone = Spawn("WORLD_PARENT", {0.1f, 0.0f, 0.0f});
     auto* damage = Component<CComponentTakeDamage>(victim, COMPONENT_TAKE_DAMAGE);
     EXPECT_FALSE(victim.Get()->FindNearestHitter().IsValid());
-    damage->hitters = {far, wall, near, gone};
+    for (const CHandle<CEntity>& hitter : {far, wall, near, gone})
+        damage->RememberAttacker(hitter);
     Entities().DestroyEntityNow(gone.Get()->GetId(), false);
     // The wall is closer but not a character; the destroyed one is gone.
     EXPECT_EQ(victim.Get()->FindNearestHitter(), near);
@@ -235,7 +236,7 @@ TEST_F(EntityTickTest, DescendantsAreCountedAndPersistenceFollowsTheParent)
     const CHandle<CEntity> soft = Spawn("WORLD_ENEMY", {}, keeper);
     const CHandle<CEntity> plain = Spawn("WORLD_CHILD", {}, keeper);
     const CHandle<CEntity> tagalong = Spawn("TAGALONG", {}, keeper);
-    Component<CComponentTakeDamage>(armoured, COMPONENT_TAKE_DAMAGE)->ignoresDamage = true;
+    Component<TestSupport::CTestTakeDamage>(armoured, COMPONENT_TAKE_DAMAGE)->ignoresDamage = true;
     EXPECT_EQ(keeper.Get()->CountDescendants(false), 4u);
     EXPECT_EQ(keeper.Get()->CountDescendants(true), 1u);
     Entities().DestroyEntityNow(soft.Get()->GetId(), false);
