@@ -154,6 +154,10 @@ void CComponentSpawnOnCreate::SpawnDrops()
     if (!dropped)
         return;
     tracked = drop;
+    // The drop manager leaves drops without a parent; the attachment
+    // follows the owner.
+    if (!dropped->GetParentHandle().Get())
+        dropped->SetParentHandle(owner);
     dropped->SetAttachment(true, false, CVector3(), 0.0f);
     if (CEntity* holder = owner.Get())
         holder->AddChild(drop);
