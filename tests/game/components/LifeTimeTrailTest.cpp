@@ -27,6 +27,8 @@ protected:
         : ownDefs{GetComponentDefConstructor(COMPONENT_LIFE_TIME), GetComponentDefConstructor(COMPONENT_TRAIL)},
           ownClasses{GetComponentConstructor(COMPONENT_LIFE_TIME), GetComponentConstructor(COMPONENT_TRAIL)}
     {
+        // Avatars that can die.
+        avatarComponents = "{ *COMPONENT \"STATS\" *PARAMS { *HEALTH 100 } } { *COMPONENT \"TAKE_DAMAGE\" }";
     }
     void SetUp() override
     {
@@ -98,15 +100,14 @@ protected:
                 player->GetEntityHandle().Get()->Teleport(CVector3(500.0f + 10.0f * slot, 0.0f, 0.0f));
         }
     }
+    // The avatar of slot 2, its player put in the game.
     CEntity* FirstAvatar()
     {
-        CPlayerList* players = world.GetPlayerManager();
-        for (std::uint32_t slot = 0; slot < CPlayerList::kSlotCount; ++slot) {
-            CPlayer* player = players->GetPlayerInSlot(slot);
-            if (player && player->IsInGame() && player->GetEntityHandle().Get())
-                return player->GetEntityHandle().Get();
-        }
-        return nullptr;
+        CPlayer* player = world.GetPlayerManager()->GetPlayerInSlot(2);
+        if (!player)
+            return nullptr;
+        player->SetState(PLAYER_STATE_ACTIVE);
+        return player->GetEntityHandle().Get();
     }
     static SNetEntityState Snapshot(CComponentLifeTime& life)
     {
@@ -189,6 +190,14 @@ TEST_F(LifeTimeTrailTest, AProximityRadiusAgesOnlyAfterAPlayerCameNear)
     const CHandle<CEntity> entity = Make("LT_NEAR", CVector3(20.0f, 0.0f, 0.0f));
     CComponentLifeTime* life = Life(entity);
     ASSERT_NE(life, nullptr);
+    // The avatar of a player out of the game does not count.
+    CEntity* idle = world.GetPlayerManager()->GetPlayerInSlot(5)->GetEntityHandle().Get();
+    ASSERT_NE(idle, nullptr);
+    ASSERT_FALSE(world.GetPlayerManager()->GetPlayerInSlot(5)->IsInGame());
+    idle->Teleport(CVector3(20.0f, 0.0f, 0.0f));
+    life->Update(1.0f);
+    EXPECT_TRUE(life->IsPaused());
+    idle->Teleport(CVector3(600.0f, 0.0f, 0.0f));
     CEntity* avatar = FirstAvatar();
     ASSERT_NE(avatar, nullptr);
     struct SStep {
@@ -220,7 +229,7 @@ TEST_F(LifeTimeTrailTest, ADeadAvatarDoesNotResumeTheCount)
     ASSERT_NE(avatar, nullptr);
     auto* health = Health(avatar->GetHandle());
     ASSERT_NE(health, nullptr);
-    health->Die({});
+    health->SetHealth(0.0f);
     ASSERT_TRUE(health->IsDead());
     avatar->Teleport(CVector3(20.0f, 0.0f, 0.0f));
     Life(entity)->Update(1.0f);
@@ -255,16 +264,21 @@ TEST_F(LifeTimeTrailTest, AJumpOfThreeAndAHalfSpacesLeavesThreePiecesAndCarriesT
 
 TEST_F(LifeTimeTrailTest, APieceThatCannotBeMadeIsTriedAgainNextUpdate)
 {
+    // A piece whose entity does not initialise until the test lets it.
+    Load("LT_LATE", "{ *COMPONENT \"VISUALIZATION\" *PARAMS { *FAIL_INIT 1 } }");
+    auto* late = static_cast<ComponentTest::CTestDef*>(
+        world.GetArchetypeManager()->FindArchetype("LT_LATE")->GetComponentDef(COMPONENT_VISUALIZATION));
+    ASSERT_NE(late, nullptr);
     Load("LT_TRAIL", "{ *COMPONENT \"TRAIL\" *PARAMS { *SPACE 1 *ARCHETYPE \"LT_LATE\" } }");
     const CHandle<CEntity> runner = Make("LT_TRAIL");
     CComponentTrail* trail = Trail(runner);
     ASSERT_NE(trail, nullptr);
     runner.Get()->Teleport(CVector3(0.0f, 0.0f, 2.5f));
     trail->Update(kTick);
-    EXPECT_FLOAT_EQ(trail->GetLastPiece().z, 0.0f) << "no piece archetype yet";
-    Load("LT_LATE", "{ *COMPONENT \"PHYSIC\" *PARAMS { *SHAPE \"SPHERE\" *RADIUS 0.1 } }");
+    EXPECT_FLOAT_EQ(trail->GetLastPiece().z, 0.0f) << "the first piece failed: the row waits";
+    late->failInit = false;
     trail->Update(kTick);
-    EXPECT_NEAR(trail->GetLastPiece().z, 2.0f, 1e-4f);
+    EXPECT_NEAR(trail->GetLastPiece().z, 2.0f, 1e-4f) << "both pieces made on the next update";
 }
 
 TEST_F(LifeTimeTrailTest, EvadingStopsTheRowAndItsEndRestartsItAtTheEntity)
