@@ -129,6 +129,27 @@ TEST_F(SpawnLeaveBehindTest, ACrateWithoutKeysDropsThroughTheTableUnlessDropsAre
     EXPECT_EQ(Live("SP_COIN").size(), 1u) << "no drops with the flag";
 }
 
+TEST_F(SpawnLeaveBehindTest, AcquisitionStopsAtTheFirstFailureAndTheReleaseBalances)
+{
+    Load("SP_BROKEN", "{ *COMPONENT \"SPAWN_ON_DESTROY\" *PARAMS { *ARCHETYPES { { *NAME \"SP_ROCK\" } "
+                      "{ *NAME \"SP_NOBODY\" } { *NAME \"SP_SHARD\" } } *DROP_GROUP { { *DROP_TYPE \"GOLD\" } } } }");
+    CArchetypeManager* archetypes = world.GetArchetypeManager();
+    auto count = [&](const char* name) { return archetypes->FindArchetype(name)->GetAcquireCount(); };
+    const std::uint32_t rocks = count("SP_ROCK");
+    const std::uint32_t shards = count("SP_SHARD");
+    const std::uint32_t coins = count("SP_COIN");
+    IComponentDef* def = archetypes->FindArchetype("SP_BROKEN")->GetComponentDef(COMPONENT_SPAWN_ON_DESTROY);
+    ASSERT_NE(def, nullptr);
+    EXPECT_FALSE(def->AcquireCounted());
+    EXPECT_EQ(count("SP_ROCK"), rocks + 1);
+    EXPECT_EQ(count("SP_SHARD"), shards) << "nothing after the unknown name";
+    EXPECT_EQ(count("SP_COIN"), coins);
+    def->ReleaseCounted();
+    EXPECT_EQ(count("SP_ROCK"), rocks);
+    EXPECT_EQ(count("SP_SHARD"), shards);
+    EXPECT_EQ(count("SP_COIN"), coins);
+}
+
 TEST_F(SpawnLeaveBehindTest, TheNoDropsFlagKeepsTheArchetypeAndTheEntries)
 {
     Load("SP_BARREL", "{ *COMPONENT \"SPAWN_ON_DESTROY\" *PARAMS { *ARCHETYPE \"SP_ROCK\" "
