@@ -15,4 +15,7 @@ class CComponentSpawnOnDeath : public CComponentSpawnOnDestroy {
 public:
     using CComponentSpawnOnDestroy::CComponentSpawnOnDestroy;
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DEATH; }
+    // Spawns on each DEAD; with IGNORE_DESTROY_NO_IMPACT only on one named
+    // "COLLISION".
+    void HandleEntityEvent(const SEntityEvent& event) override;
 };

@@ -1,6 +1,20 @@
 #include "game/components/ComponentSpawnOnDestroy.h"
 
+#include "core/math/MathUtils.h"
+#include "core/math/Random.h"
 #include "game/components/ComponentParams.h"
+#include "game/components/ComponentSpawnOnDeath.h"
+#include "game/components/ComponentStats.h"
+#include "game/components/ComponentStatsDef.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/rules/DropManager.h"
+#include "game/rules/DropManagerDef.h"
+#include "game/world/Archetype.h"
+#include "game/world/ArchetypeManager.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityEvent.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
 
 bool CComponentSpawnOnDestroyDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
 {
@@ -47,23 +61,41 @@ void CComponentSpawnOnDestroyDef::Clear()
     IComponentDef::Clear();
 }
 
-// Every archetype is tried, so that the release gives back exactly what was taken.
+// The first failure ends the acquisition; the release gives back only what
+// is held, so it stays balanced after a failure.
 bool CComponentSpawnOnDestroyDef::AcquireResources()
 {
     CArchetypeManager* manager = GetArchetypeManager();
-    bool ok = true;
-    for (const SSpawnOnDestroyEntry& entry : entries)
-        ok = DefBlocks::AcquireArchetypes(manager, {entry.name.c_str()}) && ok;
-    ok = DefBlocks::AcquireArchetypes(manager, {archetype.c_str()}) && ok;
-    return ok && DefBlocks::AreDropTypesReady(manager, dropTypeMask);
+    for (const SSpawnOnDestroyEntry& entry : entries) {
+        if (!DefBlocks::AcquireArchetypes(manager, {entry.name.c_str()}))
+            return false;
+        acquiredEntries++;
+    }
+    if (!DefBlocks::AcquireArchetypes(manager, {archetype.c_str()}))
+        return false;
+    archetypeAcquired = true;
+    if (dropTypeMask == 0)
+        return true;
+    CDropManagerDef* drops = manager ? manager->GetDropDefs() : nullptr;
+    if (!drops)
+        return manager != nullptr;
+    dropsAcquired = true;
+    return drops->AcquireDropTypes(dropTypeMask);
 }
 
 void CComponentSpawnOnDestroyDef::ReleaseResources()
 {
     CArchetypeManager* manager = GetArchetypeManager();
-    DefBlocks::ReleaseArchetypes(manager, {archetype.c_str()});
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        DefBlocks::ReleaseArchetypes(manager, {it->name.c_str()});
+    if (dropsAcquired) {
+        if (CDropManagerDef* drops = manager ? manager->GetDropDefs() : nullptr)
+            drops->ReleaseDropTypes(dropTypeMask);
+        dropsAcquired = false;
+    }
+    if (archetypeAcquired)
+        DefBlocks::ReleaseArchetypes(manager, {archetype.c_str()});
+    archetypeAcquired = false;
+    for (; acquiredEntries > 0; --acquiredEntries)
+        DefBlocks::ReleaseArchetypes(manager, {entries[acquiredEntries - 1].name.c_str()});
 }
 
 void CComponentSpawnOnDestroy::ApplyParams(const CComponentParams& params)
@@ -73,4 +105,149 @@ void CComponentSpawnOnDestroy::ApplyParams(const CComponentParams& params)
         forced = true;
         forcedArchetype = name;
     }
+}
+
+void CComponentSpawnOnDestroy::OnDestroyed(bool noDrops)
+{
+    IComponent::OnDestroyed(noDrops);
+    if (GetType() == COMPONENT_SPAWN_ON_DESTROY)
+        SpawnArchetypes(CHandle<CEntity>(), noDrops);
+}
+
+namespace {
+
+// There, not on its way out, and not dead.
+bool IsLive(const CEntity* entity)
+{
+    if (!entity)
+        return false;
+    const CEntityManager* entities = entity->GetEntityManager();
+    if (entities && entities->IsPendingDestruction(entity->GetId()))
+        return false;
+    const auto* health = static_cast<const CComponentTakeDamage*>(entity->GetComponentConst(COMPONENT_TAKE_DAMAGE));
+    return !health || !health->IsDead();
+}
+
+std::vector<SProbDropType> WeightList(const DefBlocks::DropProbabilities& probabilities)
+{
+    std::vector<SProbDropType> list;
+    list.reserve(probabilities.size());
+    for (const auto& [key, probability] : probabilities)
+        list.emplace_back(key.type, probability);
+    return list;
+}
+
+// A known archetype that the server may make.
+CArchetype* Spawnable(const CArchetypeManager* archetypes, const std::string& name)
+{
+    if (!archetypes || name.empty())
+        return nullptr;
+    CArchetype* archetype = archetypes->FindArchetype(name);
+    return archetype && !archetype->IsClientOnly() ? archetype : nullptr;
+}
+
+float MovementSpeedOf(const CArchetype& archetype)
+{
+    const auto* stats = dynamic_cast<const CComponentStatsDef*>(archetype.GetComponentDef(COMPONENT_STATS));
+    return stats ? stats->GetStat(STAT_MOVEMENT_SPEED) : 1.0f;
+}
+
+} // namespace
+
+void CComponentSpawnOnDestroy::SpawnArchetypes(const CHandle<CEntity>&, bool noDrops)
+{
+    const auto* def = dynamic_cast<const CComponentSpawnOnDestroyDef*>(GetDef());
+    CEntity* self = GetEntity();
+    CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
+    if (!def || !entities)
+        return;
+    CWorld* world = entities->GetWorld();
+    const CArchetypeManager* archetypes = entities->GetArchetypeManager();
+
+    CHandle<CEntity> owner = self->GetHandle();
+    const CEntity* parent = self->GetParentHandle().Get();
+    if (IsLive(parent) && !parent->RegistersOnlyChildren())
+        owner = self->GetParentHandle();
+
+    CComponentParamsMap params;
+    if (def->GetInheritDamage()) {
+        if (CComponentStats* stats = CComponentStats::Of(self))
+            params.AddParams(COMPONENT_STATS).SetFloat("DAMAGE", stats->GetStat(STAT_DAMAGE) * def->GetDamageFactor());
+    }
+    const CVector3 position = self->GetPosition();
+    const std::uint8_t team = self->GetTeam();
+
+    if (forced) {
+        if (!forcedArchetype.empty())
+            entities->SpawnEntity(0, forcedArchetype, position, CVector3(0.0f, 5.0f, 0.0f), owner, -1, params, 0,
+                                  false, 0, 0);
+        return;
+    }
+
+    if (!noDrops && world) {
+        if (CDropManager* drops = world->GetDropManager()) {
+            if (def->GetDropTypeMask() != 0)
+                drops->SpawnDrops(def->GetDropTypeMask(), position, CVector3(0.0f, 10.0f, 0.0f), CHandle<CEntity>(),
+                                  nullptr, WeightList(def->GetProbabilities()));
+            if (def->GetSecondaryDropTypeMask() != 0)
+                drops->SpawnDrops(def->GetSecondaryDropTypeMask(), position, CVector3(0.0f, 10.0f, 0.0f),
+                                  CHandle<CEntity>(), nullptr, WeightList(def->GetSecondaryProbabilities()));
+        }
+    }
+
+    float step = 0.0f;
+    CVector3 direction(0.0f, 0.0f, 1.0f);
+    if (def->GetSpawnInAngles()) {
+        std::uint64_t total = 0;
+        for (const SSpawnOnDestroyEntry& entry : def->GetEntries())
+            total += entry.num;
+        if (total != 0)
+            step = TWO_PI / static_cast<float>(total);
+        RotateAroundY(direction, step * 0.5f);
+    }
+
+    if (CArchetype* single = Spawnable(archetypes, def->GetArchetype()))
+        entities->CreateEntity(team, single, position, CVector3(), owner, -1, params, 0, false, 0, 0);
+
+    for (const SSpawnOnDestroyEntry& entry : def->GetEntries()) {
+        CArchetype* archetype = Spawnable(archetypes, entry.name);
+        if (!archetype)
+            continue;
+        for (std::uint32_t i = 0; i < entry.num; ++i) {
+            CVector3 offset;
+            if (entry.randomOffset && world) {
+                offset.x = RandomRange(world->GetRandom(), -1.0f, 1.0f);
+                offset.z = RandomRange(world->GetRandom(), -1.0f, 1.0f);
+            }
+            if (entry.spawnCool) {
+                CVector3 velocity;
+                if (world) {
+                    velocity.x = RandomRange(world->GetRandom(), -7.0f, 7.0f);
+                    velocity.y = RandomRange(world->GetRandom(), 12.0f, 14.0f);
+                    velocity.z = RandomRange(world->GetRandom(), -7.0f, 7.0f);
+                }
+                entities->CreateEntity(team, archetype, position + offset, velocity.Scaled(entry.spawnCoolForce),
+                                       owner, -1, params, 0, false, 0, 0);
+            } else if (def->GetSpawnInAngles()) {
+                const float speed = MovementSpeedOf(*archetype);
+                entities->CreateEntity(team, archetype, position + direction, direction.Scaled(speed), owner, -1,
+                                       params, 0, false, 0, 0);
+                RotateAroundY(direction, step);
+            } else {
+                entities->CreateEntity(team, archetype, position + offset, CVector3(), owner, -1, params, 0, false,
+                                       0, 0);
+            }
+        }
+    }
+}
+
+void CComponentSpawnOnDeath::HandleEntityEvent(const SEntityEvent& event)
+{
+    CComponentSpawnOnDestroy::HandleEntityEvent(event);
+    if (event.type != ENTITY_EVENT_DEAD)
+        return;
+    const auto* def = dynamic_cast<const CComponentSpawnOnDestroyDef*>(GetDef());
+    if (def && def->GetIgnoreDestroyNoImpact() && event.name != "COLLISION")
+        return;
+    SpawnArchetypes(event.source, false);
 }

@@ -7,6 +7,7 @@
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefBlocks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,8 +32,8 @@ public:
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DESTROY; }
     bool HasClientPart() const override { return true; }
-    // Every entry's archetype, then ARCHETYPE; then the primary drop types
-    // must be ready.
+    // Every entry's archetype, then ARCHETYPE, then the archetypes of the
+    // primary drop types through the drop tables; the first failure fails.
     bool AcquireResources() override;
     void ReleaseResources() override;
 
@@ -58,6 +59,10 @@ private:
     DefBlocks::DropProbabilities probabilities;
     std::uint32_t secondaryDropTypeMask = 0;
     DefBlocks::DropProbabilities secondaryProbabilities;
+    // What AcquireResources holds, for a balanced release.
+    std::size_t acquiredEntries = 0;
+    bool archetypeAcquired = false;
+    bool dropsAcquired = false;
 };
 
 // Leaves the definition's entities behind when its entity goes; a spawn
@@ -69,6 +74,14 @@ public:
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DESTROY; }
     // FORCED_ARCHETYPE, when given, names the one archetype to leave.
     void ApplyParams(const CComponentParams& params) override;
+
+    // Only the destroy type leaves things here; the death variant waits for
+    // its DEAD event.
+    void OnDestroyed(bool noDrops) override;
+
+    // The forced archetype alone when forced; else the drops (unless
+    // noDrops), ARCHETYPE, then the entries. The killer is not used.
+    void SpawnArchetypes(const CHandle<CEntity>& killer, bool noDrops);
 
     bool IsForced() const { return forced; }
     const std::string& GetForcedArchetype() const { return forcedArchetype; }

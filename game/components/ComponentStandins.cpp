@@ -4,7 +4,6 @@
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentTavorak.h"
-#include "game/components/interaction/ComponentLifeTime.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
 
@@ -43,8 +42,6 @@ bool CEntity::IsAiming() const { return false; }
 
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
 void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
-void CComponentLifeTime::SetWaitingForPlayer(bool on) { Tell(*this, "SetWaitingForPlayer", on); }
-void CComponentLifeTime::Restart() { Tell(*this, "Restart"); }
 
 bool CComponentTavorak::IsActive() const { return false; }
 void CComponentTavorak::Deactivate() {}

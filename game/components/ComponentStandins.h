@@ -26,8 +26,7 @@ class CIdleStatePatrol {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the
-// go-to brain's and the life time's Restart, the life time's
-// SetWaitingForPlayer, the physics component's DelayActivation): each body
+// go-to brain's Restart, the physics component's DelayActivation): each body
 // here tells the watcher, when there is one (the tests), which component was
 // asked what ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {

@@ -7,6 +7,7 @@
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
+#include <cstdint>
 #include <span>
 
 class CComponentLifeTimeDef : public IComponentDef {
@@ -35,20 +36,34 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentLifeTimeDef>> Keys();
 };
 
+// Counts the entity's time down and ends it below 0; a paused count waits
+// for a player's avatar within the radius, or for someone to resume it.
 class CComponentLifeTime : public IComponent {
 public:
+    static constexpr std::uint32_t kShrinkFlag = 0x400000;  // first flag word
+    static constexpr std::uint32_t kPausedFlag = 0x1000000; // second flag word
+
     CComponentLifeTime(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_LIFE_TIME; }
-    // The remaining time from the definition.
+    // The remaining time and the paused state from the definition.
     bool Init() override;
+    void Update(float dt) override;
+    // The shrink bit once, when SHRINK_TIME or less remains; the paused bit
+    // while paused.
+    void WriteSnapshot(SNetEntityState& state) override;
 
     float GetRemainingTime() const { return remainingTime; }
-    // Stand-ins (ComponentStandins.cpp), recorded only: the countdown waiting
-    // until a player comes within the radius, and the countdown started
-    // again from LIFE_TIME.
-    void SetWaitingForPlayer(bool on);
+    bool IsPaused() const { return paused; }
+    // Pauses or resumes the count from outside (a picked item waits).
+    void SetWaitingForPlayer(bool on) { paused = on; }
+    // A full LIFE_TIME again, the shrink to be told again; paused stays.
     void Restart();
 
 private:
+    // The first player in the game whose live avatar is within the radius.
+    bool IsPlayerNear(float radius) const;
+
     float remainingTime = 1.0f; // seconds
+    bool paused = false;
+    bool shrinkSent = false;
 };

@@ -20,8 +20,8 @@ public:
     void Clear() override;
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_CREATE; }
     bool HasClientPart() const override { return true; }
-    // The particle system, the two archetypes, then the drop types of the
-    // mask must be ready.
+    // The particle system, the two archetypes, then the archetypes of the
+    // mask's drop types through the drop tables; the first failure fails.
     bool AcquireResources() override;
     void ReleaseResources() override;
 
@@ -50,6 +50,9 @@ private:
     bool attachToOwner = false;
     bool inheritOwner = true;
     bool ambushBehaviour = false;
+    // What AcquireResources holds, for a balanced release.
+    int acquiredArchetypes = 0;
+    bool dropsAcquired = false;
 
     static std::span<const ComponentKeys::SKey<CComponentSpawnOnCreateDef>> Keys();
 };
@@ -57,8 +60,21 @@ private:
 class CComponentSpawnOnCreate : public IComponent {
 public:
     CComponentSpawnOnCreate(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentSpawnOnCreate() override { CComponentSpawnOnCreate::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_CREATE; }
 
+    // ARCHETYPE, ARCHETYPE2, then the drops, once.
+    bool Init() override;
+    // With AMBUSH_BEHAVIOUR, the entity's physics goes off while the tracked
+    // entity is gone.
+    void Update(float dt) override;
+    void Deinit() override;
+
+    const CHandle<CEntity>& GetTracked() const { return tracked; }
+
 private:
-    CHandle<CEntity> spawned;
+    void SpawnOne(const std::string& name, const CVector3& offset);
+    void SpawnDrops();
+
+    CHandle<CEntity> tracked;
 };

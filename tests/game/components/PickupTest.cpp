@@ -141,6 +141,10 @@ protected:
         }
         return count;
     }
+    static CComponentLifeTime* LifeOf(const CHandle<CEntity>& item)
+    {
+        return item.Get() ? dynamic_cast<CComponentLifeTime*>(item.Get()->GetComponent(COMPONENT_LIFE_TIME)) : nullptr;
+    }
     std::vector<std::string> CallsOf(const CHandle<CEntity>& entity) const
     {
         std::vector<std::string> found;
@@ -298,7 +302,9 @@ TEST_F(PickupTest, PickingUpClaimsHidesAndTellsThePickersClientAndTheWorld)
     EXPECT_FALSE(item.Get()->IsVisible());
     EXPECT_EQ(ComponentTest::Entries("SetEnabled"), (std::vector<std::string>{"SetEnabled " + kPhysic + " 0"}));
     // Kept: it follows its holder again and waits for a player to count down.
-    EXPECT_EQ(CallsOf(item), (std::vector<std::string>{"Restart", "SetWaitingForPlayer 1"}));
+    ASSERT_NE(LifeOf(item), nullptr);
+    EXPECT_TRUE(LifeOf(item)->IsPaused());
+    EXPECT_EQ(CallsOf(item), (std::vector<std::string>{"Restart"}));
     ASSERT_EQ(commands.sent.size(), 1u);
     EXPECT_EQ(commands.sent[0], std::make_tuple(std::uint8_t(3), CComponentPickup::kCommandPicked, IdBytes(item)));
     const std::vector<SWorldEvent> picked = EventsOf(WORLD_EVENT_ENTITY_PICKED);
@@ -437,10 +443,21 @@ TEST_F(PickupTest, ADropNearASellingWellTowardItLandsOnTheWell)
         CComponentPickup* pickup = PickupOf(item);
         ASSERT_NE(pickup, nullptr);
         pickup->PickUp(dropper);
+        // Some of its life spent before it was picked.
+        CComponentLifeTime* life = LifeOf(item);
+        ASSERT_NE(life, nullptr);
+        ASSERT_TRUE(life->IsPaused());
+        life->SetWaitingForPlayer(false);
+        life->Update(12.0f);
+        life->SetWaitingForPlayer(true);
+        ASSERT_FLOAT_EQ(life->GetRemainingTime(), 18.0f);
         ComponentTest::Log().clear();
         calls.calls.clear();
         events.events.clear();
         pickup->Drop(dropper, c.offset, c.lookForWell, c.aimAtWell);
+        // A full life again from the drop, counting at once.
+        EXPECT_FALSE(life->IsPaused());
+        EXPECT_FLOAT_EQ(life->GetRemainingTime(), 30.0f);
 
         EXPECT_TRUE(pickup->IsUnclaimed());
         EXPECT_TRUE(item.Get()->IsVisible());
@@ -452,7 +469,7 @@ TEST_F(PickupTest, ADropNearASellingWellTowardItLandsOnTheWell)
         EXPECT_NEAR(at.z, expected.z, 1e-5f);
         if (c.onWell) {
             EXPECT_TRUE(ComponentTest::Entries("SetLinearVelocity").empty());
-            EXPECT_EQ(CallsOf(item), (std::vector<std::string>{"SetWaitingForPlayer 0", "Restart"}));
+            EXPECT_TRUE(CallsOf(item).empty());
         } else {
             // Thrown along the offset with DROP_FORCE 2 and a lift of 5.
             const CVector3 v = c.offset * 2.0f + CVector3(0.0f, 5.0f, 0.0f);
@@ -460,7 +477,7 @@ TEST_F(PickupTest, ADropNearASellingWellTowardItLandsOnTheWell)
             EXPECT_EQ(ComponentTest::Entries("SetLinearVelocity"),
                       (std::vector<std::string>{"SetLinearVelocity " + kPhysic + " " + std::to_string(int(v.x)) + "," +
                                                 std::to_string(int(v.y)) + "," + std::to_string(int(v.z))}));
-            EXPECT_EQ(CallsOf(item), (std::vector<std::string>{"SetWaitingForPlayer 0", "Restart"}));
+            EXPECT_TRUE(CallsOf(item).empty());
             const auto* physic = static_cast<CComponentPhysic*>(item.Get()->GetComponent(COMPONENT_PHYSIC));
             EXPECT_TRUE(physic->IsActivationPending());
             EXPECT_FLOAT_EQ(physic->GetActivationDelay(), 0.25f);

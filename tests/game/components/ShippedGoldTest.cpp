@@ -1,0 +1,79 @@
+// The shipped gold: the drop table's GOLD entry is a pickup that lives a
+// while on the floor, and a world on the shipped archetypes drops it.
+
+#include "core/files/FileSystem.h"
+#include "game/components/interaction/ComponentLifeTime.h"
+#include "game/components/interaction/ComponentPickup.h"
+#include "game/rules/DropManager.h"
+#include "game/rules/DropManagerDef.h"
+#include "game/world/Archetype.h"
+#include "game/world/ArchetypeManager.h"
+#include "game/world/World.h"
+#include "platform/MessageBox.h"
+#include "tests/core/files/FilesTestUtil.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ShippedGoldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::SetMessageBoxHeadless(true);
+        ASSERT_FALSE(scratch.Root().empty());
+        const std::filesystem::path archetypes = scratch.Path("data/DataCommon/Archetypes");
+        std::filesystem::create_directories(archetypes);
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/Archetypes"))
+            if (entry.path().extension() == ".def")
+                std::filesystem::copy_file(entry.path(), archetypes / entry.path().filename());
+        ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
+        CFileSystem* fileSystem = GetFileSystem();
+        fileSystem->SetDataRoot(scratch.Path("data/"));
+        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
+        fileSystem->SetBasePath("");
+        world.SetServer(&server);
+    }
+    void TearDown() override
+    {
+        world.Clear();
+        DestroyFileSystem();
+    }
+
+    FilesTest::CScratch scratch;
+    TestSupport::CRecordingWorldServer server;
+    CWorld world;
+};
+
+TEST_F(ShippedGoldTest, GoldIsAnAlwaysPickedPickupThatLivesTwentySeconds)
+{
+    ASSERT_TRUE(world.Init(7, nullptr));
+    CArchetype* gold = world.GetArchetypeManager()->FindArchetype("GOLD");
+    ASSERT_NE(gold, nullptr);
+    const auto* pickup = dynamic_cast<const CComponentPickupDef*>(gold->GetComponentDef(COMPONENT_PICKUP));
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_EQ(pickup->GetPickupType(), PICKUP_GOLD);
+    EXPECT_TRUE(pickup->HasFlag(PICKUP_FLAG_PICK_ALWAYS));
+    const auto* life = dynamic_cast<const CComponentLifeTimeDef*>(gold->GetComponentDef(COMPONENT_LIFE_TIME));
+    ASSERT_NE(life, nullptr);
+    EXPECT_FLOAT_EQ(life->GetLifeTime(), 20.0f);
+    EXPECT_NE(gold->GetComponentDef(COMPONENT_PHYSIC), nullptr);
+
+    // The table's gold entry resolves to it and drops it.
+    const std::uint32_t mask = 1u << DROP_TYPE_GOLD;
+    ASSERT_TRUE(world.GetDropDefs()->AcquireDropTypes(mask));
+    std::vector<std::uint16_t> ids;
+    world.GetDropManager()->SpawnDrops(mask, CVector3(1.0f, 0.0f, 2.0f), {}, {}, &ids, {});
+    ASSERT_EQ(ids.size(), 1u);
+    const CEntity* dropped = world.GetEntityManager()->GetEntityById(ids[0]).Get();
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(dropped->GetName(), "GOLD");
+    world.GetDropDefs()->ReleaseDropTypes(mask);
+}
+
+} // namespace
