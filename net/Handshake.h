@@ -136,6 +136,11 @@ private:
 // Seals and opens game packets of one session.
 class CPacketSeal {
 public:
+    CPacketSeal() = default;
+    CPacketSeal(const CPacketSeal&) = default;
+    CPacketSeal& operator=(const CPacketSeal&) = default;
+    ~CPacketSeal() { Clear(); }
+
     void SetKeys(const SSessionKeys& sessionKeys);
     void Clear();
     bool HasKeys() const { return hasKeys; }
