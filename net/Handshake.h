@@ -253,7 +253,7 @@ enum class EHandshakeState : std::uint8_t {
 
 enum class EHandshakeError : std::uint8_t {
     None,
-    ServerNotFound, // no CHALLENGE within 5 s: "TEXT_SERVER_NOT_FOUND"
+    ServerNotFound, // no CHALLENGE within 5 s
     Refused,        // DENIED 0
     Full,           // DENIED 1
     Version,        // DENIED 2
