@@ -1,10 +1,16 @@
-// Client messages reaching the game server through a slot's ProcessMessage.
-// The input is a run of records: a byte whose low bit picks one of two joined
-// slots, the wire id, a 16-bit little-endian length and that many bytes (cut
-// at the end of the input). A CLIENT_INPUT goes to the slot's input ring when
-// it reads whole; only a LOGIC_COMMAND of a kind and at most 1024 bytes may
-// reach the world, with the slot as its sender, its kind and its
-// payload as sent, and a reader that gives zeros past the payload.
+// Client messages reaching the game server through a slot's ProcessMessage,
+// from slots in every state, against a recording run map. The input is a run
+// of records: a byte whose low three bits pick the slot, the wire id, a
+// 16-bit little-endian length and that many bytes (cut at the end of the
+// input). Wire id 0 is no message: its first byte puts the server into a
+// state (playing, the run map, a map change, a level loading).
+// Slots: 0 connected and local, 1 joined, 2 loading, 3 in the game and
+// local, 4 pending, 5 free, 6 joined, 7 connected.
+// Checked: a message is taken only when its kind travels to the server
+// within its bounds; a cheat only from a local slot; a LOGIC_COMMAND exactly
+// when its slot is joined, reaching the world with the slot as its sender,
+// its kind and its payload as sent, and a reader that gives zeros past the
+// payload; a CLIENT_INPUT only when it reads whole; every refusal is counted.
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
 #include "net/BitStream.h"
@@ -42,6 +48,33 @@ public:
     int requests = 0;
 };
 
+bool IsCheat(std::uint8_t wireId)
+{
+    for (ENetMessage kind : {ENetMessage::UNLOCK_MAP, ENetMessage::TEST_END_OF_ALPHA, ENetMessage::DEBUG_CHANGE_LEVEL,
+                             ENetMessage::DEBUG_LOAD_LEVEL_FROM_INFO, ENetMessage::REQUEST_MATCH_END_COUNTDOWN,
+                             ENetMessage::GAME_RESTART_START}) {
+        if (wireId == GetWireId(kind))
+            return true;
+    }
+    return false;
+}
+
+void FillRunMap(CServerRunMapStandin& runMap)
+{
+    runMap.nodes.resize(8);
+    for (std::size_t i = 0; i < runMap.nodes.size(); ++i) {
+        SRunMapNode& node = runMap.nodes[i];
+        node.open = i % 4 != 1;
+        node.done = i == 2;
+        node.flags = 1u << (i % 6);
+        node.bossKind = static_cast<std::uint8_t>(i % 3);
+        node.levelName = i == 7 ? "Named" : "";
+        node.options = {{RUN_MAP_OPTION_SHOW_DIALOG | RUN_MAP_OPTION_GIVE_GOLD, 5},
+                        {RUN_MAP_OPTION_COMPLETE | RUN_MAP_OPTION_GIVE_XP, 0},
+                        {RUN_MAP_OPTION_LOAD_LEVEL | RUN_MAP_OPTION_UNLOCK_MASK, 70}};
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,13 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CServer server(CServer::kSlots, SGameSettings());
     server.SetWorld(&world);
     world.SetServer(&server);
-    const std::uint8_t slots[2] = {1, 6};
-    for (std::uint8_t slot : slots)
-        server.GetSlot(slot)->SetState(CLIENT_SLOT_JOINED);
+    FillRunMap(server.GetRunMapStandin());
+    const EClientSlotState states[CServer::kSlots] = {
+        CLIENT_SLOT_CONNECTED, CLIENT_SLOT_JOINED, CLIENT_SLOT_LOADING, CLIENT_SLOT_IN_GAME,
+        CLIENT_SLOT_PENDING,   CLIENT_SLOT_FREE,   CLIENT_SLOT_JOINED,  CLIENT_SLOT_CONNECTED,
+    };
+    for (int i = 0; i < CServer::kSlots; ++i) {
+        server.GetSlot(i)->SetState(states[i]);
+        server.GetSlot(i)->SetLocal(i == 0 || i == 3);
+    }
 
+    std::uint32_t processed = 0;
+    std::uint32_t taken = 0;
     std::size_t at = 0;
     while (size - at >= 4) {
-        const std::uint8_t slot = slots[data[at] & 1];
+        const std::uint8_t slot = data[at] & 7;
         const std::uint8_t wireId = data[at + 1];
         std::size_t length = static_cast<std::size_t>(data[at + 2] | (data[at + 3] << 8));
         at += 4;
@@ -65,8 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* bytes = data + at;
         at += length;
 
+        if (wireId == 0) {
+            switch (length > 0 ? bytes[0] & 3 : 0) {
+            case 0: server.SetLevelToLoad(nullptr); break;
+            case 1: server.SendRunMapToClients(false); break;
+            case 2: server.BeginMapChange(); break;
+            default: server.SetLevelToLoad(nullptr); break;
+            }
+            continue;
+        }
+
+        CServerClient& client = *server.GetSlot(slot);
+        const bool joined = client.IsJoined();
         const bool request = wireId == GetWireId(ENetMessage::LOGIC_COMMAND) && length >= 2 &&
-                             length <= 2 + kMaxLogicCommandPayload;
+                             length <= 2 + kMaxLogicCommandPayload && joined;
         if (request) {
             world.expectedSender = slot;
             world.expectedKind = bytes[0] | (bytes[1] << 8);
@@ -75,19 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int before = world.requests;
         // A copy of exactly the message, so that reading past it is caught.
         const std::vector<std::uint8_t> message(bytes, bytes + length);
-        const bool taken = server.GetSlot(slot)->ProcessMessage(wireId, message.data(), message.size());
+        const bool took = client.ProcessMessage(wireId, message.data(), message.size());
+        ++processed;
+        taken += took ? 1 : 0;
+        Check(!took || IsNetMessageAccepted(wireId, ENetDirection::ToServer, length));
+        Check(!took || !IsCheat(wireId) || client.IsLocal());
         if (wireId == GetWireId(ENetMessage::CLIENT_INPUT)) {
-            // Inputs go to the slot's ring, never to the world; one is taken
-            // only when it reads whole.
             SClientInputMessage input;
-            Check(!taken || ReadClientInput(message.data(), message.size(), input));
-        } else {
-            Check(taken == request);
+            Check(!took || (joined && ReadClientInput(message.data(), message.size(), input)));
+        } else if (wireId == GetWireId(ENetMessage::LOGIC_COMMAND)) {
+            Check(took == request);
         }
         Check(world.requests == before + (request ? 1 : 0));
-        // Requests queue nothing by themselves.
+        Check(server.GetRefusedMessageCount() == processed - taken);
         for (int i = 0; i < CServer::kSlots; ++i)
-            Check(server.GetSlot(i)->GetReliableQueued() == 0);
+            Check(server.GetSlot(i)->GetReliableQueued() <= 256);
     }
     return 0;
 }

@@ -5,6 +5,11 @@
 #include "game/rules/MatchManager.h"
 #include "game/session/NetSwitches.h"
 #include "game/session/NetMessage.h"
+#include "game/components/ComponentStats.h"
+#include "game/dungeon/RandomDungeon.h"
+#include "game/world/Entity.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -13,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -24,6 +31,15 @@ void PutU16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
     bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
     bytes.push_back(static_cast<std::uint8_t>(value >> 8));
 }
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    PutU16(bytes, static_cast<std::uint16_t>(value & 0xFFFF));
+    PutU16(bytes, static_cast<std::uint16_t>(value >> 16));
+}
+
+// The owners of the debug menu's stat modifiers.
+constexpr std::uint32_t kDebugModifierOwner = 0xDEB00000u;
 
 void ReportRefused(const char* what, std::uint32_t value)
 {
@@ -59,7 +75,39 @@ CServer::CServer(int maxPlayers, const SGameSettings& startSettings)
         clients.push_back(std::make_unique<CServerClient>(*this, static_cast<std::uint8_t>(i)));
 }
 
-CServer::~CServer() = default;
+CServer::~CServer()
+{
+    // The world's entities send their notices while the slots still exist.
+    if (ownWorld) {
+        ownWorld->Clear();
+        ownWorld->SetServer(nullptr);
+    }
+}
+
+void CServer::SetWorld(CWorld* serverWorld)
+{
+    world = serverWorld;
+    ownRunMap.AttachWorld(serverWorld);
+}
+
+void CServer::CWorldGameLinks::SetPlayerInput(std::uint8_t slot, const SPlayerInput& input)
+{
+    CPlayerList* players = server.world ? server.world->GetPlayerManager() : nullptr;
+    if (players)
+        players->SetPlayerInput(slot, input);
+}
+
+void CServer::CWorldGameLinks::RewindEntities(int ticks)
+{
+    if (server.world && ticks > 0)
+        server.world->RewindEntities(static_cast<std::uint32_t>(ticks));
+}
+
+void CServer::CWorldGameLinks::ReplayTick(int ticksBack, float dt)
+{
+    if (server.world && ticksBack > 0)
+        server.world->ReplayTick(static_cast<std::uint32_t>(ticksBack), dt);
+}
 
 int CServer::AllocateSlot(bool local)
 {
@@ -211,6 +259,11 @@ void CServer::SetLevelToLoad(const CLevelInfo* level)
 {
     levelToLoad = level;
     state = SERVER_STATE_LEVEL_LOADING;
+    levelAnnounced = false;
+    levelWait = 0.0f;
+    gameEndSent = false;
+    if (!restarting)
+        restartedThisLevel = false;
 }
 
 void CServer::BeginMapChange()
@@ -228,6 +281,9 @@ void CServer::SendRunMapToClients(bool advance)
         world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_LEVEL_END));
     }
     state = SERVER_STATE_RUN_MAP;
+    gameEndSent = false;
+    if (!restarting)
+        restartedThisLevel = false;
     CDungeonMaster* runMap = world ? world->GetDungeonMaster() : nullptr;
     if (!runMap)
         return;
@@ -284,17 +340,312 @@ void CServer::ApplyInputs(float dt)
     }
 }
 
+void CServer::Start(const SServerStartOptions& options, IServerEventSink* sink)
+{
+    startOptions = options;
+    eventSink = sink;
+    state = SERVER_STATE_STARTING;
+}
+
+void CServer::Post(EServerEvent event, const void* payload, std::uint32_t size)
+{
+    if (eventSink)
+        eventSink->PostServerEvent(event, payload, size);
+}
+
+void CServer::UpdateStarting()
+{
+    bool ok = true;
+    if (startOptions.openSockets) {
+        ownRing = std::make_unique<CLogicSocket>();
+        SLogicSocketSetup ringSetup;
+        ringSetup.kind = SNetAddress::Local;
+        ringSetup.serverEnd = true;
+        ok = ownRing->Open(ringSetup);
+        // A single-player server has only its in-process client: no port is opened.
+        if (ok && !startOptions.singlePlayer) {
+            ownUdp = std::make_unique<CLogicSocket>();
+            SLogicSocketSetup udpSetup;
+            udpSetup.kind = SNetAddress::IPv4;
+            udpSetup.firstPort =
+                GetServerBindPort(startOptions.directAddress, startOptions.directPort, startOptions.serverPort);
+            ok = ownUdp->Open(udpSetup);
+        }
+        if (ok)
+            SetSockets(ownRing.get(), ownUdp.get());
+    }
+    if (ok && !world) {
+        ownWorld = std::make_unique<CWorld>();
+        SetWorld(ownWorld.get());
+    }
+    if (ok) {
+        world->SetServer(this);
+        const std::uint32_t seed = startOptions.randomSeed ? std::random_device()() : 0u;
+        // Init may already enter a level or the run map through this server.
+        state = SERVER_STATE_PLAYING;
+        ok = world->Init(seed, startOptions.createComponentDef, settings);
+    }
+    if (!ok) {
+        state = SERVER_STATE_FAILED;
+        std::fprintf(stderr, "server: the server could not start\n");
+        Post(SERVER_EVENT_FAILED);
+        return;
+    }
+    Post(SERVER_EVENT_LOCAL_READY);
+    if (ownUdp) {
+        // The family, port and address of the bound socket as sockaddr_in lays them out.
+        SIPv4SockAddr address;
+        address.family = kAddressFamilyIPv4;
+        address.port = HostToNet16(ownUdp->GetPort());
+        address.address = 0;
+        std::uint8_t bytes[16] = {};
+        bytes[0] = static_cast<std::uint8_t>(address.family & 0xFF);
+        bytes[1] = static_cast<std::uint8_t>(address.family >> 8);
+        std::memcpy(bytes + 2, &address.port, 2);
+        std::memcpy(bytes + 4, &address.address, 4);
+        Post(SERVER_EVENT_IPV4_ADDRESS, bytes, sizeof bytes);
+    }
+}
+
+SLevelRecord CServer::GetCurrentLevelRecord() const
+{
+    const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
+    return dungeon ? dungeon->GetLevelRecord() : SLevelRecord();
+}
+
+void CServer::SendLevelStart(CServerClient& client)
+{
+    std::uint8_t bytes[SLevelRecord::kByteSize];
+    GetCurrentLevelRecord().Write(bytes);
+    client.levelReported = false;
+    client.levelFailed = false;
+    client.SetState(CLIENT_SLOT_LOADING);
+    client.QueueReliable(GetWireId(ENetMessage::SERVER_START_LOAD_LEVEL), bytes, sizeof bytes);
+}
+
+void CServer::SendLevelEnd(CServerClient& client)
+{
+    client.SetState(CLIENT_SLOT_IN_GAME);
+    client.QueueReliable(GetWireId(ENetMessage::SERVER_END_LOAD_LEVEL), nullptr, 0);
+}
+
+bool CServer::OnLevelLoaded(CServerClient& client, std::uint16_t instance, bool ok)
+{
+    if (client.GetState() != CLIENT_SLOT_LOADING || client.levelReported ||
+        instance != GetCurrentLevelRecord().worldInstance)
+        return false;
+    client.levelReported = true;
+    // A client that could not build the level is not waited for, nor let in.
+    client.levelFailed = !ok;
+    if (!ok)
+        return true;
+    // A laggard of a level that already plays goes in at once.
+    if (state != SERVER_STATE_LEVEL_LOADING)
+        SendLevelEnd(client);
+    return true;
+}
+
+void CServer::UpdateLevelLoading(float dt)
+{
+    if (!levelAnnounced) {
+        levelAnnounced = true;
+        levelWait = 0.0f;
+        for (const auto& client : clients) {
+            if (client->IsJoined())
+                SendLevelStart(*client);
+        }
+    }
+    world->UpdateLevelHolder(dt);
+    levelWait += dt;
+    bool waiting = false;
+    for (const auto& client : clients) {
+        if (client->GetState() == CLIENT_SLOT_LOADING && !client->levelReported)
+            waiting = true;
+    }
+    if (waiting && levelWait < kLevelLoadWaitSeconds)
+        return;
+    state = SERVER_STATE_PLAYING;
+    for (const auto& client : clients) {
+        if (client->GetState() == CLIENT_SLOT_LOADING && client->levelReported && !client->levelFailed)
+            SendLevelEnd(*client);
+    }
+}
+
+void CServer::UpdatePlaying(float dt)
+{
+    ApplyInputs(dt);
+    if (!suspended)
+        world->Update(dt);
+    if (world->IsGameOver() && !gameEndSent) {
+        gameEndSent = true;
+        SendMessageToClients(kAllClients, GetWireId(ENetMessage::GAME_END), nullptr, 0);
+    }
+}
+
 void CServer::Update(float dt)
 {
-    if (!world || !world->IsInitialised())
+    if (state == SERVER_STATE_STARTING)
+        UpdateStarting();
+    if (state == SERVER_STATE_FAILED || !world || !world->IsInitialised())
         return;
-    ApplyInputs(dt);
-    world->Update(dt);
+    switch (state) {
+    case SERVER_STATE_LEVEL_LOADING:
+        if (!suspended)
+            UpdateLevelLoading(dt);
+        break;
+    case SERVER_STATE_RUN_MAP:
+        if (!suspended)
+            world->UpdateDungeonMaster(dt);
+        break;
+    default:
+        UpdatePlaying(dt);
+        break;
+    }
     ++tick;
+    std::uint32_t headerFlags = 0;
+    if (suspended)
+        headerFlags |= SSnapshotHeader::kFlagPause;
+    if (slowMotion)
+        headerFlags |= SSnapshotHeader::kFlagSlowMotion;
     for (const auto& client : clients) {
         if (client->IsJoined())
-            client->WriteSnapshot(*world, tick, encoder);
+            client->WriteSnapshot(*world, tick, encoder, headerFlags);
     }
+}
+
+void CServer::SetHostPauseFlags(std::uint32_t flags)
+{
+    if (world && startOptions.singlePlayer)
+        world->SetHostPause(flags != 0);
+}
+
+bool CServer::RunDebugCommand(std::uint32_t command)
+{
+    CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+    switch (command) {
+    case SERVER_DEBUG_ADD_INVENTORY_SLOT: {
+        if (!players)
+            return false;
+        // Each command its own owner: a stat refuses a second modifier of one owner.
+        const std::uint32_t owner = kDebugModifierOwner + debugCommandCount++;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const CPlayer* player = players->GetPlayerInSlot(static_cast<std::uint32_t>(slot));
+            CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
+            if (CComponentStats* stats = CComponentStats::Of(avatar))
+                stats->AddModifier(STAT_INVENTORY_SLOTS, STAT_MODIFIER_ADD, 1.0f, owner, STAT_PRIORITY_MEDIUM);
+        }
+        return true;
+    }
+    case SERVER_DEBUG_SLOW_MOTION:
+        slowMotion = !slowMotion;
+        return true;
+    case SERVER_DEBUG_GATHER_PLAYERS: {
+        const CServerClient* host = nullptr;
+        for (const auto& client : clients) {
+            if (client->IsLocal() && client->IsJoined())
+                host = client.get();
+        }
+        const CPlayer* player = players && host ? players->GetPlayerInSlot(host->GetSlot()) : nullptr;
+        const CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
+        if (!avatar)
+            return false;
+        players->PlacePlayersAt(avatar->GetPosition());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CServer::ReloadArchetypes() { return world && world->ReloadChangedArchetypes(); }
+
+bool CServer::OnRestartRequest(CServerClient& client)
+{
+    if (!client.IsLocal() || !client.IsJoined() || !world || !world->IsInitialised())
+        return false;
+    // The host repeats its request until the end arrives: once per level.
+    if (restartedThisLevel)
+        return true;
+    restartedThisLevel = true;
+    for (const auto& other : clients) {
+        if (other.get() != &client && other->IsConnected())
+            other->QueueReliable(GetWireId(ENetMessage::GAME_RESTART_NOTIFY), nullptr, 0);
+    }
+    restarting = true;
+    gameEndSent = false;
+    const bool started = world->StartGame();
+    restarting = false;
+    ++restarts;
+    if (!started)
+        std::fprintf(stderr, "server: the game did not restart\n");
+    SendMessageToClients(kAllClients, GetWireId(ENetMessage::GAME_RESTART_END), nullptr, 0);
+    return true;
+}
+
+void CServer::SendRunMapUpdate()
+{
+    SRunInfo info;
+    runMap->GetRunInfo(info);
+    SendMessageToClients(kAllClients, GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO), info.bytes, SRunInfo::kSize);
+}
+
+void CServer::OnSlotLeaving(CServerClient& client)
+{
+    // The avatar goes inactive, so the others' snapshots list it as left.
+    if (CPlayerList* players = world ? world->GetPlayerManager() : nullptr)
+        players->SetPlayerState(client.GetSlot(), PLAYER_STATE_INACTIVE);
+}
+
+void CServer::FreeSlot(CServerClient& client)
+{
+    if (client.IsJoined())
+        OnSlotLeaving(client);
+    client.SetState(CLIENT_SLOT_FREE);
+}
+
+bool CServer::AcceptLocalHello(const SNetAddress& from, std::int64_t now)
+{
+    const int slot = AllocateSlot(true);
+    if (slot < 0) {
+        ReportRefused("local hello: no free slot", 0);
+        return false;
+    }
+    CServerClient& client = *clients[static_cast<std::size_t>(slot)];
+    if (!client.OpenLink(from, 0, 1)) {
+        client.SetState(CLIENT_SLOT_FREE);
+        return false;
+    }
+    client.SetState(CLIENT_SLOT_CONNECTED);
+    std::vector<std::uint8_t> bytes;
+    bytes.push_back(static_cast<std::uint8_t>(slot));
+    bytes.push_back(static_cast<std::uint8_t>(maxClients));
+    PutU16(bytes, client.GetEpoch());
+    PutU32(bytes, tick);
+    PutU32(bytes, static_cast<std::uint32_t>(settings.gameMode));
+    PutU32(bytes, static_cast<std::uint32_t>(settings.matchParameter));
+    bytes.push_back(settings.hardcore);
+    bytes.push_back(settings.mainQuest);
+    bytes.push_back(settings.level);
+    client.QueueReliable(GetWireId(ENetMessage::CONNECTION_ACCEPTED), bytes.data(), bytes.size());
+    (void)now;
+    return true;
+}
+
+void CServer::HandleUnknownSender(CLogicSocket& socket, const SNetAddress& from, const std::uint8_t* data,
+                                  std::size_t size, std::int64_t now)
+{
+    ++unknownSenders;
+    if (&socket != ringSocket || from.kind != SNetAddress::Local)
+        return;
+    if (!helloReceiverReady)
+        helloReceiverReady = helloReceiver.Init();
+    SReceiveRules rules;
+    rules.towards = ENetDirection::ToServer;
+    rules.fromRing = true;
+    SReceivedPacket packet;
+    if (helloReceiverReady && helloReceiver.Receive(data, size, rules, socket.GetCounters(), packet) &&
+        packet.kind == EPacketKind::Control && packet.controlKind == kControlLocalHello)
+        AcceptLocalHello(from, now);
 }
 
 void CServer::SetSockets(CLogicSocket* ring, CLogicSocket* udp)
@@ -308,8 +659,9 @@ CLogicSocket* CServer::GetSocketFor(const SNetAddress& address) const
     return address.kind == SNetAddress::Local ? ringSocket : udpSocket;
 }
 
-void CServer::ReceiveLinks(std::int64_t nowNs)
+void CServer::ReceiveLinks(std::int64_t now)
 {
+    nowNs = now;
     std::uint8_t buffer[kReceiveBufferBytes];
     for (CLogicSocket* socket : {ringSocket, udpSocket}) {
         if (!socket)
@@ -325,14 +677,14 @@ void CServer::ReceiveLinks(std::int64_t nowNs)
                 }
             }
             if (owner)
-                owner->TakeDatagram(nowNs, buffer, size);
+                owner->TakeDatagram(now, buffer, size);
             else
-                ++unknownSenders;
+                HandleUnknownSender(*socket, from, buffer, size, now);
         }
     }
     for (const auto& client : clients) {
-        if (client->HasLink() && !client->ProcessArrivals(nowNs))
-            client->SetState(CLIENT_SLOT_FREE);
+        if (client->HasLink() && !client->ProcessArrivals(now))
+            FreeSlot(*client);
     }
 }
 
@@ -346,7 +698,7 @@ void CServer::SendLinks(std::int64_t nowNs)
             // A link that timed out has nobody left to tell.
             if (socket && client->GetLeaveReason() != ELeaveReason::Timeout)
                 client->SendLeave(nowNs, *socket);
-            client->SetState(CLIENT_SLOT_FREE);
+            FreeSlot(*client);
             continue;
         }
         if (socket)

@@ -5,8 +5,11 @@
 // connection's; a server pass drains the sockets into the slots and then
 // writes what they queued. Server thread only.
 
+#include "game/dungeon/LevelRecord.h"
 #include "game/session/GameSettings.h"
 #include "game/session/Server.h"
+#include "game/world/ArchetypeManager.h"
+#include "net/Packet.h"
 #include "net/ServerClient.h"
 #include "net/ServerStandins.h"
 #include "net/SnapshotCodec.h"
@@ -18,11 +21,51 @@
 class CLogicSocket;
 class CWorld;
 
+// A server made without Start plays the world it is given. STARTING opens
+// the sockets and builds the world on the first Update; FAILED never steps.
 enum EServerState : std::uint8_t {
-    SERVER_STATE_IDLE,
+    SERVER_STATE_PLAYING,
+    SERVER_STATE_STARTING,
     SERVER_STATE_LEVEL_LOADING,
     SERVER_STATE_MAP_CHANGE,
     SERVER_STATE_RUN_MAP,
+    SERVER_STATE_FAILED,
+};
+
+// What the server tells its host thread (the events of the server thread).
+enum EServerEvent : std::uint32_t {
+    SERVER_EVENT_STEAM_ID = 8,
+    SERVER_EVENT_IPV4_ADDRESS = 9,
+    SERVER_EVENT_LOCAL_READY = 10,
+    SERVER_EVENT_ADDRESS_LOST = 11,
+    SERVER_EVENT_FAILED = 12,
+};
+
+class IServerEventSink {
+public:
+    virtual void PostServerEvent(EServerEvent event, const void* payload, std::uint32_t size) = 0;
+
+protected:
+    ~IServerEventSink() = default;
+};
+
+// How STARTING opens the server.
+struct SServerStartOptions {
+    bool singlePlayer = false;
+    bool directAddress = false;
+    std::uint16_t directPort = 0;
+    std::uint16_t serverPort = 0;
+    bool randomSeed = true;
+    FComponentDefFallback createComponentDef = nullptr;
+    // Off: no sockets are opened, the test hands its own in (SetSockets).
+    bool openSockets = true;
+};
+
+// The debug commands of the debug menu (command 3 of the server thread).
+enum EServerDebugCommand : std::uint32_t {
+    SERVER_DEBUG_ADD_INVENTORY_SLOT = 17,
+    SERVER_DEBUG_SLOW_MOTION = 18,
+    SERVER_DEBUG_GATHER_PLAYERS = 21,
 };
 
 class CServer final : public IServer {
@@ -36,7 +79,7 @@ public:
     CServer& operator=(const CServer&) = delete;
 
     // The world requests go to; not owned.
-    void SetWorld(CWorld* serverWorld) { world = serverWorld; }
+    void SetWorld(CWorld* serverWorld);
     CWorld* GetWorld() const { return world; }
 
     // Where the players' inputs and the lag-compensation steps go; not
@@ -48,11 +91,20 @@ public:
     void SetKilobytesPerClient(std::uint32_t kilobytes);
     std::uint32_t GetKilobytesPerClient() const { return kilobytesPerClient; }
 
+    // Enters STARTING: the next Update opens the sockets (unless the options
+    // say not to), builds the world (the one SetWorld gave, else its own) and
+    // tells the sink. Not owned; may be null.
+    void Start(const SServerStartOptions& options, IServerEventSink* sink);
     // One server tick, between ReceiveLinks and SendLinks, once the world is
-    // initialised: with lag compensation the rewind and replay of late inputs
-    // and each joined slot's next input, the world's step, then each joined
-    // slot's snapshot of the new tick, coded and queued while its budget lets.
+    // initialised. The state's work: LEVEL_LOADING the level holder's update
+    // and the wait for the clients; PLAYING (and MAP_CHANGE) with lag
+    // compensation the rewind and replay of late inputs and each joined
+    // slot's next input, then the world's step; RUN_MAP the run map's step.
+    // Suspended, the world does not step. Then each joined slot's snapshot
+    // of the new tick, coded and queued while its budget lets.
     void Update(float dt);
+    // The clients of a level being loaded are waited for this long.
+    static constexpr float kLevelLoadWaitSeconds = 30.0f;
     // The tick of the last Update's snapshots.
     std::uint16_t GetTick() const { return tick; }
 
@@ -104,6 +156,43 @@ public:
 
     EServerState GetState() const { return state; }
     const CLevelInfo* GetLevelToLoad() const { return levelToLoad; }
+    // The record SERVER_START_LOAD_LEVEL carries: the world's current
+    // dungeon's, a default record without one.
+    SLevelRecord GetCurrentLevelRecord() const;
+
+    // Command 1 and 2 of the thread: no world steps, snapshots go on with
+    // the world-paused header bit.
+    void SetSuspended(bool on) { suspended = on; }
+    bool IsSuspended() const { return suspended; }
+    // Command 4: the pause flags of the client in the server's process; they
+    // pause the world of a single-player server.
+    void SetHostPauseFlags(std::uint32_t flags);
+    bool IsSinglePlayer() const { return startOptions.singlePlayer; }
+    // Command 3 (EServerDebugCommand); false for an unknown one.
+    bool RunDebugCommand(std::uint32_t command);
+    bool IsSlowMotion() const { return slowMotion; }
+    // Command 7: the changed archetypes reloaded.
+    bool ReloadArchetypes();
+
+    // Where datagrams of a sender that no slot is linked to arrive: a
+    // LOCAL_HELLO on the ring takes a local slot; everything else is counted
+    // and dropped until the handshake takes it.
+    void HandleUnknownSender(CLogicSocket& socket, const SNetAddress& from, const std::uint8_t* data,
+                             std::size_t size, std::int64_t nowNs);
+
+    // The run map the client messages reach; null restores the stand-in.
+    void SetRunMap(IServerRunMap* map) { runMap = map ? map : &ownRunMap; }
+    IServerRunMap& GetRunMap() const { return *runMap; }
+    CServerRunMapStandin& GetRunMapStandin() { return ownRunMap; }
+
+    // Game over reported by the world: GAME_END has gone to every client.
+    bool HasSentGameEnd() const { return gameEndSent; }
+    // Restarts since the start.
+    std::uint32_t GetRestartCount() const { return restarts; }
+    // Client messages refused since the start, every slot together.
+    std::uint32_t GetRefusedMessageCount() const { return refusedMessages; }
+    // The clock of the pass that delivered the message being processed.
+    std::int64_t GetNowNs() const { return nowNs; }
 
     // The server debug word (EServerDebugFlag); the physics bit switches the
     // server physics world's debug drawing.
@@ -123,6 +212,25 @@ private:
     void HandOverInput(std::uint8_t slot, const SPlayerInput& input) { gameLinks->SetPlayerInput(slot, input); }
     void ApplyInputs(float dt);
 
+    // What the states do in Update.
+    void UpdateStarting();
+    void UpdateLevelLoading(float dt);
+    void UpdatePlaying(float dt);
+    // The START of a level to one joined slot, which becomes LOADING.
+    void SendLevelStart(CServerClient& client);
+    // END and IN_GAME for a slot that reported its level loaded.
+    void SendLevelEnd(CServerClient& client);
+    // CLIENT_LEVEL_LOADED of a slot.
+    bool OnLevelLoaded(CServerClient& client, std::uint16_t instance, bool ok);
+    // GAME_RESTART_START from the host.
+    bool OnRestartRequest(CServerClient& client);
+    // The slot's player goes; called before the slot is freed.
+    void OnSlotLeaving(CServerClient& client);
+    void FreeSlot(CServerClient& client);
+    bool AcceptLocalHello(const SNetAddress& from, std::int64_t now);
+    void Post(EServerEvent event, const void* payload = nullptr, std::uint32_t size = 0);
+    void SendRunMapUpdate();
+
     // The count of (slot, snapshot or notice) holders of an id.
     void HoldId(std::uint16_t id) { ++holders[id]; }
     void ReleaseId(std::uint16_t id) { --holders[id]; }
@@ -140,13 +248,45 @@ private:
     std::vector<std::uint16_t> holders;
     std::vector<std::unique_ptr<CServerClient>> clients;
     CWorld* world = nullptr;
-    CServerGameLinksStandin ownGameLinks;
+    std::unique_ptr<CWorld> ownWorld;
+    // The world's own player list and lag compensation.
+    class CWorldGameLinks final : public IServerGameLinks {
+    public:
+        explicit CWorldGameLinks(CServer& server) : server(server) {}
+        void SetPlayerInput(std::uint8_t slot, const SPlayerInput& input) override;
+        void RewindEntities(int ticks) override;
+        void ReplayTick(int ticksBack, float dt) override;
+
+    private:
+        CServer& server;
+    };
+    CWorldGameLinks ownGameLinks{*this};
     IServerGameLinks* gameLinks = &ownGameLinks;
+    CServerRunMapStandin ownRunMap;
+    IServerRunMap* runMap = &ownRunMap;
+    SServerStartOptions startOptions;
+    IServerEventSink* eventSink = nullptr;
+    std::unique_ptr<CLogicSocket> ownRing;
+    std::unique_ptr<CLogicSocket> ownUdp;
     std::uint32_t kilobytesPerClient = CSnapshotSendBudget::kDefaultKilobytesPerSecond;
     CSnapshotEncoder encoder;
     std::uint16_t tick = 0;
-    EServerState state = SERVER_STATE_IDLE;
+    EServerState state = SERVER_STATE_PLAYING;
     const CLevelInfo* levelToLoad = nullptr;
+    bool levelAnnounced = false;
+    float levelWait = 0.0f;
+    bool suspended = false;
+    bool slowMotion = false;
+    std::uint32_t debugCommandCount = 0;
+    bool gameEndSent = false;
+    // A restart already ran in this level; the restart's own level load keeps it.
+    bool restartedThisLevel = false;
+    bool restarting = false;
+    std::uint32_t restarts = 0;
+    std::uint32_t refusedMessages = 0;
+    CPacketReceiver helloReceiver;
+    bool helloReceiverReady = false;
+    std::int64_t nowNs = 0;
     std::uint32_t debugFlags = 0;
     std::uint32_t refusedTargets = 0;
     std::uint32_t refusedPayloads = 0;

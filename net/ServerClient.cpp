@@ -2,12 +2,18 @@
 
 #include "game/session/NetMessage.h"
 #include "game/session/NetSwitches.h"
+#include "game/dungeon/LevelRecord.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "net/BitStream.h"
 #include "net/LogicSocket.h"
 #include "net/Server.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -62,6 +68,11 @@ void CServerClient::SetState(EClientSlotState next)
         roundTripMs = 0;
         leavePending = false;
         InitConnection();
+        profile = SProfileData();
+        hasProfile = false;
+        levelReported = false;
+        levelFailed = false;
+        chatCount = 0;
     }
     state = next;
 }
@@ -272,7 +283,8 @@ void CServerClient::ListPendingNotices(CSnapshot& snapshot) const
     }
 }
 
-void CServerClient::WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEncoder& encoder)
+void CServerClient::WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEncoder& encoder,
+                                  std::uint32_t headerFlags)
 {
     // The newest built one is the base of the refresh rates, unless it sits in
     // the entry this tick takes (a gap of a whole window).
@@ -281,6 +293,11 @@ void CServerClient::WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEn
     CSnapshot& snapshot = BeginSnapshot(tick);
     // One world instance until levels are loaded on the server.
     world.WriteClientState(tick, inputRing.GetAckInput(), inputRing.GetEpoch(), 0, slot, snapshot, previous);
+    if (headerFlags != 0) {
+        SSnapshotHeader header = snapshot.GetWorldHeader();
+        header.flags |= headerFlags;
+        snapshot.SetHeader(header);
+    }
     ListPendingNotices(snapshot);
     if (previous)
         snapshot.CarryForward(*previous);
@@ -364,12 +381,58 @@ void CServerClient::ResetChannels()
 bool CServerClient::ProcessMessage(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size)
 {
     ENetMessage kind;
-    if (!IsNetMessageAccepted(wireId, ENetDirection::ToServer, size) || !GetNetMessageFromWireId(wireId, kind) ||
-        (size > 0 && !bytes))
-        return false;
+    const bool taken = IsNetMessageAccepted(wireId, ENetDirection::ToServer, size) &&
+                       GetNetMessageFromWireId(wireId, kind) && (size == 0 || bytes) && Process(kind, bytes, size);
+    if (!taken)
+        ++server.refusedMessages;
+    return taken;
+}
+
+namespace {
+
+std::uint32_t ReadU32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+void PutU32(std::uint8_t* out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The level kind of a run-map node's flags.
+std::int32_t NodeLevelKind(const SRunMapNode& node)
+{
+    if (node.flags & RUN_MAP_NODE_GOD)
+        return LEVEL_TYPE_GOD_ROOM;
+    if (node.flags & RUN_MAP_NODE_VENDOR)
+        return LEVEL_TYPE_VENDOR_ROOM;
+    if (node.flags & RUN_MAP_NODE_CHALLENGE)
+        return LEVEL_TYPE_CHALLENGE;
+    if (node.flags & RUN_MAP_NODE_BOSS)
+        return node.bossKind == 2 ? LEVEL_TYPE_BOSS_ROOM2 : LEVEL_TYPE_BOSS_ROOM1;
+    if (node.flags & RUN_MAP_NODE_MAZE)
+        return LEVEL_TYPE_MAZE;
+    return LEVEL_TYPE_MAIN_LEVEL;
+}
+
+} // namespace
+
+bool CServerClient::Process(ENetMessage kind, const std::uint8_t* bytes, std::size_t size)
+{
+    CWorld* world = server.GetWorld();
     switch (kind) {
+    case ENetMessage::SEND_LOCAL_INFO:
+        return ProcessLocalInfo(bytes, size);
+    case ENetMessage::CLIENT_REQUEST_STATE:
+        return IsJoined() && ProcessRequestState();
+    case ENetMessage::CLIENT_LEVEL_LOADED:
+        if (size != 3)
+            return false;
+        return server.OnLevelLoaded(*this, static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)), bytes[2] != 0);
     case ENetMessage::LOGIC_COMMAND: {
-        CWorld* world = server.GetWorld();
         if (!IsJoined() || !world)
             return false;
         // The sender is this connection's slot, whatever the payload holds.
@@ -393,6 +456,216 @@ bool CServerClient::ProcessMessage(std::uint8_t wireId, const std::uint8_t* byte
             server.HandOverInput(slot, arrival.records[static_cast<std::size_t>(i)]);
         return true;
     }
+    case ENetMessage::CHAT:
+        return IsConnected() && ProcessChat(bytes, size);
+    case ENetMessage::GAME_RESTART_START:
+        return server.OnRestartRequest(*this);
+    case ENetMessage::GOTONODE_MAP:
+        return IsJoined() && ProcessGoToNode(bytes);
+    case ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP:
+        return IsJoined() && ProcessEnterLevel(bytes);
+    case ENetMessage::UNLOCK_MAP:
+    case ENetMessage::TEST_END_OF_ALPHA:
+    case ENetMessage::DEBUG_CHANGE_LEVEL:
+    case ENetMessage::DEBUG_LOAD_LEVEL_FROM_INFO:
+    case ENetMessage::REQUEST_MATCH_END_COUNTDOWN:
+        // Cheats of the debug menu: only the host's in-process slot.
+        return IsLocal() && IsJoined() && ProcessHostCheat(kind, bytes, size);
+    default:
+        return false;
+    }
+}
+
+bool CServerClient::ProcessLocalInfo(const std::uint8_t* bytes, std::size_t size)
+{
+    if (!IsConnected())
+        return false;
+    SProfileData received;
+    if (!SPlayerInfo::Assign(bytes, size, received))
+        return false;
+    profile = received;
+    hasProfile = true;
+    if (state == CLIENT_SLOT_CONNECTED)
+        SetState(CLIENT_SLOT_JOINED);
+    if (CPlayerList* players = server.GetWorld() ? server.GetWorld()->GetPlayerManager() : nullptr) {
+        players->ApplyPlayerInfo(slot, profile, true);
+        players->SetPlayerState(slot, PLAYER_STATE_ACTIVE);
+    }
+    return true;
+}
+
+bool CServerClient::ProcessRequestState()
+{
+    switch (server.GetState()) {
+    case SERVER_STATE_PLAYING:
+    case SERVER_STATE_LEVEL_LOADING:
+        server.SendLevelStart(*this);
+        return true;
+    case SERVER_STATE_RUN_MAP: {
+        CDungeonMaster* runMap = server.GetWorld() ? server.GetWorld()->GetDungeonMaster() : nullptr;
+        if (!runMap)
+            return false;
+        SRunInfo info;
+        runMap->GetRunInfo(info);
+        return QueueReliable(GetWireId(ENetMessage::GO_TO_MAP), info.bytes, SRunInfo::kSize);
+    }
+    default:
+        // The map is changing: its GO_TO_MAP reaches every slot.
+        return false;
+    }
+}
+
+bool CServerClient::ProcessChat(const std::uint8_t* bytes, std::size_t size)
+{
+    // Sender (ignored: the slot is the sender), flag, count, the units.
+    if (size < 3 || size != 3 + 2 * std::size_t{bytes[2]})
+        return false;
+    // At most four lines in any second, so that no client floods the others' queues.
+    const std::int64_t now = server.GetNowNs();
+    constexpr std::int64_t kSecondNs = 1000000000;
+    if (chatCount == kChatLinesPerSecond && now - chatTimes[0] < kSecondNs)
+        return false;
+    if (chatCount == kChatLinesPerSecond) {
+        std::rotate(chatTimes.begin(), chatTimes.begin() + 1, chatTimes.end());
+        --chatCount;
+    }
+    chatTimes[static_cast<std::size_t>(chatCount++)] = now;
+    std::u16string text;
+    for (std::size_t i = 0; i < bytes[2]; ++i) {
+        const auto unit = static_cast<char16_t>(bytes[3 + 2 * i] | (bytes[4 + 2 * i] << 8));
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    // Relayed as chat (kind 0): a client does not send the server's notices.
+    server.SendWideChatToClients(kAllClients, 0, text.c_str(), slot);
+    return true;
+}
+
+bool CServerClient::ProcessGoToNode(const std::uint8_t* bytes)
+{
+    if (server.GetState() != SERVER_STATE_RUN_MAP)
+        return false;
+    // The slot byte is not read: a client moves its own player only.
+    const SRunMapNode* node = server.GetRunMap().GetNode(bytes[0]);
+    CPlayerList* players = server.GetWorld() ? server.GetWorld()->GetPlayerManager() : nullptr;
+    CPlayer* player = players ? players->GetPlayerInSlot(slot) : nullptr;
+    if (!node || !node->open || !player)
+        return false;
+    player->SetMapNode(bytes[0]);
+    return true;
+}
+
+bool CServerClient::ProcessEnterLevel(const std::uint8_t* bytes)
+{
+    // u32 node, u8 load level, u8 enter, 2 zero, u32 option, u32 challenge
+    // id, u8 option chosen, 3 zero, u32 boss id. The challenge and the boss
+    // are the node's, whatever the record says.
+    if (server.GetState() != SERVER_STATE_RUN_MAP)
+        return false;
+    IServerRunMap& runMap = server.GetRunMap();
+    const std::uint32_t nodeIndex = ReadU32(bytes);
+    const bool enter = bytes[5] != 0;
+    const std::uint32_t optionIndex = ReadU32(bytes + 8);
+    const bool optionChosen = bytes[16] != 0;
+    const SRunMapNode* found = runMap.GetNode(nodeIndex);
+    if (!found || !found->open || found->done)
+        return false;
+    const SRunMapNode node = *found;
+    const bool challenge = (node.flags & RUN_MAP_NODE_CHALLENGE) != 0;
+    // A challenge is left only through one of its options.
+    if (challenge ? enter && !optionChosen : optionChosen)
+        return false;
+    if (optionChosen && optionIndex >= node.options.size())
+        return false;
+    if (challenge && !optionChosen) {
+        std::uint8_t payload[4];
+        PutU32(payload, nodeIndex);
+        server.SendMessageToClients(kAllClients, GetWireId(ENetMessage::SHOW_CHALLENGE_WINDOW), payload, 4);
+        return true;
+    }
+    bool load = enter;
+    if (optionChosen) {
+        const SRunMapOption& option = node.options[optionIndex];
+        if (option.actions & RUN_MAP_OPTION_COMPLETE) {
+            runMap.SetPlayedNode(nodeIndex);
+            runMap.CompleteCurrentNode();
+        }
+        load = (option.actions & RUN_MAP_OPTION_LOAD_LEVEL) != 0;
+        if (option.actions & RUN_MAP_OPTION_SHOW_DIALOG) {
+            std::uint8_t payload[12];
+            PutU32(payload, 0);
+            PutU32(payload + 4, node.challengeId);
+            PutU32(payload + 8, optionIndex);
+            server.SendMessageToClients(kAllClients, GetWireId(ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW), payload, 12);
+        }
+        const std::pair<std::uint32_t, ENetMessage> rewards[] = {
+            {RUN_MAP_OPTION_GIVE_GOLD, ENetMessage::REWARD_GOLD},
+            {RUN_MAP_OPTION_UNLOCK_MASK, ENetMessage::REWARD_UNLOCKMASK},
+            {RUN_MAP_OPTION_GIVE_XP, ENetMessage::REWARD_XP},
+        };
+        for (const auto& [action, message] : rewards) {
+            if ((option.actions & action) == 0)
+                continue;
+            std::uint8_t payload[4];
+            PutU32(payload, message == ENetMessage::REWARD_XP ? 100u : option.value);
+            server.SendMessageToClients(kAllClients, GetWireId(message), payload, 4);
+        }
+        if (!load) {
+            server.SendRunMapUpdate();
+            return true;
+        }
+    }
+    if (!load)
+        return false;
+    server.SendMessageToClients(kAllClients, GetWireId(ENetMessage::HIDE_CHALLENGE_WINDOWS), nullptr, 0);
+    runMap.SetPlayedNode(nodeIndex);
+    SRunMapLevel level;
+    level.name = node.levelName;
+    level.kind = NodeLevelKind(node);
+    level.theme = node.theme;
+    level.level = node.level;
+    level.variant = node.variant;
+    level.bossId = node.bossId;
+    if (!runMap.LoadLevel(level))
+        std::fprintf(stderr, "server: the run map's level did not load\n");
+    return true;
+}
+
+bool CServerClient::ProcessHostCheat(ENetMessage kind, const std::uint8_t* bytes, std::size_t size)
+{
+    CWorld* world = server.GetWorld();
+    switch (kind) {
+    case ENetMessage::UNLOCK_MAP:
+        server.GetRunMap().OpenAllNodes();
+        server.SendRunMapUpdate();
+        return true;
+    case ENetMessage::TEST_END_OF_ALPHA:
+        server.GetRunMap().OpenAllNodesAndCompleteSpecial();
+        server.SendRunMapUpdate();
+        return true;
+    case ENetMessage::DEBUG_CHANGE_LEVEL: {
+        // u32 level index, then the template's name (1 to 63 bytes).
+        if (size < 5 || size > 4 + CWorld::kMaxTemplateName || !world)
+            return false;
+        const std::string name(reinterpret_cast<const char*>(bytes + 4), size - 4);
+        if (name.find('\0') != std::string::npos)
+            return false;
+        return world->ChangeLevel(name, ReadU32(bytes));
+    }
+    case ENetMessage::DEBUG_LOAD_LEVEL_FROM_INFO:
+        // Three i32 values and the u32 level index.
+        if (size != 16 || !world)
+            return false;
+        return world->LoadLevelFromInfo(static_cast<std::int32_t>(ReadU32(bytes)),
+                                        static_cast<std::int32_t>(ReadU32(bytes + 4)),
+                                        static_cast<std::int32_t>(ReadU32(bytes + 8)), ReadU32(bytes + 12));
+    case ENetMessage::REQUEST_MATCH_END_COUNTDOWN:
+        // One flag byte.
+        if (size != 1 || !world)
+            return false;
+        world->StartMatchEndCountdown(bytes[0] != 0);
+        return true;
     default:
         return false;
     }

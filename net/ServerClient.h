@@ -5,7 +5,9 @@
 // next snapshot. The snapshot and input codecs fill the windows. Server thread
 // only.
 
+#include "game/session/NetMessage.h"
 #include "game/session/PlayerInput.h"
+#include "game/session/ProfileData.h"
 #include "game/session/Server.h"
 #include "game/session/Snapshot.h"
 #include "net/InputCodec.h"
@@ -133,7 +135,8 @@ public:
     // built before (notices listed, the rest carried forward) and committed;
     // then, while the send budget lets, coded against the acknowledged base
     // and queued. A skipped one leaves the next to code against the same base.
-    void WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEncoder& encoder);
+    // headerFlags are added to the world header's (the server's suspension).
+    void WriteSnapshot(CWorld& world, std::uint16_t tick, CSnapshotEncoder& encoder, std::uint32_t headerFlags = 0);
     // The budget takes the server's rate and this slot's local flag; it
     // starts full with nothing sent.
     void ConfigureSendBudget();
@@ -156,10 +159,28 @@ public:
     std::uint16_t GetEpoch() const { return connection.GetEpoch(); }
 
     // A message from this slot's client. False for one refused: unknown, not
-    // meant for the server, out of its bounds, or not taken in this state.
+    // meant for the server, out of its bounds, or not taken in this state
+    // (the server counts each refusal).
     bool ProcessMessage(std::uint8_t wireId, const std::uint8_t* bytes, std::size_t size);
 
+    // The profile of the last SEND_LOCAL_INFO; whether one arrived.
+    const SProfileData& GetProfile() const { return profile; }
+    bool HasProfile() const { return hasProfile; }
+    // Chat lines a sender may have relayed in any one second.
+    static constexpr int kChatLinesPerSecond = 4;
+    // The level instance this slot was told to load, and whether it said it is loaded.
+    bool HasReportedLevel() const { return levelReported; }
+
 private:
+    friend class CServer;
+    bool Process(ENetMessage kind, const std::uint8_t* bytes, std::size_t size);
+    bool ProcessLocalInfo(const std::uint8_t* bytes, std::size_t size);
+    bool ProcessRequestState();
+    bool ProcessChat(const std::uint8_t* bytes, std::size_t size);
+    bool ProcessGoToNode(const std::uint8_t* bytes);
+    bool ProcessEnterLevel(const std::uint8_t* bytes);
+    bool ProcessHostCheat(ENetMessage kind, const std::uint8_t* bytes, std::size_t size);
+
     struct SWindowEntry {
         CSnapshot snapshot;
         std::uint16_t tick = 0;
@@ -211,4 +232,12 @@ private:
 
     std::vector<SEntityNotice> notices;
     std::bitset<65536> noticed; // ids in notices
+
+    SProfileData profile{};
+    bool hasProfile = false;
+    bool levelReported = false;
+    bool levelFailed = false; // reported, but the client could not build it
+    // The clock of the last chat lines relayed, oldest first.
+    std::array<std::int64_t, kChatLinesPerSecond> chatTimes{};
+    int chatCount = 0;
 };

@@ -1,12 +1,52 @@
 #include "net/ServerStandins.h"
 
-void CServerGameLinksStandin::SetPlayerInput(std::uint8_t slot, const SPlayerInput& input)
+#include "game/world/World.h"
+
+void CServerRunMapStandin::SetPlayedNode(std::uint32_t node)
 {
-    if (slot < inputs.size())
-        inputs[slot] = input;
+    playedNode = node;
+    calls.push_back("SetPlayedNode " + std::to_string(node));
 }
 
-SPlayerInput CServerGameLinksStandin::GetLastInput(std::uint8_t slot) const
+void CServerRunMapStandin::CompleteCurrentNode()
 {
-    return slot < inputs.size() ? inputs[slot] : SPlayerInput();
+    calls.push_back("CompleteCurrentNode");
+    if (playedNode < nodes.size())
+        nodes[playedNode].done = true;
+    if (CDungeonMaster* runMap = world ? world->GetDungeonMaster() : nullptr)
+        runMap->CompleteCurrentNode();
+}
+
+void CServerRunMapStandin::OpenAllNodes()
+{
+    calls.push_back("OpenAllNodes");
+    for (SRunMapNode& node : nodes)
+        node.open = true;
+}
+
+void CServerRunMapStandin::OpenAllNodesAndCompleteSpecial()
+{
+    calls.push_back("OpenAllNodesAndCompleteSpecial");
+    for (SRunMapNode& node : nodes) {
+        node.open = true;
+        if (node.flags & (RUN_MAP_NODE_GOD | RUN_MAP_NODE_VENDOR | RUN_MAP_NODE_CHALLENGE))
+            node.done = true;
+    }
+}
+
+void CServerRunMapStandin::GetRunInfo(SRunInfo& out) const
+{
+    if (const CDungeonMaster* runMap = world ? world->GetDungeonMaster() : nullptr)
+        runMap->GetRunInfo(out);
+}
+
+bool CServerRunMapStandin::LoadLevel(const SRunMapLevel& level)
+{
+    calls.push_back("LoadLevel " + (level.name.empty() ? "kind " + std::to_string(level.kind) : level.name));
+    levels.push_back(level);
+    if (!world || !world->IsInitialised())
+        return loadResult;
+    if (!level.name.empty())
+        return world->ChangeLevel(level.name, level.level);
+    return world->LoadLevelFromInfo(level.kind, level.theme, level.variant, level.level);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The local server thread as the main thread sees it. The server itself is not
-// part of this build yet: starting it reports that no server runs, and every
-// call that talks to a running server does nothing.
+// The local server thread as the main thread sees it: start and stop, the
+// command ring towards the server, the event ring back, and the state the
+// events leave behind. The thread's pass takes the server lock, drains the
+// commands, steps the server in 1/30 s ticks from an accumulator, posts its
+// events, applies the debug word, releases the lock and sleeps 2 ms.
 
 #include "game/session/GameSettings.h"
 #include "game/world/ArchetypeManager.h"
+#include "net/NetAddress.h"
 
 #include <cstdint>
 #include <string>
@@ -26,19 +29,49 @@ struct SServerStartValues {
 };
 
 constexpr std::size_t kMaxServerNameChars = 64;
+// Both rings between the threads.
+constexpr std::uint32_t kServerRingBytes = 4096;
+constexpr std::uint32_t kServerThreadStackBytes = 0x40000;
+
+// The commands of the ring towards the server.
+enum EServerCommand : std::uint32_t {
+    SERVER_COMMAND_SUSPEND = 1,
+    SERVER_COMMAND_RESUME = 2,
+    SERVER_COMMAND_DEBUG = 3,       // u32 debug command (17, 18, 21)
+    SERVER_COMMAND_PAUSE_FLAGS = 4, // u32 pause flags of the client in this process
+    SERVER_COMMAND_SEND_LIMIT = 5,  // u32 kilobytes per second and client, 0 unlimited
+    SERVER_COMMAND_RELOAD = 7,
+};
 
 // Stops a running server first; true when the server thread started.
 bool StartServerThread(const SServerStartValues& values);
+// Does nothing harmful when no server runs.
 void StopServerThread();
+// The thread's pass runs (it has not ended on its own).
 bool IsServerRunning();
+// This process started a server thread that has not been stopped.
+bool IsServerThreadRunning();
+bool IsSinglePlayerServer();
+// Events 10 and 9 (ready), 11 (lost), 12 (failed), as PollServerThreadEvents read them.
+bool IsServerAddressReady();
+bool HasServerFailed();
+// The address clients connect to: the in-process ring once the server is
+// ready, its IPv4 address once UDP is bound.
+SNetAddress GetServerAddress();
 // The start values of the last StartServerThread call (name already cut).
 const SServerStartValues& GetLastServerStartValues();
 
+// Each posts into the command ring while the thread runs; a full ring drops
+// the command and prints one line.
 void PostServerSuspend();
 void PostServerResume();
 void PostServerThreadEvent(std::uint32_t value);
+void PostServerPauseFlags(std::uint32_t flags);
+void PostServerSendLimit(std::uint32_t kilobytesPerClient);
 void PostServerDebugRequest();
 bool IsServerRequestPending();
+// Commands that a full ring dropped since the start.
+std::uint32_t GetDroppedServerCommandCount();
 void PollServerThreadEvents();
 
 // Server debug flags, one word of bits applied to the local server's world.
@@ -55,3 +88,10 @@ void SetDrawServerDungeonDebug(bool on);
 void SetDrawServerPhysicsDebug(bool on);
 void SetDrawDropDebug(bool on);
 std::uint32_t GetServerDebugFlags();
+
+// For tests: the server of the running thread, to be read only while the
+// lock is held (LockServer / UnlockServer); null when none runs.
+class CServer;
+CServer* GetLocalServerForTest();
+void LockServer();
+void UnlockServer();

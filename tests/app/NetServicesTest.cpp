@@ -113,13 +113,9 @@ TEST(NetAddress, SockAddrFromDottedText)
     EXPECT_EQ(steam.GetSteamID().GetAccountID(), 7u);
 }
 
-TEST(ServerThread, NoServerRunsInThisBuild)
+TEST(ServerThread, CallsWithoutARunningServerDoNothing)
 {
-    SServerStartValues values;
-    values.name = std::string(100, 'x');
-    EXPECT_FALSE(StartServerThread(values));
     EXPECT_FALSE(IsServerRunning());
-    EXPECT_EQ(GetLastServerStartValues().name.size(), kMaxServerNameChars);
     PostServerSuspend();
     PostServerResume();
     PostServerThreadEvent(17);

@@ -451,7 +451,7 @@ TEST(ServerLevels, LevelLoadAndMapChangeStates)
     recorder.Join(2);
     recorder.SetSlotState(3, CLIENT_SLOT_PENDING);
     CServer& server = recorder.GetServer();
-    EXPECT_EQ(server.GetState(), SERVER_STATE_IDLE);
+    EXPECT_EQ(server.GetState(), SERVER_STATE_PLAYING);
 
     const auto* level = reinterpret_cast<const CLevelInfo*>(&recorder); // only stored, never read
     recorder.GetWorld().BeginLevelLoad(level);
