@@ -638,6 +638,12 @@ int CHandshakeServer::GetPendingCount() const
     return count;
 }
 
+bool CHandshakeServer::IsSlotPending(int slot) const
+{
+    return slot >= 0 && static_cast<std::size_t>(slot) < slots.size() &&
+           slots[static_cast<std::size_t>(slot)]->state == ESlot::Pending;
+}
+
 bool CHandshakeServer::IsSlotConnected(int slot) const
 {
     return slot >= 0 && static_cast<std::size_t>(slot) < slots.size() &&

@@ -208,6 +208,8 @@ public:
     void SetSlotBlocked(int slot, bool blocked);
     void ReleaseSlot(int slot);
     int GetPendingCount() const;
+    // A slot taken by a KEY, not yet proven.
+    bool IsSlotPending(int slot) const;
     bool IsSlotConnected(int slot) const;
 
     // The cookie of an address; exposed for tests and the fuzzer's seeds.
