@@ -1,39 +1,515 @@
 #include "net/Client.h"
 
+#include "core/StringUtils.h"
 #include "core/TextTable.h"
+#include "core/WorkerPool.h"
 #include "game/session/NetMessage.h"
-#include "net/LogicSocket.h"
+#include "game/session/NetSwitches.h"
+#include "game/world/ClientWorld.h"
+#include "game/world/DebrisManager.h"
+#include "net/BitStream.h"
+#include "net/ClientStandins.h"
+#include "net/ServerThread.h"
 #include "platform/Clock.h"
-#include "platform/MessageBox.h"
+
+#include <array>
+#include <cmath>
 
 namespace {
 
 constexpr std::size_t kMaxConsoleLines = 256;
+constexpr std::uint32_t kCreatorStackBytes = 256 * 1024;
+constexpr std::uint8_t kNoPlayerSlot = 255;
+constexpr std::uint32_t kChatColour = 0xFFFFFFFFu;
+constexpr double kStepMilliseconds = 1000.0 / 30.0;
 
 // Ticks and sequences wrap at 16 bits.
 bool IsOlder(std::uint16_t value, std::uint16_t than) { return static_cast<std::int16_t>(value - than) < 0; }
 
+std::int64_t MonotonicClock() { return Platform::MonotonicNanoseconds(); }
+
 } // namespace
+
+CClient::CClient(CMainApp* application, IClientServices* installed) : application(application)
+{
+    SetServices(installed);
+    clock = MonotonicClock;
+    ResetInputs();
+}
+
+CClient::~CClient()
+{
+    Shutdown();
+}
+
+void CClient::SetServices(IClientServices* newServices)
+{
+    if (newServices) {
+        services = newServices;
+        return;
+    }
+    if (!ownServices)
+        ownServices = std::make_unique<CStandinClientServices>();
+    services = ownServices.get();
+}
+
+void CClient::SetClock(NetClockFn newClock)
+{
+    clock = newClock ? newClock : MonotonicClock;
+}
 
 bool CClient::Init(std::int32_t defaultGameMode)
 {
-    gameMode = defaultGameMode;
+    Shutdown();
+    world = services->CreateClientWorld(*this);
+    if (!world)
+        return false;
+    profileSyncMade = services->InitProfileSync(*world);
+    if (!profileSyncMade)
+        return false;
+    console = services->CreateConsole(*this);
+    if (!services->LoadLoadingScreen(kLoadingLayout))
+        return false;
+    challengeWindowMade = services->InitChallengeWindow(*world);
+    if (!challengeWindowMade)
+        return false;
+    initialised = true;
+    RequestGameModeImmediate(defaultGameMode);
     return true;
+}
+
+void CClient::Shutdown()
+{
+    StopLoader();
+    if (creatorBusy.load()) {
+        creatorThread.Join();
+        creatorBusy = false;
+        EndBackgroundLoading();
+    }
+    creatorMode.reset();
+    if (gameMode) {
+        gameMode->Shutdown();
+        gameMode.reset();
+    }
+    if (challengeWindowMade)
+        services->ReleaseChallengeWindow();
+    challengeWindowMade = false;
+    if (profileSyncMade)
+        services->ReleaseProfileSync();
+    profileSyncMade = false;
+    console.reset();
+    if (world)
+        world->Shutdown();
+    world.reset();
+    CloseLink();
+    socket.Close();
+    initialised = false;
 }
 
 bool CClient::StartConnecting()
 {
-    connecting = true;
+    CloseLink();
+    socket.Close();
+    SetClientState(CLIENT_STATE_CONNECT_LOCAL);
     return true;
 }
 
-void CClient::Update(float)
+// The frame: the pending mode switch, the fixed steps, then the interpolation.
+void CClient::Update(float deltaSeconds)
 {
-    if (HasLink())
-        PumpLink(Platform::MonotonicNanoseconds());
+    SwitchPendingGameMode();
+    // The accumulator is tested before the frame's time joins it.
+    while (accumulator >= kStepSeconds) {
+        accumulator -= kStepSeconds;
+        Step(clock());
+    }
+    if (std::isfinite(deltaSeconds) && deltaSeconds > 0.0f)
+        accumulator += deltaSeconds;
+    if (IsPaused())
+        return;
+    const float alpha = accumulator / kStepSeconds;
+    if (world && !LevelLoading()) {
+        if (clientState == CLIENT_STATE_RUN_MAP)
+            world->InterpolateRunMap(deltaSeconds, alpha);
+        else if (clientState == CLIENT_STATE_LEVEL || clientState == CLIENT_STATE_LEVEL_ENDING)
+            world->Interpolate(deltaSeconds, alpha);
+    }
+    if (gameMode)
+        gameMode->Interpolate(deltaSeconds, alpha);
 }
 
-bool CClient::OpenLink(CLogicSocket& socket, const SNetAddress& server, std::uint16_t sessionId,
+void CClient::Step(std::int64_t nowNs)
+{
+    ReceiveLink(nowNs);
+    services->UpdateInput(kStepSeconds);
+    SControlsState controls;
+    services->ReadControls(controls);
+    currentInput = sampler.Sample(controls, services->GetProfile().keyBindings);
+    if (HasLink())
+        QueueInput();
+
+    // The loader thread owns the world's level until it is done.
+    const bool worldFree = world && !LevelLoading();
+    if (worldFree)
+        world->ClearMinimapMarkers();
+    if (worldFree && !IsPaused()) {
+        if (clientState == CLIENT_STATE_LEVEL) {
+            services->UpdateProfileSync(kStepSeconds);
+            RunPrediction();
+            world->Update(kStepSeconds);
+        } else if (clientState == CLIENT_STATE_RUN_MAP) {
+            RunPrediction();
+            world->UpdateRunMap(kStepSeconds);
+        }
+    }
+    if (gameMode) {
+        if (IsPaused())
+            gameMode->UpdateStates(kStepSeconds);
+        else
+            gameMode->Update(kStepSeconds);
+    }
+    if (console)
+        console->Update(kStepSeconds);
+    if (challengeWindowMade)
+        services->UpdateChallengeWindow(kStepSeconds);
+    services->UpdateLoadingScreen(kStepSeconds);
+    RunStateMachine();
+    SendLink(nowNs);
+}
+
+void CClient::Render()
+{
+    if (world && !LevelLoading()) {
+        if (clientState == CLIENT_STATE_RUN_MAP)
+            world->RenderRunMap();
+        else if (clientState == CLIENT_STATE_LEVEL || clientState == CLIENT_STATE_LEVEL_ENDING)
+            world->Render();
+    }
+    if (gameMode)
+        gameMode->Render();
+    if (challengeWindowMade)
+        services->RenderChallengeWindow();
+    if (gameMode)
+        gameMode->RenderOverlay();
+    if (console)
+        console->Render();
+    services->RenderLoadingScreen();
+}
+
+// ---------------------------------------------------------------- states
+
+void CClient::SetClientState(std::int32_t state)
+{
+    if (state < CLIENT_STATE_MODE_CREATOR || state > CLIENT_STATE_RUN_MAP || state == clientState)
+        return;
+    clientState = state;
+    if (state == CLIENT_STATE_LEVEL_LOADED) {
+        // The server waits for every client's word before the level starts.
+        std::uint8_t payload[3];
+        WriteLittleEndian16(payload, levelRecord.worldInstance);
+        payload[2] = loaderResult ? 1 : 0;
+        SendMessage(ENetMessage::CLIENT_LEVEL_LOADED, payload, sizeof payload);
+    }
+}
+
+void CClient::RunStateMachine()
+{
+    switch (clientState) {
+    case CLIENT_STATE_MODE_CREATOR:
+        PollGameModeCreator();
+        break;
+    case CLIENT_STATE_CONNECT_LOCAL: {
+        SLogicSocketSetup setup;
+        setup.kind = SNetAddress::Local;
+        setup.serverEnd = false;
+        if (!socket.Open(setup) || !OpenLink(socket, SNetAddress::FromSide(1), 0, 1, true)) {
+            ShowErrorAndDisconnect(kConnectionErrorText);
+            break;
+        }
+        std::uint8_t hello[kControlHeaderBytes];
+        const std::size_t size = WriteControlPacket(kControlLocalHello, nullptr, 0, hello, sizeof hello);
+        if (size == 0 || !socket.Send(serverAddress, hello, size)) {
+            ShowErrorAndDisconnect(kConnectionErrorText);
+            break;
+        }
+        SetClientState(CLIENT_STATE_WAITING_ACCEPT);
+        break;
+    }
+    case CLIENT_STATE_HANDSHAKE_REQUEST:
+    case CLIENT_STATE_HANDSHAKE_KEY:
+    case CLIENT_STATE_HANDSHAKE_PROOF:
+        RunHandshakeStates();
+        break;
+    case CLIENT_STATE_ACCEPTED:
+        RequestGameMode(MODE_MAIN, CLIENT_STATE_GAME_START, true);
+        break;
+    case CLIENT_STATE_GAME_START: {
+        std::uint8_t profile[SProfileData::kSize];
+        services->GetProfile().Write(profile);
+        SendMessage(ENetMessage::SEND_LOCAL_INFO, profile, sizeof profile);
+        SendMessage(ENetMessage::CLIENT_REQUEST_STATE, nullptr, 0);
+        SetClientState(CLIENT_STATE_WAITING);
+        break;
+    }
+    case CLIENT_STATE_LEVEL_ANNOUNCED:
+        StartLevelLoad();
+        break;
+    case CLIENT_STATE_LEVEL_LOADING:
+        PollLevelLoad();
+        break;
+    case CLIENT_STATE_LEVEL_LOADED:
+        if (endLoadPending)
+            OnEndLoadLevel(nullptr, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CClient::RunHandshakeStates()
+{
+    // The UDP handshake (CONNECT_REQUEST, KEY, PROOF) is driven here once the
+    // secured connection's client side is wired in; until then an attempt
+    // over UDP cannot go on.
+    ShowErrorAndDisconnect("TEXT_SERVER_NOT_FOUND");
+}
+
+void CClient::Disconnect()
+{
+    StopLoader();
+    CloseLink();
+    socket.Close();
+    pauseFlags = 0;
+    services->StopMusic(2);
+    services->StopMusic(1);
+    services->StopServer();
+    if (world)
+        world->Shutdown();
+    levelPending = false;
+    endLoadPending = false;
+    heldCommands.clear();
+    heldBytes = 0;
+    SetClientState(CLIENT_STATE_IDLE);
+    RequestGameMode(MODE_MENU, CLIENT_STATE_IDLE, false);
+}
+
+void CClient::ShowErrorAndDisconnect(const char* textKey)
+{
+    lastErrorKey = textKey ? textKey : "";
+    Disconnect();
+    services->ShowMessageBox(lastErrorKey.c_str());
+    firstMenuState = 3;
+}
+
+const char* CClient::GetLeaveTextKey(ELeaveReason reason)
+{
+    return reason == ELeaveReason::Kicked || reason == ELeaveReason::Overflow ? "TEXT_KICKED" : "TEXT_SERVER_LOST";
+}
+
+bool CClient::IsServerThreadRunning() const
+{
+    return IsServerRunning();
+}
+
+// ---------------------------------------------------------------- game modes
+
+void CClient::RequestGameMode(std::int32_t modeId, std::int32_t state, bool keepLoading)
+{
+    if (creatorBusy.load())
+        return;
+    if (gameMode && gameMode->GetModeId() == modeId) {
+        SetClientState(state);
+        if (!keepLoading)
+            SetLoadingDone();
+        return;
+    }
+    services->ShowLoadingScreen(false, 0);
+    loadingDone = false;
+    requestPending = true;
+    requestModeId = modeId;
+    requestState = state;
+    requestKeepLoading = keepLoading;
+    firstMenuState = 1;
+}
+
+void CClient::RequestGameModeImmediate(std::int32_t modeId)
+{
+    immediatePending = true;
+    immediateModeId = modeId;
+    firstMenuState = 1;
+}
+
+void CClient::SetLoadingDone()
+{
+    loadingDone = true;
+    services->HideLoadingScreen();
+}
+
+void CClient::SwitchPendingGameMode()
+{
+    if (immediatePending) {
+        immediatePending = false;
+        if (gameMode) {
+            gameMode->Shutdown();
+            gameMode.reset();
+        }
+        gameMode = services->CreateGameMode(immediateModeId, *this);
+        // The first mode runs whatever its loading says.
+        if (gameMode) {
+            gameMode->Load();
+            gameMode->Init();
+        }
+        return;
+    }
+    if (!requestPending || creatorBusy.load())
+        return;
+    requestPending = false;
+    creatorMode = services->CreateGameMode(requestModeId, *this);
+    creatorLoaded = false;
+    creatorDone = false;
+    creatorBusy = true;
+    BeginBackgroundLoading();
+    // The creator needs the same stack as every thread of ours (DESIGN).
+    if (!creatorThread.Start(CreatorThread, this, kCreatorStackBytes, CThread::kPriorityNormal)) {
+        creatorBusy = false;
+        EndBackgroundLoading();
+        creatorMode.reset();
+        SetLoadingDone();
+        return;
+    }
+    SetClientState(CLIENT_STATE_MODE_CREATOR);
+}
+
+void CClient::CreatorThread(void* argument)
+{
+    auto* client = static_cast<CClient*>(argument);
+    client->creatorLoaded = client->creatorMode && client->creatorMode->Load();
+    client->creatorDone.store(true, std::memory_order_release);
+}
+
+void CClient::PollGameModeCreator()
+{
+    if (!creatorBusy.load() || !creatorDone.load(std::memory_order_acquire))
+        return;
+    creatorThread.Join();
+    creatorBusy = false;
+    EndBackgroundLoading();
+    if (creatorLoaded && creatorMode->Init()) {
+        if (gameMode) {
+            gameMode->Shutdown();
+            gameMode.reset();
+        }
+        gameMode = std::move(creatorMode);
+        SetClientState(requestState);
+    } else {
+        // The old mode stays; the client waits here.
+        if (creatorMode)
+            creatorMode->Shutdown();
+        creatorMode.reset();
+    }
+    if (!requestKeepLoading)
+        SetLoadingDone();
+}
+
+// ---------------------------------------------------------------- pause flags and server options
+
+void CClient::PostServerFlags()
+{
+    if (services->IsLocalServerReady())
+        services->PostLocalServerEvent(kServerEventPauseFlags, pauseFlags);
+}
+
+void CClient::SetPauseMenuFlag()
+{
+    pauseFlags |= kPauseMenu;
+    PostServerFlags();
+}
+
+void CClient::UpdateServerFlags()
+{
+    pauseFlags = 0;
+    PostServerFlags();
+}
+
+void CClient::SetServerOption(std::uint32_t kilobytesPerSecond)
+{
+    serverOption = kilobytesPerSecond;
+    if (services->IsLocalServerReady())
+        services->PostLocalServerEvent(kServerEventSendLimit, kilobytesPerSecond);
+}
+
+// ---------------------------------------------------------------- console
+
+void CClient::ExecuteChatCommand(const char* line)
+{
+    if (!line)
+        return;
+    std::string text = line;
+    if (IsConnected()) {
+        // u8 sender, u8 kind, u8 count, then the units; the server relays it.
+        const std::size_t units = std::min<std::size_t>(text.size(), 255);
+        std::vector<std::uint8_t> payload{localPlayerIndex, 0, static_cast<std::uint8_t>(units)};
+        for (std::size_t i = 0; i < units; ++i) {
+            payload.push_back(static_cast<std::uint8_t>(text[i]));
+            payload.push_back(0);
+        }
+        SendMessage(ENetMessage::CHAT, payload.data(), payload.size());
+        return;
+    }
+    if (gameMode) {
+        std::u16string wide;
+        for (char c : text)
+            wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        gameMode->OnText(wide.c_str());
+    }
+}
+
+void CClient::ShowConsole()
+{
+    if (console)
+        console->Enable();
+}
+
+void CClient::HideConsole()
+{
+    if (console)
+        console->Disable();
+}
+
+void CClient::PrintToConsole(const char* line)
+{
+    if (!line)
+        return;
+    if (consoleLines.size() >= kMaxConsoleLines)
+        consoleLines.erase(consoleLines.begin());
+    consoleLines.emplace_back(line);
+    if (console)
+        console->PrintLine(0, line);
+}
+
+void CClient::ShowChatLine(std::uint8_t slot, std::uint8_t kind, const char16_t* text)
+{
+    std::u16string name;
+    if (slot != kNoPlayerSlot && slot < CSnapshot::kPlayerSlots) {
+        if (const CSnapshot* newest = GetNewestCompleteSnapshot())
+            name = newest->GetPlayerData()[slot].name;
+    }
+    const std::u16string body = text ? text : u"";
+    std::string narrowName;
+    std::string narrowText;
+    WideToNarrow(name.data(), name.size(), narrowName);
+    WideToNarrow(body.data(), body.size(), narrowText);
+    const std::string line = narrowName.empty() ? narrowText : narrowName + ": " + narrowText;
+    if (consoleLines.size() >= kMaxConsoleLines)
+        consoleLines.erase(consoleLines.begin());
+    consoleLines.push_back(line);
+    if (console)
+        console->PrintMessage(kind, name.c_str(), kChatColour, body.c_str());
+}
+
+// ---------------------------------------------------------------- the link
+
+bool CClient::OpenLink(CLogicSocket& linkTo, const SNetAddress& server, std::uint16_t sessionId,
                        std::uint32_t firstSequence, bool local)
 {
     SConnectionSetup setup;
@@ -41,127 +517,93 @@ bool CClient::OpenLink(CLogicSocket& socket, const SNetAddress& server, std::uin
     setup.sessionId = sessionId;
     setup.firstSequence = firstSequence;
     setup.local = local;
-    setup.fromRing = socket.GetKind() == SNetAddress::Local;
+    setup.fromRing = linkTo.GetKind() == SNetAddress::Local;
     linkSocket = nullptr;
     if (!connection.Init(setup))
         return false;
-    linkSocket = &socket;
+    linkSocket = &linkTo;
     serverAddress = server;
-    connecting = false;
-    // A new link starts with nothing decoded and nothing to acknowledge.
-    snapshots.Clear();
+    connectionEpoch = connection.GetEpoch();
+    protocolErrors = 0;
+    // A new link starts with nothing decoded and a new input ring.
+    decodeRing.Clear();
     hasNewestComplete = false;
-    unackedCount = 0;
-    firstUnacked = 1;
-    inputEpoch = connection.GetEpoch();
+    ::ResetSnapshots(rings);
+    ResetInputs();
     return true;
 }
 
+void CClient::CloseLink()
+{
+    linkSocket = nullptr;
+}
+
 void CClient::PumpLink(std::int64_t nowNs)
+{
+    ReceiveLink(nowNs);
+    if (!HasLink())
+        return;
+    QueueInput();
+    SendLink(nowNs);
+}
+
+void CClient::ReceiveLink(std::int64_t nowNs)
 {
     if (!HasLink())
         return;
     connection.Receive(nowNs, *linkSocket);
     SConnectionMessage message;
     while (HasLink() && connection.PopDelivered(message))
-        ProcessMessage(message);
+        RouteMessage(message.wireId, message.payload.data(), message.payload.size());
+    if (HasLink() && !connection.CheckTimeout(nowNs))
+        ShowErrorAndDisconnect(GetLeaveTextKey(connection.GetDisconnectReason()));
+}
+
+void CClient::SendLink(std::int64_t nowNs)
+{
     if (!HasLink())
         return;
-    if (!connection.CheckTimeout(nowNs)) {
-        ShowErrorAndDisconnect(GetLeaveTextKey(connection.GetDisconnectReason()));
-        return;
-    }
-    SendInput();
+    SClientInputMessage message;
+    message.epoch = rings.inputEpoch;
+    const CSnapshot* newest = GetNewestCompleteSnapshot();
+    message.ackedSnapshot = newest ? newest->GetTick() : kNoSnapshotAck;
+    message.firstSequence = firstUnacked;
+    const int count = GetUnackedInputCount();
+    message.count = static_cast<std::uint8_t>(count);
+    for (int i = 0; i < count; ++i)
+        message.records[static_cast<std::size_t>(i)] =
+            rings.inputs[static_cast<std::uint16_t>(firstUnacked + i) % SClientPredictionRings::kSlots];
+    std::uint8_t bytes[SClientInputMessage::kMaxBytes];
+    const std::size_t size = count > 0 ? WriteClientInput(message, bytes, sizeof bytes) : 0;
+    if (size > 0)
+        connection.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), bytes, size);
     connection.Send(nowNs, *linkSocket, serverAddress);
 }
 
-const CSnapshot* CClient::GetNewestCompleteSnapshot() const
+void CClient::QueueInput()
 {
-    // Gone when a later tick took its slot without completing.
-    return hasNewestComplete ? snapshots.FindComplete(newestCompleteTick) : nullptr;
-}
-
-void CClient::TakeSnapshot(const std::vector<std::uint8_t>& body)
-{
-    std::uint16_t tick = 0;
-    if (DecodeSnapshot(body.data(), body.size(), snapshots, &tick) != ESnapshotDecodeResult::Complete)
-        return;
-    const CSnapshot* decoded = snapshots.FindComplete(tick);
-    if (!decoded)
-        return;
-    if (!GetNewestCompleteSnapshot() || IsOlder(newestCompleteTick, tick)) {
-        hasNewestComplete = true;
-        newestCompleteTick = tick;
+    if (connection.GetEpoch() != connectionEpoch) {
+        // The channels were reset: the server's ring starts again with a new epoch.
+        connectionEpoch = connection.GetEpoch();
+        decodeRing.Clear();
+        hasNewestComplete = false;
+        ResetInputs();
     }
-    TakeInputAck(*decoded);
+    // Sixteen records at most travel: the oldest gives way.
+    if (GetUnackedInputCount() >= SClientPredictionRings::kSlots)
+        ++firstUnacked;
+    StoreInput(rings, currentInput);
 }
 
 void CClient::TakeInputAck(const CSnapshot& snapshot)
 {
-    // An ack of another epoch speaks of records this end no longer has.
-    if (snapshot.GetInputEpoch() != inputEpoch)
+    // An ack of another epoch speaks of records this ring no longer has.
+    if (snapshot.GetInputEpoch() != rings.inputEpoch)
         return;
-    const std::uint16_t acked = snapshot.GetAckInput();
-    while (unackedCount > 0 && !IsOlder(acked, firstUnacked)) {
-        ++firstUnacked;
-        --unackedCount;
-    }
-}
-
-void CClient::SendInput()
-{
-    if (connection.GetEpoch() != inputEpoch) {
-        // The channels were reset: the server's ring starts again with the new epoch.
-        inputEpoch = connection.GetEpoch();
-        unackedCount = 0;
-        snapshots.Clear();
-        hasNewestComplete = false;
-    }
-    // Sixteen records at most travel: the oldest give way.
-    if (unackedCount == SClientInputMessage::kMaxRecords) {
-        ++firstUnacked;
-        --unackedCount;
-    }
-    const auto sequence = static_cast<std::uint16_t>(firstUnacked + unackedCount);
-    unacked[sequence % unacked.size()] = currentInput;
-    ++unackedCount;
-
-    SClientInputMessage message;
-    message.epoch = inputEpoch;
-    const CSnapshot* newest = GetNewestCompleteSnapshot();
-    message.ackedSnapshot = newest ? newest->GetTick() : kNoSnapshotAck;
-    message.firstSequence = firstUnacked;
-    message.count = static_cast<std::uint8_t>(unackedCount);
-    for (int i = 0; i < unackedCount; ++i)
-        message.records[static_cast<std::size_t>(i)] =
-            unacked[static_cast<std::uint16_t>(firstUnacked + i) % unacked.size()];
-    std::uint8_t bytes[SClientInputMessage::kMaxBytes];
-    const std::size_t size = WriteClientInput(message, bytes, sizeof bytes);
-    if (size > 0)
-        connection.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), bytes, size);
-}
-
-void CClient::ProcessMessage(const SConnectionMessage& message)
-{
-    ENetMessage kind;
-    if (!GetNetMessageFromWireId(message.wireId, kind))
-        return;
-    switch (kind) {
-    case ENetMessage::SERVER_LEAVE: {
-        // A missing or unknown reason is a lost server.
-        const ELeaveReason reason =
-            !message.payload.empty() && message.payload[0] <= static_cast<std::uint8_t>(ELeaveReason::Overflow)
-                ? static_cast<ELeaveReason>(message.payload[0])
-                : ELeaveReason::Shutdown;
-        ShowErrorAndDisconnect(GetLeaveTextKey(reason));
-        break;
-    }
-    case ENetMessage::SERVER_SNAPSHOT:
-        TakeSnapshot(message.payload);
-        break;
-    default:
-        break;
-    }
+    const auto next = static_cast<std::uint16_t>(snapshot.GetAckInput() + 1);
+    const auto passed = static_cast<std::uint16_t>(next - firstUnacked);
+    if (passed > 0 && passed <= GetUnackedInputCount())
+        firstUnacked = next;
 }
 
 bool CClient::SendLogicCommand(std::uint16_t commandId, const void* payload, std::uint32_t size)
@@ -175,40 +617,323 @@ bool CClient::SendLogicCommand(std::uint16_t commandId, const void* payload, std
     return connection.QueueReliable(GetWireId(ENetMessage::LOGIC_COMMAND), bytes.data(), bytes.size());
 }
 
-const char* CClient::GetLeaveTextKey(ELeaveReason reason)
+bool CClient::SendMessage(ENetMessage kind, const std::uint8_t* payload, std::size_t size)
 {
-    return reason == ELeaveReason::Kicked || reason == ELeaveReason::Overflow ? "TEXT_KICKED" : "TEXT_SERVER_LOST";
+    if (!HasLink())
+        return false;
+    return connection.QueueReliable(GetWireId(kind), payload, size);
 }
 
-void CClient::ShowErrorAndDisconnect(const char* textKey)
+// ---------------------------------------------------------------- rings
+
+const CSnapshot* CClient::GetNewestCompleteSnapshot() const
 {
-    linkSocket = nullptr;
-    connecting = false;
-    pauseFlags = 0;
-    lastErrorKey = textKey ? textKey : "";
-    std::string text = lastErrorKey;
-    if (const CTextTable* table = GetTextTable()) {
-        const std::u16string wide = table->GetText(lastErrorKey.c_str());
-        WideToNarrow(wide.data(), wide.size(), text);
-    }
-    Platform::ShowMessageBox("Full Juvo Tavorak", text.c_str());
+    // Gone when a later tick took its slot without completing.
+    return hasNewestComplete ? decodeRing.FindComplete(newestCompleteTick) : nullptr;
 }
 
-void CClient::Render()
+void CClient::ResetInputs()
 {
+    ::ResetInputs(rings);
+    firstUnacked = rings.inputHead;
+    serverClockMs = 0.0;
 }
 
-void CClient::ExecuteChatCommand(const char* line)
+void CClient::ResetSnapshots(bool keepLocalPlayer)
 {
-    // Not connected and no game mode to take it: the console shows what was typed.
-    PrintToConsole(line);
+    decodeRing.Clear();
+    hasNewestComplete = false;
+    ::ResetSnapshots(rings);
+    ResetInputs();
+    if (world)
+        world->ResetEntities(keepLocalPlayer, false);
 }
 
-void CClient::PrintToConsole(const char* line)
+void CClient::ResetWorld()
 {
-    if (!line)
+    if (world)
+        world->Reset();
+}
+
+void CClient::RunPrediction()
+{
+    rings.roundTripMs = GetRoundTripTime();
+    serverClockMs += kStepMilliseconds;
+    rings.serverTimeMs = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(serverClockMs)));
+    SClientStepSettings settings;
+    settings.dt = kStepSeconds;
+    settings.prediction = IsClientPredictionEnabled();
+    settings.extrapolation = IsClientExtrapolationEnabled();
+    settings.levelPlaying = clientState == CLIENT_STATE_LEVEL;
+    settings.interpolate = InterpolateSnapshots;
+    lastStepReport = RunClientPredictionStep(*world, rings, settings);
+    AfterPairApplied(lastStepReport);
+}
+
+void CClient::AfterPairApplied(const SClientStepReport& report)
+{
+    if (!report.pairApplied && report.singlesApplied == 0)
         return;
-    if (consoleLines.size() >= kMaxConsoleLines)
-        consoleLines.erase(consoleLines.begin());
-    consoleLines.emplace_back(line);
+    if (clientState >= CLIENT_STATE_LEVEL && clientState <= CLIENT_STATE_RUN_MAP)
+        services->HideLoadingScreen();
+    // The newest state applied in this step.
+    const std::uint16_t tick = report.pairApplied ? report.pairFrom : rings.lastAppliedTick;
+    const CSnapshot& applied = rings.snapshots[tick % SClientPredictionRings::kSlots];
+    if (applied.GetTick() == tick && applied.IsComplete())
+        services->OnProfileUpdate(applied);
+}
+
+// ---------------------------------------------------------------- level loading
+
+void CClient::StartLevelLoad()
+{
+    StopLoader();
+    levelPending = false;
+    ResetSnapshots(true);
+    if (world)
+        world->DestroyRandomDungeon();
+    services->ShowLoadingScreen(true, levelRecord.bossId);
+    loaderDone = false;
+    loaderResult = false;
+    loaderContext = services->GetLoaderContext();
+    // The libraries the dungeon's build runs need more than a small stack (DESIGN).
+    if (!world || loaderStartFails ||
+        !loaderThread.Start(LoaderThread, this, kLoaderStackBytes, CThread::kPriorityNormal)) {
+        ShowErrorAndDisconnect(kConnectionErrorText);
+        return;
+    }
+    loaderStarted = true;
+    SetClientState(CLIENT_STATE_LEVEL_LOADING);
+}
+
+void CClient::LoaderThread(void* argument)
+{
+    auto* client = static_cast<CClient*>(argument);
+    const SLevelRecord& record = client->levelRecord;
+    if (client->loaderContext)
+        client->loaderContext->OnThreadStart();
+    const bool result = client->world->CreateRandomDungeon(record, record.seed, record.levelIndex, record.stage,
+                                                           record.params.flags);
+    if (client->loaderContext)
+        client->loaderContext->OnThreadEnd();
+    client->loaderResult = result;
+    client->loaderDone.store(true, std::memory_order_release);
+}
+
+void CClient::StopLoader()
+{
+    if (!loaderStarted)
+        return;
+    loaderThread.Join();
+    loaderStarted = false;
+}
+
+void CClient::PollLevelLoad()
+{
+    if (!loaderStarted || !loaderDone.load(std::memory_order_acquire))
+        return;
+    StopLoader();
+    if (!loaderResult) {
+        ShowErrorAndDisconnect(kConnectionErrorText);
+        return;
+    }
+    loaderResult = world->OnLevelLoaded();
+    DeliverHeldCommands();
+    if (!HasLink())
+        return;
+    SetClientState(CLIENT_STATE_LEVEL_LOADED);
+    if (endLoadPending)
+        OnEndLoadLevel(nullptr, 0);
+}
+
+void CClient::DeliverHeldCommands()
+{
+    std::deque<SHeldCommand> held;
+    held.swap(heldCommands);
+    heldBytes = 0;
+    for (const SHeldCommand& command : held) {
+        if (!HasLink())
+            return;
+        HandleWorldMessage(command.wireId, command.payload.data(), command.payload.size());
+    }
+}
+
+// ---------------------------------------------------------------- routing
+
+CClient::Handler CClient::GetHandler(std::uint8_t wireId)
+{
+    // Server-to-client kinds only; the ones of the level flow come with it.
+    static const std::array<Handler, static_cast<std::size_t>(ENetMessage::COUNT) + 1> table = [] {
+        std::array<Handler, static_cast<std::size_t>(ENetMessage::COUNT) + 1> handlers{};
+        handlers[GetWireId(ENetMessage::CONNECTION_ACCEPTED)] = &CClient::OnConnectionAccepted;
+        handlers[GetWireId(ENetMessage::SERVER_LEAVE)] = &CClient::OnServerLeave;
+        handlers[GetWireId(ENetMessage::SERVER_START_LOAD_LEVEL)] = &CClient::OnStartLoadLevel;
+        handlers[GetWireId(ENetMessage::SERVER_END_LOAD_LEVEL)] = &CClient::OnEndLoadLevel;
+        handlers[GetWireId(ENetMessage::SERVER_SNAPSHOT)] = &CClient::OnSnapshot;
+        handlers[GetWireId(ENetMessage::LOGIC_COMMAND)] = &CClient::OnLogicCommand;
+        handlers[GetWireId(ENetMessage::LOGIC_COMMAND_2)] = &CClient::OnLogicCommand;
+        handlers[GetWireId(ENetMessage::CHAT)] = &CClient::OnChat;
+        handlers[GetWireId(ENetMessage::MATCH_STATE)] = &CClient::OnMatchState;
+        return handlers;
+    }();
+    return wireId < table.size() ? table[wireId] : nullptr;
+}
+
+void CClient::RouteMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+{
+    // Bounds first: a kind that does not travel to a client, or a payload
+    // outside its kind's bounds, is refused before any handler reads it.
+    if ((size > 0 && !payload) || !IsNetMessageAccepted(wireId, ENetDirection::ToClient, size)) {
+        ++protocolErrors;
+        return;
+    }
+    if (const Handler handler = GetHandler(wireId))
+        (this->*handler)(payload, size);
+}
+
+void CClient::OnConnectionAccepted(const std::uint8_t* payload, std::size_t size)
+{
+    // u8 slot, u8 maximum players, u16 session epoch, u32 server tick, then
+    // the game settings.
+    if (clientState != CLIENT_STATE_WAITING_ACCEPT || size < 8 || payload[0] >= CSnapshot::kPlayerSlots) {
+        ++protocolErrors;
+        return;
+    }
+    localPlayerIndex = payload[0];
+    maxPlayers = payload[1];
+    acceptedEpoch = ReadLittleEndian16(payload + 2);
+    acceptedTick = ReadLittleEndian32(payload + 4);
+    SetClientState(CLIENT_STATE_ACCEPTED);
+}
+
+void CClient::OnServerLeave(const std::uint8_t* payload, std::size_t size)
+{
+    // A missing or unknown reason is a lost server.
+    const ELeaveReason reason = size > 0 && payload[0] <= static_cast<std::uint8_t>(ELeaveReason::Overflow)
+                                    ? static_cast<ELeaveReason>(payload[0])
+                                    : ELeaveReason::Shutdown;
+    StopLoader();
+    if (world)
+        world->Shutdown();
+    ShowErrorAndDisconnect(GetLeaveTextKey(reason));
+}
+
+void CClient::OnStartLoadLevel(const std::uint8_t* payload, std::size_t size)
+{
+    if (!IsConnected()) {
+        ++protocolErrors;
+        return;
+    }
+    SLevelRecord record;
+    if (record.Read(payload, size) != ELevelRecordError::NONE) {
+        // A level this client cannot build: the server would wait for it in vain.
+        ++protocolErrors;
+        ShowErrorAndDisconnect(kConnectionErrorText);
+        return;
+    }
+    // A level announced while another still builds waits for that build to end.
+    StopLoader();
+    levelRecord = record;
+    levelPending = true;
+    endLoadPending = false;
+    SetClientState(CLIENT_STATE_LEVEL_ANNOUNCED);
+}
+
+void CClient::OnEndLoadLevel(const std::uint8_t*, std::size_t)
+{
+    if (clientState == CLIENT_STATE_LEVEL_ANNOUNCED || clientState == CLIENT_STATE_LEVEL_LOADING) {
+        endLoadPending = true;
+        return;
+    }
+    if (clientState != CLIENT_STATE_LEVEL_LOADED)
+        return;
+    endLoadPending = false;
+    if (world && world->GetDebrisManager())
+        world->GetDebrisManager()->DeleteTimedDebris();
+    SetClientState(CLIENT_STATE_LEVEL);
+}
+
+void CClient::OnSnapshot(const std::uint8_t* payload, std::size_t size)
+{
+    std::uint16_t tick = 0;
+    const ESnapshotDecodeResult result = DecodeSnapshot(payload, size, decodeRing, &tick);
+    if (result == ESnapshotDecodeResult::Rejected || result == ESnapshotDecodeResult::Unreadable) {
+        ++protocolErrors;
+        return;
+    }
+    if (result == ESnapshotDecodeResult::Stale)
+        return;
+    const CSnapshot& decoded = decodeRing.GetSlot(tick);
+    if (decoded.IsComplete()) {
+        if (!GetNewestCompleteSnapshot() || IsOlder(newestCompleteTick, tick)) {
+            hasNewestComplete = true;
+            newestCompleteTick = tick;
+        }
+        TakeInputAck(decoded);
+        if (world)
+            world->ApplyWorldHeader(decoded.GetWorldHeader());
+    }
+    const bool newest = rings.empty || IsOlder(rings.newestTick, tick);
+    StoreSnapshot(rings, decoded, decoded.GetSequence());
+    // The server's clock as the newest snapshot tells it.
+    if (newest)
+        serverClockMs = decoded.GetSequence();
+}
+
+void CClient::OnLogicCommand(const std::uint8_t* payload, std::size_t size)
+{
+    // The kinds' bounds hold the 16-bit id at least.
+    if (HoldsWorldMessages())
+        HoldWorldMessage(GetWireId(ENetMessage::LOGIC_COMMAND), payload, size);
+    else
+        HandleWorldMessage(GetWireId(ENetMessage::LOGIC_COMMAND), payload, size);
+}
+
+void CClient::HoldWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+{
+    if (heldCommands.size() >= kMaxHeldCommands || heldBytes + size > kMaxHeldCommandBytes) {
+        ShowErrorAndDisconnect(kConnectionErrorText);
+        return;
+    }
+    heldCommands.push_back({wireId, std::vector<std::uint8_t>(payload, payload + size)});
+    heldBytes += size;
+}
+
+void CClient::HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+{
+    if (wireId == GetWireId(ENetMessage::MATCH_STATE)) {
+        if (world && !world->ReadMatchState(payload, size))
+            ++protocolErrors;
+        return;
+    }
+    const std::uint16_t commandId = ReadLittleEndian16(payload);
+    const std::uint8_t* body = payload + 2;
+    const std::size_t bodySize = size - 2;
+    if (world) {
+        CBitReader reader(body, bodySize);
+        world->ProcessOnlineCommand(commandId, reader, body, bodySize);
+    }
+    services->OnOnlineCommand(commandId, body, bodySize);
+}
+
+void CClient::OnChat(const std::uint8_t* payload, std::size_t size)
+{
+    // u8 sender slot (255 none), u8 kind, u8 count, count 16-bit units.
+    if (size < 3 || size != 3 + 2 * static_cast<std::size_t>(payload[2])) {
+        ++protocolErrors;
+        return;
+    }
+    std::u16string text;
+    for (std::size_t i = 0; i < payload[2]; ++i)
+        text.push_back(static_cast<char16_t>(ReadLittleEndian16(payload + 3 + 2 * i)));
+    ShowChatLine(payload[0], payload[1], text.c_str());
+}
+
+void CClient::OnMatchState(const std::uint8_t* payload, std::size_t size)
+{
+    // Touches the world: waits with the commands while the level builds.
+    if (HoldsWorldMessages())
+        HoldWorldMessage(GetWireId(ENetMessage::MATCH_STATE), payload, size);
+    else
+        HandleWorldMessage(GetWireId(ENetMessage::MATCH_STATE), payload, size);
 }

@@ -1,7 +1,9 @@
 #include "app/MainApp.h"
 #include "app/PreloadList.h"
 #include "core/input/InputManager.h"
+#include "game/world/ClientWorld.h"
 #include "net/Client.h"
+#include "net/ClientStandins.h"
 #include "net/ServerThread.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +18,21 @@ using Log = std::vector<std::string>;
 
 class CRecordingClient : public CClient {
 public:
-    CRecordingClient(CMainApp* app, Log& log, bool failInit) : CClient(app), log(log), failInit(failInit) {}
-    ~CRecordingClient() override { log.push_back("client deleted"); }
+    CRecordingClient(CMainApp* app, Log& log, bool failInit) : CClient(app), log(log), failInit(failInit)
+    {
+        // A world without a level's data: its physics and entities only.
+        clientServices.worldFactory = [](IClientWorldClient&) {
+            auto world = std::make_unique<CClientWorld>(static_cast<IMetaManager*>(nullptr));
+            return world->Init() ? std::move(world) : nullptr;
+        };
+        SetServices(&clientServices);
+    }
+    ~CRecordingClient() override
+    {
+        Shutdown();
+        SetServices(nullptr);
+        log.push_back("client deleted");
+    }
     bool Init(std::int32_t mode) override
     {
         log.push_back("client init " + std::to_string(mode));
@@ -38,6 +53,7 @@ public:
 private:
     Log& log;
     bool failInit;
+    CStandinClientServices clientServices;
 };
 
 // Records every call; fails the calls named in failures.

@@ -1,0 +1,153 @@
+// What the server sends the client world: world commands of any id with any
+// payload, 20-byte world headers of any content, match states, the slow
+// motion and pause flags, and client steps in between that show the lives
+// announcements. Nothing crashes, a refused command blends nothing, and the
+// time scale stays between the slow motion's and 1.
+
+#include "core/defs/DefNode.h"
+#include "core/files/FileSystem.h"
+#include "game/session/Snapshot.h"
+#include "game/world/ClientWorld.h"
+#include "game/world/ClientWorldStandins.h"
+#include "net/BitStream.h"
+#include "platform/MessageBox.h"
+#include "tests/support/FakeMetaManager.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every blend it is asked for is checked against the templates it has.
+class CCheckingServices final : public CRecordingClientWorldServices {
+public:
+    void BlendEnvironmentToTemplate(std::uint32_t index, float seconds) override
+    {
+        if (index >= templateCount || !std::isfinite(seconds) || seconds < 0.0f)
+            std::abort();
+    }
+};
+
+std::string root;
+TestSupport::CFakeMetaManager* meta = nullptr;
+CRecordingClientWorldClient* client = nullptr;
+CCheckingServices* services = nullptr;
+CClientWorld* world = nullptr;
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Reads the input front to back; past its end every value is 0.
+class CBytes {
+public:
+    CBytes(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    bool More() const { return at < size; }
+    std::uint8_t Byte() { return at < size ? data[at++] : 0; }
+    std::vector<std::uint8_t> Take(std::size_t count)
+    {
+        std::vector<std::uint8_t> out;
+        while (count-- > 0 && More())
+            out.push_back(Byte());
+        return out;
+    }
+
+private:
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    DefinitionBlock::SetSyntaxFaultReports(false);
+    Platform::SetMessageBoxHeadless(true);
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path parent =
+        std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+    root = (parent / ("fjt-fuzz-client-world-" + std::to_string(::getpid()))).string() + "/";
+    std::filesystem::create_directories(root + "DataCommon/Archetypes");
+    WriteText(root + "DataCommon/Archetypes/Index.def", "{ *FILE \"Archetypes/Prop.def\" }\n");
+    WriteText(root + "DataCommon/Archetypes/Preload.def", "// nothing to keep\n");
+    WriteText(root + "DataCommon/Archetypes/Prop.def", "*NAME \"PROP\" *ENTITY_PROFILE \"STATIC\"\n");
+    if (!CreateFileSystem(CFileSystem::kDataVersion))
+        std::abort();
+    GetFileSystem()->SetDataRoot(root);
+    GetFileSystem()->Init(CFileSystem::kDataVersion);
+    GetFileSystem()->SetBasePath("");
+
+    meta = new TestSupport::CFakeMetaManager();
+    client = new CRecordingClientWorldClient();
+    services = new CCheckingServices();
+    world = new CClientWorld(client, services, meta);
+    if (!world->InitClientWorld())
+        std::abort();
+    std::atexit([] {
+        delete world;
+        delete services;
+        delete client;
+        delete meta;
+        DestroyFileSystem();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CBytes in(data, size);
+    world->Reset();
+    constexpr float dt = 1.0f / 30.0f;
+    while (in.More()) {
+        switch (in.Byte() % 5) {
+        case 0: {
+            // A command: its id, a payload length and the payload.
+            const std::int32_t id = in.Byte();
+            const std::vector<std::uint8_t> payload = in.Take(in.Byte() % 32);
+            CBitReader reader(payload.data(), payload.size());
+            world->ProcessOnlineCommand(id, reader, payload.data(), payload.size());
+            break;
+        }
+        case 1: {
+            const std::vector<std::uint8_t> bytes = in.Take(SSnapshotHeader::kSize);
+            SSnapshotHeader header;
+            if (header.Read(bytes.data(), bytes.size()))
+                world->ApplyWorldHeader(header);
+            break;
+        }
+        case 2: {
+            const std::vector<std::uint8_t> bytes = in.Take(in.Byte());
+            world->ReadMatchState(bytes.data(), bytes.size());
+            break;
+        }
+        case 3: {
+            const std::uint8_t flags = in.Byte();
+            world->SetSlowMotion((flags & 1) != 0);
+            world->SetPauseFlags((flags & 2) != 0, (flags & 4) != 0);
+            world->SetDialogState(flags >> 6);
+            break;
+        }
+        default:
+            world->Update(dt);
+            world->Interpolate(dt, 0.5f);
+            break;
+        }
+        const float scale = world->GetTimeScale();
+        if (!(scale >= CClientWorld::kSlowMotionScale - 1e-5f && scale <= 1.0f + 1e-5f))
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,304 @@
+#include "game/world/ClientWorldStandins.h"
+
+#include "game/session/Snapshot.h"
+
+#include <algorithm>
+
+std::vector<std::string>& ClientWorldStandinLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+namespace {
+
+void Log(const char* entry)
+{
+    ClientWorldStandinLog().emplace_back(entry);
+}
+
+} // namespace
+
+bool CDialogBox::OpenEndLevelPopup(IClientWorldServices* services)
+{
+    open = services && services->HasGUIFile("GUI/EndLevelPopup.gui");
+    return open;
+}
+
+void CDialogBox::Close()
+{
+    open = false;
+    Log("Dialog.Close");
+}
+
+void CDialogBox::SetupDeathDialog(CClientWorld*, std::int32_t flags)
+{
+    open = true;
+    deathFlags = flags;
+    ++setups;
+}
+
+void CDialogBox::Update(float)
+{
+    Log("Dialog.Update");
+}
+
+void CDialogBox::Interpolate(float, float)
+{
+    Log("Dialog.Interpolate");
+}
+
+void CDialogBox::Render()
+{
+    Log("Dialog.Render");
+}
+
+bool CDialogBox::OnInputEvent(const SInputEvent&)
+{
+    ++inputEvents;
+    return open && consumesInput;
+}
+
+void CDialogBox::OnGUIEvent(const GUI::SGUIEvent&)
+{
+    ++guiEvents;
+}
+
+void CGameCamera::Update(float)
+{
+    Log("Camera.Update");
+}
+
+void CGameCamera::Interpolate(float, float)
+{
+    Log("Camera.Interpolate");
+}
+
+void CGameCamera::Activate()
+{
+    Log("Camera.Activate");
+}
+
+void CGameCamera::SetTargetId(std::uint16_t id)
+{
+    targetId = id;
+}
+
+void CGameCamera::ResetTarget()
+{
+    targetId = 0xFFFF;
+    Log("Camera.ResetTarget");
+}
+
+void CGameCamera::RequestSnap()
+{
+    Log("Camera.RequestSnap");
+}
+
+void CGameCamera::OnEntityEvent(std::int32_t commandId)
+{
+    ClientWorldStandinLog().push_back("Camera.OnEntityEvent " + std::to_string(commandId));
+}
+
+void CDebugFreeCamera::Update(float)
+{
+    Log("FreeCamera.Update");
+}
+
+void CDebugFreeCamera::Interpolate(float, float)
+{
+    Log("FreeCamera.Interpolate");
+}
+
+void CDebugFreeCamera::Activate()
+{
+    Log("FreeCamera.Activate");
+}
+
+void CMinimapManager::ReleaseMarkerTextures()
+{
+    Log("Minimap.ReleaseMarkerTextures");
+}
+
+void CMinimapManager::SetPlayerPosition(const CVector3& position)
+{
+    playerPosition = position;
+    ++positionUpdates;
+}
+
+void CMinimapManager::OnPlayerPositionKnown()
+{
+    Log("Minimap.OnPlayerPositionKnown");
+}
+
+void CMinimapManager::Update(float)
+{
+    Log("Minimap.Update");
+}
+
+void CMinimapManager::Interpolate(float, float)
+{
+    Log("Minimap.Interpolate");
+}
+
+void CMinimapManager::Render()
+{
+    Log("Minimap.Render");
+}
+
+void CMinimapManager::Clear()
+{
+    Log("Minimap.Clear");
+}
+
+void CMinimapManager::BuildTileTextures(CClientRandomDungeon*)
+{
+    Log("Minimap.BuildTileTextures");
+}
+
+void CHUDMessageManager::Update(float)
+{
+    Log("HUD.Update");
+}
+
+void CHUDMessageManager::Interpolate(float, float)
+{
+    Log("HUD.Interpolate");
+}
+
+void CHUDMessageManager::Render(bool)
+{
+    Log("HUD.Render");
+}
+
+void CHUDMessageManager::ClearMessages()
+{
+    Log("HUD.ClearMessages");
+}
+
+void CHUDMessageManager::ShowLevelTitle(const std::string& title)
+{
+    levelTitles.push_back(title);
+}
+
+bool CDungeonMasterClient::Init(const SRunInfo& runData, CArchetypeManager*)
+{
+    data = runData;
+    return true;
+}
+
+void CDungeonMasterClient::UpdateData(const SRunInfo& runData)
+{
+    data = runData;
+}
+
+void CDungeonMasterClient::Show()
+{
+    ++shows;
+}
+
+void CDungeonMasterClient::Update(float)
+{
+    Log("RunMap.Update");
+}
+
+void CDungeonMasterClient::Interpolate(float, float)
+{
+    Log("RunMap.Interpolate");
+}
+
+void CDungeonMasterClient::Render()
+{
+    Log("RunMap.Render");
+}
+
+void CDungeonMasterClient::Reset()
+{
+    Log("RunMap.Reset");
+}
+
+void CDungeonMasterClient::ApplyRunInfo(const CSnapshot&)
+{
+    Log("RunMap.ApplyRunInfo");
+}
+
+void CRecordingClientWorldClient::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex)
+{
+    calls.push_back("HandleDialogAction " + std::to_string(optionIndex) + " " + std::to_string(nodeIndex));
+}
+
+void CRecordingClientWorldClient::HandleDialogAction(std::int32_t param1, std::int32_t param2, std::int32_t param3)
+{
+    calls.push_back("HandleDialogAction " + std::to_string(param1) + " " + std::to_string(param2) + " " +
+                    std::to_string(param3));
+}
+
+void CRecordingClientWorldClient::SendMapNodeChoice(std::uint8_t node)
+{
+    calls.push_back("SendMapNodeChoice " + std::to_string(node));
+}
+
+void CRecordingClientWorldClient::SendGoToMapNode(std::uint8_t node)
+{
+    calls.push_back("SendGoToMapNode " + std::to_string(node));
+}
+
+void CRecordingAnnouncerGUI::Announce(const std::u16string& text, const CColor& colour)
+{
+    announcements.push_back({text, colour});
+}
+
+void CRecordingClientWorldServices::BlendEnvironmentToTemplate(std::uint32_t index, float seconds)
+{
+    calls.push_back("Blend " + std::to_string(index) + " " + std::to_string(seconds));
+}
+
+void CRecordingClientWorldServices::SetListenerPosition(const CVector3& position)
+{
+    listenerPosition = position;
+    ++listenerUpdates;
+}
+
+bool CRecordingClientWorldServices::HasGUIFile(const char* path) const
+{
+    return path && std::find(missingGUIs.begin(), missingGUIs.end(), path) == missingGUIs.end();
+}
+
+std::unique_ptr<IClientWorldGUI> CRecordingClientWorldServices::LoadGUI(const char* path)
+{
+    if (!HasGUIFile(path))
+        return nullptr;
+    auto gui = std::make_unique<CRecordingAnnouncerGUI>(path, announcersAreAnnouncers);
+    loaded.push_back(gui.get());
+    return gui;
+}
+
+std::u16string CRecordingClientWorldServices::GetLocalisedText(const char* key) const
+{
+    const std::string wanted = key ? key : "";
+    for (const auto& [name, text] : texts) {
+        if (name == wanted)
+            return text;
+    }
+    return std::u16string(wanted.begin(), wanted.end());
+}
+
+void CRecordingClientWorldServices::AddGUIListener(GUI::IGUIEventListener*)
+{
+    ++guiListeners;
+}
+
+void CRecordingClientWorldServices::RemoveGUIListener(GUI::IGUIEventListener*)
+{
+    --guiListeners;
+}
+
+void CRecordingClientWorldServices::AddInputReceiver(IInputReceiver*)
+{
+    ++inputReceivers;
+}
+
+void CRecordingClientWorldServices::RemoveInputReceiver(IInputReceiver*)
+{
+    --inputReceivers;
+}

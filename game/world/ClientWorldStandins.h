@@ -1,0 +1,272 @@
+#pragma once
+// Stand-ins for what the client world drives before its own work lands: the
+// presentation objects (game camera, free camera, minimap, HUD messages, the
+// end-of-life dialog), the run-map client, the interpolation of two snapshots,
+// and a client and engine services that record what they are asked. Each
+// records its calls so that the client world's tests can see its order.
+
+#include "core/math/Color.h"
+#include "core/math/Vector3.h"
+#include "game/components/ClientComponentInterfaces.h"
+#include "game/world/ClientWorldServices.h"
+#include "game/world/WorldStandins.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CArchetypeManager;
+class CClientRandomDungeon;
+class CClientWorld;
+class CSnapshot;
+struct SInputEvent;
+namespace GUI {
+struct SGUIEvent;
+}
+
+// A shared call log for the presentation stand-ins ("Camera.Update" ...).
+std::vector<std::string>& ClientWorldStandinLog();
+
+class CDialogBox;
+
+// The end-of-life dialog. Stand-in: opens when told, records its setup, and
+// consumes input and GUI events only while open (when told to).
+class CDialogBox {
+public:
+    virtual ~CDialogBox() = default;
+    // Loads "GUI/EndLevelPopup.gui" through the services; false when it is missing.
+    virtual bool OpenEndLevelPopup(IClientWorldServices* services);
+    virtual void Close();
+    virtual void SetupDeathDialog(CClientWorld* world, std::int32_t flags);
+    virtual void Update(float dt);
+    virtual void Interpolate(float dt, float alpha);
+    virtual void Render();
+    virtual bool OnInputEvent(const SInputEvent& event);
+    virtual void OnGUIEvent(const GUI::SGUIEvent& event);
+
+    bool IsOpen() const { return open; }
+    std::int32_t GetDeathFlags() const { return deathFlags; }
+    std::int32_t GetSetupCount() const { return setups; }
+    std::int32_t GetGUIEventCount() const { return guiEvents; }
+    std::int32_t GetInputEventCount() const { return inputEvents; }
+    void SetConsumesInput(bool on) { consumesInput = on; }
+
+private:
+    bool open = false;
+    bool consumesInput = true;
+    std::int32_t deathFlags = -1;
+    std::int32_t setups = 0;
+    std::int32_t guiEvents = 0;
+    std::int32_t inputEvents = 0;
+};
+
+class CEndGameDialog final : public CDialogBox {};
+
+class CGameCamera {
+public:
+    static constexpr float kListenerX = 0.0f;
+    static constexpr float kListenerY = 5.0f;
+    static constexpr float kListenerZ = -5.0f;
+
+    explicit CGameCamera(CClientWorld* world) : world(world) {}
+    virtual ~CGameCamera() = default;
+    virtual bool Init() { return true; }
+    virtual void Update(float dt);
+    virtual void Interpolate(float dt, float alpha);
+    // The camera's transform becomes this frame's view.
+    virtual void Activate();
+    virtual void SetTargetId(std::uint16_t id);
+    virtual void ResetTarget();
+    virtual void RequestSnap();
+    virtual void OnEntityEvent(std::int32_t commandId);
+
+    CVector3 GetListenerOffset() const { return listenerOffset; }
+    void SetListenerOffset(const CVector3& offset) { listenerOffset = offset; }
+    bool IsShowingListenerDebug() const { return listenerDebug; }
+    void SetShowListenerDebug(bool on) { listenerDebug = on; }
+    const CVector3& GetPosition() const { return position; }
+    float GetYaw() const { return yaw; }
+    void SetPose(const CVector3& at, float angle)
+    {
+        position = at;
+        yaw = angle;
+    }
+    std::uint16_t GetTargetId() const { return targetId; }
+    CClientWorld* GetWorld() const { return world; }
+
+private:
+    CClientWorld* world;
+    CVector3 listenerOffset{kListenerX, kListenerY, kListenerZ};
+    bool listenerDebug = false;
+    CVector3 position;
+    float yaw = 0.0f;
+    std::uint16_t targetId = 0xFFFF;
+};
+
+// The debug menu's free camera. Stand-in: keeps the pose it took over.
+class CDebugFreeCamera {
+public:
+    virtual ~CDebugFreeCamera() = default;
+    virtual bool Init() { return true; }
+    virtual void Update(float dt);
+    virtual void Interpolate(float dt, float alpha);
+    virtual void Activate();
+    // Takes over the game camera's position and rotation.
+    void TakePose(const CGameCamera& camera)
+    {
+        position = camera.GetPosition();
+        yaw = camera.GetYaw();
+    }
+    const CVector3& GetPosition() const { return position; }
+    float GetYaw() const { return yaw; }
+
+private:
+    CVector3 position;
+    float yaw = 0.0f;
+};
+
+class CMinimapManager {
+public:
+    virtual ~CMinimapManager() = default;
+    virtual bool LoadTextures() { return true; }
+    virtual void ReleaseMarkerTextures();
+    virtual void SetPlayerPosition(const CVector3& position);
+    virtual void OnPlayerPositionKnown();
+    virtual void Update(float dt);
+    virtual void Interpolate(float dt, float alpha);
+    virtual void Render();
+    virtual void Clear();
+    virtual void BuildTileTextures(CClientRandomDungeon* dungeon);
+
+    const CVector3& GetPlayerPosition() const { return playerPosition; }
+    std::int32_t GetPositionUpdates() const { return positionUpdates; }
+
+private:
+    CVector3 playerPosition;
+    std::int32_t positionUpdates = 0;
+};
+
+class CHUDMessageManager {
+public:
+    virtual ~CHUDMessageManager() = default;
+    virtual bool Init(CArchetypeManager*) { return true; }
+    virtual void Update(float dt);
+    virtual void Interpolate(float dt, float alpha);
+    virtual void Render(bool rogueLike);
+    virtual void ClearMessages();
+    virtual void ShowLevelTitle(const std::string& title);
+
+    const std::vector<std::string>& GetLevelTitles() const { return levelTitles; }
+
+private:
+    std::vector<std::string> levelTitles;
+};
+
+// The run map's client. Stand-in: keeps the last data it was given.
+class CDungeonMasterClient {
+public:
+    virtual ~CDungeonMasterClient() = default;
+    virtual bool Init(const SRunInfo& data, CArchetypeManager* archetypes);
+    virtual void UpdateData(const SRunInfo& data);
+    virtual void Show();
+    virtual void Update(float dt);
+    virtual void Interpolate(float dt, float alpha);
+    virtual void Render();
+    virtual void Reset();
+    virtual void ApplyRunInfo(const CSnapshot& snapshot);
+
+    const SRunInfo& GetData() const { return data; }
+    std::int32_t GetShowCount() const { return shows; }
+
+private:
+    SRunInfo data;
+    std::int32_t shows = 0;
+};
+
+// A client that answers from its fields and records what it is asked to send.
+class CRecordingClientWorldClient : public IClientWorldClient {
+public:
+    std::uint8_t GetLocalPlayerIndex() const override { return localPlayerIndex; }
+    bool IsPaused() const override { return paused; }
+    bool IsInGame() const override { return inGame; }
+    bool IsConsoleTyping() const override { return consoleTyping; }
+    bool IsColorBlindMode() const override { return false; }
+    void FinishLevelLoad() override { calls.push_back("FinishLevelLoad"); }
+    void FinishLevelLoadAlt() override { calls.push_back("FinishLevelLoadAlt"); }
+    void HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex) override;
+    void HandleDialogAction(std::int32_t param1, std::int32_t param2, std::int32_t param3) override;
+    bool IsServerThreadRunning() const override { return serverThreadRunning; }
+    void SendMapNodeChoice(std::uint8_t node) override;
+    void SendGoToMapNode(std::uint8_t node) override;
+    void HideChallengeResult() override { calls.push_back("HideChallengeResult"); }
+
+    std::uint8_t localPlayerIndex = 0;
+    bool paused = false;
+    bool inGame = false;
+    bool consoleTyping = false;
+    bool serverThreadRunning = false;
+    std::vector<std::string> calls;
+};
+
+// An announcer GUI that records its announcements.
+class CRecordingAnnouncerGUI final : public IClientWorldGUI {
+public:
+    explicit CRecordingAnnouncerGUI(std::string path, bool announcer = true) : path(std::move(path)), announcer(announcer) {}
+    void Update(float) override { ++updates; }
+    void Interpolate(float, float) override { ++interpolations; }
+    void Render() override { ++renders; }
+    bool IsAnnouncer() const override { return announcer; }
+    void Announce(const std::u16string& text, const CColor& colour) override;
+    void Clear() override { ++clears; }
+
+    struct SAnnouncement {
+        std::u16string text;
+        CColor colour;
+    };
+    std::string path;
+    bool announcer;
+    std::vector<SAnnouncement> announcements;
+    std::int32_t updates = 0;
+    std::int32_t interpolations = 0;
+    std::int32_t renders = 0;
+    std::int32_t clears = 0;
+};
+
+// Engine services that record what they are asked; the GUIs of the missing
+// paths fail to load, the others load as recording announcers.
+class CRecordingClientWorldServices : public IClientWorldServices {
+public:
+    std::uint32_t GetEnvironmentTemplateCount() const override { return templateCount; }
+    void BlendEnvironmentToTemplate(std::uint32_t index, float seconds) override;
+    void TriggerLightning() override { calls.push_back("TriggerLightning"); }
+    void SetEnvironmentTimeScale(float scale) override { timeScale = scale; }
+    float GetLightFactor() const override { return lightFactor; }
+    void SetLightFactor(float factor) override { lightFactor = factor; }
+    void SetListenerPosition(const CVector3& position) override;
+    std::unique_ptr<IClientWorldGUI> LoadGUI(const char* path) override;
+    bool HasGUIFile(const char* path) const override;
+    std::u16string GetLocalisedText(const char* key) const override;
+    void AddGUIListener(GUI::IGUIEventListener* listener) override;
+    void RemoveGUIListener(GUI::IGUIEventListener* listener) override;
+    void AddInputReceiver(IInputReceiver* receiver) override;
+    void RemoveInputReceiver(IInputReceiver* receiver) override;
+    IDbgDraw* GetDebugDraw() override { return debugDraw; }
+
+    std::uint32_t templateCount = 4;
+    float timeScale = 1.0f;
+    float lightFactor = 1.0f;
+    CVector3 listenerPosition;
+    std::int32_t listenerUpdates = 0;
+    std::vector<std::string> missingGUIs;
+    bool announcersAreAnnouncers = true;
+    // Key to text; a key not listed gives the key itself.
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    // Not owned: valid while the world keeps them.
+    std::vector<CRecordingAnnouncerGUI*> loaded;
+    std::int32_t guiListeners = 0;
+    std::int32_t inputReceivers = 0;
+    IDbgDraw* debugDraw = nullptr;
+    std::vector<std::string> calls;
+};
