@@ -123,6 +123,7 @@ public:
     // packet this end builds is sealed, and every game packet it takes must
     // be sealed, open, and be new to the replay window. Init forgets them.
     void SetSessionKeys(const SSessionKeys& keys) { seal.SetKeys(keys); }
+    void ForgetSessionKeys() { seal.Clear(); }
     bool IsSealed() const { return seal.HasKeys(); }
     const CPacketSeal& GetSeal() const { return seal; }
     // A sealed session's DISCONNECT (each call its own counter), written also
