@@ -143,6 +143,7 @@ TEST_F(HandshakeServer, AUdpClientGetsAFreeSlotWithASealedLinkAndDisconnectFrees
     linked = false;
     StepUntil([&] { return slot.GetState() == CLIENT_SLOT_FREE; });
     EXPECT_EQ(slot.GetState(), CLIENT_SLOT_FREE);
+    EXPECT_FALSE(slot.GetConnection().IsSealed()) << "the session's keys went with the slot";
     StartClient();
     StepUntil([&] { return acceptedSlot >= 0; });
     EXPECT_EQ(acceptedSlot, 1) << "the handshake let the old session's slot go";
