@@ -6,10 +6,14 @@
 //   1 a n bytes: a datagram of n bytes (u8 n, times 4) to the server from
 //        fake address a % 4 (address 0 is the client's), through the receive order;
 //   2 n bytes: the same towards the client, as if from the server;
-//   3 a i: the client's latest packet again, byte i (u16) flipped, from address a % 4.
-// Nothing may crash; a session is only ever accepted for address 0, and the
-// pending count never exceeds the slots.
+//   3 a i: the client's latest packet again, byte i (u16) flipped, from address a % 4;
+//   4 n i: over a sealed link of keyed connections, a packet with a message of
+//        n bytes, byte i (u16) flipped unless i is 0xFFFF, then the same packet again.
+// Nothing may crash; a session is only ever accepted for address 0, the
+// pending count never exceeds the slots, and a sealed end takes no changed
+// packet and no packet twice.
 #include "net/Handshake.h"
+#include "net/NetConnection.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +37,27 @@ SNetAddress FakeAddress(int index)
     raw.port = HostToNet16(static_cast<std::uint16_t>(5001 + index));
     return SNetAddress::FromSockAddr(raw);
 }
+
+// Both ends of a session keyed from one derivation.
+struct SSealedLink {
+    CNetConnection client, server;
+    SSealedLink()
+    {
+        std::uint8_t secret[kSecretBytes] = {1}, clientNonce[kHandshakeNonceBytes] = {2};
+        std::uint8_t serverNonce[kHandshakeNonceBytes] = {3}, transcript[kSha256Bytes] = {4};
+        SSessionKeys clientKeys, serverKeys;
+        Check(DeriveSessionKeys(secret, clientNonce, serverNonce, transcript, true, clientKeys));
+        Check(DeriveSessionKeys(secret, clientNonce, serverNonce, transcript, false, serverKeys));
+        SConnectionSetup setup;
+        setup.sessionId = 9;
+        setup.towards = ENetDirection::ToClient;
+        Check(client.Init(setup));
+        setup.towards = ENetDirection::ToServer;
+        Check(server.Init(setup));
+        client.SetSessionKeys(clientKeys);
+        server.SetSessionKeys(serverKeys);
+    }
+};
 
 struct SState {
     CPacketReceiver receiver;
@@ -60,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<SAcceptedSession> accepted;
     std::vector<std::uint8_t> lastClientPacket;
+    std::unique_ptr<SSealedLink> link;
     std::uint8_t buffer[kMaxDatagramBytes];
 
     const auto toServer = [&](const SNetAddress& from, const std::uint8_t* bytes, std::size_t length,
@@ -79,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t at = 0;
     while (at < size) {
-        const std::uint8_t op = data[at++] % 4;
+        const std::uint8_t op = data[at++] % 5;
         std::vector<SControlReply> replies;
         if (op == 0 && at < size) {
             now += std::int64_t(data[at++]) * 10;
@@ -126,6 +152,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             toServer(FakeAddress(address), buffer, length, replies);
             for (const SControlReply& reply : replies)
                 Check(reply.packet.size() <= length);
+        } else if (op == 4 && at + 2 < size) {
+            const std::size_t length = data[at];
+            const std::size_t index = std::size_t(data[at + 1]) | (std::size_t(data[at + 2]) << 8);
+            at += 3;
+            if (!link)
+                link = std::make_unique<SSealedLink>();
+            const std::vector<std::uint8_t> payload(length, 0x5A);
+            Check(link->client.QueueChannel2(GetWireId(ENetMessage::CHAT), payload.data(), payload.size()));
+            const std::size_t built = link->client.BuildPacket(0, buffer, sizeof(buffer));
+            if (built == 0) {
+                link.reset();
+                continue;
+            }
+            const bool flipped = index != 0xFFFF;
+            if (flipped)
+                buffer[index % built] ^= 0x01;
+            const bool taken = link->server.ReceiveDatagram(0, buffer, built);
+            Check(!flipped || !taken);
+            Check(!link->server.ReceiveDatagram(0, buffer, built));
+            for (SConnectionMessage message; link->server.PopDelivered(message);)
+                Check(message.payload == payload);
         } else {
             break;
         }

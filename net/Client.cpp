@@ -9,6 +9,7 @@
 #include "game/world/DebrisManager.h"
 #include "net/BitStream.h"
 #include "net/ClientStandins.h"
+#include "net/ConnectionErrors.h"
 #include "net/ServerThread.h"
 #include "platform/Clock.h"
 
@@ -266,17 +267,100 @@ void CClient::RunStateMachine()
     }
 }
 
+bool CClient::Connect(const SNetAddress& address, bool local, bool secondFlag, bool directIp)
+{
+    // The old session ends; the handshake starts over in Start, keeping a
+    // key pair that is ready.
+    EndSecuredSession(false);
+    CloseLink();
+    socket.Close();
+    // Only IPv4 servers take the handshake.
+    const char* failure = nullptr;
+    SLogicSocketSetup setup;
+    setup.kind = SNetAddress::IPv4;
+    if (local) {
+        setup.firstPort = 5001;
+        setup.lastPort = 5016;
+    }
+    const std::uint8_t flags = (secondFlag ? kConnectFlagBit1 : 0) | (directIp ? kConnectFlagBit2 : 0);
+    if (address.kind != SNetAddress::IPv4)
+        failure = GetConnectionErrorKey(EHandshakeError::ServerNotFound);
+    else if (!socket.Open(setup) || !handshake.Start(address, flags, clock() / 1000000))
+        failure = GetConnectionErrorKey(EHandshakeError::NoKey);
+    if (failure) {
+        ShowErrorAndDisconnect(failure);
+        return false;
+    }
+    serverAddress = address;
+    SetClientState(CLIENT_STATE_HANDSHAKE_REQUEST);
+    return true;
+}
+
+bool CClient::ConnectToServerEntry(const SServerEntry& entry)
+{
+    return Connect(entry.address, false, false, false);
+}
+
 void CClient::RunHandshakeStates()
 {
-    // The UDP handshake (CONNECT_REQUEST, KEY, PROOF) is driven here once the
-    // secured connection's client side is wired in; until then an attempt
-    // over UDP cannot go on.
-    ShowErrorAndDisconnect("TEXT_SERVER_NOT_FOUND");
+    const std::int64_t nowNs = clock();
+    const std::int64_t nowMs = nowNs / 1000000;
+    if (!controlReceiverReady)
+        controlReceiverReady = controlReceiver.Init();
+    std::vector<SControlReply> out;
+    // Until the link opens the socket is the handshake's.
+    std::uint8_t buffer[kReceiveBufferBytes];
+    std::size_t size = 0;
+    SNetAddress from;
+    while (!HasLink() && socket.Receive(buffer, sizeof buffer, size, from)) {
+        if (from.kind != SNetAddress::IPv4 || from.ipv4.address != serverAddress.ipv4.address ||
+            from.ipv4.port != serverAddress.ipv4.port)
+            continue;
+        SReceivedPacket packet;
+        if (size >= 4 && std::equal(kGamePacketTag, kGamePacketTag + 4, buffer)) {
+            // The server's first sealed packet (CONNECTION_ACCEPTED) opens the link.
+            const SSessionKeys* keys = handshake.GetKeys();
+            if (!keys || !OpenLink(socket, serverAddress, handshake.GetSessionId(), 1, false))
+                continue;
+            connection.SetSessionKeys(*keys);
+            connection.ReceiveDatagram(nowNs, buffer, size);
+            continue;
+        }
+        SReceiveRules rules;
+        rules.towards = ENetDirection::ToClient;
+        if (controlReceiverReady && controlReceiver.Receive(buffer, size, rules, socket.GetCounters(), packet) &&
+            packet.kind == EPacketKind::Control)
+            handshake.Receive(packet.controlKind, packet.body, packet.bodySize, nowMs, out);
+    }
+    handshake.Update(nowMs, out);
+    for (const SControlReply& reply : out)
+        socket.Send(reply.to, reply.packet.data(), reply.packet.size());
+    switch (handshake.GetState()) {
+    case EHandshakeState::RequestSent: SetClientState(CLIENT_STATE_HANDSHAKE_REQUEST); break;
+    case EHandshakeState::KeySent: SetClientState(CLIENT_STATE_HANDSHAKE_KEY); break;
+    case EHandshakeState::ProofSent: SetClientState(CLIENT_STATE_HANDSHAKE_PROOF); break;
+    case EHandshakeState::Failed: {
+        const char* key = GetConnectionErrorKey(handshake.GetError());
+        ShowErrorAndDisconnect(key ? key : kConnectionErrorText);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CClient::EndSecuredSession(bool resetHandshake)
+{
+    if (HasLink() && connection.IsSealed())
+        connection.SendDisconnect(*linkSocket, serverAddress);
+    connection.ForgetSessionKeys();
+    if (resetHandshake)
+        handshake.Reset();
 }
 
 void CClient::Disconnect()
 {
     StopLoader();
+    EndSecuredSession(true);
     CloseLink();
     socket.Close();
     pauseFlags = 0;
@@ -795,10 +879,14 @@ void CClient::OnConnectionAccepted(const std::uint8_t* payload, std::size_t size
 {
     // u8 slot, u8 maximum players, u16 session epoch, u32 server tick, then
     // the game settings.
-    if (clientState != CLIENT_STATE_WAITING_ACCEPT || size < 8 || payload[0] >= CSnapshot::kPlayerSlots) {
+    // Over UDP it comes as the first sealed message, in the proof state.
+    const bool waiting = clientState == CLIENT_STATE_WAITING_ACCEPT ||
+                         (clientState == CLIENT_STATE_HANDSHAKE_PROOF && connection.IsSealed());
+    if (!waiting || size < 8 || payload[0] >= CSnapshot::kPlayerSlots) {
         ++protocolErrors;
         return;
     }
+    handshake.OnConnectionAccepted();
     localPlayerIndex = payload[0];
     maxPlayers = payload[1];
     acceptedEpoch = ReadLittleEndian16(payload + 2);

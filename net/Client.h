@@ -18,6 +18,7 @@
 #include "net/LogicSocket.h"
 #include "net/NetAddress.h"
 #include "net/NetConnection.h"
+#include "net/ServerBrowser.h"
 #include "net/SnapshotCodec.h"
 
 #include <atomic>
@@ -90,6 +91,16 @@ public:
     void Shutdown();
     // Closes the socket and connects to the local server over the ring.
     virtual bool StartConnecting();
+    // Closes the old socket and starts the UDP handshake (client states 3 to
+    // 5). With the local flag an IPv4 server is reached from the first free
+    // port of 5001-5016; the second and the direct-IP flags go to the server
+    // as the connect flag bits 1 and 2. False, with the error shown, when no
+    // attempt could start.
+    bool Connect(const SNetAddress& address, bool local, bool secondFlag, bool directIp);
+    bool ConnectToServerEntry(const SServerEntry& entry);
+    const CHandshakeClient& GetHandshake() const { return handshake; }
+    // For tests: a ready key pair in place of the key thread.
+    void UseHandshakeKey(std::unique_ptr<CRsaKeyPair> key) { handshake.UseKey(std::move(key)); }
     virtual void Update(float deltaSeconds);
     virtual void Render();
 
@@ -228,8 +239,12 @@ private:
 
     void Step(std::int64_t nowNs);
     void RunStateMachine();
-    // The UDP handshake's states 3-5: the secured connection drives them.
+    // The UDP handshake's states 3-5: its control packets, its resends and
+    // time-outs; the first sealed packet from the server opens the link.
     void RunHandshakeStates();
+    // A sealed link's DISCONNECT, then the session's keys are wiped (and,
+    // when asked, the whole attempt with its key pair).
+    void EndSecuredSession(bool resetHandshake);
     void SwitchPendingGameMode();
     void PollGameModeCreator();
     void ReceiveLink(std::int64_t nowNs);
@@ -302,6 +317,9 @@ private:
     // The link.
     CLogicSocket socket;
     CNetConnection connection;
+    CHandshakeClient handshake;
+    CPacketReceiver controlReceiver;
+    bool controlReceiverReady = false;
     CLogicSocket* linkSocket = nullptr;
     SNetAddress serverAddress;
     std::string lastErrorKey;

@@ -1,6 +1,7 @@
 #include "net/Handshake.h"
 
 #include "core/StringUtils.h"
+#include "net/ConnectionErrors.h"
 
 #include <mbedtls/platform_util.h>
 
@@ -637,6 +638,12 @@ int CHandshakeServer::GetPendingCount() const
     return count;
 }
 
+bool CHandshakeServer::IsSlotPending(int slot) const
+{
+    return slot >= 0 && static_cast<std::size_t>(slot) < slots.size() &&
+           slots[static_cast<std::size_t>(slot)]->state == ESlot::Pending;
+}
+
 bool CHandshakeServer::IsSlotConnected(int slot) const
 {
     return slot >= 0 && static_cast<std::size_t>(slot) < slots.size() &&
@@ -794,17 +801,7 @@ void CHandshakeClient::Receive(std::uint8_t kind, const std::uint8_t* body, std:
     case kControlDenied:
         if (state == EHandshakeState::RequestSent || state == EHandshakeState::KeySent ||
             state == EHandshakeState::ProofSent) {
-            switch (body[0]) {
-            case static_cast<std::uint8_t>(EDeniedReason::Full):
-                Fail(EHandshakeError::Full);
-                break;
-            case static_cast<std::uint8_t>(EDeniedReason::Version):
-                Fail(EHandshakeError::Version);
-                break;
-            default:
-                Fail(EHandshakeError::Refused);
-                break;
-            }
+            Fail(GetDeniedError(body[0]));
         }
         break;
     default:

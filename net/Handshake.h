@@ -136,6 +136,11 @@ private:
 // Seals and opens game packets of one session.
 class CPacketSeal {
 public:
+    CPacketSeal() = default;
+    CPacketSeal(const CPacketSeal&) = default;
+    CPacketSeal& operator=(const CPacketSeal&) = default;
+    ~CPacketSeal() { Clear(); }
+
     void SetKeys(const SSessionKeys& sessionKeys);
     void Clear();
     bool HasKeys() const { return hasKeys; }
@@ -203,6 +208,8 @@ public:
     void SetSlotBlocked(int slot, bool blocked);
     void ReleaseSlot(int slot);
     int GetPendingCount() const;
+    // A slot taken by a KEY, not yet proven.
+    bool IsSlotPending(int slot) const;
     bool IsSlotConnected(int slot) const;
 
     // The cookie of an address; exposed for tests and the fuzzer's seeds.
@@ -248,7 +255,7 @@ enum class EHandshakeState : std::uint8_t {
 
 enum class EHandshakeError : std::uint8_t {
     None,
-    ServerNotFound, // no CHALLENGE within 5 s: "TEXT_SERVER_NOT_FOUND"
+    ServerNotFound, // no CHALLENGE within 5 s
     Refused,        // DENIED 0
     Full,           // DENIED 1
     Version,        // DENIED 2

@@ -39,6 +39,7 @@ bool CNetConnection::Init(const SConnectionSetup& newSetup)
 void CNetConnection::InitQueues(const SConnectionSetup& newSetup)
 {
     setup = newSetup;
+    seal.Clear();
     streamsReady = false;
     connected = true;
     disconnectReason = ELeaveReason::Shutdown;
@@ -243,7 +244,9 @@ std::size_t CNetConnection::FramePacket(std::int64_t nowNs, const CPacketWriter&
         header.ack = kNoAck;
         header.ackBits = kNoAckBits;
     }
-    const std::size_t size = sender.FrameGame(header, writer.GetData(), writer.GetSize(), out, capacity);
+    std::size_t size = sender.FrameGame(header, writer.GetData(), writer.GetSize(), out, capacity);
+    if (size != 0 && seal.HasKeys())
+        size = seal.Seal(out, size, capacity);
     if (size == 0)
         return 0;
     SSentRecord& record = sent[nextSequence % kSentPacketWindow];
@@ -273,6 +276,14 @@ std::size_t CNetConnection::BuildLeavePacket(std::int64_t nowNs, ELeaveReason re
     if (!writer.Add(wire))
         return 0;
     return FramePacket(nowNs, writer, {}, out, capacity);
+}
+
+std::size_t CNetConnection::BuildDisconnectPacket(std::uint8_t* out, std::size_t capacity)
+{
+    std::uint8_t disconnect[kDisconnectBytes];
+    if (!WriteDisconnectBody(seal, setup.sessionId, disconnect))
+        return 0;
+    return WriteControlPacket(kControlDisconnect, disconnect, sizeof(disconnect), out, capacity);
 }
 
 bool CNetConnection::TakeUnsentReliable(SConnectionMessage& out)
@@ -437,10 +448,15 @@ bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* dat
     rules.sessionId = setup.sessionId;
     rules.fromRing = setup.fromRing;
     SReceivedPacket packet;
-    if (!receiver.Receive(data, size, rules, counters, packet))
+    if (!receiver.Receive(data, size, rules, counters, packet, seal.HasKeys() ? &seal : nullptr))
         return false;
-    if (packet.kind != EPacketKind::Game)
-        return false;
+    if (packet.kind == EPacketKind::Control) {
+        if (packet.controlKind != kControlDisconnect || !seal.HasKeys() ||
+            !CheckDisconnectBody(seal, setup.sessionId, packet.body))
+            return false;
+        Disconnect(ELeaveReason::Shutdown);
+        return true;
+    }
     if (!IsNewSequence(packet.header.sequence))
         return false;
 
@@ -623,4 +639,12 @@ void CNetConnection::SendLeave(std::int64_t nowNs, ELeaveReason reason, CLogicSo
     std::uint8_t packet[kMaxDatagramBytes];
     if (const std::size_t size = BuildLeavePacket(nowNs, reason, packet, sizeof(packet)))
         socket.Send(to, packet, size);
+}
+
+void CNetConnection::SendDisconnect(CLogicSocket& socket, const SNetAddress& to)
+{
+    std::uint8_t packet[kControlHeaderBytes + kDisconnectBytes];
+    for (int i = 0; i < kDisconnectRepeats; ++i)
+        if (const std::size_t size = BuildDisconnectPacket(packet, sizeof(packet)))
+            socket.Send(to, packet, size);
 }

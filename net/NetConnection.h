@@ -12,6 +12,7 @@
 // message ids are bounded before they index anything.
 
 #include "game/session/NetMessage.h"
+#include "net/Handshake.h"
 #include "net/NetAddress.h"
 #include "net/Packet.h"
 
@@ -118,12 +119,27 @@ public:
     // before the peer is told). Its size, or 0.
     std::size_t BuildLeavePacket(std::int64_t nowNs, ELeaveReason reason, std::uint8_t* out, std::size_t capacity);
 
+    // The session's keys, once the handshake accepted it: from then on every
+    // packet this end builds is sealed, and every game packet it takes must
+    // be sealed, open, and be new to the replay window. Init forgets them.
+    void SetSessionKeys(const SSessionKeys& keys) { seal.SetKeys(keys); }
+    void ForgetSessionKeys() { seal.Clear(); }
+    bool IsSealed() const { return seal.HasKeys(); }
+    const CPacketSeal& GetSeal() const { return seal; }
+    // A sealed session's DISCONNECT (each call its own counter), written also
+    // when the link is already down; its size, or 0 without keys. A genuine
+    // one received ends the link with reason Shutdown.
+    std::size_t BuildDisconnectPacket(std::uint8_t* out, std::size_t capacity);
+
     // Pump: drains the socket into ReceiveDatagram; builds and writes what is
     // queued this step.
     // lastFrom, when given, takes the sender of the last packet taken.
     void Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddress* lastFrom = nullptr);
     void Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to);
     void SendLeave(std::int64_t nowNs, ELeaveReason reason, CLogicSocket& socket, const SNetAddress& to);
+    // DISCONNECT three times, so one lost copy does not leave the peer to
+    // its time-out.
+    void SendDisconnect(CLogicSocket& socket, const SNetAddress& to);
 
     // Empties both reliable windows, the reassembly groups and every queue
     // and starts a new epoch. Packet sequences go on; an ack of a packet
@@ -205,6 +221,7 @@ private:
     void TakeReliable(std::uint16_t id, std::uint8_t wireId, const std::uint8_t* payload, std::uint16_t length);
 
     SConnectionSetup setup;
+    CPacketSeal seal;
     bool connected = false;
     bool streamsReady = false;
     ELeaveReason disconnectReason = ELeaveReason::Shutdown;

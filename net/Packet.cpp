@@ -1,6 +1,7 @@
 #include "net/Packet.h"
 
 #include "core/StringUtils.h"
+#include "net/Handshake.h"
 
 #include <cstring>
 
@@ -239,11 +240,12 @@ std::size_t CPacketSender::FrameGame(SGamePacketHeader header, const std::uint8_
 bool CPacketReceiver::Init()
 {
     decoded.assign(kMaxDecodedBody, 0);
+    opened.assign(kMaxDatagramBytes, 0);
     return inflater.Init();
 }
 
 bool CPacketReceiver::Receive(const std::uint8_t* data, std::size_t size, const SReceiveRules& rules,
-                              SNetCounters& counters, SReceivedPacket& out)
+                              SNetCounters& counters, SReceivedPacket& out, CPacketSeal* seal)
 {
     out = SReceivedPacket{};
     // Size and tag.
@@ -311,11 +313,21 @@ bool CPacketReceiver::Receive(const std::uint8_t* data, std::size_t size, const 
         counters.Drop(ENetDrop::Session);
         return false;
     }
-    if (header.flags & kPacketSealed) {
-        counters.Drop(ENetDrop::Seal);
-        return false;
-    }
     std::size_t decodedSize = bodySize;
+    if (seal || (header.flags & kPacketSealed)) {
+        // A session's packets are all sealed: a plain one is a forgery.
+        if (!seal || !(header.flags & kPacketSealed) || opened.size() < size) {
+            counters.Drop(ENetDrop::Seal);
+            return false;
+        }
+        std::memcpy(opened.data(), data, size);
+        if (seal->Open(opened.data(), size) == 0) {
+            counters.Drop(ENetDrop::Seal);
+            return false;
+        }
+        header.flags = opened[5];
+        body = opened.data() + headerBytes;
+    }
     if (header.flags & kPacketCompressed) {
         if (decoded.size() < kMaxDecodedBody ||
             !inflater.Inflate(body, bodySize, decoded.data(), kMaxDecodedBody, decodedSize)) {

@@ -54,7 +54,7 @@ enum class ENetDrop : std::uint8_t {
     Flags,     // unknown flag bits
     Kind,      // a control kind unknown, or not taken on this socket
     Session,   // no connection of that session id
-    Seal,      // sealed, and no key to open it
+    Seal,      // sealed without a key, not opening, a replay, or plain where a seal is due
     Inflate,   // damaged deflate stream, or more than 16 KiB inflated
     Message,   // a message that breaks its bounds or overruns the body
     Oversize,  // a datagram above 1200 bytes, dropped unread
@@ -185,17 +185,20 @@ struct SReceivedPacket {
     std::size_t bodySize = 0;
 };
 
+class CPacketSeal;
+
 // Receiving: the receive order over one datagram. Sealed packets and the
-// replay window come with the connection's keys; until then a sealed packet
-// is dropped.
+// replay window come with the connection's keys (seal): with them every game
+// packet must be sealed and open; without them a sealed packet is dropped.
 class CPacketReceiver {
 public:
     bool Init();
     // False when the packet is dropped; counters then name the reason.
     bool Receive(const std::uint8_t* data, std::size_t size, const SReceiveRules& rules, SNetCounters& counters,
-                 SReceivedPacket& out);
+                 SReceivedPacket& out, CPacketSeal* seal = nullptr);
 
 private:
     CPacketInflater inflater;
     std::vector<std::uint8_t> decoded;
+    std::vector<std::uint8_t> opened;
 };

@@ -616,8 +616,15 @@ bool CServer::AcceptLocalHello(const SNetAddress& from, std::int64_t now)
         return false;
     }
     client.SetState(CLIENT_SLOT_CONNECTED);
+    QueueConnectionAccepted(client);
+    (void)now;
+    return true;
+}
+
+void CServer::QueueConnectionAccepted(CServerClient& client)
+{
     std::vector<std::uint8_t> bytes;
-    bytes.push_back(static_cast<std::uint8_t>(slot));
+    bytes.push_back(client.GetSlot());
     bytes.push_back(static_cast<std::uint8_t>(maxClients));
     PutU16(bytes, client.GetEpoch());
     PutU32(bytes, tick);
@@ -627,14 +634,83 @@ bool CServer::AcceptLocalHello(const SNetAddress& from, std::int64_t now)
     bytes.push_back(settings.mainQuest);
     bytes.push_back(settings.level);
     client.QueueReliable(GetWireId(ENetMessage::CONNECTION_ACCEPTED), bytes.data(), bytes.size());
-    (void)now;
-    return true;
+}
+
+void CServer::AcceptUdp(CLogicSocket& socket, const SNetAddress& from, const std::uint8_t* data, std::size_t size,
+                        std::int64_t now)
+{
+    if (!handshake)
+        return;
+    if (!helloReceiverReady)
+        helloReceiverReady = helloReceiver.Init();
+    SReceiveRules rules;
+    rules.towards = ENetDirection::ToServer;
+    SReceivedPacket packet;
+    if (!helloReceiverReady || !helloReceiver.Receive(data, size, rules, socket.GetCounters(), packet) ||
+        packet.kind != EPacketKind::Control)
+        return;
+    SyncHandshakeSlots();
+    std::vector<SControlReply> replies;
+    std::vector<SAcceptedSession> accepted;
+    handshake->Receive(from, packet.controlKind, packet.body, packet.bodySize, now / 1000000, replies, accepted);
+    for (const SControlReply& reply : replies)
+        socket.Send(reply.to, reply.packet.data(), reply.packet.size());
+    for (SAcceptedSession& session : accepted) {
+        CServerClient* client = GetSlot(session.slot);
+        if (!client || client->GetState() != CLIENT_SLOT_PENDING || client->HasLink() ||
+            !client->OpenLink(session.address, session.sessionId, 1, &session.keys)) {
+            handshake->ReleaseSlot(session.slot);
+            if (client && client->GetState() == CLIENT_SLOT_PENDING && !client->HasLink())
+                FreeSlot(*client);
+        } else {
+            client->SetState(CLIENT_SLOT_CONNECTED);
+            QueueConnectionAccepted(*client);
+        }
+        session.keys.Wipe();
+    }
+    SyncHandshakeSlots();
+}
+
+void CServer::SyncHandshakeSlots()
+{
+    if (!handshake)
+        return;
+    for (int i = 0; i < maxClients; ++i) {
+        CServerClient& client = *clients[static_cast<std::size_t>(i)];
+        const bool pending = handshake->IsSlotPending(i);
+        const std::uint32_t bit = std::uint32_t(1) << i;
+        if ((handshakePendingSlots & bit) && (client.GetState() != CLIENT_SLOT_PENDING || client.HasLink()))
+            handshakePendingSlots &= ~bit;
+        if (client.GetState() == CLIENT_SLOT_FREE) {
+            // A session whose slot we freed is over.
+            if (handshake->IsSlotConnected(i))
+                handshake->ReleaseSlot(i);
+            handshake->SetSlotBlocked(i, false);
+            if (pending) {
+                client.SetState(CLIENT_SLOT_PENDING);
+                client.SetLocal(false);
+                handshakePendingSlots |= bit;
+            }
+        } else if (handshakePendingSlots & bit) {
+            // Its KEY was never proven within the pending time.
+            if (!pending) {
+                handshakePendingSlots &= ~bit;
+                FreeSlot(client);
+            }
+        } else if (!pending && !handshake->IsSlotConnected(i)) {
+            handshake->SetSlotBlocked(i, true);
+        }
+    }
 }
 
 void CServer::HandleUnknownSender(CLogicSocket& socket, const SNetAddress& from, const std::uint8_t* data,
                                   std::size_t size, std::int64_t now)
 {
     ++unknownSenders;
+    if (&socket == udpSocket && from.kind == SNetAddress::IPv4) {
+        AcceptUdp(socket, from, data, size, now);
+        return;
+    }
     if (&socket != ringSocket || from.kind != SNetAddress::Local)
         return;
     if (!helloReceiverReady)
@@ -652,6 +728,14 @@ void CServer::SetSockets(CLogicSocket* ring, CLogicSocket* udp)
 {
     ringSocket = ring;
     udpSocket = udp;
+    handshake.reset();
+    if (udp) {
+        handshake = std::make_unique<CHandshakeServer>(maxClients);
+        if (!handshake->Init()) {
+            std::fprintf(stderr, "server: no key for the handshake, UDP clients cannot connect\n");
+            handshake.reset();
+        }
+    }
 }
 
 CLogicSocket* CServer::GetSocketFor(const SNetAddress& address) const
@@ -662,6 +746,10 @@ CLogicSocket* CServer::GetSocketFor(const SNetAddress& address) const
 void CServer::ReceiveLinks(std::int64_t now)
 {
     nowNs = now;
+    if (handshake) {
+        handshake->Update(now / 1000000);
+        SyncHandshakeSlots();
+    }
     std::uint8_t buffer[kReceiveBufferBytes];
     for (CLogicSocket* socket : {ringSocket, udpSocket}) {
         if (!socket)

@@ -145,9 +145,8 @@ public:
     // UDP; either may be null. Not owned.
     void SetSockets(CLogicSocket* ring, CLogicSocket* udp);
     // Once per server pass: every datagram waiting on the sockets goes to the
-    // linked slot of its sender (others are dropped here: the handshake takes
-    // them), then each slot hands on what arrived; a slot whose link timed
-    // out is freed.
+    // linked slot of its sender (others to HandleUnknownSender), then each
+    // slot hands on what arrived; a slot whose link timed out is freed.
     void ReceiveLinks(std::int64_t nowNs);
     // Once per server pass: each linked slot writes what it queued; one with
     // a disconnect pending sends SERVER_LEAVE and is freed.
@@ -175,8 +174,8 @@ public:
     bool ReloadArchetypes();
 
     // Where datagrams of a sender that no slot is linked to arrive: a
-    // LOCAL_HELLO on the ring takes a local slot; everything else is counted
-    // and dropped until the handshake takes it.
+    // LOCAL_HELLO on the ring takes a local slot; control packets on UDP go
+    // to the handshake; everything is counted.
     void HandleUnknownSender(CLogicSocket& socket, const SNetAddress& from, const std::uint8_t* data,
                              std::size_t size, std::int64_t nowNs);
 
@@ -228,6 +227,14 @@ private:
     void OnSlotLeaving(CServerClient& client);
     void FreeSlot(CServerClient& client);
     bool AcceptLocalHello(const SNetAddress& from, std::int64_t now);
+    // CONNECTION_ACCEPTED, the first message of every new link.
+    void QueueConnectionAccepted(CServerClient& client);
+    // Control packets of unknown UDP senders go to the handshake, whose
+    // slots follow ours: it may take only FREE ones, a slot it takes is
+    // PENDING here, and an accepted session becomes the slot's sealed link.
+    void AcceptUdp(CLogicSocket& socket, const SNetAddress& from, const std::uint8_t* data, std::size_t size,
+                   std::int64_t now);
+    void SyncHandshakeSlots();
     void Post(EServerEvent event, const void* payload = nullptr, std::uint32_t size = 0);
     void SendRunMapUpdate();
 
@@ -293,4 +300,8 @@ private:
     CLogicSocket* ringSocket = nullptr;
     CLogicSocket* udpSocket = nullptr;
     std::uint64_t unknownSenders = 0;
+    // Made with the UDP socket; null without one or when its generator failed.
+    std::unique_ptr<CHandshakeServer> handshake;
+    // Slots made PENDING for a KEY the handshake took (bit per slot).
+    std::uint32_t handshakePendingSlots = 0;
 };

@@ -144,7 +144,8 @@ const char* CServerClient::GetDisconnectReason() const
     return IsDisconnectPending() ? GetLeaveReasonName(GetLeaveReason()) : nullptr;
 }
 
-bool CServerClient::OpenLink(const SNetAddress& address, std::uint16_t sessionId, std::uint32_t firstSequence)
+bool CServerClient::OpenLink(const SNetAddress& address, std::uint16_t sessionId, std::uint32_t firstSequence,
+                             const SSessionKeys* keys)
 {
     SConnectionSetup setup;
     setup.towards = ENetDirection::ToServer;
@@ -164,6 +165,8 @@ bool CServerClient::OpenLink(const SNetAddress& address, std::uint16_t sessionId
         InitConnection();
         return false;
     }
+    if (keys)
+        connection.SetSessionKeys(*keys);
     for (const SQueuedMessage& message : reliableWaiting)
         connection.QueueReliable(message.wireId, message.bytes.data(), message.bytes.size());
     for (const SQueuedMessage& message : channel2Waiting)

@@ -98,8 +98,10 @@ public:
     const char* GetDisconnectReason() const;
 
     // The link to the slot's client, opened by the handshake: the peer's
-    // address, the session id and the first sequence of this end.
-    bool OpenLink(const SNetAddress& peer, std::uint16_t sessionId, std::uint32_t firstSequence);
+    // address, the session id and the first sequence of this end; with the
+    // session's keys every packet of the link is sealed.
+    bool OpenLink(const SNetAddress& peer, std::uint16_t sessionId, std::uint32_t firstSequence,
+                  const SSessionKeys* keys = nullptr);
     bool HasLink() const { return linked; }
     const SNetAddress& GetPeerAddress() const { return peer; }
     const CNetConnection& GetConnection() const { return connection; }

@@ -1,3 +1,4 @@
+#include "net/Handshake.h"
 #include "net/LogicSocket.h"
 #include "net/NetConnection.h"
 #include "net/Sockets.h"
@@ -28,15 +29,22 @@ struct ConnectionSocketFixture : ::testing::Test {
 
     // Queues count numbered messages from client to server and pumps both
     // ends until they all arrived; the server answers to whoever wrote last.
+    // With keys both ends seal, and the client ends the link with DISCONNECT.
     void Exchange(CLogicSocket& clientSocket, CLogicSocket& serverSocket, const SNetAddress& serverAddress,
-                  std::uint32_t count, bool realTime)
+                  std::uint32_t count, bool realTime, const SSessionKeys* clientKeys = nullptr,
+                  const SSessionKeys* serverKeys = nullptr)
     {
         CNetConnection client, server;
         SConnectionSetup setup;
+        setup.sessionId = clientKeys ? 77 : 0;
         setup.towards = ENetDirection::ToClient;
         ASSERT_TRUE(client.Init(setup));
         setup.towards = ENetDirection::ToServer;
         ASSERT_TRUE(server.Init(setup));
+        if (clientKeys && serverKeys) {
+            client.SetSessionKeys(*clientKeys);
+            server.SetSessionKeys(*serverKeys);
+        }
         const std::uint8_t chat = GetWireId(ENetMessage::CHAT);
         std::uint32_t queued = 0;
         std::uint32_t expected = 0;
@@ -69,6 +77,16 @@ struct ConnectionSocketFixture : ::testing::Test {
             }
         }
         EXPECT_EQ(expected, count);
+        if (!clientKeys)
+            return;
+        EXPECT_EQ(server.GetCounters().Dropped(ENetDrop::Seal), 0u);
+        client.Disconnect(ELeaveReason::Shutdown);
+        client.SendDisconnect(clientSocket, serverAddress);
+        for (int wait = 0; wait < 500 && server.IsConnected(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            server.Receive(gFakeNowNs, serverSocket);
+        }
+        EXPECT_FALSE(server.IsConnected());
     }
 };
 
@@ -102,6 +120,24 @@ TEST_F(ConnectionSocketFixture, ReliableMessagesCrossLoopbackUdp)
     SIPv4SockAddr address;
     ASSERT_TRUE(MakeSockAddr(address, "127.0.0.1", server.GetPort()));
     Exchange(client, server, SNetAddress::FromSockAddr(address), 300, true);
+}
+
+TEST_F(ConnectionSocketFixture, SealedMessagesCrossLoopbackUdpAndDisconnectEndsTheServerEnd)
+{
+    CLogicSocket client, server;
+    SLogicSocketSetup setup;
+    setup.kind = SNetAddress::IPv4;
+    setup.bindAddress = MakeIPv4Address(127, 0, 0, 1);
+    ASSERT_TRUE(server.Open(setup));
+    ASSERT_TRUE(client.Open(setup));
+    SIPv4SockAddr address;
+    ASSERT_TRUE(MakeSockAddr(address, "127.0.0.1", server.GetPort()));
+    std::uint8_t secret[kSecretBytes] = {9}, clientNonce[kHandshakeNonceBytes] = {1};
+    std::uint8_t serverNonce[kHandshakeNonceBytes] = {2}, transcript[kSha256Bytes] = {3};
+    SSessionKeys clientKeys, serverKeys;
+    ASSERT_TRUE(DeriveSessionKeys(secret, clientNonce, serverNonce, transcript, true, clientKeys));
+    ASSERT_TRUE(DeriveSessionKeys(secret, clientNonce, serverNonce, transcript, false, serverKeys));
+    Exchange(client, server, SNetAddress::FromSockAddr(address), 300, true, &clientKeys, &serverKeys);
 }
 
 } // namespace

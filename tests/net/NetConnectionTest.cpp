@@ -739,4 +739,256 @@ TEST(NetConnectionEpoch, ResetDropsWhatWasInFlightAndBumpsTheEpoch)
     EXPECT_EQ(ReadLittleEndian32(message.payload.data()), 2u);
 }
 
+// Sealed links: both ends keyed from one derivation, as a handshake leaves them.
+struct SSealedKeys {
+    SSessionKeys client, server;
+};
+
+SSealedKeys MakeSealedKeys(std::uint8_t seed)
+{
+    std::uint8_t secret[kSecretBytes], clientNonce[kHandshakeNonceBytes], serverNonce[kHandshakeNonceBytes];
+    std::uint8_t transcript[kSha256Bytes];
+    std::fill(std::begin(secret), std::end(secret), seed);
+    std::fill(std::begin(clientNonce), std::end(clientNonce), std::uint8_t(seed + 1));
+    std::fill(std::begin(serverNonce), std::end(serverNonce), std::uint8_t(seed + 2));
+    std::fill(std::begin(transcript), std::end(transcript), std::uint8_t(seed + 3));
+    SSealedKeys keys;
+    EXPECT_TRUE(DeriveSessionKeys(secret, clientNonce, serverNonce, transcript, true, keys.client));
+    EXPECT_TRUE(DeriveSessionKeys(secret, clientNonce, serverNonce, transcript, false, keys.server));
+    return keys;
+}
+
+constexpr std::uint16_t kSealedSession = 0x5A17;
+
+void InitSealed(CNetConnection& connection, ENetDirection towards, const SSessionKeys& keys,
+                std::uint32_t firstSequence = 1)
+{
+    SConnectionSetup setup;
+    setup.towards = towards;
+    setup.sessionId = kSealedSession;
+    setup.firstSequence = firstSequence;
+    ASSERT_TRUE(connection.Init(setup));
+    connection.SetSessionKeys(keys);
+}
+
+TEST(NetConnectionSealed, ReliableMessagesCrossABadLinkAndNoPlainByteShows)
+{
+    SPair pair({0.2, 5 * kMs, 30 * kMs, 0.2}, 11);
+    const SSealedKeys keys = MakeSealedKeys(1);
+    InitSealed(pair.client, ENetDirection::ToClient, keys.client);
+    InitSealed(pair.server, ENetDirection::ToServer, keys.server);
+    // A payload whose bytes would be easy to spot on the wire.
+    const Bytes marker(40, 0xC3);
+    constexpr std::uint32_t kCount = 200;
+    std::uint32_t queued = 0;
+    std::vector<std::uint32_t> got;
+    for (int step = 0; step < 5000 && got.size() < kCount; ++step) {
+        while (queued < kCount && pair.client.GetReliableQueued() < 32) {
+            Bytes payload = marker;
+            WriteLittleEndian32(payload.data(), queued++);
+            ASSERT_TRUE(pair.client.QueueReliable(kChat, payload.data(), payload.size()));
+        }
+        std::uint8_t packet[kMaxDatagramBytes];
+        if (const std::size_t size = pair.client.BuildPacket(pair.nowNs, packet, sizeof(packet))) {
+            ASSERT_TRUE(packet[5] & kPacketSealed);
+            ASSERT_EQ(std::search(packet, packet + size, marker.begin() + 4, marker.begin() + 12), packet + size);
+            pair.link.Carry(pair.nowNs, 0, packet, size);
+        }
+        if (const std::size_t size = pair.server.BuildPacket(pair.nowNs, packet, sizeof(packet))) {
+            ASSERT_TRUE(packet[5] & kPacketSealed);
+            pair.link.Carry(pair.nowNs, 1, packet, size);
+        }
+        pair.nowNs += 10 * kMs;
+        pair.link.Deliver(pair.nowNs, [&](int direction, const Bytes& data) {
+            (direction == 0 ? pair.server : pair.client).ReceiveDatagram(pair.nowNs, data.data(), data.size());
+        });
+        SConnectionMessage message;
+        while (pair.server.PopDelivered(message))
+            got.push_back(ReadLittleEndian32(message.payload.data()));
+    }
+    ASSERT_EQ(got.size(), kCount);
+    for (std::uint32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(got[i], i);
+    // Duplicates on the link meet the replay window.
+    EXPECT_GT(pair.server.GetCounters().Dropped(ENetDrop::Seal), 0u);
+    EXPECT_TRUE(pair.server.IsConnected());
+    EXPECT_TRUE(pair.client.IsConnected());
+}
+
+// One genuine sealed packet from the client end, and what a forger makes of it.
+class NetConnectionSealedHostile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keys = MakeSealedKeys(2);
+        InitSealed(client, ENetDirection::ToClient, keys.client, 50);
+        InitSealed(server, ENetDirection::ToServer, keys.server);
+    }
+
+    Bytes Build(std::uint32_t value)
+    {
+        const Bytes payload = Counter(value);
+        EXPECT_TRUE(client.QueueChannel2(kChat, payload.data(), payload.size()));
+        Bytes out(kMaxDatagramBytes);
+        out.resize(client.BuildPacket(0, out.data(), out.size()));
+        EXPECT_FALSE(out.empty());
+        return out;
+    }
+
+    std::vector<std::uint32_t> Delivered()
+    {
+        std::vector<std::uint32_t> values;
+        SConnectionMessage message;
+        while (server.PopDelivered(message))
+            values.push_back(ReadLittleEndian32(message.payload.data()));
+        return values;
+    }
+
+    bool Feed(const Bytes& packet) { return server.ReceiveDatagram(0, packet.data(), packet.size()); }
+
+    SSealedKeys keys;
+    CNetConnection client, server;
+};
+
+TEST_F(NetConnectionSealedHostile, ForgedAndChangedPacketsAreDroppedTheGenuineOneIsTaken)
+{
+    const Bytes genuine = Build(7);
+    const auto flip = [&](std::size_t at, bool fixCrc) {
+        Bytes copy = genuine;
+        copy[at] ^= 0x10;
+        if (fixCrc)
+            RewriteGamePacketCrc(copy.data(), copy.size());
+        return copy;
+    };
+    // The same body framed plain, as someone who guessed the session id would.
+    Bytes plain(kMaxDatagramBytes);
+    {
+        std::uint8_t body[kMaxPacketBody];
+        CPacketWriter writer(body, sizeof(body));
+        const Bytes payload = Counter(7);
+        SPacketMessage wire;
+        wire.wireId = kChat;
+        wire.payload = payload.data();
+        wire.length = static_cast<std::uint16_t>(payload.size());
+        ASSERT_TRUE(writer.Add(wire));
+        SGamePacketHeader header;
+        header.sessionId = kSealedSession;
+        header.sequence = 50;
+        plain.resize(WriteGamePacket(header, writer.GetData(), writer.GetSize(), plain.data(), plain.size()));
+    }
+    // Sealed under the keys of another session.
+    Bytes otherSession;
+    {
+        CNetConnection other;
+        InitSealed(other, ENetDirection::ToClient, MakeSealedKeys(3).client, 50);
+        const Bytes payload = Counter(7);
+        ASSERT_TRUE(other.QueueChannel2(kChat, payload.data(), payload.size()));
+        otherSession.resize(kMaxDatagramBytes);
+        otherSession.resize(other.BuildPacket(0, otherSession.data(), otherSession.size()));
+    }
+    const std::size_t body = kGameHeaderBytes + 1;
+    const std::size_t tag = genuine.size() - 3;
+    struct Case {
+        const char* name;
+        Bytes packet;
+        ENetDrop reason;
+    };
+    const Case cases[] = {
+        {"a body byte", flip(body, true), ENetDrop::Seal},
+        {"an ack byte", flip(12, true), ENetDrop::Seal},
+        {"a sequence byte", flip(8, true), ENetDrop::Seal},
+        {"a tag byte", flip(tag, true), ENetDrop::Seal},
+        {"a body byte, CRC left", flip(body, false), ENetDrop::Crc},
+        {"plain", plain, ENetDrop::Seal},
+        {"another session's keys", otherSession, ENetDrop::Seal},
+        {"another session id", flip(6, true), ENetDrop::Session},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = server.GetCounters().Dropped(c.reason);
+        EXPECT_FALSE(Feed(c.packet)) << c.name;
+        EXPECT_EQ(server.GetCounters().Dropped(c.reason), before + 1) << c.name;
+    }
+    EXPECT_TRUE(Delivered().empty());
+    // None of them spoiled the window for the genuine packet, which goes once.
+    EXPECT_TRUE(Feed(genuine));
+    EXPECT_FALSE(Feed(genuine)) << "replayed";
+    EXPECT_EQ(Delivered(), (std::vector<std::uint32_t>{7}));
+    EXPECT_TRUE(server.IsConnected());
+}
+
+TEST_F(NetConnectionSealedHostile, ReorderedWithinTheWindowIsTakenTooOldIsNot)
+{
+    std::vector<Bytes> packets;
+    for (std::uint32_t i = 0; i < 300; ++i)
+        packets.push_back(Build(i));
+    const struct {
+        std::size_t index;
+        bool taken;
+    } order[] = {
+        {10, true}, {5, true},   // reordered
+        {5, false},              // replayed
+        {299, true}, {44, true}, // 255 behind the newest
+        {43, false},             // 256 behind
+        {10, false}, {298, true},
+    };
+    std::vector<std::uint32_t> expected;
+    for (const auto& step : order) {
+        EXPECT_EQ(Feed(packets[step.index]), step.taken) << step.index;
+        if (step.taken)
+            expected.push_back(static_cast<std::uint32_t>(step.index));
+    }
+    EXPECT_EQ(Delivered(), expected);
+}
+
+TEST(NetConnectionSealed, DisconnectEndsThePeerOnlyWhenGenuine)
+{
+    const SSealedKeys keys = MakeSealedKeys(4);
+    CNetConnection client, server, stranger, plainEnd;
+    InitSealed(client, ENetDirection::ToClient, keys.client);
+    InitSealed(server, ENetDirection::ToServer, keys.server);
+    InitSealed(stranger, ENetDirection::ToServer, MakeSealedKeys(5).server);
+    SConnectionSetup plainSetup;
+    plainSetup.towards = ENetDirection::ToClient;
+    plainSetup.sessionId = kSealedSession;
+    ASSERT_TRUE(plainEnd.Init(plainSetup));
+    std::uint8_t packet[kMaxDatagramBytes];
+    EXPECT_EQ(plainEnd.BuildDisconnectPacket(packet, sizeof(packet)), 0u) << "no keys, no DISCONNECT";
+
+    // A stranger's DISCONNECT for the same session id does not open.
+    const std::size_t forged = stranger.BuildDisconnectPacket(packet, sizeof(packet));
+    ASSERT_GT(forged, 0u);
+    EXPECT_FALSE(client.ReceiveDatagram(0, packet, forged));
+    EXPECT_FALSE(plainEnd.ReceiveDatagram(0, packet, forged)) << "an end without keys takes none";
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_TRUE(plainEnd.IsConnected());
+
+    // The server's copies, written after its own end went down: the first
+    // ends the client, the rest find it down.
+    server.Disconnect(ELeaveReason::Kicked);
+    std::vector<Bytes> copies;
+    for (int i = 0; i < kDisconnectRepeats; ++i) {
+        const std::size_t size = server.BuildDisconnectPacket(packet, sizeof(packet));
+        ASSERT_GT(size, 0u);
+        copies.emplace_back(packet, packet + size);
+    }
+    EXPECT_NE(copies[0], copies[1]) << "each copy has its own counter";
+    EXPECT_TRUE(client.ReceiveDatagram(0, copies[1].data(), copies[1].size()));
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(client.GetDisconnectReason(), ELeaveReason::Shutdown);
+    EXPECT_FALSE(client.ReceiveDatagram(0, copies[0].data(), copies[0].size()));
+}
+
+TEST(NetConnectionSealed, InitForgetsTheKeys)
+{
+    CNetConnection connection;
+    InitSealed(connection, ENetDirection::ToServer, MakeSealedKeys(6).server);
+    EXPECT_TRUE(connection.IsSealed());
+    SConnectionSetup setup;
+    ASSERT_TRUE(connection.Init(setup));
+    EXPECT_FALSE(connection.IsSealed());
+    const SSessionKeys& left = connection.GetSeal().GetKeys();
+    EXPECT_TRUE(std::all_of(std::begin(left.receiveKey), std::end(left.receiveKey), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(left.sendKey), std::end(left.sendKey), [](std::uint8_t b) { return b == 0; }));
+}
+
 } // namespace
