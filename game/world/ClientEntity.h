@@ -120,6 +120,9 @@ public:
     bool IsAiming() const { return aiming; }
     bool IsDead() const { return dead; }
     const CVector3& GetPosition() const { return position; }
+    // The client components that move the entity by themselves (the local
+    // player's input during prediction); the body is theirs to move.
+    void SetPosition(const CVector3& value) { position = value; }
     const CVector3& GetPreviousPosition() const { return previousPosition; }
     const CVector3& GetServerPosition() const { return serverPosition; }
     const CVector3& GetSmoothedPosition() const { return smoothedPosition; }
