@@ -1,4 +1,5 @@
 #include "net/ClientStandins.h"
+#include "game/world/StandinRecord.h"
 
 #include "core/TextTable.h"
 #include "game/world/ClientWorld.h"
@@ -28,7 +29,7 @@ void CStandinClientConsole::Enable()
 {
     enabled = true;
     if (log)
-        log->push_back("console Enable");
+        AppendStandinRecord(*log, "console Enable");
 }
 
 void CStandinClientConsole::Disable()
@@ -36,18 +37,18 @@ void CStandinClientConsole::Disable()
     enabled = false;
     typing = false;
     if (log)
-        log->push_back("console Disable");
+        AppendStandinRecord(*log, "console Disable");
 }
 
 void CStandinClientConsole::PrintLine(std::int32_t, const char* text)
 {
-    lines.emplace_back(text ? text : "");
+    AppendStandinRecord(lines, text ? text : "");
 }
 
 void CStandinClientConsole::PrintMessage(std::int32_t, const char16_t* name, std::uint32_t, const char16_t* text)
 {
     const std::string sender = Narrow(name);
-    lines.push_back(sender.empty() ? Narrow(text) : sender + ": " + Narrow(text));
+    AppendStandinRecord(lines, sender.empty() ? Narrow(text) : sender + ": " + Narrow(text));
 }
 
 CStandinGameMode::~CStandinGameMode()
@@ -58,7 +59,7 @@ CStandinGameMode::~CStandinGameMode()
 void CStandinGameMode::Record(const char* what)
 {
     if (log)
-        log->push_back("mode " + std::to_string(id) + " " + what);
+        AppendStandinRecord(*log, "mode " + std::to_string(id) + " " + what);
 }
 
 bool CStandinGameMode::Load()
@@ -88,7 +89,7 @@ void CStandinGameMode::Shutdown() { Record("Shutdown"); }
 
 std::unique_ptr<CClientWorld> CStandinClientServices::CreateClientWorld(IClientWorldClient& client)
 {
-    log.push_back("CreateClientWorld");
+    AppendStandinRecord(log, "CreateClientWorld");
     if (worldFactory)
         return worldFactory(client);
     auto world = std::make_unique<CClientWorld>(&client, &worldServices);
@@ -99,7 +100,7 @@ std::unique_ptr<CClientWorld> CStandinClientServices::CreateClientWorld(IClientW
 
 std::unique_ptr<IGameMode> CStandinClientServices::CreateGameMode(std::int32_t id, CClient& client)
 {
-    log.push_back("CreateGameMode " + std::to_string(id));
+    AppendStandinRecord(log, "CreateGameMode " + std::to_string(id));
     if (modeFactory)
         return modeFactory(id, client);
     if (id < MODE_INTRO || id > MODE_TEST)
@@ -109,7 +110,7 @@ std::unique_ptr<IGameMode> CStandinClientServices::CreateGameMode(std::int32_t i
 
 std::unique_ptr<IClientConsole> CStandinClientServices::CreateConsole(CClient&)
 {
-    log.push_back("CreateConsole");
+    AppendStandinRecord(log, "CreateConsole");
     if (!consoleOpens)
         return nullptr;
     auto made = std::make_unique<CStandinClientConsole>(&log);
@@ -119,32 +120,32 @@ std::unique_ptr<IClientConsole> CStandinClientServices::CreateConsole(CClient&)
 
 bool CStandinClientServices::LoadLoadingScreen(const char* layout)
 {
-    log.push_back(std::string("LoadLoadingScreen ") + (layout ? layout : ""));
+    AppendStandinRecord(log, std::string("LoadLoadingScreen ") + (layout ? layout : ""));
     return loadingScreenLoads;
 }
 
 void CStandinClientServices::ShowLoadingScreen(bool withTip, std::uint32_t bossId)
 {
     loadingShown = true;
-    log.push_back(withTip ? "ShowLoadingScreen tip " + std::to_string(bossId) : "ShowLoadingScreen");
+    AppendStandinRecord(log, withTip ? "ShowLoadingScreen tip " + std::to_string(bossId) : "ShowLoadingScreen");
 }
 
 void CStandinClientServices::HideLoadingScreen()
 {
     if (loadingShown)
-        log.push_back("HideLoadingScreen");
+        AppendStandinRecord(log, "HideLoadingScreen");
     loadingShown = false;
 }
 
-void CStandinClientServices::RenderLoadingScreen() { log.push_back("RenderLoadingScreen"); }
+void CStandinClientServices::RenderLoadingScreen() { AppendStandinRecord(log, "RenderLoadingScreen"); }
 
 bool CStandinClientServices::InitProfileSync(CClientWorld&)
 {
-    log.push_back("InitProfileSync");
+    AppendStandinRecord(log, "InitProfileSync");
     return profileSyncInits;
 }
 
-void CStandinClientServices::UpdateProfileSync(float) { log.push_back("UpdateProfileSync"); }
+void CStandinClientServices::UpdateProfileSync(float) { AppendStandinRecord(log, "UpdateProfileSync"); }
 
 void CStandinClientServices::OnProfileUpdate(const CSnapshot& snapshot)
 {
@@ -156,21 +157,21 @@ void CStandinClientServices::OnOnlineCommand(std::uint16_t commandId, const std:
     onlineCommands.push_back(commandId);
 }
 
-void CStandinClientServices::ReleaseProfileSync() { log.push_back("ReleaseProfileSync"); }
+void CStandinClientServices::ReleaseProfileSync() { AppendStandinRecord(log, "ReleaseProfileSync"); }
 
 bool CStandinClientServices::InitChallengeWindow(CClientWorld&)
 {
-    log.push_back("InitChallengeWindow");
+    AppendStandinRecord(log, "InitChallengeWindow");
     return challengeWindowInits;
 }
 
-void CStandinClientServices::RenderChallengeWindow() { log.push_back("RenderChallengeWindow"); }
-void CStandinClientServices::ReleaseChallengeWindow() { log.push_back("ReleaseChallengeWindow"); }
+void CStandinClientServices::RenderChallengeWindow() { AppendStandinRecord(log, "RenderChallengeWindow"); }
+void CStandinClientServices::ReleaseChallengeWindow() { AppendStandinRecord(log, "ReleaseChallengeWindow"); }
 
 void CStandinClientServices::ShowMessageBox(const char* textKey)
 {
     const std::string key = textKey ? textKey : "";
-    log.push_back("ShowMessageBox " + key);
+    AppendStandinRecord(log, "ShowMessageBox " + key);
     std::string text = key;
     if (const CTextTable* table = GetTextTable()) {
         const std::u16string wide = table->GetText(key.c_str());
@@ -179,17 +180,17 @@ void CStandinClientServices::ShowMessageBox(const char* textKey)
     Platform::ShowMessageBox("Full Juvo Tavorak", text.c_str());
 }
 
-void CStandinClientServices::StopMusic(std::int32_t slot) { log.push_back("StopMusic " + std::to_string(slot)); }
+void CStandinClientServices::StopMusic(std::int32_t slot) { AppendStandinRecord(log, "StopMusic " + std::to_string(slot)); }
 
 void CStandinClientServices::StopServer()
 {
-    log.push_back("StopServer");
+    AppendStandinRecord(log, "StopServer");
     StopServerThread();
 }
 
 void CStandinClientServices::PostLocalServerEvent(std::uint32_t event, std::uint32_t value)
 {
-    log.push_back("PostLocalServerEvent " + std::to_string(event) + " " + std::to_string(value));
+    AppendStandinRecord(log, "PostLocalServerEvent " + std::to_string(event) + " " + std::to_string(value));
 }
 
-void CStandinClientServices::UpdateInput(float) { log.push_back("UpdateInput"); }
+void CStandinClientServices::UpdateInput(float) { AppendStandinRecord(log, "UpdateInput"); }

@@ -1,16 +1,17 @@
 #include "net/ServerStandins.h"
+#include "game/world/StandinRecord.h"
 
 #include "game/world/World.h"
 
 void CServerRunMapStandin::SetPlayedNode(std::uint32_t node)
 {
     playedNode = node;
-    calls.push_back("SetPlayedNode " + std::to_string(node));
+    AppendStandinRecord(calls, "SetPlayedNode " + std::to_string(node));
 }
 
 void CServerRunMapStandin::CompleteCurrentNode()
 {
-    calls.push_back("CompleteCurrentNode");
+    AppendStandinRecord(calls, "CompleteCurrentNode");
     if (playedNode < nodes.size())
         nodes[playedNode].done = true;
     if (CDungeonMaster* runMap = world ? world->GetDungeonMaster() : nullptr)
@@ -19,14 +20,14 @@ void CServerRunMapStandin::CompleteCurrentNode()
 
 void CServerRunMapStandin::OpenAllNodes()
 {
-    calls.push_back("OpenAllNodes");
+    AppendStandinRecord(calls, "OpenAllNodes");
     for (SRunMapNode& node : nodes)
         node.open = true;
 }
 
 void CServerRunMapStandin::OpenAllNodesAndCompleteSpecial()
 {
-    calls.push_back("OpenAllNodesAndCompleteSpecial");
+    AppendStandinRecord(calls, "OpenAllNodesAndCompleteSpecial");
     for (SRunMapNode& node : nodes) {
         node.open = true;
         if (node.flags & (RUN_MAP_NODE_GOD | RUN_MAP_NODE_VENDOR | RUN_MAP_NODE_CHALLENGE))
@@ -42,7 +43,7 @@ void CServerRunMapStandin::GetRunInfo(SRunInfo& out) const
 
 bool CServerRunMapStandin::LoadLevel(const SRunMapLevel& level)
 {
-    calls.push_back("LoadLevel " + (level.name.empty() ? "kind " + std::to_string(level.kind) : level.name));
+    AppendStandinRecord(calls, "LoadLevel " + (level.name.empty() ? "kind " + std::to_string(level.kind) : level.name));
     levels.push_back(level);
     if (!world || !world->IsInitialised())
         return loadResult;

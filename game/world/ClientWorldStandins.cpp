@@ -1,4 +1,5 @@
 #include "game/world/ClientWorldStandins.h"
+#include "game/world/StandinRecord.h"
 
 #include "game/session/Snapshot.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 void Log(const char* entry)
 {
-    ClientWorldStandinLog().emplace_back(entry);
+    AppendStandinRecord(ClientWorldStandinLog(), entry);
 }
 
 } // namespace
@@ -97,7 +98,7 @@ void CGameCamera::RequestSnap()
 
 void CGameCamera::OnEntityEvent(std::int32_t commandId)
 {
-    ClientWorldStandinLog().push_back("Camera.OnEntityEvent " + std::to_string(commandId));
+    AppendStandinRecord(ClientWorldStandinLog(), "Camera.OnEntityEvent " + std::to_string(commandId));
 }
 
 void CDebugFreeCamera::Update(float)
@@ -224,23 +225,23 @@ void CDungeonMasterClient::ApplyRunInfo(const CSnapshot&)
 
 void CRecordingClientWorldClient::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex)
 {
-    calls.push_back("HandleDialogAction " + std::to_string(optionIndex) + " " + std::to_string(nodeIndex));
+    AppendStandinRecord(calls, "HandleDialogAction " + std::to_string(optionIndex) + " " + std::to_string(nodeIndex));
 }
 
 void CRecordingClientWorldClient::HandleDialogAction(std::int32_t param1, std::int32_t param2, std::int32_t param3)
 {
-    calls.push_back("HandleDialogAction " + std::to_string(param1) + " " + std::to_string(param2) + " " +
+    AppendStandinRecord(calls, "HandleDialogAction " + std::to_string(param1) + " " + std::to_string(param2) + " " +
                     std::to_string(param3));
 }
 
 void CRecordingClientWorldClient::SendMapNodeChoice(std::uint8_t node)
 {
-    calls.push_back("SendMapNodeChoice " + std::to_string(node));
+    AppendStandinRecord(calls, "SendMapNodeChoice " + std::to_string(node));
 }
 
 void CRecordingClientWorldClient::SendGoToMapNode(std::uint8_t node)
 {
-    calls.push_back("SendGoToMapNode " + std::to_string(node));
+    AppendStandinRecord(calls, "SendGoToMapNode " + std::to_string(node));
 }
 
 void CRecordingAnnouncerGUI::Announce(const std::u16string& text, const CColor& colour)
@@ -250,7 +251,7 @@ void CRecordingAnnouncerGUI::Announce(const std::u16string& text, const CColor& 
 
 void CRecordingClientWorldServices::BlendEnvironmentToTemplate(std::uint32_t index, float seconds)
 {
-    calls.push_back("Blend " + std::to_string(index) + " " + std::to_string(seconds));
+    AppendStandinRecord(calls, "Blend " + std::to_string(index) + " " + std::to_string(seconds));
 }
 
 void CRecordingClientWorldServices::SetListenerPosition(const CVector3& position)
