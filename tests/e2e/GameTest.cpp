@@ -78,24 +78,16 @@ protected:
     void MakeData()
     {
         const fs::path source = root / "source";
+        fs::create_directories(source);
+        // The content as the build staged it for the pack, without the menu
+        // scene and with empty preload lists, so the start stays quick: the
+        // client world loads the archetypes, their textures and layouts.
+        for (const auto& entry : fs::directory_iterator(fs::path(FJT_BINARY_DIR) / "content")) {
+            if (entry.path().filename() != "Scenes")
+                fs::copy(entry.path(), source / entry.path().filename(), fs::copy_options::recursive);
+        }
         WriteFile(source / "PreloadPhase1.def", "*TEXTURES\n{\n}\n");
         WriteFile(source / "PreloadPhase2.def", "*FONTS\n{\n}\n");
-        // The rasterizer's material types need their sources.
-        fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "Shaders", source / "Shaders", fs::copy_options::recursive);
-        // And the layers, the lights, the filters, the environment and the
-        // decals' rain layer their textures, as the content build compiled them; the environment its
-        // templates and its rain.
-        fs::create_directories(source / "Textures");
-        for (const char* folder : {"Engine", "Particles"})
-            fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / folder, source / "Textures" / folder,
-                     fs::copy_options::recursive);
-        for (const char* file : {"RainSplashes_NORM.tex", "Test_rain_NORM.tex"})
-            fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Textures" / file, source / "Textures" / file);
-        for (const char* folder : {"EnvironmentTemplates", "ParticleSystems"})
-            fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / folder, source / folder, fs::copy_options::recursive);
-        // The GUI manager its default font and start-up layouts.
-        fs::copy(fs::path(FJT_BINARY_DIR) / "content" / "Fonts", source / "Fonts", fs::copy_options::recursive);
-        fs::copy(fs::path(FJT_SOURCE_DIR) / "data" / "GUI", source / "GUI", fs::copy_options::recursive);
         const fs::path data = root / "data";
         fs::create_directories(data / "DataCommon");
         int status = 0;
