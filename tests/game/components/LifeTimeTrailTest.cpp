@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,8 +110,7 @@ protected:
     }
     static SNetEntityState Snapshot(CComponentLifeTime& life)
     {
-        SNetEntityState state;
-        std::memset(&state, 0, sizeof(state));
+        SNetEntityState state{};
         life.WriteSnapshot(state);
         return state;
     }
