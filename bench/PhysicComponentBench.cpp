@@ -33,7 +33,13 @@ constexpr float kStep = 1.0f / 30.0f;
 struct SDataRoot : Bench::CScratchDataRoot {
     SDataRoot() : CScratchDataRoot("physic")
     {
-        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Runner.def\" }\n");
+        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Runner.def\" }\n{ *FILE \"Archetypes/Player.def\" }\n"
+                                      "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n");
+        // The world makes its players' avatars, and take damage acquires its effects.
+        Write("Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
+                                       "*IS_PLAYER 1 *ALWAYS_PERSIST 1 *COMPONENTS { }\n");
+        Write("Archetypes/BerserkerFx.def", "*NAME \"BERSERKER_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n");
+        Write("Archetypes/PlayerDeadFx.def", "*NAME \"PLAYER_DEAD_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n");
         Write("Archetypes/Preload.def", "// Nothing preloaded.\n");
         Write("Archetypes/Runner.def", "*NAME \"RUNNER\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
                                        "*DEFAULT_ENTITY_TEAM \"ENEMIES\"\n*ALLWAYS_UPDATE 1\n*COMPONENTS\n{\n"
