@@ -1,6 +1,8 @@
 // The entity churn of the entity benchmarks over a player made of the game's
-// own server classes: 1,000 players (physics body, brain, stats, take damage,
+// own server classes: 800 players (physics body, brain, stats, take damage,
 // inventory, level, god, cast and buffs) made and flushed away per iteration.
+// A player that takes damage has its lag-compensation hit volumes beside its
+// body, so 800 is about what the physics world's body limit holds.
 #include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
@@ -21,12 +23,16 @@
 
 namespace {
 
-constexpr int kEntities = 1000;
+constexpr int kEntities = 800;
 
 struct SPlayerDataRoot : Bench::CScratchDataRoot {
     SPlayerDataRoot() : CScratchDataRoot("players")
     {
-        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Avatar.def\" }\n");
+        Write("Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Avatar.def\" }\n"
+                                      "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n");
+        // The effects that take damage acquires.
+        Write("Archetypes/BerserkerFx.def", "*NAME \"BERSERKER_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n");
+        Write("Archetypes/PlayerDeadFx.def", "*NAME \"PLAYER_DEAD_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n");
         // The world's player slots each make one.
         Write("Archetypes/Avatar.def", "*NAME \"PLAYER\"\n*ENTITY_PROFILE \"CHARACTERS\"\n"
                                        "*DEFAULT_ENTITY_TEAM \"PLAYERS\"\n*IS_PLAYER 1\n*ALWAYS_PERSIST 1\n");
@@ -73,7 +79,7 @@ void BM_SpawnAndDestroyPlayers(benchmark::State& state)
                 entities.CreateEntity(1, Player(), at, CVector3(), CHandle<CEntity>(), -1, params, 0, false, 0, 0);
         }
         const bool allMade = made.back().IsValid() && entities.GetEntityCount() == standing + kEntities &&
-                             World().GetPhysicWorld()->GetBodies().size() == bodies + kEntities;
+                             World().GetPhysicWorld()->GetBodies().size() > bodies + kEntities;
         for (const CHandle<CEntity>& entity : made)
             entities.DestroyEntityByHandle(entity, false, false);
         entities.FlushPendingDestructions();
