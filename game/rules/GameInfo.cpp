@@ -45,6 +45,12 @@ const SMainQuestInfo* CGameInfo::GetQuestDef(std::uint32_t index) const
     return found == quests.end() ? nullptr : &found->second;
 }
 
+const SPinInfo* CGameInfo::GetPinDef(std::uint32_t index) const
+{
+    const auto found = pins.find(index);
+    return found == pins.end() ? nullptr : &found->second;
+}
+
 void CGameInfo::AddBuff(const std::string& name)
 {
     if (buffs.size() >= 0x7FFF)
@@ -59,3 +65,5 @@ void CGameInfo::AddBuff(const std::string& name)
 void CGameInfo::AddWeapon(const SWeaponInfo& weapon) { weapons[weapon.index] = weapon; }
 
 void CGameInfo::AddQuest(const SMainQuestInfo& quest) { quests[static_cast<std::uint32_t>(quest.index)] = quest; }
+
+void CGameInfo::AddPin(const SPinInfo& pin) { pins[static_cast<std::uint32_t>(pin.index)] = pin; }

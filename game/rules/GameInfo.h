@@ -33,6 +33,23 @@ struct SMainQuestInfo {
     bool mainQuest = true;
     std::string dungeonTemplate;
     std::string dungeonTemplateHardcore;
+    std::uint32_t rewardUnlockQuest = 0; // the quest its completion unlocks; 0 none
+};
+
+// A pin's bonus: an item-stat name and its value at level 1.
+struct SBonusInfo {
+    std::string name;
+    std::string desc;
+    float value = 0.0f;
+};
+
+// The pin record of the game info.
+struct SPinInfo {
+    std::int32_t index = 0;
+    std::string name;
+    std::uint32_t levels = 1;
+    float levelValue = 0.0f; // added per level above 1
+    std::vector<SBonusInfo> bonuses;
 };
 
 // A price or reward at a dungeon level: base + base x (level - 1) x 0.2,
@@ -57,15 +74,18 @@ public:
     std::uint8_t FindWeaponId(const std::string& name) const;
     const SWeaponInfo* GetWeaponDef(std::uint8_t id) const;
     const SMainQuestInfo* GetQuestDef(std::uint32_t index) const;
+    const SPinInfo* GetPinDef(std::uint32_t index) const;
 
     // Filling by hand, for the callers' tests.
     void AddBuff(const std::string& name);
     void AddWeapon(const SWeaponInfo& weapon);
     void AddQuest(const SMainQuestInfo& quest);
+    void AddPin(const SPinInfo& pin);
 
 private:
     std::vector<std::unique_ptr<SBuffInfo>> buffs;
     std::map<std::string, std::uint16_t> buffNames;
     std::map<std::uint8_t, SWeaponInfo> weapons;
     std::map<std::uint32_t, SMainQuestInfo> quests;
+    std::map<std::uint32_t, SPinInfo> pins;
 };
