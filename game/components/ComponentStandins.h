@@ -41,6 +41,7 @@ void SetComponentCallWatcher(IComponentCallWatcher* watcher);
 // Stand-ins: the brain's movement and combat operations (moving, stopping,
 // the shots, push, buffs, projectile rain, kamikaze, entities made by
 // animation events) and the usable compound's SetUserInRange and
-// ReleaseUser. Each body tells the watcher what was asked ("MoveTo 1 0 2",
+// ReleaseUser, and the inventory's EquipWeapon (which only stores the weapon)
+// and DropCurrentWeapon. Each body tells the watcher what was asked ("MoveTo 1 0 2",
 // "BuffTarget THORNS") and changes nothing else, until the navigation and
 // brain operations and the usables land.

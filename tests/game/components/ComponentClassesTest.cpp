@@ -298,7 +298,7 @@ TEST_F(ComponentClasses, ConstructionValuesHoldUntilInitReplacesThem)
 TEST_F(ComponentClasses, CombatConstructionValuesHoldUntilInitReplacesThem)
 {
     SBare attack = MakeBare(&manager, COMPONENT_ATTACK);
-    const float sinceLast = As<CComponentAttack>(attack).GetTimeSinceLastAttack();
+    const float sinceLast = As<CComponentAttack>(attack).GetTimeSinceAttack();
     EXPECT_EQ(sinceLast, std::numeric_limits<float>::max());
     // Time added to it neither overflows nor turns it down.
     EXPECT_FALSE(std::isinf(sinceLast + 0.016f));
