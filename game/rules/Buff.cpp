@@ -62,7 +62,9 @@ void CBuff::Update(float dt)
 {
     if (!active || remaining < 0.0f)
         return;
-    remaining = std::max(0.0f, remaining - dt);
+    remaining -= dt;
+    if (remaining <= kTimeSlack)
+        remaining = 0.0f;
 }
 
 void CBuff::Refresh(float duration)
@@ -140,11 +142,9 @@ void CBuffDamageOverTime::Update(float dt)
 {
     if (!IsActive())
         return;
-    // The steps' times sum with rounding; a tick due within this margin counts.
-    constexpr float kSlack = 1e-4f;
     elapsed += dt;
     const float damage = GetParams().GetFloat("DAMAGE", 0.0f);
-    while (elapsed + kSlack >= interval) {
+    while (elapsed + kTimeSlack >= interval) {
         elapsed -= interval;
         CEntity* entity = GetTarget().Get();
         auto* health =

@@ -16,6 +16,9 @@ class CEntity;
 
 class CBuff : public CHandled<CBuff> {
 public:
+    // Step times sum with rounding: what is due within this margin is due.
+    static constexpr float kTimeSlack = 1e-4f;
+
     CBuff(EBuffType kind, const CHandle<CEntity>& target, std::uint16_t sourceId, const CHandle<CEntity>& source,
           std::uint16_t definition, float duration, const CParamMap& params);
     CBuff(const CBuff&) = delete;

@@ -35,6 +35,7 @@
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
 #include "game/rules/ComponentBuffs.h"
+#include "game/world/WorldStandins.h"
 #include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"

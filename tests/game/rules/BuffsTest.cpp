@@ -358,7 +358,7 @@ TEST_F(BuffsTest, RefusedForUnknownDefinitionsDeadEntitiesAndWhenOff)
     Buffs().SetEnabled(false);
     EXPECT_FALSE(Add(BURN, 1.0f, first).IsValid());
     Buffs().SetEnabled(true);
-    Health(target)->Kill(first);
+    Health(target)->SetHealth(0.0f);
     ASSERT_TRUE(Health(target)->IsDead());
     EXPECT_FALSE(Add(BURN, 1.0f, first).IsValid());
 }
