@@ -242,6 +242,22 @@ TEST_F(BuffsTest, HandlesEmptyOnRemovalExpiryAndDeinitAndUnlimitedStays)
     EXPECT_FLOAT_EQ(Stats(target)->GetStat(STAT_CRIT_CHANCE), 5.0f);
 }
 
+TEST_F(BuffsTest, DestroyingTheEntityWithActiveBuffsLeavesNothingBehind)
+{
+    // Whatever order the entity's components go in, no effect reaches one
+    // already gone.
+    const std::vector<CHandle<CBuff>> given = {
+        Add(DAMAGE_UP, -1.0f, first, Modifier(1.0f)), Add(FREEZE, -1.0f, first), Add(TAUNTED, -1.0f, first),
+        Add(TAUNT_CHANCE, -1.0f, first, Modifier(5.0f)), Add(BURN, -1.0f, first)};
+    for (const CHandle<CBuff>& buff : given)
+        ASSERT_TRUE(buff.IsValid());
+    Entities().DestroyEntityByHandle(target, false, false);
+    Tick();
+    ASSERT_FALSE(target.IsValid());
+    for (const CHandle<CBuff>& buff : given)
+        EXPECT_FALSE(buff.IsValid());
+}
+
 TEST_F(BuffsTest, TauntSetsTheSourceAsFoeAndTwoSidedShootSwitches)
 {
     const CHandle<CBuff> taunt = Add(TAUNTED, -1.0f, first);
