@@ -42,6 +42,7 @@ void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); 
 void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
 
 bool CComponentTavorak::IsActive() const { return false; }
+void CComponentTavorak::Activate() { Tell(*this, "Activate"); }
 void CComponentTavorak::Deactivate() {}
 bool CComponentLoa::HasGodDied() const { return false; }
 

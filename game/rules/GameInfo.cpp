@@ -51,13 +51,19 @@ const SPinInfo* CGameInfo::GetPinDef(std::uint32_t index) const
     return found == pins.end() ? nullptr : &found->second;
 }
 
-void CGameInfo::AddBuff(const std::string& name)
+const SBuffInfo* CGameInfo::GetBuffDef(std::uint16_t index) const
+{
+    return index < buffs.size() ? buffs[index].get() : nullptr;
+}
+
+void CGameInfo::AddBuff(const std::string& name, EBuffType type)
 {
     if (buffs.size() >= 0x7FFF)
         return;
     auto buff = std::make_unique<SBuffInfo>();
     buff->name = name;
     buff->index = static_cast<std::int16_t>(buffs.size());
+    buff->buffType = type;
     buffNames[name] = static_cast<std::uint16_t>(buffs.size());
     buffs.push_back(std::move(buff));
 }

@@ -4,6 +4,8 @@
 // succeed without touching a file. The tables are empty unless filled by hand
 // (tests); the game-info loader completes this class in place.
 
+#include "game/components/BuffType.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +17,8 @@ class CArchetypeManager;
 struct SBuffInfo {
     std::string name;
     std::int16_t index = -1;
+    // BUFF_TYPE.
+    EBuffType buffType = BUFF_TYPE_NONE;
 };
 
 struct SWeaponInfo {
@@ -70,6 +74,9 @@ public:
 
     // Null for an unknown name; of two buffs named alike, the later.
     const SBuffInfo* FindBuffDef(const std::string& name) const;
+    // Null when the index is not below the number of buffs.
+    const SBuffInfo* GetBuffDef(std::uint16_t index) const;
+    std::size_t GetBuffCount() const { return buffs.size(); }
     // The key of the first weapon in key order with the name; 0 when none.
     std::uint8_t FindWeaponId(const std::string& name) const;
     const SWeaponInfo* GetWeaponDef(std::uint8_t id) const;
@@ -77,7 +84,7 @@ public:
     const SPinInfo* GetPinDef(std::uint32_t index) const;
 
     // Filling by hand, for the callers' tests.
-    void AddBuff(const std::string& name);
+    void AddBuff(const std::string& name, EBuffType type = BUFF_TYPE_NONE);
     void AddWeapon(const SWeaponInfo& weapon);
     void AddQuest(const SMainQuestInfo& quest);
     void AddPin(const SPinInfo& pin);
