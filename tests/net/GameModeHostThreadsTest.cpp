@@ -5,12 +5,31 @@
 
 #include "tests/net/ClientTestPeer.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 using namespace ClientTest;
 
 namespace {
+
+// A mode whose Load on the creator thread waits until the test opens the gate.
+class CGatedMode : public CStandinGameMode {
+public:
+    CGatedMode(CClient* client, std::int32_t id, std::vector<std::string>* log, const std::atomic<bool>& gate)
+        : CStandinGameMode(client, id, log), gate(gate)
+    {
+    }
+    bool Load() override
+    {
+        while (!gate.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return CStandinGameMode::Load();
+    }
+
+private:
+    const std::atomic<bool>& gate;
+};
 
 class GameModeHostThreadsTest : public ClientSessionFixture {
 protected:
@@ -20,7 +39,7 @@ protected:
         services.modeFactory = [this](std::int32_t id, CClient& owner) -> std::unique_ptr<IGameMode> {
             if (id < MODE_INTRO || id > MODE_TEST)
                 return nullptr;
-            auto mode = std::make_unique<CStandinGameMode>(&owner, id, &services.log);
+            auto mode = std::make_unique<CGatedMode>(&owner, id, &services.log, gate);
             mode->loadResult = id != failLoad;
             mode->initResult = id != failInit;
             return mode;
@@ -40,6 +59,7 @@ protected:
 
     std::int32_t failLoad = 0;
     std::int32_t failInit = 0;
+    std::atomic<bool> gate{true};
 };
 
 TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndKeepsTheOldOneOnAnyFailure)
@@ -66,12 +86,15 @@ TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndKeepsTheOldOneOnA
         failInit = row.failInit;
         client->GetModeHost().SetCreatorStartFails(row.startFails);
         services.log.clear();
+        gate = false;
         client->RequestGameMode(MODE_TEST, CLIENT_STATE_WAITING, false);
         EXPECT_TRUE(Contains(services.log, "ShowLoadingScreen"));
         EXPECT_FALSE(client->IsLoadingDone());
         Frame();
-        if (!row.startFails)
-            EXPECT_EQ(client->GetClientState(), CLIENT_STATE_MODE_CREATOR);
+        // The old mode runs on while the new one loads.
+        EXPECT_EQ(client->GetClientState(), row.startFails ? CLIENT_STATE_IDLE : CLIENT_STATE_MODE_CREATOR);
+        EXPECT_EQ(client->GetGameModeId(), MODE_MAIN);
+        gate = true;
         WaitForCreator();
         Frame();
         EXPECT_EQ(client->GetGameModeId(), row.swapped ? MODE_TEST : MODE_MAIN);
@@ -97,10 +120,12 @@ TEST_F(GameModeHostThreadsTest, ARequestWhileTheCreatorRunsOrForTheCurrentModeMa
     EXPECT_FALSE(Contains(services.log, "CreateGameMode 3"));
     EXPECT_FALSE(Contains(services.log, "ShowLoadingScreen"));
 
+    gate = false;
     client->RequestGameMode(MODE_TEST, CLIENT_STATE_IDLE, false);
     Frame();
-    ASSERT_TRUE(client->GetModeHost().IsCreatorBusy() || client->GetGameModeId() == MODE_TEST);
+    ASSERT_TRUE(client->GetModeHost().IsCreatorBusy());
     client->RequestGameMode(MODE_INTRO, CLIENT_STATE_IDLE, false);
+    gate = true;
     WaitForCreator();
     for (int i = 0; i < 3; ++i)
         Frame();
