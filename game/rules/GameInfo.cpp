@@ -73,3 +73,18 @@ void CGameInfo::AddWeapon(const SWeaponInfo& weapon) { weapons[weapon.index] = w
 void CGameInfo::AddQuest(const SMainQuestInfo& quest) { quests[static_cast<std::uint32_t>(quest.index)] = quest; }
 
 void CGameInfo::AddPin(const SPinInfo& pin) { pins[static_cast<std::uint32_t>(pin.index)] = pin; }
+
+std::int32_t CGameInfo::FindMaskIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        if (masks[i].name == name)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+const SChallengeInfo* CGameInfo::GetChallengeDef(std::uint32_t index) const
+{
+    const auto found = challenges.find(index);
+    return found == challenges.end() ? nullptr : &found->second;
+}

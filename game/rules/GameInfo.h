@@ -31,13 +31,46 @@ struct SWeaponInfo {
     std::string model = "Models/VaraDef.mdl";
 };
 
+// One step of a quest's progression: its picture and its text key.
+struct SProgressionStep {
+    std::string image;
+    std::string text;
+};
+
 struct SMainQuestInfo {
     std::int32_t index = 0;
     std::string name;
     bool mainQuest = true;
     std::string dungeonTemplate;
     std::string dungeonTemplateHardcore;
-    std::uint32_t rewardUnlockQuest = 0; // the quest its completion unlocks; 0 none
+    std::string rewardMask;              // a mask NAME; empty: none
+    std::uint32_t rewardUnlockQuest = 0; // a quest index; 0: none
+    std::vector<SProgressionStep> progression;
+};
+
+struct SMaskInfo {
+    std::string name;
+};
+
+struct SChallengeOption {
+    std::string text;
+    std::string action; // "LOAD_LEVEL" enters a level
+    std::string dialogText;
+    bool failed = false;
+};
+
+struct SChallengeInfo {
+    std::string name;
+    std::string texture = "GUI/Challenges/default.tex";
+    std::string text;
+    std::vector<SChallengeOption> options;
+};
+
+// A loading-screen tip; BOSS 0 belongs to no boss.
+struct STipInfo {
+    std::string tip;
+    std::string texture;
+    std::uint32_t boss = 0;
 };
 
 // A pin's bonus: an item-stat name and its value at level 1.
@@ -82,12 +115,20 @@ public:
     const SWeaponInfo* GetWeaponDef(std::uint8_t id) const;
     const SMainQuestInfo* GetQuestDef(std::uint32_t index) const;
     const SPinInfo* GetPinDef(std::uint32_t index) const;
+    // The index of the mask with the name; -1 when none has it.
+    std::int32_t FindMaskIndex(const std::string& name) const;
+    const SChallengeInfo* GetChallengeDef(std::uint32_t index) const;
+    // In file order.
+    const std::vector<STipInfo>& GetTips() const { return tips; }
 
     // Filling by hand, for the callers' tests.
     void AddBuff(const std::string& name, EBuffType type = BUFF_TYPE_NONE);
     void AddWeapon(const SWeaponInfo& weapon);
     void AddQuest(const SMainQuestInfo& quest);
     void AddPin(const SPinInfo& pin);
+    void AddMask(const SMaskInfo& mask) { masks.push_back(mask); }
+    void AddChallenge(std::uint32_t index, const SChallengeInfo& challenge) { challenges[index] = challenge; }
+    void AddTip(const STipInfo& tip) { tips.push_back(tip); }
 
 private:
     std::vector<std::unique_ptr<SBuffInfo>> buffs;
@@ -95,4 +136,7 @@ private:
     std::map<std::uint8_t, SWeaponInfo> weapons;
     std::map<std::uint32_t, SMainQuestInfo> quests;
     std::map<std::uint32_t, SPinInfo> pins;
+    std::vector<SMaskInfo> masks;
+    std::map<std::uint32_t, SChallengeInfo> challenges;
+    std::vector<STipInfo> tips;
 };
