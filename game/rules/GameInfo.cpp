@@ -59,3 +59,10 @@ void CGameInfo::AddBuff(const std::string& name)
 void CGameInfo::AddWeapon(const SWeaponInfo& weapon) { weapons[weapon.index] = weapon; }
 
 void CGameInfo::AddQuest(const SMainQuestInfo& quest) { quests[static_cast<std::uint32_t>(quest.index)] = quest; }
+
+void CGameInfo::AddGod(const std::string& name)
+{
+    if (gods.size() >= kMaxGods)
+        return;
+    gods.push_back({static_cast<std::uint8_t>(gods.size()), name});
+}

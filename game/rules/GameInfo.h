@@ -35,6 +35,12 @@ struct SMainQuestInfo {
     std::string dungeonTemplateHardcore;
 };
 
+// A god of the god table; its index is its place in the profile's god tables.
+struct SGodInfo {
+    std::uint8_t index = 0;
+    std::string name;
+};
+
 // A price or reward at a dungeon level: base + base x (level - 1) x 0.2,
 // rounded (level 1 gives the base, level 6 twice the base; nothing below 0).
 std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level);
@@ -57,15 +63,21 @@ public:
     std::uint8_t FindWeaponId(const std::string& name) const;
     const SWeaponInfo* GetWeaponDef(std::uint8_t id) const;
     const SMainQuestInfo* GetQuestDef(std::uint32_t index) const;
+    // The god table in index order.
+    const std::vector<SGodInfo>& GetGods() const { return gods; }
 
     // Filling by hand, for the callers' tests.
     void AddBuff(const std::string& name);
     void AddWeapon(const SWeaponInfo& weapon);
     void AddQuest(const SMainQuestInfo& quest);
+    static constexpr std::size_t kMaxGods = 16;
+    // The next index; ignored once the profile's god places are taken.
+    void AddGod(const std::string& name);
 
 private:
     std::vector<std::unique_ptr<SBuffInfo>> buffs;
     std::map<std::string, std::uint16_t> buffNames;
     std::map<std::uint8_t, SWeaponInfo> weapons;
     std::map<std::uint32_t, SMainQuestInfo> quests;
+    std::vector<SGodInfo> gods;
 };
