@@ -5,6 +5,8 @@
 #include "game/actions/ActionsWorld.h"
 #include "game/rules/GameInfo.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
 
@@ -60,6 +62,15 @@ protected:
         return found;
     }
     std::uint32_t HealthOf(const CHandle<CEntity>& entity) { return Health(entity)->GetHealth(); }
+    // The radius searches see only what a player in the game sees: slot 0
+    // joins and stands aside, beyond the searches' radii.
+    void Watch()
+    {
+        CPlayerList* players = world.GetPlayerManager();
+        players->SetPlayerState(0, PLAYER_STATE_ACTIVE);
+        players->GetPlayerInSlot(0)->GetEntityHandle().Get()->Teleport({0.0f, 0.0f, -15.0f});
+        Step();
+    }
 };
 
 TEST_F(ActionKindsTest, EveryKindButTheBehavioursIsMadeByTheLists)
@@ -146,12 +157,12 @@ TEST(ActionKindsAmounts, TheGodRequirementCutsTheValue)
     EXPECT_TRUE(MeetsJuvoRequirement(1e20f, 10));
 }
 
-TEST_F(ActionKindsTest, DISABLED_DamageHealEntitiesSparesThePerformerAndBosses)
+TEST_F(ActionKindsTest, DamageHealEntitiesSparesThePerformerAndBosses)
 {
     const CHandle<CEntity> hero = Hero(0, {});
     const CHandle<CEntity> victim = Victim("DMG_VICTIM", {2.0f, 0.0f, 0.0f});
-    const CHandle<CEntity> boss = Spawn("ACT_BOSS", {-2.0f, 0.0f, 0.0f});
-    Step();
+    const CHandle<CEntity> boss = Victim("ACT_BOSS", {-2.0f, 0.0f, 0.0f});
+    Watch();
     CList list;
     Load(list, R"({ *TYPE "DAMAGE_HEAL_ENTITIES" *VALUE -5 })");
     Perform(list, hero);
@@ -223,13 +234,13 @@ TEST_F(ActionKindsTest, ADrainDeletedWithoutAStopLeavesItsBeamAndAStopTakesIt)
     EXPECT_FALSE(beam.IsValid());
 }
 
-TEST_F(ActionKindsTest, DISABLED_BuffCountsEnemiesAroundForItsModifier)
+TEST_F(ActionKindsTest, BuffCountsEnemiesAroundForItsModifier)
 {
     const CHandle<CEntity> hero = Hero(0, {});
     for (int i = 0; i < 5; ++i)
         Victim("DMG_VICTIM", {2.0f + static_cast<float>(i), 0.0f, 0.0f});
     const CHandle<CEntity> target = Spawn("ACT_BUFFABLE", {0.0f, 0.0f, -3.0f});
-    Step();
+    Watch();
     struct SCase {
         const char* keys;
         float modifier;
@@ -277,9 +288,11 @@ TEST_F(ActionKindsTest, StatAppliesPlainOrLevelledValuesAndStopTakesThemBack)
     EXPECT_FLOAT_EQ(Stats(victim)->GetStat(STAT_DAMAGE), 25.0f);
 }
 
-TEST_F(ActionKindsTest, DISABLED_ShootFiresOnceOrABurstOfTurningShots)
+TEST_F(ActionKindsTest, ShootFiresOnceOrABurstOfTurningShots)
 {
     const CHandle<CEntity> shooter = Victim("DMG_VICTIM", {});
+    // A spawn faces -Z (direction index 0); turned to +Z the shots' yaws read plainly.
+    shooter.Get()->SetYawImmediate(0.0f);
     // One shot, offset by the angle, one ahead and one up.
     CList once;
     Load(once, R"({ *TYPE "SHOOT" *PROJ_ARCH "ACT_SHOT" *NUM_SHOTS 3 *SHOOT_ANGLE 0.2 })");
