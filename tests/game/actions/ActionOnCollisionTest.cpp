@@ -4,9 +4,12 @@
 
 #include "game/actions/ComponentActionOnCollision.h"
 #include "game/components/combat/ComponentPhysic.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/components/interaction/ComponentPickup.h"
 #include "game/rules/GameInfo.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicContact.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,13 +38,27 @@ public:
 
 class ActionOnCollisionTest : public DamageTest::DamageWorld {
 protected:
+    ActionOnCollisionTest()
+    {
+        // Level prices and gold are read from the game's own pickups and inventories.
+        UseGameClasses(COMPONENT_PICKUP);
+        UseGameClasses(COMPONENT_INVENTORY);
+    }
     void SetUp() override
     {
+        avatarComponents = R"({ *COMPONENT "INVENTORY" })";
         DamageWorld::SetUp();
         CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
         info->AddBuff("ACT_TEST_BUFF");
         info->AddGod("OTHER_GOD");
         info->AddGod("ACT_GOD");
+        // The totem's buff list was read before its buff was known: read again.
+        const std::string totem = "Archetypes/Actions/BuffTotem.def";
+        std::ifstream file(DataPath(totem));
+        std::stringstream text;
+        text << file.rdbuf();
+        Rewrite(totem, text.str());
+        ASSERT_TRUE(world.ReloadChangedArchetypes());
     }
 
     static CComponentActionOnCollision* Reaction(const CHandle<CEntity>& entity)
@@ -79,6 +98,11 @@ protected:
                 ++n;
         }
         return n;
+    }
+    CHandle<CEntity> Avatar(std::uint32_t slot) { return world.GetPlayerManager()->GetPlayerInSlot(slot)->GetEntityHandle(); }
+    static CComponentInventory* Inventory(const CHandle<CEntity>& entity)
+    {
+        return dynamic_cast<CComponentInventory*>(entity.Get()->GetComponent(COMPONENT_INVENTORY));
     }
     void NextStep(const CHandle<CEntity>& entity, float dt = kTick)
     {
@@ -150,14 +174,21 @@ TEST_F(ActionOnCollisionTest, BuffSparesItsOwnTeam)
     const CHandle<CEntity> totem = Spawn("ACT_BUFF_TOTEM", {});
     const CHandle<CEntity> friendOfIt = Spawn("ACT_BUFFABLE", {0.0f, 0.0f, 3.0f});
     const CHandle<CEntity> hero = Hero(0, {0.0f, 0.0f, -3.0f});
+    const CHandle<CEntity> foe = Entities().SpawnEntity(hero.Get()->GetTeam(), "ACT_BUFFABLE", {3.0f, 0.0f, 0.0f}, {},
+                                                        {}, -1, CComponentParamsMap(), 0, false, 0, 0);
+    ASSERT_TRUE(foe.IsValid());
     Touch(totem, friendOfIt);
     EXPECT_TRUE(Reaction(totem)->GetAffectedEntities().empty());
     // The hero has no BUFFS: nothing recorded, and every contact is still looked at.
     Touch(totem, hero);
     EXPECT_FALSE(Reaction(totem)->IsHandledThisStep());
+    EXPECT_TRUE(Reaction(totem)->GetAffectedEntities().empty());
+    Touch(totem, foe);
+    ASSERT_EQ(Reaction(totem)->GetAffectedEntities().size(), 1u);
+    EXPECT_EQ(Reaction(totem)->GetAffectedEntities()[0], foe);
 }
 
-TEST_F(ActionOnCollisionTest, DISABLED_SellingPaysHalfTheLevelPriceCappedAtTwenty)
+TEST_F(ActionOnCollisionTest, SellingPaysHalfTheLevelPriceCappedAtTwenty)
 {
     const CHandle<CEntity> spot = Spawn("ACT_SELL_SPOT", {});
     const std::pair<const char*, std::size_t> cases[] = {{"ACT_ITEM_CHEAP", 3}, {"ACT_ITEM_DEAR", 20}};
@@ -174,17 +205,34 @@ TEST_F(ActionOnCollisionTest, DISABLED_SellingPaysHalfTheLevelPriceCappedAtTwent
 TEST_F(ActionOnCollisionTest, AWellTakesOneCoinPerTwoSecondsAndNoneFromTheGoldless)
 {
     const CHandle<CEntity> well = Spawn("ACT_WELL", {});
-    const CHandle<CEntity> hero = Hero(0, {0.0f, 0.0f, 2.0f});
-    // The avatar has no inventory here, so it always has a coin to give.
-    Touch(well, hero);
+    const CHandle<CEntity> avatar = Avatar(0);
+    ASSERT_NE(Inventory(avatar), nullptr);
+    ASSERT_TRUE(avatar.Get()->IsPlayer());
+    Inventory(avatar)->SetGold(0);
+    Touch(well, avatar);
+    EXPECT_EQ(Count("GOLD_DUMMY"), 0u);
+    EXPECT_FLOAT_EQ(Reaction(well)->GetCooldown(), 0.0f) << "no cooldown without a coin";
+
+    Inventory(avatar)->SetGold(5);
+    NextStep(well);
+    Touch(well, avatar);
     EXPECT_EQ(Count("GOLD_DUMMY"), 1u);
+    EXPECT_EQ(Inventory(avatar)->GetGold(), 4u);
     EXPECT_FLOAT_EQ(Reaction(well)->GetCooldown(), 2.0f);
     NextStep(well, 1.0f);
-    Touch(well, hero);
+    Touch(well, avatar);
     EXPECT_EQ(Count("GOLD_DUMMY"), 1u);
+    EXPECT_EQ(Inventory(avatar)->GetGold(), 4u);
     NextStep(well, 1.0f);
-    Touch(well, hero);
+    Touch(well, avatar);
     EXPECT_EQ(Count("GOLD_DUMMY"), 2u);
+    EXPECT_EQ(Inventory(avatar)->GetGold(), 3u);
+
+    // A player without an inventory always has a coin to give.
+    const CHandle<CEntity> hero = Hero(1, {0.0f, 0.0f, 2.0f});
+    NextStep(well, 2.0f);
+    Touch(well, hero);
+    EXPECT_EQ(Count("GOLD_DUMMY"), 3u);
 }
 
 TEST_F(ActionOnCollisionTest, AWellSwitchesOffAfterTenCoins)
