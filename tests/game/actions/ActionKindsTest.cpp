@@ -3,10 +3,13 @@
 
 #include "game/actions/ActionsEntity.h"
 #include "game/actions/ActionsWorld.h"
+#include "game/dungeon/RandomDungeon.h"
 #include "game/rules/GameInfo.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
+#include "game/world/physics/PhysicWorld.h"
+#include "tests/game/dungeon/ServerDungeonTestUtil.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
 
@@ -124,6 +127,21 @@ TEST_F(ActionKindsTest, HurtSelfHealsDealsAndTakesPercentages)
         Load(list, std::string("{ *TYPE \"HURTSELF\" ") + c.keys + " }");
         Perform(list, victim);
         EXPECT_EQ(HealthOf(victim), c.after) << c.keys;
+        Entities().DestroyEntityByHandle(victim, false, false);
+        Tick();
+    }
+}
+
+TEST_F(ActionKindsTest, HurtSelfCanCritRulesCriticalHitsOut)
+{
+    // The performer hits itself and always lands a double critical when it may.
+    const std::pair<const char*, std::uint32_t> cases[] = {{"", 120}, {"*CAN_CRIT 0", 120}, {"*CAN_CRIT 1", 125}};
+    for (const auto& [keys, after] : cases) {
+        const CHandle<CEntity> victim = Victim("DMG_VICTIM", {}, {{"CRIT_CHANCE", 100.0f}, {"CRIT_DAMAGE", 200.0f}});
+        CList list;
+        Load(list, std::string("{ *TYPE \"HURTSELF\" *VALUE 5 ") + keys + " }");
+        Perform(list, victim);
+        EXPECT_EQ(HealthOf(victim), after) << keys;
         Entities().DestroyEntityByHandle(victim, false, false);
         Tick();
     }
@@ -403,6 +421,151 @@ TEST_F(ActionKindsTest, ImpulsePushesAwayAndNotFromTheSamePlace)
     Perform(list, pushed, from);
     Step();
     EXPECT_GT(pushed.Get()->GetVelocity().x, 0.0f);
+}
+
+// The dungeon tests' crypt as the level, at level number 3.
+class ActionKindsDungeonTest : public ActionKindsTest {
+protected:
+    void SetUp() override
+    {
+        ActionKindsTest::SetUp();
+        scratch.Write("data/DataCommon/DungeonTemplates/TestCrypt.def", ServerDungeonTest::kDungeonText);
+        scratch.Write("data/DataCommon/DungeonTemplates/TestCave.def", ServerDungeonTest::kCaveText);
+        scratch.Write("data/DataCommon/GenerationTemplates/TestGen.def", ServerDungeonTest::kGenerationText);
+        world.GetLevelHolder()->SetDungeonServices(services.Services(), &services);
+        SLevelLoadRequest request;
+        request.levelIndex = 3;
+        request.templateName = "TestCrypt";
+        ASSERT_TRUE(world.GetLevelHolder()->LoadLevel(request));
+        ASSERT_NE(world.GetRandomDungeon(), nullptr);
+        ASSERT_EQ(world.GetRandomDungeon()->GetDungeonType(), DUNGEON_KIND_DUNGEON);
+        ASSERT_EQ(world.GetLevelNumber(), 3);
+    }
+
+    bool Blocked(const CVector3& at) const
+    {
+        const SDungeonCell* cell = Dungeon().GetLayout().GetView().GetCell(WorldToCell(at));
+        return !cell || (cell->flags & SDungeonCell::kWall) != 0;
+    }
+    const CRandomDungeon& Dungeon() const { return *world.GetRandomDungeon(); }
+
+    // A blink from a room cell's centre along an axis: what the target meets.
+    struct SBlink {
+        CVector3 start;
+        float yaw = 0.0f;
+        CVector3 direction;
+        float distance = 0.0f;
+        bool rayHits = false;
+        CVector3 hit;
+    };
+    enum class ETarget { Wall, OtherRoom, SameRoom };
+    // The first blink whose target is of the kind and whose ray hits or not.
+    bool FindBlink(ETarget kind, bool rayHits, SBlink& out)
+    {
+        const CRandomDungeon& dungeon = Dungeon();
+        const float yaws[] = {0.0f, 1.5707964f, 3.1415927f, -1.5707964f};
+        for (std::int32_t y = 0; y < dungeon.GetHeight(); ++y) {
+            for (std::int32_t x = 0; x < dungeon.GetWidth(); ++x) {
+                const CVector3 start(x * 2.0f + 1.0f, 1.0f, y * 2.0f + 1.0f);
+                const std::int32_t room = dungeon.GetRoomIdAt(start);
+                if (room < 0 || Blocked(start))
+                    continue;
+                for (const float yaw : yaws) {
+                    for (const float distance : {3.0f, 5.0f, 7.0f}) {
+                        const CVector3 direction(std::sin(yaw), 0.0f, std::cos(yaw));
+                        const CVector3 target = start + direction * distance;
+                        const ETarget met = Blocked(target) ? ETarget::Wall
+                                            : dungeon.GetRoomIdAt(target) == room ? ETarget::SameRoom
+                                                                                  : ETarget::OtherRoom;
+                        if (met != kind)
+                            continue;
+                        CVector3 hit;
+                        if (world.GetPhysicWorld()->RayCast(28, start, target, &hit) == rayHits) {
+                            out = {start, yaw, direction, distance, rayHits, hit};
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    }
+    // The performer blinks; where it ends up and where its decoy is.
+    std::pair<CVector3, std::vector<CHandle<CEntity>>> Blink(const SBlink& blink)
+    {
+        const CHandle<CEntity> performer = Victim("DMG_VICTIM", blink.start);
+        performer.Get()->SetYawImmediate(blink.yaw);
+        CList list;
+        Load(list, "{ *TYPE \"DECOY\" *DIST " + std::to_string(blink.distance) + " *DECOY \"ACT_DECOY\" }");
+        Perform(list, performer);
+        return {performer.Get()->GetPosition(), ChildrenNamed(performer, "ACT_DECOY")};
+    }
+    static void ExpectNear(const CVector3& a, const CVector3& b, const char* what)
+    {
+        EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
+        EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
+        EXPECT_NEAR(a.z, b.z, 1e-3f) << what;
+    }
+
+    ServerDungeonTest::CRecordingServices services;
+};
+
+TEST_F(ActionKindsDungeonTest, DecoyIntoAWallStopsOneUnitShortOfIt)
+{
+    SBlink blink;
+    ASSERT_TRUE(FindBlink(ETarget::Wall, true, blink));
+    const auto [at, decoys] = Blink(blink);
+    ExpectNear(at, blink.hit - blink.direction, "one unit short of the wall");
+    EXPECT_LT((at - blink.start).Length(), blink.distance - 1.0f);
+    ASSERT_EQ(decoys.size(), 1u);
+    ExpectNear(decoys[0].Get()->GetPosition(), blink.start, "the decoy stays where the performer stood");
+}
+
+TEST_F(ActionKindsDungeonTest, DecoyAcrossARoomBoundaryIsShortenedThoughTheTargetIsOpen)
+{
+    SBlink blink;
+    ASSERT_TRUE(FindBlink(ETarget::OtherRoom, true, blink));
+    const auto [at, decoys] = Blink(blink);
+    ExpectNear(at, blink.hit - blink.direction, "shortened by the ray");
+    ASSERT_EQ(decoys.size(), 1u);
+}
+
+TEST_F(ActionKindsDungeonTest, DecoyRefusedWithNothingOnTheRayStaysAtTheStart)
+{
+    // A refused target and a ray that hits nothing leave no hit point: no blink.
+    SBlink blink;
+    ASSERT_TRUE(FindBlink(ETarget::OtherRoom, false, blink));
+    const auto [at, decoys] = Blink(blink);
+    ExpectNear(at, blink.start, "no blink");
+    ASSERT_EQ(decoys.size(), 1u);
+    ExpectNear(decoys[0].Get()->GetPosition(), blink.start, "the decoy at the start");
+}
+
+TEST_F(ActionKindsDungeonTest, DecoyWithinItsRoomBlinksTheWholeDistance)
+{
+    SBlink blink;
+    ASSERT_TRUE(FindBlink(ETarget::SameRoom, false, blink));
+    const auto [at, decoys] = Blink(blink);
+    ExpectNear(at, blink.start + blink.direction * blink.distance, "the whole distance");
+}
+
+TEST_F(ActionKindsDungeonTest, DrainGrowsWithTheLevelNumber)
+{
+    // Level 3, factor 2: 1 + 1 x 2 x (3 - 1) = 5 a tick each way.
+    const CHandle<CEntity> drainer = Victim("DMG_VICTIM", {});
+    const CHandle<CEntity> victim = Victim("DMG_VICTIM", {3.0f, 0.0f, 0.0f});
+    Hit(drainer, {}, 20, Certain());
+    CList list;
+    Load(list, R"({ *TYPE "DRAIN_HEALTH" *TICK_TIME 1 *DIFFICULTY_FACTOR 2 *DAMAGE 1 *HEAL 1 })");
+    Perform(list, drainer, victim);
+    list.UpdateActions(drainer, 1.0f);
+    EXPECT_EQ(HealthOf(victim), 130u) << "the first update comes before the first tick";
+    list.UpdateActions(drainer, 1.0f);
+    EXPECT_EQ(HealthOf(victim), 125u);
+    EXPECT_EQ(HealthOf(drainer), 115u);
+    list.UpdateActions(drainer, 1.0f);
+    EXPECT_EQ(HealthOf(victim), 120u);
+    EXPECT_EQ(HealthOf(drainer), 120u);
 }
 
 } // namespace
