@@ -61,7 +61,11 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "DMG_TOUCH", "DMG_SLASH", "DMG_BLAST", "DMG_BOLT", "DMG_WALL", "DMG_LEECH",
                                                "BRN_ENEMY", "BRN_FEARLESS", "BRN_FOE", "BRN_FRIEND", "BRN_CHILD",
                                                "BRN_RIVAL", "BRN_ALLY", "BRN_WALL", "BRN_HOLE",
-                                               "BRN_LEVER", "BRN_AUTO_LEVER"};
+                                               "BRN_LEVER", "BRN_AUTO_LEVER", "PROJ_DRAIN_HEALTH", "ACT_DECOY",
+                                               "ACT_MARKER", "ACT_SHOT", "ACT_BOSS", "ACT_BUFFABLE",
+                                               "ACT_DESTROY_BOLT", "ACT_LANDING_BOLT", "ACT_BUFF_TOTEM", "ACT_WELL",
+                                               "ACT_SELL_SPOT", "ACT_GOD_ALTAR", "GOLD_WELL", "GOLD_DUMMY",
+                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
