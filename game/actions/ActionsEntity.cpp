@@ -1,6 +1,7 @@
 #include "game/actions/ActionsEntity.h"
 
 #include "core/math/MathUtils.h"
+#include "game/actions/ActionKindUtil.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/combat/ComponentPhysic.h"
@@ -17,6 +18,9 @@
 #include <cmath>
 #include <limits>
 
+using ActionKinds::WorldOf;
+using ActionKinds::DefOf;
+
 namespace {
 
 // CHARACTERS and SNAKE.
@@ -32,21 +36,10 @@ CComponentBuffs* BuffsOf(CEntity* entity)
     return entity ? dynamic_cast<CComponentBuffs*>(entity->GetComponent(COMPONENT_BUFFS)) : nullptr;
 }
 
-CWorld* WorldOf(const CEntity* entity)
-{
-    CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
-    return entities ? entities->GetWorld() : nullptr;
-}
-
 const CGameInfo* GameInfoOf(const IActionDef* def)
 {
     const CArchetypeManager* manager = def ? def->GetArchetypeManager() : nullptr;
     return manager ? manager->GetGameInfo() : nullptr;
-}
-
-template <class Def> const Def& DefOf(const IAction& action)
-{
-    return *static_cast<const Def*>(action.GetDef());
 }
 
 } // namespace

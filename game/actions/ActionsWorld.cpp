@@ -2,6 +2,7 @@
 
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
+#include "game/actions/ActionKindUtil.h"
 #include "game/actions/ActionStandins.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentStats.h"
@@ -19,27 +20,15 @@
 
 #include <cmath>
 
+using ActionKinds::WorldOf;
+using ActionKinds::DefOf;
+using ActionKinds::Text;
+
 namespace {
 
 // STATIC_WALL, STATIC_HOLE and STATIC.
 constexpr std::uint16_t kMoveMask = 28;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
-
-CWorld* WorldOf(const CEntity* entity)
-{
-    CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
-    return entities ? entities->GetWorld() : nullptr;
-}
-
-template <class Def> const Def& DefOf(const IAction& action)
-{
-    return *static_cast<const Def*>(action.GetDef());
-}
-
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
 
 CVector3 YawDirection(float yaw)
 {

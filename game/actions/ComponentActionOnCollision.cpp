@@ -2,6 +2,7 @@
 
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
+#include "game/actions/ActionKindUtil.h"
 #include "game/actions/ActionStandins.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentKeys.h"
@@ -22,12 +23,10 @@
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicContact.h"
 
-namespace {
+using ActionKinds::WorldOf;
+using ActionKinds::Text;
 
-std::string Text(const char* text)
-{
-    return text ? text : "";
-}
+namespace {
 
 std::int32_t ActionFromName(const char* name)
 {
@@ -94,12 +93,6 @@ void CComponentActionOnCollisionDef::ReleaseResources()
 }
 
 namespace {
-
-CWorld* WorldOf(const CEntity* entity)
-{
-    CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
-    return entities ? entities->GetWorld() : nullptr;
-}
 
 bool IsCharacter(const CEntity* entity)
 {

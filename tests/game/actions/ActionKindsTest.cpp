@@ -510,43 +510,34 @@ protected:
     ServerDungeonTest::CRecordingServices services;
 };
 
-TEST_F(ActionKindsDungeonTest, DecoyIntoAWallStopsOneUnitShortOfIt)
+TEST_F(ActionKindsDungeonTest, DecoyBlinksShortOfWallsAndRoomBoundariesOrNotAtAll)
 {
-    SBlink blink;
-    ASSERT_TRUE(FindBlink(ETarget::Wall, true, blink));
-    const auto [at, decoys] = Blink(blink);
-    ExpectNear(at, blink.hit - blink.direction, "one unit short of the wall");
-    EXPECT_LT((at - blink.start).Length(), blink.distance - 1.0f);
-    ASSERT_EQ(decoys.size(), 1u);
-    ExpectNear(decoys[0].Get()->GetPosition(), blink.start, "the decoy stays where the performer stood");
-}
-
-TEST_F(ActionKindsDungeonTest, DecoyAcrossARoomBoundaryIsShortenedThoughTheTargetIsOpen)
-{
-    SBlink blink;
-    ASSERT_TRUE(FindBlink(ETarget::OtherRoom, true, blink));
-    const auto [at, decoys] = Blink(blink);
-    ExpectNear(at, blink.hit - blink.direction, "shortened by the ray");
-    ASSERT_EQ(decoys.size(), 1u);
-}
-
-TEST_F(ActionKindsDungeonTest, DecoyRefusedWithNothingOnTheRayStaysAtTheStart)
-{
-    // A refused target and a ray that hits nothing leave no hit point: no blink.
-    SBlink blink;
-    ASSERT_TRUE(FindBlink(ETarget::OtherRoom, false, blink));
-    const auto [at, decoys] = Blink(blink);
-    ExpectNear(at, blink.start, "no blink");
-    ASSERT_EQ(decoys.size(), 1u);
-    ExpectNear(decoys[0].Get()->GetPosition(), blink.start, "the decoy at the start");
-}
-
-TEST_F(ActionKindsDungeonTest, DecoyWithinItsRoomBlinksTheWholeDistance)
-{
-    SBlink blink;
-    ASSERT_TRUE(FindBlink(ETarget::SameRoom, false, blink));
-    const auto [at, decoys] = Blink(blink);
-    ExpectNear(at, blink.start + blink.direction * blink.distance, "the whole distance");
+    enum class EEnd { ShortOfTheHit, Start, Target };
+    struct SCase {
+        const char* what;
+        ETarget target;
+        bool rayHits;
+        EEnd end;
+    };
+    const SCase cases[] = {
+        {"into a wall: one unit short of it", ETarget::Wall, true, EEnd::ShortOfTheHit},
+        {"across a room boundary, the target open: shortened by the ray", ETarget::OtherRoom, true,
+         EEnd::ShortOfTheHit},
+        // A refused target and a ray that hits nothing leave no hit point.
+        {"refused with nothing on the ray: no blink", ETarget::OtherRoom, false, EEnd::Start},
+        {"within its room: the whole distance", ETarget::SameRoom, false, EEnd::Target},
+    };
+    for (const SCase& c : cases) {
+        SBlink blink;
+        ASSERT_TRUE(FindBlink(c.target, c.rayHits, blink)) << c.what;
+        const auto [at, decoys] = Blink(blink);
+        const CVector3 expected = c.end == EEnd::ShortOfTheHit ? blink.hit - blink.direction
+                                  : c.end == EEnd::Start       ? blink.start
+                                                               : blink.start + blink.direction * blink.distance;
+        ExpectNear(at, expected, c.what);
+        ASSERT_EQ(decoys.size(), 1u) << c.what;
+        ExpectNear(decoys[0].Get()->GetPosition(), blink.start, c.what);
+    }
 }
 
 TEST_F(ActionKindsDungeonTest, DrainGrowsWithTheLevelNumber)
