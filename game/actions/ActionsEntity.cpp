@@ -101,7 +101,7 @@ void CActionBuff::Perform(CHandle<CEntity> performer, CHandle<CEntity> other, co
     params.SetFloat("DAMAGE_FACTOR", def.damageFactor);
     params.SetBool("POISON", def.poison);
     params.SetBool("FIRE", def.fire);
-    // The buffs component takes no parameters yet: the map is kept for when it does.
+    // The map belongs in the AddBuff that takes a parameter map, once the buffs have it; kept until then.
     buff = buffs->AddBuff(buffInfo, def.time, self ? self->GetId() : std::uint16_t{0});
 }
 
