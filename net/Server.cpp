@@ -793,3 +793,13 @@ void CServer::SendLinks(std::int64_t nowNs)
             client->SendQueued(nowNs, *socket);
     }
 }
+
+bool CServer::PostGodUnlock(std::uint8_t godIndex, bool firstFlag, bool secondFlag)
+{
+    if (!eventSink)
+        return false;
+    const std::uint8_t payload[3] = {godIndex, static_cast<std::uint8_t>(firstFlag ? 1 : 0),
+                                     static_cast<std::uint8_t>(secondFlag ? 1 : 0)};
+    eventSink->PostServerEvent(SERVER_EVENT_GOD_UNLOCKED, payload, sizeof payload);
+    return true;
+}

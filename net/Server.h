@@ -39,6 +39,8 @@ enum EServerEvent : std::uint32_t {
     SERVER_EVENT_LOCAL_READY = 10,
     SERVER_EVENT_ADDRESS_LOST = 11,
     SERVER_EVENT_FAILED = 12,
+    // u8 god index, u8 first flag, u8 second flag.
+    SERVER_EVENT_GOD_UNLOCKED = 13,
 };
 
 class IServerEventSink {
@@ -138,6 +140,8 @@ public:
 
     void SetLevelToLoad(const CLevelInfo* level) override;
     void BeginMapChange() override;
+    // As SERVER_EVENT_GOD_UNLOCKED to the sink; false without one.
+    bool PostGodUnlock(std::uint8_t godIndex, bool firstFlag, bool secondFlag) override;
     void SendRunMapToClients(bool advance) override;
     const SGameSettings& GetGameSettings() const override { return settings; }
 

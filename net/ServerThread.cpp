@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 namespace {
@@ -44,6 +45,7 @@ bool started = false;
 bool addressReady = false;
 bool failed = false;
 SNetAddress serverAddress;
+std::deque<SServerGodUnlock> godUnlocks;
 
 void SetDebugBit(std::uint32_t bit, bool on)
 {
@@ -319,9 +321,22 @@ void PollServerThreadEvents()
             break;
         case SERVER_EVENT_ADDRESS_LOST: addressReady = false; break;
         case SERVER_EVENT_FAILED: failed = true; break;
+        case SERVER_EVENT_GOD_UNLOCKED:
+            if (length == 3)
+                godUnlocks.push_back({payload[0], payload[1] != 0, payload[2] != 0});
+            break;
         default: break; // the Steam id needs a running Steam client
         }
     }
+}
+
+bool TakeServerGodUnlock(SServerGodUnlock& out)
+{
+    if (godUnlocks.empty())
+        return false;
+    out = godUnlocks.front();
+    godUnlocks.pop_front();
+    return true;
 }
 
 void SetDrawEntityDebug(bool on) { SetDebugBit(kServerDebugEntity, on); }

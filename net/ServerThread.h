@@ -74,6 +74,16 @@ bool IsServerRequestPending();
 std::uint32_t GetDroppedServerCommandCount();
 void PollServerThreadEvents();
 
+// A god the server's world unlocked for the local player, for the profile
+// owner to apply on the main thread.
+struct SServerGodUnlock {
+    std::uint8_t godIndex = 0;
+    bool firstFlag = false;
+    bool secondFlag = false;
+};
+// The oldest unlock the events brought; false when none waits.
+bool TakeServerGodUnlock(SServerGodUnlock& out);
+
 // Server debug flags, one word of bits applied to the local server's world.
 enum EServerDebugFlag : std::uint32_t {
     kServerDebugEntity = 1,

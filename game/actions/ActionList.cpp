@@ -1,10 +1,13 @@
 #include "game/actions/ActionList.h"
 
 #include "core/math/Random.h"
+#include "game/actions/ActionsEntity.h"
+#include "game/actions/ActionsWorld.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -26,10 +29,42 @@ constexpr std::array<std::pair<const char*, EActionType>, 13> kActionNames = {{
     {"SEND_EVENT", ACTION_SEND_EVENT},
 }};
 
-// By kind number; the kinds put their constructors here as they are built.
+template <class Def> IActionDef* MakeDef(CArchetypeManager* manager)
+{
+    return new (std::nothrow) Def(manager);
+}
+
+template <class Action> IAction* MakeAction(const IActionDef* def, IActionHandler* handler)
+{
+    return new (std::nothrow) Action(def, handler);
+}
+
+template <class Def, class Action> constexpr SActionKindMakers Kind()
+{
+    return {&MakeDef<Def>, &MakeAction<Action>};
+}
+
+// By kind number; the kinds not built yet (REGISTER, BEHAVIOUR) have none.
+std::array<SActionKindMakers, kActionTypeCount> BuiltInKinds()
+{
+    std::array<SActionKindMakers, kActionTypeCount> makers{};
+    makers[ACTION_SPAWN] = Kind<CActionDefSpawn, CActionSpawn>();
+    makers[ACTION_SHOOT] = Kind<CActionDefShoot, CActionShoot>();
+    makers[ACTION_BUFF] = Kind<CActionDefBuff, CActionBuff>();
+    makers[ACTION_STAT] = Kind<CActionDefStat, CActionStat>();
+    makers[ACTION_HURT_SELF] = Kind<CActionDefHurtSelf, CActionHurtSelf>();
+    makers[ACTION_DRAIN_HEALTH] = Kind<CActionDefDrainHealth, CActionDrainHealth>();
+    makers[ACTION_TELEPORT] = Kind<CActionDefTeleport, CActionTeleport>();
+    makers[ACTION_DAMAGE_HEAL_ENTITIES] = Kind<CActionDefDamageHealEntities, CActionDamageHealEntities>();
+    makers[ACTION_IMPULSE_FORCE] = Kind<CActionDefImpulseForce, CActionImpulseForce>();
+    makers[ACTION_DECOY] = Kind<CActionDefDecoy, CActionDecoy>();
+    makers[ACTION_SEND_EVENT] = Kind<CActionDefSendEvent, CActionSendEvent>();
+    return makers;
+}
+
 std::array<SActionKindMakers, kActionTypeCount>& KindMakers()
 {
-    static std::array<SActionKindMakers, kActionTypeCount> makers{};
+    static std::array<SActionKindMakers, kActionTypeCount> makers = BuiltInKinds();
     return makers;
 }
 

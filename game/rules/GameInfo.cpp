@@ -88,3 +88,10 @@ const SChallengeInfo* CGameInfo::GetChallengeDef(std::uint32_t index) const
     const auto found = challenges.find(index);
     return found == challenges.end() ? nullptr : &found->second;
 }
+
+void CGameInfo::AddGod(const std::string& name)
+{
+    if (gods.size() >= kMaxGods)
+        return;
+    gods.push_back({static_cast<std::uint8_t>(gods.size()), name});
+}

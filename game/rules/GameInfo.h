@@ -89,6 +89,12 @@ struct SPinInfo {
     std::vector<SBonusInfo> bonuses;
 };
 
+// A god of the god table; its index is its place in the profile's god tables.
+struct SGodInfo {
+    std::uint8_t index = 0;
+    std::string name;
+};
+
 // A price or reward at a dungeon level: base + base x (level - 1) x 0.2,
 // rounded (level 1 gives the base, level 6 twice the base; nothing below 0).
 std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level);
@@ -120,6 +126,8 @@ public:
     const SChallengeInfo* GetChallengeDef(std::uint32_t index) const;
     // In file order.
     const std::vector<STipInfo>& GetTips() const { return tips; }
+    // The god table in index order.
+    const std::vector<SGodInfo>& GetGods() const { return gods; }
 
     // Filling by hand, for the callers' tests.
     void AddBuff(const std::string& name, EBuffType type = BUFF_TYPE_NONE);
@@ -129,6 +137,9 @@ public:
     void AddMask(const SMaskInfo& mask) { masks.push_back(mask); }
     void AddChallenge(std::uint32_t index, const SChallengeInfo& challenge) { challenges[index] = challenge; }
     void AddTip(const STipInfo& tip) { tips.push_back(tip); }
+    static constexpr std::size_t kMaxGods = 16;
+    // The next index; ignored once the profile's god places are taken.
+    void AddGod(const std::string& name);
 
 private:
     std::vector<std::unique_ptr<SBuffInfo>> buffs;
@@ -139,4 +150,5 @@ private:
     std::vector<SMaskInfo> masks;
     std::map<std::uint32_t, SChallengeInfo> challenges;
     std::vector<STipInfo> tips;
+    std::vector<SGodInfo> gods;
 };

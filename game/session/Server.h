@@ -61,4 +61,9 @@ public:
     virtual void BeginMapChange() = 0;
     virtual void SendRunMapToClients(bool advance) = 0;
     virtual const SGameSettings& GetGameSettings() const = 0;
+
+    // The local player's profile belongs to the main thread: a god unlocked
+    // in the world (its index and the two flags of its entry) is handed
+    // there. False when nothing could take it.
+    virtual bool PostGodUnlock(std::uint8_t /*godIndex*/, bool /*firstFlag*/, bool /*secondFlag*/) { return false; }
 };

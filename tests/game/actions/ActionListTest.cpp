@@ -120,7 +120,7 @@ TEST_F(ActionListTest, LoadingKeepsTheChildrenOfKnownKindsThatLoaded)
         {"file order, two kinds", "{ *TYPE \"STAT\" *ID \"s\" } " + Children(2), {"s", "0", "1"}, false},
         {"lower-case kind", "{ *TYPE \"spawn\" *ID \"x\" } " + Children(1), {"0"}, false},
         {"no kind", "{ *ID \"x\" } " + Children(1), {"0"}, false},
-        {"unregistered kind", "{ *TYPE \"TELEPORT\" *ID \"x\" } " + Children(1), {"0"}, false},
+        {"unregistered kind", "{ *TYPE \"REGISTER\" *ID \"x\" } " + Children(1), {"0"}, false},
         {"failed load", Children(1) + "{ *TYPE \"SPAWN\" *ID \"x\" *FAIL 1 }", {"0"}, false},
     };
     for (const SCase& test : cases) {

@@ -85,10 +85,16 @@ protected:
 
     DamageWorld()
     {
-        for (const EComponentType type : kTypes) {
-            builtInDefs.push_back(GetComponentDefConstructor(type));
-            builtInClasses.push_back(GetComponentConstructor(type));
-        }
+        for (const EComponentType type : kTypes)
+            UseGameClasses(type);
+    }
+    // The game's own classes for one more type; from a test's constructor,
+    // while no stand-in has replaced them.
+    void UseGameClasses(EComponentType type)
+    {
+        gameTypes.push_back(type);
+        builtInDefs.push_back(GetComponentDefConstructor(type));
+        builtInClasses.push_back(GetComponentConstructor(type));
     }
     ~DamageWorld() override
     {
@@ -111,9 +117,9 @@ protected:
     {
         ArchetypeTest::ArchetypeWorld::SetUp();
         TestSupport::RegisterWorldTestClasses(classes);
-        for (std::size_t i = 0; i < std::size(kTypes); ++i) {
-            scopedDefs.push_back(std::make_unique<ComponentTest::CScopedDefClass>(kTypes[i], builtInDefs[i]));
-            scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(kTypes[i], builtInClasses[i]));
+        for (std::size_t i = 0; i < gameTypes.size(); ++i) {
+            scopedDefs.push_back(std::make_unique<ComponentTest::CScopedDefClass>(gameTypes[i], builtInDefs[i]));
+            scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(gameTypes[i], builtInClasses[i]));
         }
         scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_ANIMATION, &MakeProbe));
         // The avatars the world makes at Init need a shape with the game's physics.
@@ -254,6 +260,7 @@ protected:
 
     static constexpr EComponentType kTypes[] = {COMPONENT_PHYSIC, COMPONENT_STATS, COMPONENT_TAKE_DAMAGE,
                                                 COMPONENT_DAMAGE};
+    std::vector<EComponentType> gameTypes;
     std::vector<FComponentDefConstructor> builtInDefs;
     std::vector<FComponentConstructor> builtInClasses;
     std::vector<std::unique_ptr<ComponentTest::CScopedDefClass>> scopedDefs;

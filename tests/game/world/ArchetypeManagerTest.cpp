@@ -66,7 +66,12 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "PROJ_HOMINGMISSILE", "SHT_LOCKED", "SHT_MARK", "SHT_MELEE",
                                                "SHT_MELEE_NOW", "SHT_MELEE_TARGET", "SHT_MELEE_LATE", "PROJ_RAY",
                                                "PROJ_RAY_BLAST", "SHT_RAYGUN", "SHT_SHOOTER", "SHT_SLASH",
-                                               "SHT_SPEEDY", "STEADY_SHOT_FX", "SHT_MARKER"};
+                                               "SHT_SPEEDY", "STEADY_SHOT_FX", "SHT_MARKER",
+                                               "PROJ_DRAIN_HEALTH", "ACT_DECOY",
+                                               "ACT_MARKER", "ACT_SHOT", "ACT_BOSS", "ACT_BUFFABLE",
+                                               "ACT_DESTROY_BOLT", "ACT_LANDING_BOLT", "ACT_BUFF_TOTEM", "ACT_WELL",
+                                               "ACT_SELL_SPOT", "ACT_GOD_ALTAR", "GOLD_WELL", "GOLD_DUMMY",
+                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
