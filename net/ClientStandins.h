@@ -108,7 +108,8 @@ public:
     CMusicPlayer* GetMusicPlayer() override { return nullptr; }
     void StopMusic(std::int32_t slot) override;
     void StopServer() override;
-    bool IsLocalServerReady() const override { return localServerReady; }
+    // Set by a test, or the local server thread runs and has reported ready.
+    bool IsLocalServerReady() const override;
     void PostLocalServerEvent(std::uint32_t event, std::uint32_t value) override;
 
     IRasterizerContext* GetLoaderContext() override { return loaderContext; }

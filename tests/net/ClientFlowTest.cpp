@@ -11,7 +11,10 @@
 #include "net/ClientFlow.h"
 
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <set>
+#include <string>
 
 using namespace ClientTest;
 
@@ -437,6 +440,21 @@ TEST_F(ClientFlowTest, TheEndOfAQuestCompletesItUnlocksTheNextGivesItsMaskAndSho
     Route(ENetMessage::END_OF_QUEST, {9});
     EXPECT_EQ(services.profile.questState[9], SProfileData::kQuestCompleted);
     EXPECT_EQ(LogFrom(again), std::vector<std::string>{"RequestProfileSave"});
+}
+
+// The message boxes of the client and its mode host show English text, not their keys.
+TEST(ClientTexts, TheKeysOfTheClientsMessageBoxesHaveEnglishTexts)
+{
+    std::set<std::string> keys;
+    for (const char* name : {"Menu.txt", "Multiplayer.txt"}) {
+        std::ifstream file(std::string(FJT_SOURCE_DIR) + "/data/Text/English/" + name);
+        ASSERT_TRUE(file) << name;
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("TEXT_", 0) == 0)
+                keys.insert(line);
+    }
+    for (const char* key : {CGameModeHost::kMenuFailedText, CClient::kConnectionErrorText})
+        EXPECT_EQ(keys.count(key), 1u) << key << " has no English text";
 }
 
 TEST(ClientLoadingTip, TheBossesTipComesFirstElseOneOfNoBossIsDrawn)
