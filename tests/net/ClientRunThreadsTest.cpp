@@ -140,7 +140,9 @@ TEST_F(ClientRunThreadsTest, ARunGoesFromTheMapThroughALevelItsEndAndARestartToT
     ASSERT_TRUE(client->StartConnecting());
 
     // Joined, the server's run map comes first.
-    ASSERT_TRUE(RunUntilState(CLIENT_STATE_RUN_MAP)) << "GO_TO_MAP after the join, state " << client->GetClientState() << ", refused " << client->GetProtocolErrors();
+    ASSERT_TRUE(RunUntilState(CLIENT_STATE_RUN_MAP))
+        << "GO_TO_MAP after the join, state " << client->GetClientState() << ", refused "
+        << client->GetProtocolErrors();
     ASSERT_NE(client->GetClientWorld()->GetDungeonMasterClient(), nullptr);
     EXPECT_EQ(client->states, (std::vector<std::int32_t>{2, 6, 7, 8, 9, 16}));
 
