@@ -2,8 +2,8 @@
 // Stand-ins for what the client reaches above itself until the front end
 // installs its own services: they record every call, in order, as one line
 // of text, and answer with settable results. The message box still shows
-// (headless runs print it), and stopping the server stops the local server
-// thread.
+// (headless runs print it), stopping the server stops the local server
+// thread, and the pause flags and the send limit reach it while it runs.
 
 #include "game/world/ClientWorldStandins.h"
 #include "net/ClientServices.h"
