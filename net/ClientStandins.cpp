@@ -234,9 +234,21 @@ void CStandinClientServices::StopServer()
     StopServerThread();
 }
 
+bool CStandinClientServices::IsLocalServerReady() const
+{
+    return localServerReady || (IsServerThreadRunning() && IsServerAddressReady());
+}
+
 void CStandinClientServices::PostLocalServerEvent(std::uint32_t event, std::uint32_t value)
 {
     AppendStandinRecord(log, "PostLocalServerEvent " + std::to_string(event) + " " + std::to_string(value));
+    // The client's event numbers are the thread's command numbers.
+    if (!IsServerThreadRunning())
+        return;
+    if (event == SERVER_COMMAND_PAUSE_FLAGS)
+        PostServerPauseFlags(value);
+    else if (event == SERVER_COMMAND_SEND_LIMIT)
+        PostServerSendLimit(value);
 }
 
 void CStandinClientServices::UpdateInput(float) { AppendStandinRecord(log, "UpdateInput"); }

@@ -2,8 +2,8 @@
 // Stand-ins for what the client reaches above itself until the front end
 // installs its own services: they record every call, in order, as one line
 // of text, and answer with settable results. The message box still shows
-// (headless runs print it), and stopping the server stops the local server
-// thread.
+// (headless runs print it), stopping the server stops the local server
+// thread, and the pause flags and the send limit reach it while it runs.
 
 #include "game/world/ClientWorldStandins.h"
 #include "net/ClientServices.h"
@@ -108,7 +108,8 @@ public:
     CMusicPlayer* GetMusicPlayer() override { return nullptr; }
     void StopMusic(std::int32_t slot) override;
     void StopServer() override;
-    bool IsLocalServerReady() const override { return localServerReady; }
+    // Set by a test, or the local server thread runs and has reported ready.
+    bool IsLocalServerReady() const override;
     void PostLocalServerEvent(std::uint32_t event, std::uint32_t value) override;
 
     IRasterizerContext* GetLoaderContext() override { return loaderContext; }

@@ -284,8 +284,7 @@ void CServer::SendRunMapToClients(bool advance)
     gameEndSent = false;
     if (!restarting)
         restartedThisLevel = false;
-    CDungeonMaster* runMap = world ? world->GetDungeonMaster() : nullptr;
-    if (!runMap)
+    if (!world || !world->GetDungeonMaster())
         return;
     if (advance)
         runMap->CompleteCurrentNode();

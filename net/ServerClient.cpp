@@ -512,11 +512,10 @@ bool CServerClient::ProcessRequestState()
         server.SendLevelStart(*this);
         return true;
     case SERVER_STATE_RUN_MAP: {
-        CDungeonMaster* runMap = server.GetWorld() ? server.GetWorld()->GetDungeonMaster() : nullptr;
-        if (!runMap)
+        if (!server.GetWorld() || !server.GetWorld()->GetDungeonMaster())
             return false;
         SRunInfo info;
-        runMap->GetRunInfo(info);
+        server.GetRunMap().GetRunInfo(info);
         return QueueReliable(GetWireId(ENetMessage::GO_TO_MAP), info.bytes, SRunInfo::kSize);
     }
     default:

@@ -95,6 +95,7 @@ public:
 // Stand-in: the nodes a test puts in (none otherwise), each call recorded by
 // name; the run record and the completion go to the world's run map when it
 // has one, the level loads to the world's ChangeLevel and LoadLevelFromInfo.
+// With nodes, the run record is theirs: a grid of three rows.
 class CServerRunMapStandin final : public IServerRunMap {
 public:
     void AttachWorld(CWorld* owner) { world = owner; }

@@ -3,15 +3,23 @@
 // challenges, the end of a quest, the rewards and the loading screen's tips.
 
 #include "tests/net/ClientTestPeer.h"
+#include "tests/game/components/ClientComponentTestUtil.h"
 
 #include "core/StringUtils.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Random.h"
+#include "game/rules/ClientMatchManager.h"
 #include "game/rules/GameInfo.h"
+#include "game/session/GameSettings.h"
+#include "game/world/Archetype.h"
 #include "net/ClientFlow.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <set>
+#include <string>
 
 using namespace ClientTest;
 
@@ -439,6 +447,21 @@ TEST_F(ClientFlowTest, TheEndOfAQuestCompletesItUnlocksTheNextGivesItsMaskAndSho
     EXPECT_EQ(LogFrom(again), std::vector<std::string>{"RequestProfileSave"});
 }
 
+// The message boxes of the client and its mode host show English text, not their keys.
+TEST(ClientTexts, TheKeysOfTheClientsMessageBoxesHaveEnglishTexts)
+{
+    std::set<std::string> keys;
+    for (const char* name : {"Menu.txt", "Multiplayer.txt"}) {
+        std::ifstream file(std::string(FJT_SOURCE_DIR) + "/data/Text/English/" + name);
+        ASSERT_TRUE(file) << name;
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("TEXT_", 0) == 0)
+                keys.insert(line);
+    }
+    for (const char* key : {CGameModeHost::kMenuFailedText, CClient::kConnectionErrorText})
+        EXPECT_EQ(keys.count(key), 1u) << key << " has no English text";
+}
+
 TEST(ClientLoadingTip, TheBossesTipComesFirstElseOneOfNoBossIsDrawn)
 {
     CGameInfo info;
@@ -490,6 +513,81 @@ TEST_F(ClientFlowTest, TheMapHidesTheHUDAndTheNextLevelWaitsForThePlayerToShowIt
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_FALSE(Contains(services.log, "SetPlayerHUDVisible 1"));
+
+    // The local player's entity arrives: the next update shows the HUD, once.
+    CSnapshot snapshot;
+    snapshot.Reset(1, 0, 0, 1);
+    SNetPlayerBlock block;
+    block.entityId = 7;
+    block.focusEntityId = 7;
+    SNetEntityState state{};
+    state.flags = SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible;
+    // The player's entity: a client-side visual of the tests' data.
+    ClientComponentTest::CScopedClientClasses classes;
+    classes.Both<COMPONENT_VISUALIZATION>();
+    CArchetypeManager& archetypes = world().GetArchetypeManager();
+    const CArchetype* archetype = archetypes.LoadArchetypeFile("Archetypes/ClientWorld/Drifter.def");
+    archetypes.ResolveAllBases();
+    ASSERT_NE(archetype, nullptr);
+    state.archetypeId = archetype->GetId();
+    state.parentId = 0xFFFF;
+    state.ownerPlayerIndex = 255;
+    snapshot.SetLocalPlayerState(block, state);
+    snapshot.SetComplete(true);
+    world().ApplyServerState(snapshot);
+    world().ApplyWorldState(snapshot, 0);
+    ASSERT_NE(world().GetLocalPlayerEntityAnyState(), nullptr);
+    std::size_t start = services.log.size();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(std::count(services.log.begin() + static_cast<std::ptrdiff_t>(start), services.log.end(),
+                         "SetPlayerHUDVisible 1"),
+              1);
+    // Back on the map the HUD goes; the level after it shows it again.
+    start = services.log.size();
+    client->SetClientState(CLIENT_STATE_RUN_MAP);
+    EXPECT_EQ(LogFrom(start), std::vector<std::string>{"SetPlayerHUDVisible 0"});
+    client->SetClientState(CLIENT_STATE_LEVEL);
+    start = services.log.size();
+    Frame();
+    EXPECT_TRUE(Contains(LogFrom(start), "SetPlayerHUDVisible 1"));
+}
+
+// A world with its match manager: only a cooperative match's end fades out
+// towards the disconnect; an arena's end is the arena's own.
+TEST_F(ClientFlowTest, TheServersEndOfTheGameFadesOnlyACooperativeMatch)
+{
+    client.reset();
+    services.worldFactory = [this](IClientWorldClient& owner) -> std::unique_ptr<CClientWorld> {
+        auto full = std::make_unique<CClientWorld>(&owner, &services.worldServices, &meta);
+        return full->InitClientWorld() ? std::move(full) : nullptr;
+    };
+    client = std::make_unique<CClient>(nullptr, &services);
+    ASSERT_TRUE(client->Init(MODE_MAIN));
+    client->Update(kStep);
+    ASSERT_EQ(client->GetGameModeId(), MODE_MAIN);
+    ASSERT_NE(world().GetMatchManager(), nullptr);
+    const struct {
+        std::uint8_t mode;
+        bool fades;
+    } rows[] = {{GAME_MODE_COOP, true}, {GAME_MODE_DEATHMATCH, false}, {GAME_MODE_CTF, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.mode));
+        CSnapshot snapshot;
+        snapshot.Reset(1, 0, 0, 1);
+        SSnapshotHeader header;
+        header.gameMode = row.mode;
+        snapshot.SetHeader(header);
+        world().GetMatchManager()->ApplySnapshot(snapshot);
+        ASSERT_EQ(world().GetMatchManager()->GetMatchMode(), row.mode);
+        client->SetClientState(CLIENT_STATE_LEVEL);
+        const std::size_t start = services.log.size();
+        const std::int32_t saves = services.saveRequests;
+        Route(ENetMessage::GAME_END);
+        EXPECT_EQ(Contains(LogFrom(start), "mode 3 SetFade 2"), row.fades);
+        EXPECT_EQ(client->GetClientState(), row.fades ? CLIENT_STATE_LEVEL_ENDING : CLIENT_STATE_LEVEL);
+        EXPECT_EQ(services.saveRequests - saves, row.fades ? 1 : 0);
+    }
 }
 
 } // namespace
