@@ -1,8 +1,10 @@
 #include "game/components/ComponentStandins.h"
 
-#include "game/components/ComponentBrain.h"
+#include "core/math/Vector3.h"
 #include "game/components/ComponentUsableCompound.h"
+#include "game/components/combat/ComponentAttack.h"
 #include "game/components/combat/ComponentGoToEntity.h"
+#include "game/components/combat/ComponentShoot.h"
 #include "game/components/combat/ComponentTavorak.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
@@ -47,30 +49,47 @@ bool CComponentTavorak::IsActive() const { return false; }
 void CComponentTavorak::Deactivate() {}
 bool CComponentLoa::HasGodDied() const { return false; }
 
-// Stand-ins for the brain's operations and the usable compound's range and
-// user calls (see the header).
-bool CComponentBrain::MoveTo(const CVector3& goal, bool turn, float arrivalDistance, bool playerDriven)
-{
-    Tell(*this, "MoveTo", goal.x, goal.y, goal.z, turn, arrivalDistance, playerDriven);
-    return false;
-}
-void CComponentBrain::StopMoving() { Tell(*this, "StopMoving"); }
-void CComponentBrain::StartAttack(bool withAnimation) { Tell(*this, "StartAttack", withAnimation); }
-void CComponentBrain::ShootStraight() { Tell(*this, "ShootStraight"); }
-void CComponentBrain::ShootPredicted() { Tell(*this, "ShootPredicted"); }
-void CComponentBrain::ShootForward() { Tell(*this, "ShootForward"); }
-void CComponentBrain::ShootParabolic(bool forwardCannon) { Tell(*this, "ShootParabolic", forwardCannon); }
-void CComponentBrain::PushTarget() { Tell(*this, "PushTarget"); }
-void CComponentBrain::BuffTarget(const char* buff) { Tell(*this, "BuffTarget", buff); }
-void CComponentBrain::RainProjectileOnTarget() { Tell(*this, "RainProjectileOnTarget"); }
-void CComponentBrain::Kamikaze() { Tell(*this, "Kamikaze"); }
-void CComponentBrain::CreateEntityFromEvent(const std::string& name, bool fromArchetypeSet)
-{
-    Tell(*this, "CreateEntityFromEvent", name, fromArchetypeSet);
-}
+// Stand-ins for the usable compound's range and user calls, and the shoot
+// and attack components' services (see the header).
 void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }
 void CComponentUsableCompound::ReleaseUser(const CHandle<CEntity>& user)
 {
     const CEntity* entity = user.Get();
     Tell(*this, "ReleaseUser", entity ? entity->GetId() : 0xFFFF);
+}
+
+SShootStandin& GetShootStandin()
+{
+    static SShootStandin standin;
+    return standin;
+}
+
+namespace {
+
+std::string PointText(const CVector3* point)
+{
+    if (point == nullptr)
+        return "-";
+    std::ostringstream text;
+    text << point->x << ',' << point->y << ',' << point->z;
+    return text.str();
+}
+
+} // namespace
+
+bool ShootVolley(CComponentShoot& shoot, const CVector3& direction, bool force, bool useMuzzleOffset,
+                 const CHandle<CEntity>& weapon, const CVector3* origin, const CVector3* target, float randomRadius)
+{
+    const CEntity* weaponEntity = weapon.Get();
+    Tell(shoot, "Shoot", direction.x, direction.y, direction.z, force, useMuzzleOffset,
+         weaponEntity ? std::to_string(weaponEntity->GetId()) : std::string("-"), PointText(origin), PointText(target),
+         randomRadius);
+    return GetShootStandin().shoots;
+}
+float GetShotProjectileMass(CComponentShoot&) { return GetShootStandin().projectileMass; }
+bool HasLiveShot(const CComponentShoot&) { return GetShootStandin().liveShot; }
+bool StartAttackOf(CComponentAttack& attack, bool force)
+{
+    Tell(attack, "StartAttack", force);
+    return GetShootStandin().attacks;
 }
