@@ -61,7 +61,10 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "DMG_TOUCH", "DMG_SLASH", "DMG_BLAST", "DMG_BOLT", "DMG_WALL", "DMG_LEECH",
                                                "BRN_ENEMY", "BRN_FEARLESS", "BRN_FOE", "BRN_FRIEND", "BRN_CHILD",
                                                "BRN_RIVAL", "BRN_ALLY", "BRN_WALL", "BRN_HOLE",
-                                               "BRN_LEVER", "BRN_AUTO_LEVER"};
+                                               "BRN_LEVER", "BRN_AUTO_LEVER",
+                                               "NAV_WALKER", "NAV_PATHER", "NAV_NOISY", "NAV_JUMPER",
+                                               "NAV_FLOATER", "NAV_FIGHTER", "NAV_AIMER", "NAV_ALLY",
+                                               "NAV_THREAT", "NAV_PILLAR"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
