@@ -26,9 +26,10 @@ class CIdleStatePatrol {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the
-// go-to brain's Restart, the physics component's DelayActivation): each body
-// here tells the watcher, when there is one (the tests), which component was
-// asked what ("AddCharge 12"), and changes nothing else.
+// go-to brain's Restart, the physics component's DelayActivation, the
+// frenzy's Activate that a buff calls): each body here tells the watcher,
+// when there is one (the tests), which component was asked what
+// ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {
 public:
     virtual void OnComponentCall(const IComponent& component, const std::string& call) = 0;
@@ -38,9 +39,11 @@ protected:
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
 
-// Stand-ins: the usable compound's SetUserInRange and ReleaseUser. Each
-// body tells the watcher what was asked ("SetUserInRange 1") and changes
-// nothing else, until the usables land.
+// Stand-ins: the usable compound's SetUserInRange and ReleaseUser, and the
+// inventory's EquipWeapon (which only stores the weapon) and
+// DropCurrentWeapon. Each body tells the watcher what was asked
+// ("SetUserInRange 1") and changes nothing else, until the usables and the
+// weapon slot land.
 
 class CComponentAttack;
 class CComponentShoot;

@@ -64,7 +64,13 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "BRN_LEVER", "BRN_AUTO_LEVER",
                                                "NAV_WALKER", "NAV_PATHER", "NAV_NOISY", "NAV_JUMPER",
                                                "NAV_FLOATER", "NAV_FIGHTER", "NAV_AIMER", "NAV_ALLY",
-                                               "NAV_THREAT", "NAV_PILLAR"};
+                                               "NAV_THREAT", "NAV_PILLAR",
+                                               "SHT_BLASTER", "SHT_BOLT", "SHT_DUD",
+                                               "SHT_EXCLUSIVE", "SHT_FAN", "SHT_FOE", "SHT_GUN",
+                                               "PROJ_HOMINGMISSILE", "SHT_LOCKED", "SHT_MARK", "SHT_MELEE",
+                                               "SHT_MELEE_NOW", "SHT_MELEE_TARGET", "SHT_MELEE_LATE", "PROJ_RAY",
+                                               "PROJ_RAY_BLAST", "SHT_RAYGUN", "SHT_SHOOTER", "SHT_SLASH",
+                                               "SHT_SPEEDY", "STEADY_SHOT_FX", "SHT_MARKER"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
