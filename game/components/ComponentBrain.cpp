@@ -856,16 +856,16 @@ bool CComponentBrain::ShootAt(const CVector3& direction, bool force, bool useMuz
     auto* shoot = static_cast<CComponentShoot*>(GetEntity()->GetComponent(COMPONENT_SHOOT));
     if (shoot == nullptr)
         return false;
-    const bool shot = ShootVolley(*shoot, direction, force, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
-    if (shot && twoSidedShooting && !HasLiveShot(*shoot))
-        ShootVolley(*shoot, -direction, true, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    const bool shot = shoot->Shoot(direction, force, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    if (shot && twoSidedShooting && !shoot->GetLastProjectile().IsValid() && !shoot->IsRayActive())
+        shoot->Shoot(-direction, true, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
     return shot;
 }
 
 bool CComponentBrain::StartAttack(bool force)
 {
     auto* attack = static_cast<CComponentAttack*>(GetEntity()->GetComponent(COMPONENT_ATTACK));
-    return attack != nullptr && StartAttackOf(*attack, force);
+    return attack != nullptr && attack->StartAttack(force);
 }
 
 void CComponentBrain::ShootStraight()
@@ -922,7 +922,7 @@ void CComponentBrain::ShootParabolic(bool forwardCannon)
     }
     const float angle = DegToRad(kParabolicAngleDegrees);
     const float dist = d.Length();
-    const float v = std::sqrt(GetShotProjectileMass(*shoot) * 9.8f * dist / std::sin(2.0f * angle));
+    const float v = std::sqrt(shoot->GetProjectileMass() * 9.8f * dist / std::sin(2.0f * angle));
     d.y = std::tan(angle) * std::sqrt(d.x * d.x + d.z * d.z);
     d = d / d.Length();
     ShootAt(d * v, true, forwardCannon);
@@ -951,12 +951,16 @@ void CComponentBrain::BuffTarget(const char* buff)
     const SBuffInfo* def = info && buff ? info->FindBuffDef(buff) : nullptr;
     if (buffs == nullptr || def == nullptr)
         return;
-    float duration = 3.0f; // THORNS
-    if (std::strcmp(buff, "DAMAGE_UP") == 0)
+    float duration = 3.0f; // THORNS, which takes no parameter
+    CParamMap params;
+    if (std::strcmp(buff, "DAMAGE_UP") == 0) {
         duration = 4.0f;
-    else if (std::strcmp(buff, "SPEED_UP") == 0)
+        params.SetFloat("MODIFIER", 1.0f);
+    } else if (std::strcmp(buff, "SPEED_UP") == 0) {
         duration = -1.0f;
-    buffs->AddBuff(def, duration, GetEntity()->GetId());
+        params.SetFloat("MODIFIER", 0.75f);
+    }
+    buffs->AddBuff(def, duration, GetEntity()->GetId(), params);
 }
 
 void CComponentBrain::RainProjectileOnTarget()
@@ -970,7 +974,7 @@ void CComponentBrain::RainProjectileOnTarget()
     const float r = RandomRange(world->GetRandom(), 0.0f, 5.0f);
     const CVector3 aimPoint = aimed->GetPosition();
     const CVector3 origin = aimPoint + CVector3(0.0f, r + 20.0f, 0.0f);
-    ShootVolley(*shoot, CVector3(), true, false, self->GetHandle(), &origin, &aimPoint, 8.0f);
+    shoot->Shoot(CVector3(), true, false, self->GetHandle(), &origin, &aimPoint, 8.0f);
 }
 
 void CComponentBrain::Kamikaze()

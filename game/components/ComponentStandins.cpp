@@ -1,10 +1,7 @@
 #include "game/components/ComponentStandins.h"
 
-#include "core/math/Vector3.h"
 #include "game/components/ComponentUsableCompound.h"
-#include "game/components/combat/ComponentAttack.h"
 #include "game/components/combat/ComponentGoToEntity.h"
-#include "game/components/combat/ComponentShoot.h"
 #include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentLoa.h"
@@ -48,9 +45,9 @@ void CComponentTavorak::Activate() { Tell(*this, "Activate"); }
 void CComponentTavorak::Deactivate() {}
 bool CComponentLoa::HasGodDied() const { return false; }
 
-// Stand-ins for the usable compound's range and user calls, the inventory's
-// weapon slot (the weapon is only stored, and dropping it is only told), and
-// the shoot and attack components' services (see the header).
+// Stand-ins for the usable compound's range and user calls and the
+// inventory's weapon slot (the weapon is only stored, and dropping it is only
+// told; see the header).
 void CComponentInventory::EquipWeapon(const CHandle<CEntity>& item) { weapon.entity = item; }
 void CComponentInventory::DropCurrentWeapon() { Tell(*this, "DropCurrentWeapon"); }
 void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }
@@ -58,40 +55,4 @@ void CComponentUsableCompound::ReleaseUser(const CHandle<CEntity>& user)
 {
     const CEntity* entity = user.Get();
     Tell(*this, "ReleaseUser", entity ? entity->GetId() : 0xFFFF);
-}
-
-SShootStandin& GetShootStandin()
-{
-    static SShootStandin standin;
-    return standin;
-}
-
-namespace {
-
-std::string PointText(const CVector3* point)
-{
-    if (point == nullptr)
-        return "-";
-    std::ostringstream text;
-    text << point->x << ',' << point->y << ',' << point->z;
-    return text.str();
-}
-
-} // namespace
-
-bool ShootVolley(CComponentShoot& shoot, const CVector3& direction, bool force, bool useMuzzleOffset,
-                 const CHandle<CEntity>& weapon, const CVector3* origin, const CVector3* target, float randomRadius)
-{
-    const CEntity* weaponEntity = weapon.Get();
-    Tell(shoot, "Shoot", direction.x, direction.y, direction.z, force, useMuzzleOffset,
-         weaponEntity ? std::to_string(weaponEntity->GetId()) : std::string("-"), PointText(origin), PointText(target),
-         randomRadius);
-    return GetShootStandin().shoots;
-}
-float GetShotProjectileMass(CComponentShoot&) { return GetShootStandin().projectileMass; }
-bool HasLiveShot(const CComponentShoot&) { return GetShootStandin().liveShot; }
-bool StartAttackOf(CComponentAttack& attack, bool force)
-{
-    Tell(attack, "StartAttack", force);
-    return GetShootStandin().attacks;
 }

@@ -44,27 +44,3 @@ void SetComponentCallWatcher(IComponentCallWatcher* watcher);
 // DropCurrentWeapon. Each body tells the watcher what was asked
 // ("SetUserInRange 1") and changes nothing else, until the usables and the
 // weapon slot land.
-
-class CComponentAttack;
-class CComponentShoot;
-class CEntity;
-class CVector3;
-template <typename T> class CHandle;
-
-// What the brain asks of the shoot and attack components until their
-// behaviour lands: a volley, the projectile's mass, whether a projectile or
-// ray of the shooter still lives, and the start of an attack. Each call tells
-// the watcher ("Shoot 0 0 10 1 0 - - - 0", "StartAttack 1") and answers from
-// GetShootStandin(), which the tests set.
-struct SShootStandin {
-    bool shoots = true;
-    float projectileMass = 1.0f;
-    bool liveShot = false;
-    bool attacks = true;
-};
-SShootStandin& GetShootStandin();
-bool ShootVolley(CComponentShoot& shoot, const CVector3& direction, bool force, bool useMuzzleOffset,
-                 const CHandle<CEntity>& weapon, const CVector3* origin, const CVector3* target, float randomRadius);
-float GetShotProjectileMass(CComponentShoot& shoot);
-bool HasLiveShot(const CComponentShoot& shoot);
-bool StartAttackOf(CComponentAttack& attack, bool force);

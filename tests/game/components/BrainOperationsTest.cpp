@@ -1,4 +1,9 @@
 #include "game/actions/SpecialBrainState.h"
+#include "game/components/combat/ComponentAttack.h"
+#include "game/rules/Buff.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/world/EntityEvent.h"
+#include "game/world/GameDefs.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/WorldEvent.h"
@@ -9,7 +14,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -17,16 +23,64 @@ using NavigationTest::NavigationWorld;
 
 constexpr CVector3 kAt{4.5f, 0.0f, 4.5f};
 
+// Every entity made while a test runs, in creation order: the probe each
+// shot archetype carries as its ANIMATION logs its entity at Init.
+std::vector<CHandle<CEntity>>& SpawnLog()
+{
+    static std::vector<CHandle<CEntity>> log;
+    return log;
+}
+
+class CSpawnProbe : public DamageTest::CEventProbe {
+public:
+    CSpawnProbe(CEntity* entity, const IComponentDef* def) : CEventProbe(entity, def) {}
+    bool Init() override
+    {
+        const bool ok = CEventProbe::Init();
+        SpawnLog().push_back(GetEntity()->GetHandle());
+        return ok;
+    }
+};
+
+IComponent* MakeSpawnProbe(CEntity* entity, const IComponentDef* def) { return new CSpawnProbe(entity, def); }
+
 class BrainOperationsTest : public NavigationWorld {
 protected:
-    // The direction of a recorded "Shoot x y z ..." call.
-    static CVector3 ShotDirection(const std::string& call)
+    void SetUp() override
     {
-        std::istringstream in(call);
-        std::string word;
-        CVector3 d;
-        in >> word >> d.x >> d.y >> d.z;
-        return d;
+        NavigationWorld::SetUp();
+        probe = std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_ANIMATION, &MakeSpawnProbe);
+        SpawnLog().clear();
+    }
+    void TearDown() override
+    {
+        NavigationWorld::TearDown();
+        probe.reset();
+        SpawnLog().clear();
+    }
+    // The fighter's shots made since the log was last emptied.
+    static std::vector<CEntity*> Shots()
+    {
+        std::vector<CEntity*> found;
+        for (const CHandle<CEntity>& handle : SpawnLog()) {
+            if (handle.Get() != nullptr && handle.Get()->GetName() == "NAV_SHOT")
+                found.push_back(handle.Get());
+        }
+        return found;
+    }
+    // The velocity of the last shot made.
+    static CVector3 LastShot()
+    {
+        const std::vector<CEntity*> shots = Shots();
+        return shots.empty() ? CVector3() : shots.back()->GetVelocity();
+    }
+    // The SHOOT events the entity has heard.
+    static int ShootEvents(const CHandle<CEntity>& entity)
+    {
+        int count = 0;
+        for (const DamageTest::SSeenEvent& seen : DamageTest::SeenEvents())
+            count += seen.entity == entity.Get()->GetId() && seen.type == ENTITY_EVENT_SHOOT ? 1 : 0;
+        return count;
     }
     static Anim::SAnimEvent Event(std::int32_t type, const char* params = "")
     {
@@ -36,6 +90,8 @@ protected:
         std::snprintf(event.params, sizeof event.params, "%s", params);
         return event;
     }
+
+    std::unique_ptr<ComponentTest::CScopedComponentClass> probe;
 };
 
 TEST_F(BrainOperationsTest, JumpsReachTheirApexAtJumpHeight)
@@ -150,52 +206,61 @@ TEST_F(BrainOperationsTest, ParabolicAndPredictedShotsAim)
     const CHandle<CEntity> target = Spawn("NAV_THREAT", kAt + CVector3(10, 0, 0));
     CComponentBrain* brain = Brain(fighter);
     brain->SetTarget(target);
+    SpawnLog().clear();
     brain->OnAnimEvent(Event(Anim::ANIM_EVENT_PARABOLIC_SHOOT));
-    ASSERT_EQ(Calls("Shoot").size(), 1u);
-    CVector3 v = ShotDirection(calls.back());
+    ASSERT_EQ(Shots().size(), 1u);
+    // NAV_SHOT weighs 1.
+    CVector3 v = LastShot();
     EXPECT_NEAR(v.Length(), std::sqrt(98.0f / std::sin(DegToRad(120.0f))), 1e-3f);
     EXPECT_NEAR(std::atan2(v.y, v.x), DegToRad(60.0f), 1e-4f);
 
-    calls.clear();
+    SpawnLog().clear();
     brain->OnAnimEvent(Event(Anim::ANIM_EVENT_PREDICTED_SHOOT));
-    ASSERT_EQ(Calls("Shoot").size(), 1u);
-    v = ShotDirection(calls.back());
+    ASSERT_EQ(Shots().size(), 1u);
+    v = LastShot();
     EXPECT_NEAR(v.x, 10.0f, 1e-4f);
     EXPECT_NEAR(v.z, 0.0f, 1e-4f);
 
     // A moving target is led by its velocity over the flight time.
     Physic(target)->SetLinearVelocity(CVector3(0, 0, 5));
-    calls.clear();
+    SpawnLog().clear();
     brain->ShootPredicted();
-    v = ShotDirection(calls.back());
+    ASSERT_EQ(Shots().size(), 1u);
+    v = LastShot();
     EXPECT_NEAR(std::atan2(v.z, v.x), std::atan2(5.0f, 10.0f), 1e-4f);
 }
 
 TEST_F(BrainOperationsTest, TwoSidedShootingFiresBackOnlyWithoutALiveShot)
 {
+    // The fighter's forward shot lives on, so nothing goes back.
     const CHandle<CEntity> fighter = Spawn("NAV_FIGHTER", kAt);
     CComponentBrain* brain = Brain(fighter);
     brain->SetTwoSidedShooting(true);
-    struct SCase {
-        bool shoots, liveShot;
-        std::size_t calls;
-    };
-    for (const SCase c : {SCase{true, false, 2}, SCase{true, true, 1}, SCase{false, false, 1}}) {
-        SCOPED_TRACE(testing::Message() << c.shoots << c.liveShot);
-        GetShootStandin().shoots = c.shoots;
-        GetShootStandin().liveShot = c.liveShot;
-        calls.clear();
-        EXPECT_EQ(brain->ShootAt(CVector3(0, 0, 3), false, true), c.shoots);
-        ASSERT_EQ(calls.size(), c.calls);
-        EXPECT_EQ(calls[0], "Shoot 0 0 3 0 1 - - - 0");
-        if (c.calls == 2)
-            EXPECT_EQ(calls[1], "Shoot -0 -0 -3 1 1 - - - 0");
-    }
-    brain->SetTwoSidedShooting(false);
-    calls.clear();
-    GetShootStandin() = SShootStandin();
-    brain->ShootAt(CVector3(0, 0, 3), false, true);
-    EXPECT_EQ(calls.size(), 1u);
+    SpawnLog().clear();
+    EXPECT_TRUE(brain->ShootAt(CVector3(0, 0, 3), true, true));
+    ASSERT_EQ(Shots().size(), 1u);
+    EXPECT_FLOAT_EQ(LastShot().z, 3.0f);
+    // Unforced, just after a shot: the rate refuses it, and nothing goes back.
+    SpawnLog().clear();
+    EXPECT_FALSE(brain->ShootAt(CVector3(0, 0, 3), false, true));
+    EXPECT_TRUE(Shots().empty());
+
+    // A volley that leaves no projectile is followed by one backwards; the
+    // shooter faces the way of its last shot.
+    const CHandle<CEntity> blank = Spawn("NAV_BLANK", kAt + CVector3(3, 0, 0));
+    Brain(blank)->SetTwoSidedShooting(true);
+    DamageTest::SeenEvents().clear();
+    EXPECT_TRUE(Brain(blank)->ShootAt(CVector3(0, 0, 3), true, true));
+    EXPECT_EQ(ShootEvents(blank), 2);
+    EXPECT_EQ(blank.Get()->GetDirectionIndex(), GetDominantDirection(CVector3(0, 0, -3)));
+    Brain(blank)->SetTwoSidedShooting(false);
+    DamageTest::SeenEvents().clear();
+    EXPECT_TRUE(Brain(blank)->ShootAt(CVector3(0, 0, 3), true, true));
+    EXPECT_EQ(ShootEvents(blank), 1);
+    EXPECT_EQ(blank.Get()->GetDirectionIndex(), GetDominantDirection(CVector3(0, 0, 3)));
+
+    // No SHOOT, no shot.
+    EXPECT_FALSE(Brain(Spawn("NAV_JUMPER", kAt + CVector3(0, 0, 3)))->ShootAt(CVector3(0, 0, 3), true, true));
 }
 
 TEST_F(BrainOperationsTest, ReactionsPushBuffRainAndCreate)
@@ -214,30 +279,42 @@ TEST_F(BrainOperationsTest, ReactionsPushBuffRainAndCreate)
     const auto* buffs = dynamic_cast<CComponentBuffs*>(target.Get()->GetComponent(COMPONENT_BUFFS));
     ASSERT_NE(buffs, nullptr);
     ASSERT_EQ(buffs->GetBuffs().size(), 3u);
-    const std::pair<const char*, float> expected[] = {{"DAMAGE_UP", 4.0f}, {"SPEED_UP", -1.0f}, {"THORNS", 3.0f}};
+    const CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
+    struct SExpected {
+        const char* name;
+        float duration;
+        bool hasModifier;
+        float modifier;
+    };
+    const SExpected expected[] = {{"DAMAGE_UP", 4.0f, true, 1.0f}, {"SPEED_UP", -1.0f, true, 0.75f},
+                                  {"THORNS", 3.0f, false, 0.0f}};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(buffs->GetBuffs()[i]->name, expected[i].first);
-        EXPECT_FLOAT_EQ(buffs->GetBuffs()[i]->duration, expected[i].second);
-        EXPECT_EQ(buffs->GetBuffs()[i]->owner, fighter.Get()->GetId());
+        SCOPED_TRACE(expected[i].name);
+        const CBuff& buff = *buffs->GetBuffs()[i];
+        EXPECT_EQ(buff.GetDefinition(), info->FindBuffDef(expected[i].name)->index);
+        EXPECT_FLOAT_EQ(buff.GetRemaining(), expected[i].duration);
+        EXPECT_EQ(buff.GetSourceId(), fighter.Get()->GetId());
+        float modifier = 0.0f;
+        EXPECT_EQ(buff.GetParams().TryGetFloat("MODIFIER", modifier), expected[i].hasModifier);
+        EXPECT_FLOAT_EQ(modifier, expected[i].modifier);
+        EXPECT_EQ(buff.GetParams().GetCount(), expected[i].hasModifier ? 1u : 0u);
     }
 
-    calls.clear();
+    // The rain falls from above the target onto a point within 8 units of it.
+    SpawnLog().clear();
     brain->OnAnimEvent(Event(Anim::ANIM_EVENT_SPECIAL_PROJ_RAIN));
-    ASSERT_EQ(calls.size(), 1u);
-    std::istringstream rain(calls[0]);
-    std::string word, weapon, origin, aimed;
-    float x, y, z, radius;
-    int force, muzzle;
-    rain >> word >> x >> y >> z >> force >> muzzle >> weapon >> origin >> aimed >> radius;
-    EXPECT_EQ(weapon, std::to_string(fighter.Get()->GetId()));
-    float ox, oy, oz;
-    char comma;
-    std::istringstream(origin) >> ox >> comma >> oy >> comma >> oz;
-    EXPECT_FLOAT_EQ(ox, kAt.x);
-    EXPECT_GE(oy, 20.0f);
-    EXPECT_LE(oy, 25.0f);
-    EXPECT_EQ(aimed, "4.5,0,8.5");
-    EXPECT_FLOAT_EQ(radius, 8.0f);
+    ASSERT_EQ(Shots().size(), 1u);
+    const CEntity* drop = Shots()[0];
+    EXPECT_EQ(drop->GetParentHandle().Get(), fighter.Get());
+    const CVector3 from = drop->GetPosition();
+    EXPECT_NEAR(from.x, 4.5f, 1e-4f);
+    EXPECT_NEAR(from.z, 8.5f, 1e-4f);
+    EXPECT_GE(from.y, 20.0f);
+    EXPECT_LE(from.y, 25.0f);
+    const CVector3 landing = from + drop->GetVelocity();
+    EXPECT_NEAR(landing.y, 0.0f, 1e-3f);
+    EXPECT_LE(std::abs(landing.x - 4.5f), 8.0f);
+    EXPECT_LE(std::abs(landing.z - 8.5f), 8.0f);
 
     // The offset (0, 0, 2) turned by the yaw: 2 units east.
     brain->OnAnimEvent(Event(Anim::ANIM_EVENT_CREATE_ENTITY, "NAV_ALLY"));
@@ -277,13 +354,17 @@ TEST_F(BrainOperationsTest, ATargetOnTheEntityFallsBackToForwardOrNothing)
     CComponentBrain* brain = Brain(fighter);
     brain->SetTarget(target);
 
+    SpawnLog().clear();
     brain->ShootStraight();
-    CVector3 v = ShotDirection(calls.back());
+    ASSERT_EQ(Shots().size(), 1u);
+    CVector3 v = LastShot();
     EXPECT_NEAR(v.x, 10.0f, 1e-4f);
     EXPECT_NEAR(v.z, 0.0f, 1e-4f);
 
+    SpawnLog().clear();
     brain->ShootParabolic(false);
-    v = ShotDirection(calls.back());
+    ASSERT_EQ(Shots().size(), 1u);
+    v = LastShot();
     EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
     EXPECT_NEAR(std::atan2(v.y, v.x), DegToRad(60.0f), 1e-4f);
 
@@ -324,9 +405,20 @@ TEST_F(BrainOperationsTest, RandomPositionsComeFromTheRingsNearHome)
     EXPECT_EQ(brain->GetSpecialState()->GetState(), SPECIAL_STATE_IDLE);
     brain->Charge(1.0f, 5.0f);
     EXPECT_EQ(brain->GetSpecialState()->GetState(), SPECIAL_STATE_CHARGING);
-    calls.clear();
+
+    // The attack component's rate: the first unforced attack starts, the next
+    // one straight after is refused, and a forced one starts again.
+    const auto* attack = dynamic_cast<CComponentAttack*>(fighter.Get()->GetComponent(COMPONENT_ATTACK));
+    ASSERT_NE(attack, nullptr);
+    EXPECT_FALSE(attack->IsAttacking());
+    EXPECT_TRUE(brain->StartAttack(false));
+    EXPECT_TRUE(attack->IsAttacking());
+    EXPECT_FLOAT_EQ(attack->GetTimeSinceAttack(), 0.0f);
+    Tick();
+    EXPECT_FALSE(brain->StartAttack(false));
     EXPECT_TRUE(brain->StartAttack(true));
-    EXPECT_EQ(calls, std::vector<std::string>{"StartAttack 1"});
+    EXPECT_FLOAT_EQ(attack->GetTimeSinceAttack(), 0.0f);
+    EXPECT_FALSE(Brain(jumper)->StartAttack(true));
 }
 
 } // namespace

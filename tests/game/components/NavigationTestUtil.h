@@ -80,17 +80,13 @@ protected:
     void RegisterMoreClasses() override
     {
         for (std::size_t i = 0; i < std::size(kRealTypes); ++i) {
-            // The shoot definition would acquire the game's effect archetypes.
-            const FComponentDefConstructor def =
-                kRealTypes[i] == COMPONENT_SHOOT ? &ArchetypeTest::MakeLiveDef<COMPONENT_SHOOT> : realDefs[i];
-            scopedDefs.push_back(std::make_unique<ComponentTest::CScopedDefClass>(kRealTypes[i], def));
+            scopedDefs.push_back(std::make_unique<ComponentTest::CScopedDefClass>(kRealTypes[i], realDefs[i]));
             scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(kRealTypes[i], realClasses[i]));
         }
     }
     void SetUp() override
     {
         DamageWorld::SetUp();
-        GetShootStandin() = SShootStandin();
         SetComponentCallWatcher(this);
         CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
         for (const char* buff : {"DAMAGE_UP", "SPEED_UP", "THORNS"})
@@ -106,7 +102,6 @@ protected:
     void TearDown() override
     {
         SetComponentCallWatcher(nullptr);
-        GetShootStandin() = SShootStandin();
         // The level's bodies and path finder leave before the physics world.
         dungeon->Clear();
         world.dungeon = nullptr;
