@@ -11,7 +11,6 @@
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/components/ComponentParams.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/combat/ComponentAttack.h"
 #include "game/components/combat/ComponentNavigation.h"
 #include "game/components/combat/ComponentPhysic.h"
