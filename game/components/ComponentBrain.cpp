@@ -10,7 +10,16 @@
 #include "game/components/ComponentStats.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/SnapshotLayout.h"
+#include "game/components/ComponentParams.h"
+#include "game/components/combat/ComponentAttack.h"
+#include "game/components/combat/ComponentNavigation.h"
 #include "game/components/combat/ComponentPhysic.h"
+#include "game/components/combat/ComponentShoot.h"
+#include "game/dungeon/DungeonPathFinding.h"
+#include "game/dungeon/RandomDungeon.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/rules/GameInfo.h"
+#include "game/world/ArchetypeSet.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/rules/RuleNames.h"
 #include "game/world/Archetype.h"
@@ -27,7 +36,9 @@
 #include "game/world/physics/PhysicContact.h"
 #include "game/world/physics/PhysicWorld.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -632,4 +643,373 @@ float CComponentBrain::EvaluateCondition(const std::string& name, bool& known)
     }
     known = false;
     return 0.0f;
+}
+
+// Movement and combat operations.
+
+namespace {
+
+// The unit vector, or the fallback when the vector is too short to have a
+// direction (a target standing on the entity).
+CVector3 DirectionOr(const CVector3& v, const CVector3& fallback)
+{
+    const float length = v.Length();
+    return CompareFloats(length, 0.0f, GetEpsilon()) > 0 ? v / length : fallback;
+}
+
+} // namespace
+
+CVector3 CComponentBrain::Forward() const
+{
+    return RotatedAroundY(CVector3(0.0f, 0.0f, 1.0f), GetEntity()->GetDisplayedYaw());
+}
+
+CEntity* CComponentBrain::LiveTarget() const { return GetTarget().Get(); }
+
+const CVector2* CComponentBrain::FirstNearHome() const
+{
+    const float radius = CEntity::GetSenseDiameter() * 0.5f;
+    const CVector3& home = GetEntity()->GetHomePosition();
+    for (const CVector2& cell : candidates) {
+        if ((MakeVector3XZ(cell, 0.0f) - home).LengthSquared() <= radius * radius)
+            return &cell;
+    }
+    return nullptr;
+}
+
+bool CComponentBrain::MoveTo(const CVector3& goal, bool turn, float arrivalDistance, bool playerDriven)
+{
+    auto* navigation = static_cast<CComponentNavigation*>(GetEntity()->GetComponent(COMPONENT_NAVIGATION));
+    return navigation != nullptr && navigation->MoveTo(goal, turn, arrivalDistance, playerDriven);
+}
+
+void CComponentBrain::StopMoving()
+{
+    if (auto* navigation = static_cast<CComponentNavigation*>(GetEntity()->GetComponent(COMPONENT_NAVIGATION)))
+        navigation->Stop();
+}
+
+bool CComponentBrain::FindRandomNearbyPosition(CVector3& out)
+{
+    CDungeonPathFinding* finder = GetWorldPathFinding(World());
+    if (finder == nullptr)
+        return false;
+    candidates.clear();
+    finder->FindCellsAround(ToVector2XZ(GetEntity()->GetPosition()), 2, 4, true, -1, candidates);
+    const CVector2* found = FirstNearHome();
+    if (found == nullptr)
+        return false;
+    out = MakeVector3XZ(*found, 0.0f);
+    return true;
+}
+
+bool CComponentBrain::GoToRandomPosition(bool turn)
+{
+    CDungeonPathFinding* finder = GetWorldPathFinding(World());
+    if (finder == nullptr)
+        return false;
+    candidates.clear();
+    finder->FindCellsAround(ToVector2XZ(GetEntity()->GetPosition()), 3, 6, true, 1, candidates);
+    const CVector2* found = FirstNearHome();
+    if (found == nullptr)
+        return false;
+    MoveTo(MakeVector3XZ(*found, 0.0f), turn, 0.0f, false);
+    return true;
+}
+
+void CComponentBrain::JumpTo(const CVector3& p, bool turn, bool doubleReach, float* flightTime)
+{
+    if (flightTime)
+        *flightTime = 0.0f;
+    CEntity* self = GetEntity();
+    CComponentStats* stats = CComponentStats::Of(self);
+    if (stats == nullptr)
+        return;
+    const float apex = stats->GetStat(STAT_JUMP_HEIGHT);
+    if (!(p.y < apex))
+        return;
+    CComponentPhysic* physic = PhysicOf(self);
+    if (physic == nullptr)
+        return;
+    const float k = doubleReach ? 2.0f : 1.0f;
+    const float g = 9.8f * physic->GetGravityFactor();
+    if (CompareFloats(g, GetEpsilon(), GetEpsilon()) <= 0)
+        return;
+    const CVector3& at = self->GetPosition();
+    const float vy = std::max(std::sqrt(2.0f * std::max(apex - at.y, 0.0f) * g), 0.1f);
+    const float time = 2.0f * vy / g;
+    const float scale = k * g / (2.0f * vy);
+    const CVector3 velocity((p.x - at.x) * scale, vy, (p.z - at.z) * scale);
+    if (flightTime)
+        *flightTime = time;
+    self->SetVelocity(velocity);
+    if (turn)
+        self->SetYaw(velocity.GetYaw(), false);
+}
+
+bool CComponentBrain::JumpToRandomPosition(bool turn, bool doubleReach, float* flightTime)
+{
+    if (flightTime)
+        *flightTime = 0.0f;
+    CWorld* world = World();
+    const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
+    if (dungeon == nullptr)
+        return false;
+    candidates.clear();
+    dungeon->FindSpawnPositionsInRing(ToVector2XZ(GetEntity()->GetPosition()), 1.0f, 8.0f, candidates);
+    const CVector2* found = FirstNearHome();
+    if (found == nullptr)
+        return false;
+    JumpTo(MakeVector3XZ(*found, 0.0f), turn, doubleReach, flightTime);
+    return true;
+}
+
+void CComponentBrain::Evade()
+{
+    CEntity* self = GetEntity();
+    CComponentPhysic* physic = PhysicOf(self);
+    CComponentStats* stats = CComponentStats::Of(self);
+    CWorld* world = World();
+    const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+    if (physic == nullptr || stats == nullptr || players == nullptr)
+        return;
+    std::vector<SPlayerShotLine> threats;
+    const CVector3& at = self->GetPosition();
+    if (players->FindPlayersFiringAt(at, kEvadeAimDistance, threats) == 0)
+        return;
+    const SPlayerShotLine& first = threats.front();
+    CVector3 side(first.direction.y, 0.0f, -first.direction.x);
+    const CVector3 away(at.x - first.origin.x, 0.0f, at.z - first.origin.y);
+    if (CompareFloats(side.Dot(away), 0.0f, GetEpsilon()) < 0)
+        side = -side;
+    physic->SetPhysicParam(PHYSIC_PARAM_ADD_VELOCITY, side * stats->GetStat(STAT_EVADE_SPEED), 0.0f, false);
+}
+
+bool CComponentBrain::Flee(const CHandle<CEntity>& from, bool turn, CVector3& position, bool& movingToRetreatPoint,
+                           bool askForRetreatPoint)
+{
+    movingToRetreatPoint = false;
+    CEntity* self = GetEntity();
+    CEntityManager* entities = self->GetEntityManager();
+    if (askForRetreatPoint && entities != nullptr) {
+        CVector3 point;
+        if (entities->FindFleePosition(self->GetHandle(), kRetreatRadius, kRetreatDistance, point)) {
+            position = point;
+            movingToRetreatPoint = true;
+            return MoveTo(point, turn, 0.0f, false);
+        }
+    }
+    const CEntity* threat = from.Get();
+    if (threat == nullptr)
+        return false;
+    static constexpr float kAngles[] = {0.0f, 45.0f, -45.0f, -90.0f, 90.0f, -135.0f, 135.0f};
+    const CVector3& at = self->GetPosition();
+    const CVector3 d = DirectionOr(at - threat->GetPosition(), Forward()) * kFleeRayLength;
+    const CWorld* world = World();
+    CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+    CVector3 way;
+    bool found = false;
+    for (const float angle : kAngles) {
+        way = RotatedAroundY(d, DegToRad(angle));
+        if (physics == nullptr || !physics->RayCast(kStaticRayMask, at, at + way, nullptr)) {
+            found = true;
+            break;
+        }
+    }
+    CComponentPhysic* physic = PhysicOf(self);
+    CComponentStats* stats = CComponentStats::Of(self);
+    if (found && physic != nullptr && stats != nullptr) {
+        physic->SetPhysicParam(PHYSIC_PARAM_ACCELERATE, way, stats->GetStat(STAT_MOVEMENT_SPEED), false);
+        if (turn)
+            self->SetYaw(way.GetYaw(), false);
+    }
+    return found;
+}
+
+void CComponentBrain::Dodge(float duration, float speed)
+{
+    if (specialState)
+        specialState->StartCharging(duration, speed, false, false);
+}
+
+void CComponentBrain::Charge(float duration, float speed)
+{
+    if (specialState)
+        specialState->StartCharging(duration, speed, true, true);
+}
+
+void CComponentBrain::StartCasting()
+{
+    if (specialState)
+        specialState->SetState(SPECIAL_STATE_CASTING, false);
+}
+
+void CComponentBrain::StopCasting()
+{
+    if (specialState && specialState->GetState() == SPECIAL_STATE_CASTING)
+        specialState->SetState(SPECIAL_STATE_IDLE, true);
+}
+
+bool CComponentBrain::ShootAt(const CVector3& direction, bool force, bool useMuzzleOffset)
+{
+    auto* shoot = static_cast<CComponentShoot*>(GetEntity()->GetComponent(COMPONENT_SHOOT));
+    if (shoot == nullptr)
+        return false;
+    const bool shot = shoot->Shoot(direction, force, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    if (shot && twoSidedShooting && !shoot->GetLastProjectile().IsValid() && !shoot->IsRayActive())
+        shoot->Shoot(-direction, true, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    return shot;
+}
+
+bool CComponentBrain::StartAttack(bool force)
+{
+    auto* attack = static_cast<CComponentAttack*>(GetEntity()->GetComponent(COMPONENT_ATTACK));
+    return attack != nullptr && attack->StartAttack(force);
+}
+
+void CComponentBrain::ShootStraight()
+{
+    CEntity* self = GetEntity();
+    const CEntity* aimed = LiveTarget();
+    CVector3 d = aimed ? DirectionOr(aimed->GetPosition() - self->GetPosition(), Forward()) : Forward();
+    if (CComponentStats* stats = CComponentStats::Of(self))
+        d = d * stats->GetStat(STAT_PROJECTILE_SPEED);
+    ShootAt(d, true, false);
+}
+
+void CComponentBrain::ShootPredicted()
+{
+    CEntity* self = GetEntity();
+    CComponentStats* stats = CComponentStats::Of(self);
+    const float speed = stats ? stats->GetStat(STAT_PROJECTILE_SPEED) : 1.0f;
+    CEntity* aimed = LiveTarget();
+    CVector3 d = Forward();
+    if (aimed != nullptr) {
+        d = aimed->GetPosition() - self->GetPosition();
+        float dist = d.Length();
+        if (const CComponentPhysic* physic = PhysicOf(aimed); physic != nullptr && speed > GetEpsilon()) {
+            const CVector3 aimPoint = aimed->GetPosition() + physic->GetLinearVelocity() * (dist / speed);
+            d = aimPoint - self->GetPosition();
+            dist = d.Length();
+        }
+        if (dist > GetEpsilon())
+            d = d / dist;
+    }
+    ShootAt(d * speed, true, false);
+}
+
+void CComponentBrain::ShootForward()
+{
+    CVector3 d = Forward();
+    if (CComponentStats* stats = CComponentStats::Of(GetEntity()))
+        d = d * stats->GetStat(STAT_PROJECTILE_SPEED);
+    ShootAt(d, true, false);
+}
+
+void CComponentBrain::ShootParabolic(bool forwardCannon)
+{
+    CEntity* self = GetEntity();
+    auto* shoot = static_cast<CComponentShoot*>(self->GetComponent(COMPONENT_SHOOT));
+    if (shoot == nullptr)
+        return;
+    const CEntity* aimed = forwardCannon ? nullptr : LiveTarget();
+    CVector3 d = Forward();
+    if (aimed != nullptr) {
+        const CVector3 offset = aimed->GetPosition() - self->GetPosition();
+        if (CompareFloats(offset.Length(), 0.0f, GetEpsilon()) > 0)
+            d = offset;
+    }
+    const float angle = DegToRad(kParabolicAngleDegrees);
+    const float dist = d.Length();
+    const float v = std::sqrt(shoot->GetProjectileMass() * 9.8f * dist / std::sin(2.0f * angle));
+    d.y = std::tan(angle) * std::sqrt(d.x * d.x + d.z * d.z);
+    d = d / d.Length();
+    ShootAt(d * v, true, forwardCannon);
+}
+
+void CComponentBrain::PushTarget()
+{
+    CEntity* aimed = LiveTarget();
+    CComponentPhysic* physic = PhysicOf(aimed);
+    if (physic == nullptr)
+        return;
+    const CVector3 offset = aimed->GetPosition() - GetEntity()->GetPosition();
+    // No direction to push along when it stands on the entity.
+    if (CompareFloats(offset.Length(), 0.0f, GetEpsilon()) <= 0)
+        return;
+    aimed->SetVelocity(offset / offset.Length() * kPushSpeed);
+}
+
+void CComponentBrain::BuffTarget(const char* buff)
+{
+    CEntity* aimed = LiveTarget();
+    auto* buffs = aimed ? static_cast<CComponentBuffs*>(aimed->GetComponent(COMPONENT_BUFFS)) : nullptr;
+    CWorld* world = World();
+    const CArchetypeManager* archetypes = world ? world->GetArchetypeManager() : nullptr;
+    const CGameInfo* info = archetypes ? archetypes->GetGameInfo() : nullptr;
+    const SBuffInfo* def = info && buff ? info->FindBuffDef(buff) : nullptr;
+    if (buffs == nullptr || def == nullptr)
+        return;
+    float duration = 3.0f; // THORNS, which takes no parameter
+    CParamMap params;
+    if (std::strcmp(buff, "DAMAGE_UP") == 0) {
+        duration = 4.0f;
+        params.SetFloat("MODIFIER", 1.0f);
+    } else if (std::strcmp(buff, "SPEED_UP") == 0) {
+        duration = -1.0f;
+        params.SetFloat("MODIFIER", 0.75f);
+    }
+    buffs->AddBuff(def, duration, GetEntity()->GetId(), params);
+}
+
+void CComponentBrain::RainProjectileOnTarget()
+{
+    CEntity* self = GetEntity();
+    const CEntity* aimed = LiveTarget();
+    auto* shoot = static_cast<CComponentShoot*>(self->GetComponent(COMPONENT_SHOOT));
+    CWorld* world = World();
+    if (aimed == nullptr || shoot == nullptr || world == nullptr)
+        return;
+    const float r = RandomRange(world->GetRandom(), 0.0f, 5.0f);
+    const CVector3 aimPoint = aimed->GetPosition();
+    const CVector3 origin = aimPoint + CVector3(0.0f, r + 20.0f, 0.0f);
+    shoot->Shoot(CVector3(), true, false, self->GetHandle(), &origin, &aimPoint, 8.0f);
+}
+
+void CComponentBrain::Kamikaze()
+{
+    CEntity* self = GetEntity();
+    const CHandle<CEntity> handle = self->GetHandle();
+    self->SendEntityEvent(SEntityEvent::FromTypeEntitiesAndName(ENTITY_EVENT_DEAD, handle, {}, ""));
+    if (CWorld* world = World())
+        world->BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_DEAD, self->GetId()));
+    if (CEntityManager* entities = self->GetEntityManager())
+        entities->DestroyEntity(self, true, true);
+}
+
+void CComponentBrain::CreateEntityFromEvent(const std::string& name, bool fromArchetypeSet)
+{
+    CEntity* self = GetEntity();
+    CEntityManager* entities = self->GetEntityManager();
+    if (entities == nullptr)
+        return;
+    CVector3 point = self->GetPosition();
+    if (const CComponentBrainDef* def = BrainDef()) {
+        const CVector3& offset = def->GetCreateEntityOffset();
+        if (offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
+            point = point + RotatedAroundY(offset, self->GetDisplayedYaw());
+    }
+    if (!fromArchetypeSet) {
+        entities->SpawnEntity(self->GetTeam(), name, point, CVector3(), self->GetHandle(), -1, CComponentParamsMap(), 0,
+                              false, 0, 0);
+        return;
+    }
+    CWorld* world = World();
+    const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
+    const CArchetypeSet* set = dungeon ? dungeon->GetTemplates().dungeon.FindTileSet(name.c_str()) : nullptr;
+    if (set == nullptr)
+        return;
+    if (CArchetype* archetype = set->Pick(RandomRange(world->GetRandom(), 0.0f, 1.0f), 0))
+        entities->CreateEntityWithDefaultTeam(archetype, point, CVector3(), {}, self->GetZoneId(),
+                                              CComponentParamsMap(), 0, false, 0, 0);
 }

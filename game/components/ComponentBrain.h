@@ -6,6 +6,7 @@
 // after the base's.
 
 #include "anim/AnimEvent.h"
+#include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
@@ -141,10 +142,32 @@ public:
     // no wall between.
     bool IsAtSight(const CHandle<CEntity>& other);
 
-    // Movement and combat operations the events and the special states call.
+    // Movement: through the NAVIGATION component; false without one.
     bool MoveTo(const CVector3& goal, bool turn, float arrivalDistance, bool playerDriven);
     void StopMoving();
-    void StartAttack(bool withAnimation);
+    // A cell of the path finder's rings around the entity within half the
+    // sense diameter of where it was created.
+    bool FindRandomNearbyPosition(CVector3& out);
+    bool GoToRandomPosition(bool turn);
+    // A jump whose apex is at JUMP_HEIGHT; a point at or above that height,
+    // or no gravity, refuses it. The flight time goes out (0 when refused).
+    void JumpTo(const CVector3& position, bool turn, bool doubleReach, float* flightTime = nullptr);
+    bool JumpToRandomPosition(bool turn, bool doubleReach, float* flightTime = nullptr);
+    // Sideways away from the first player aiming at the entity.
+    void Evade();
+    // To a retreat point beyond the allies when asked and found, else the
+    // first free of seven short rays away from the target.
+    bool Flee(const CHandle<CEntity>& from, bool turn, CVector3& position, bool& movingToRetreatPoint,
+              bool askForRetreatPoint);
+    void Dodge(float duration, float speed);
+    void Charge(float duration, float speed);
+    void StartCasting();
+    void StopCasting();
+
+    // Combat: through the SHOOT and ATTACK components; false without them.
+    bool ShootAt(const CVector3& direction, bool force, bool useMuzzleOffset);
+    bool StartAttack(bool force);
+    // The animation events' reactions.
     void ShootStraight();
     void ShootPredicted();
     void ShootForward();
@@ -155,10 +178,24 @@ public:
     void Kamikaze();
     void CreateEntityFromEvent(const std::string& name, bool fromArchetypeSet);
 
+    // The push speed of PUSH and the launch angle of the parabolic shots.
+    static constexpr float kPushSpeed = 25.0f;
+    static constexpr float kParabolicAngleDegrees = 60.0f;
+    static constexpr float kFleeRayLength = 2.0f;
+    static constexpr float kRetreatRadius = 30.0f;
+    static constexpr float kRetreatDistance = 8.0f;
+    static constexpr float kEvadeAimDistance = 1.5f;
+
 protected:
     const CComponentBrainDef* BrainDef() const;
 
 private:
+    // (0, 0, 1) turned by the shown yaw.
+    CVector3 Forward() const;
+    // The target when it is alive, else empty.
+    CEntity* LiveTarget() const;
+    // The first candidate within half the sense diameter of the initial position.
+    const CVector2* FirstNearHome() const;
     // The nearest live entity of the masks from the entity's position; the
     // distance is the largest float when none.
     CHandle<CEntity> FindNearest(bool foes, const CHandle<CEntity>& excluded, float healthCeiling,
@@ -169,8 +206,8 @@ private:
     bool animationListener = false;
     bool worldListener = false;
     bool twoSidedShooting = false;
-    // Scratch list of the random-position searches.
-    std::vector<CVector3> candidates;
+    // Scratch list of the path finder's queries.
+    std::vector<CVector2> candidates;
     CHandle<CEntity> usableInRange;
     CHandle<CEntity> foe;
     CHandle<CEntity> target;

@@ -1,6 +1,5 @@
 #include "game/components/ComponentStandins.h"
 
-#include "game/components/ComponentBrain.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentTavorak.h"
@@ -46,29 +45,9 @@ void CComponentTavorak::Activate() { Tell(*this, "Activate"); }
 void CComponentTavorak::Deactivate() {}
 bool CComponentLoa::HasGodDied() const { return false; }
 
-// Stand-ins for the brain's operations and the usable compound's range and
-// user calls (see the header).
-bool CComponentBrain::MoveTo(const CVector3& goal, bool turn, float arrivalDistance, bool playerDriven)
-{
-    Tell(*this, "MoveTo", goal.x, goal.y, goal.z, turn, arrivalDistance, playerDriven);
-    return false;
-}
-void CComponentBrain::StopMoving() { Tell(*this, "StopMoving"); }
-void CComponentBrain::StartAttack(bool withAnimation) { Tell(*this, "StartAttack", withAnimation); }
-void CComponentBrain::ShootStraight() { Tell(*this, "ShootStraight"); }
-void CComponentBrain::ShootPredicted() { Tell(*this, "ShootPredicted"); }
-void CComponentBrain::ShootForward() { Tell(*this, "ShootForward"); }
-void CComponentBrain::ShootParabolic(bool forwardCannon) { Tell(*this, "ShootParabolic", forwardCannon); }
-void CComponentBrain::PushTarget() { Tell(*this, "PushTarget"); }
-void CComponentBrain::BuffTarget(const char* buff) { Tell(*this, "BuffTarget", buff); }
-void CComponentBrain::RainProjectileOnTarget() { Tell(*this, "RainProjectileOnTarget"); }
-void CComponentBrain::Kamikaze() { Tell(*this, "Kamikaze"); }
-void CComponentBrain::CreateEntityFromEvent(const std::string& name, bool fromArchetypeSet)
-{
-    Tell(*this, "CreateEntityFromEvent", name, fromArchetypeSet);
-}
-// Stand-ins for the inventory's weapon slot: the weapon is only stored, and
-// dropping it is only told.
+// Stand-ins for the usable compound's range and user calls and the
+// inventory's weapon slot (the weapon is only stored, and dropping it is only
+// told; see the header).
 void CComponentInventory::EquipWeapon(const CHandle<CEntity>& item) { weapon.entity = item; }
 void CComponentInventory::DropCurrentWeapon() { Tell(*this, "DropCurrentWeapon"); }
 void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }

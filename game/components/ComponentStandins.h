@@ -39,10 +39,8 @@ protected:
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
 
-// Stand-ins: the brain's movement and combat operations (moving, stopping,
-// the shots, push, buffs, projectile rain, kamikaze, entities made by
-// animation events) and the usable compound's SetUserInRange and
-// ReleaseUser, and the inventory's EquipWeapon (which only stores the weapon)
-// and DropCurrentWeapon. Each body tells the watcher what was asked ("MoveTo 1 0 2",
-// "BuffTarget THORNS") and changes nothing else, until the navigation and
-// brain operations and the usables land.
+// Stand-ins: the usable compound's SetUserInRange and ReleaseUser, and the
+// inventory's EquipWeapon (which only stores the weapon) and
+// DropCurrentWeapon. Each body tells the watcher what was asked
+// ("SetUserInRange 1") and changes nothing else, until the usables and the
+// weapon slot land.

@@ -53,7 +53,7 @@ struct SDungeonPlacedEntity {
     bool disabled = false;
 };
 
-class CServerRandomDungeon final : public CRandomDungeon {
+class CServerRandomDungeon : public CRandomDungeon {
 public:
     static constexpr std::uint32_t kMaxStaticBodies = CDungeonStaticBodies::kMaxStaticBodies;
     static constexpr float kCellSize = CDungeonStaticBodies::kCellSize;

@@ -705,7 +705,7 @@ void CEntity::UpdateEvade(float dt)
     const bool zoneLogic = world != nullptr && world->HasZoneLogic();
     if (!zoneLogic && d > kEvadeStartDistance * kEvadeStartDistance) {
         if (auto* navigation = static_cast<CComponentNavigation*>(GetComponent(COMPONENT_NAVIGATION)))
-            navigation->MoveTo(homePosition, 1.0f, 0, 0);
+            navigation->MoveTo(homePosition, true, 0.0f, false);
         SetEvading(true);
     } else if (evading && d <= kEvadeEndDistance * kEvadeEndDistance) {
         SetEvading(false);

@@ -52,7 +52,6 @@ void CLevelInfoManager::Clear()
 // The services of the written component classes that the world calls, until
 // their behaviour lands.
 
-#include "game/components/combat/ComponentNavigation.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/components/ComponentStats.h"
 #include "game/rules/ComponentLoa.h"
@@ -68,16 +67,6 @@ void CComponentLoa::CreateLoa(std::uint8_t index)
     DeleteLoa();
     loa = new ILoa();
     godIndex = index;
-}
-
-void CComponentNavigation::MoveTo(const CVector3& target, float, std::int32_t, std::int32_t)
-{
-    targets.push_back(target);
-}
-void CComponentNavigation::Reinit()
-{
-    ++reinits;
-    path.Reset();
 }
 
 CSkill* CreateSkill(const std::string&) { return nullptr; }

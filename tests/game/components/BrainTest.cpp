@@ -3,6 +3,7 @@
 #include "game/components/ComponentStandins.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/SnapshotLayout.h"
+#include "game/components/combat/ComponentNavigation.h"
 #include "game/session/PlayerInput.h"
 #include "game/session/VectorPacking.h"
 #include "game/world/Player.h"
@@ -272,14 +273,16 @@ TEST_F(BrainWorldTest, StatesGiveWayOnlyToHigherPrioritiesUnlessForced)
     };
     const CHandle<CEntity> enemy = Spawn("BRN_ENEMY", kHere);
     CSpecialBrainState& state = State(enemy);
+    auto* navigation = static_cast<CComponentNavigation*>(enemy.Get()->GetComponent(COMPONENT_NAVIGATION));
+    ASSERT_NE(navigation, nullptr);
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << SpecialBrainStateName(c.from) << " -> " << SpecialBrainStateName(c.to));
         state.SetState(c.from, true);
-        calls.clear();
+        ASSERT_TRUE(navigation->MoveTo(At(0, 30), true, 0.0f, false));
         state.SetState(c.to, c.force);
         EXPECT_EQ(state.GetState(), c.after);
         // Stopping belongs to entering STUNNED from another state.
-        const bool stopped = !calls.empty() && calls.front() == "StopMoving";
+        const bool stopped = !navigation->IsMovingStraight();
         EXPECT_EQ(stopped, c.to == SPECIAL_STATE_STUNNED && c.after == SPECIAL_STATE_STUNNED && c.from != c.to);
     }
     EXPECT_EQ(SpecialBrainStateFromName("CHARGING"), SPECIAL_STATE_CHARGING);
@@ -325,11 +328,11 @@ TEST_F(BrainWorldTest, AFearedBrainWalksToANewGoalEverySecond)
     EXPECT_LE(std::fabs(first.z - kHere.z), 5.0f);
     EXPECT_EQ(first.y, kHere.y);
     enemy.Get()->SetPosition(At(20, 0));
-    calls.clear();
     state.Update(0.5f);
     EXPECT_TRUE(Same(state.GetFleeGoal(), first));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].rfind("MoveTo ", 0), 0u);
+    const auto* navigation = static_cast<CComponentNavigation*>(enemy.Get()->GetComponent(COMPONENT_NAVIGATION));
+    EXPECT_TRUE(Same(navigation->GetDestination(), first));
+    EXPECT_TRUE(navigation->IsMovingStraight());
     state.Update(0.5f);
     const CVector3 second = state.GetFleeGoal();
     EXPECT_FALSE(Same(second, first));
@@ -462,50 +465,23 @@ TEST_F(BrainWorldTest, TheSpecialStateGoesToTheSecondFlagWord)
     EXPECT_NE(idle.flags & SnapshotLayout::kWord0Active, 0u);
 }
 
-TEST_F(BrainWorldTest, AnimationEventsReachTheirOperations)
+TEST_F(BrainWorldTest, AnimationEventsOutsideTheTableLeaveTheBrainAlone)
 {
     const CHandle<CEntity> enemy = Spawn("BRN_ENEMY", kHere);
     const CHandle<CEntity> foe = Spawn("BRN_FOE", At(0, 4));
     CComponentBrain* brain = Brain(enemy);
-    struct SCase {
-        std::int32_t type;
-        const char* params;
-        const char* call; // "" for none
-    };
-    const SCase cases[] = {
-        {Anim::ANIM_EVENT_ATTACK, "", ""}, // no target yet
-        {Anim::ANIM_EVENT_SHOOT, "", "ShootStraight"},
-        {Anim::ANIM_EVENT_PREDICTED_SHOOT, "", "ShootPredicted"},
-        {Anim::ANIM_EVENT_SHOOT_CANNON, "", "ShootForward"},
-        {Anim::ANIM_EVENT_PARABOLIC_SHOOT, "", "ShootParabolic 0"},
-        {Anim::ANIM_EVENT_PARABOLIC_SHOOT_CANNON, "", "ShootParabolic 1"},
-        {Anim::ANIM_EVENT_PUSH, "", "PushTarget"},
-        {Anim::ANIM_EVENT_BUFF_DAMAGE, "", "BuffTarget DAMAGE_UP"},
-        {Anim::ANIM_EVENT_BUFF_SPEED, "", "BuffTarget SPEED_UP"},
-        {Anim::ANIM_EVENT_BUFF_THORNS, "", "BuffTarget THORNS"},
-        {Anim::ANIM_EVENT_SPECIAL_PROJ_RAIN, "", "RainProjectileOnTarget"},
-        {Anim::ANIM_EVENT_SPECIAL_KAMIKAZE, "", "Kamikaze"},
-        {Anim::ANIM_EVENT_CREATE_ENTITY, "BRN_CHILD", "CreateEntityFromEvent BRN_CHILD 0"},
-        {Anim::ANIM_EVENT_CREATE_ENTITY_FROM_ARCHETYPE_SET, "SET", "CreateEntityFromEvent SET 1"},
-        {Anim::ANIM_EVENT_PLAY_SOUND, "Boom", ""},
-        {Anim::ANIM_EVENT_SPAWN_ENTITY, "BRN_CHILD", ""},
-    };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(Anim::AnimEventTypeName(c.type));
+    for (const std::int32_t type : {Anim::ANIM_EVENT_PLAY_SOUND, Anim::ANIM_EVENT_SPAWN_ENTITY}) {
+        SCOPED_TRACE(Anim::AnimEventTypeName(type));
         calls.clear();
-        brain->OnAnimEvent(AnimEvent(c.type, c.params));
-        if (*c.call == '\0') {
-            EXPECT_TRUE(calls.empty());
-        } else {
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0], c.call);
-        }
+        brain->OnAnimEvent(AnimEvent(type, "BRN_CHILD"));
+        EXPECT_TRUE(calls.empty());
         EXPECT_EQ(State(enemy).GetState(), SPECIAL_STATE_IDLE);
     }
+    // ATTACK without an ATTACK component does nothing, with or without target.
     brain->SetTarget(foe);
     calls.clear();
     brain->OnAnimEvent(AnimEvent(Anim::ANIM_EVENT_ATTACK));
-    EXPECT_EQ(calls, std::vector<std::string>{"StartAttack 1"});
+    EXPECT_TRUE(calls.empty());
     brain->OnAnimEvent(AnimEvent(Anim::ANIM_EVENT_SPECIAL_STATE, "CHARMED"));
     EXPECT_EQ(State(enemy).GetState(), SPECIAL_STATE_CHARMED);
     brain->OnAnimEvent(AnimEvent(Anim::ANIM_EVENT_SPECIAL_STATE, "FEARED"));

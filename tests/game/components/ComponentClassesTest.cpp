@@ -424,7 +424,11 @@ TEST_F(ComponentClasses, NavigationAndCastConstructionValuesHoldUntilInitReplace
     SBare navigationBare = MakeBare(&manager, COMPONENT_NAVIGATION);
     const auto& navigation = As<CComponentNavigation>(navigationBare);
     EXPECT_EQ(CComponentNavigation::kPathTestMask, 28);
-    EXPECT_TRUE(navigation.GetPathOption());
+    EXPECT_TRUE(navigation.GetTurn());
+    EXPECT_EQ(navigation.GetPathMask(), 28);
+    EXPECT_FLOAT_EQ(navigation.GetNoisePhase(), 0.0f);
+    EXPECT_FALSE(navigation.HasPath());
+    EXPECT_FALSE(navigation.IsMovingStraight());
     EXPECT_FALSE(navigation.GetPath().IsValid());
 
     SBare castBare = MakeBare(&manager, COMPONENT_CAST);

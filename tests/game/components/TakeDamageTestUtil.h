@@ -61,6 +61,9 @@ inline IComponent* MakeProbe(CEntity* entity, const IComponentDef* def) { return
 
 class CEventWorld : public CWorld {
 public:
+    // A test's own dungeon in place of the level holder's, when set.
+    CRandomDungeon* GetRandomDungeon() const override { return dungeon ? dungeon : CWorld::GetRandomDungeon(); }
+    CRandomDungeon* dungeon = nullptr;
     void BroadcastWorldEvent(const SWorldEvent& event) override
     {
         events.push_back(event);
@@ -122,6 +125,7 @@ protected:
             scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(gameTypes[i], builtInClasses[i]));
         }
         scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_ANIMATION, &MakeProbe));
+        RegisterMoreClasses();
         // The avatars the world makes at Init need a shape with the game's physics.
         Rewrite("Archetypes/Test/Player.def", R"(*NAME "PLAYER"
 *BASE_ARCHETYPE "BASE_ACTOR"
@@ -139,6 +143,9 @@ protected:
         ASSERT_TRUE(world.Init(1234, nullptr, settings));
         SeenEvents().clear();
     }
+
+    // A derived world's own classes, before the world loads its archetypes.
+    virtual void RegisterMoreClasses() {}
 
     CEntityManager& Entities() { return *world.GetEntityManager(); }
 

@@ -94,9 +94,9 @@ TEST_F(EntityTickTest, AnEnemyFarFromHomeEvadesWithTheBuffAndIsPutBackAfterFiveS
     Log().clear();
     Tick(0.5f);
     ASSERT_TRUE(enemy.Get()->IsEvading());
-    ASSERT_FALSE(navigation->GetTargets().empty());
-    EXPECT_FLOAT_EQ(navigation->GetTargets().back().x, 0.0f);
-    EXPECT_EQ(navigation->GetReinitCount(), 1);
+    // Sent home, then re-initialised by the start of the evading.
+    EXPECT_FLOAT_EQ(navigation->GetDestination().x, 0.0f);
+    EXPECT_FALSE(navigation->IsMovingStraight());
     ASSERT_EQ(buffs->GetBuffs().size(), 1u);
     const SBuffInfo* evade = world.GetArchetypeManager()->GetGameInfo()->FindBuffDef("EVADE");
     ASSERT_NE(evade, nullptr);
@@ -114,6 +114,7 @@ TEST_F(EntityTickTest, AnEnemyFarFromHomeEvadesWithTheBuffAndIsPutBackAfterFiveS
         Tick(0.5f);
     EXPECT_TRUE(enemy.Get()->IsEvading());
     EXPECT_FLOAT_EQ(enemy.Get()->GetPosition().x, 41.0f);
+    EXPECT_TRUE(navigation->IsMovingStraight());
     // Then it is put home, which ends the evading at once.
     Tick(0.5f);
     EXPECT_FLOAT_EQ(enemy.Get()->GetPosition().x, 0.0f);
@@ -121,7 +122,7 @@ TEST_F(EntityTickTest, AnEnemyFarFromHomeEvadesWithTheBuffAndIsPutBackAfterFiveS
     EXPECT_TRUE(buffs->GetBuffs().empty());
     EXPECT_FALSE(enemy.Get()->GetEvadeBuff().IsValid());
     EXPECT_TRUE(BrainEnabled(enemy));
-    EXPECT_EQ(navigation->GetReinitCount(), 2);
+    EXPECT_FALSE(navigation->IsMovingStraight());
 }
 
 TEST_F(EntityTickTest, AnEvadingEnemyStopsWithinTwoUnitsOfHome)
