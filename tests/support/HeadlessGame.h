@@ -27,19 +27,34 @@ namespace TestSupport {
 
 class CTrafficCapture;
 
+// The recording services; only a client that hosts the server stops it
+// when it leaves.
+class CHeadlessServices : public CStandinClientServices {
+public:
+    void StopServer() override
+    {
+        if (hostsServer)
+            CStandinClientServices::StopServer();
+        else
+            log.push_back("StopServer (not the host)");
+    }
+
+    bool hostsServer = true;
+};
+
 // A client that keeps every state it entered and checks, after each step,
 // that what the prediction applied was a complete snapshot.
 class CHeadlessClient : public CClient {
 public:
     using FScript = std::function<void(int step, SControlsState& controls)>;
 
-    explicit CHeadlessClient(CStandinClientServices* services) : CClient(nullptr, services), services(services) {}
+    explicit CHeadlessClient(CHeadlessServices* services) : CClient(nullptr, services), services(services) {}
 
     void SetClientState(std::int32_t state) override;
     // One frame of one step: the script's controls, then the update.
     void Frame();
 
-    CStandinClientServices& Services() { return *services; }
+    CHeadlessServices& Services() { return *services; }
     const std::vector<std::int32_t>& GetStates() const { return states; }
     // Steps in which a snapshot that was not complete was applied.
     int GetIncompleteApplied() const { return incompleteApplied; }
@@ -55,7 +70,7 @@ public:
     FScript script;
 
 private:
-    CStandinClientServices* services;
+    CHeadlessServices* services;
     std::vector<std::int32_t> states;
     int incompleteApplied = 0;
     int appliedSteps = 0;
@@ -109,7 +124,7 @@ public:
 
 private:
     struct SClientHolder {
-        CStandinClientServices services;
+        CHeadlessServices services;
         std::unique_ptr<CHeadlessClient> client;
     };
 
