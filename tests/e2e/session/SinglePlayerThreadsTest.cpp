@@ -16,9 +16,28 @@
 #include <cmath>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FJT_LEAK_CHECK 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define FJT_LEAK_CHECK 1
+#endif
+#ifdef FJT_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
+
+// Leaks found now, under LeakSanitizer (with detect_leaks on); 0 elsewhere.
+int CheckLeaks()
+{
+#ifdef FJT_LEAK_CHECK
+    return __lsan_do_recoverable_leak_check();
+#else
+    return 0;
+#endif
+}
 
 using namespace std::chrono_literals;
 using TestSupport::CHeadlessClient;
@@ -88,7 +107,7 @@ TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
         EXPECT_EQ(client->GetStates().front(), CLIENT_STATE_CONNECT_LOCAL);
         EXPECT_FALSE(IsServerThreadRunning()) << "the link's end stops the local server";
         game.Stop();
-        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks after the session";
+        EXPECT_EQ(CheckLeaks(), 0) << "LeakSanitizer found leaks after the session";
         GTEST_SKIP() << blocked;
     }
     // The game-mode creator's state (0) comes and goes between 7 and 8.
@@ -120,7 +139,7 @@ TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
                               [this] { return client->GetGameModeId() == MODE_MENU; }));
     game.Stop();
     // The whole session gave back what it took.
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks after the session";
+    EXPECT_EQ(CheckLeaks(), 0) << "LeakSanitizer found leaks after the session";
 }
 
 TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServer)
