@@ -1,10 +1,12 @@
-// What a server sends to a client in its level, over any bytes: a client in
-// the level state with recording services and a world of physics and
-// entities takes a run of records through its routing, each a u8 wire id, a
-// u16 length (cut to what is left) and that many bytes; wire id 255 runs one
+// What a server sends to a joined client, over any bytes: a client with
+// recording services and a world of physics and entities starts in the state
+// the first byte picks (the level, waiting, the level's end or the run map)
+// and takes a run of records through its routing, each a u8 wire id, a u16
+// length (cut to what is left) and that many bytes; wire id 255 runs one
 // client step instead. Every kind, size and order is possible: acceptances,
-// leaves, level announcements and their ends, snapshots, commands, chat and
-// match states. Nothing crashes or reads outside the bytes.
+// leaves, level announcements and their ends, snapshots, commands, chat,
+// match states, the run map, challenges, quests, rewards, the end of a game
+// and restarts. Nothing crashes or reads outside the bytes.
 
 #include "core/StringUtils.h"
 #include "game/world/ClientWorld.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr std::uint8_t kStepRecord = 255;
+constexpr std::int32_t kStartStates[] = {CLIENT_STATE_LEVEL, CLIENT_STATE_WAITING, CLIENT_STATE_LEVEL_ENDING,
+                                         CLIENT_STATE_RUN_MAP};
 std::int64_t gNowNs = 0;
 std::int64_t FuzzClock() { return gNowNs; }
 
@@ -55,9 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.kind = SNetAddress::Local;
     if (!ring.Open(setup) || !client.OpenLink(ring, SNetAddress::FromSide(1), 0, 1, true))
         std::abort();
-    client.SetClientState(CLIENT_STATE_LEVEL);
-
     std::size_t at = 0;
+    client.SetClientState(size > 0 ? kStartStates[data[at++] % 4] : CLIENT_STATE_LEVEL);
     while (at < size) {
         const std::uint8_t wireId = data[at++];
         if (wireId == kStepRecord) {

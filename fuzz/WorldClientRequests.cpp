@@ -5,6 +5,8 @@
 // name length, name) through ChangeLevel; tag 2 a tick; anything else ends
 // the input. A name longer than 63 characters or one of no template is
 // refused, the world stays initialised, nothing crashes, overruns or leaks.
+// The players' avatars carry a brain, so the use and release requests reach
+// its owner check.
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
@@ -37,7 +39,8 @@ constexpr const char* kFiles[][2] = {
                              "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n"},
     {"Archetypes/Preload.def", "{ *NAME \"PLAYER\" }\n"},
     {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
-                              "*IS_PLAYER 1 *ALWAYS_PERSIST 1 *COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } }\n"},
+                              "*IS_PLAYER 1 *ALWAYS_PERSIST 1\n"
+                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } { *COMPONENT \"BRAIN\" } }\n"},
     {"Archetypes/Enemy.def", "*NAME \"WORLD_ENEMY\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"ENEMIES\"\n"
                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } }\n"},
     // The effects that every take-damage definition acquires.

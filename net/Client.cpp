@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::size_t kMaxConsoleLines = 256;
-constexpr std::uint32_t kCreatorStackBytes = 256 * 1024;
 constexpr std::uint8_t kNoPlayerSlot = 255;
 constexpr std::uint32_t kChatColour = 0xFFFFFFFFu;
 constexpr double kStepMilliseconds = 1000.0 / 30.0;
@@ -82,16 +81,7 @@ bool CClient::Init(std::int32_t defaultGameMode)
 void CClient::Shutdown()
 {
     StopLoader();
-    if (creatorBusy.load()) {
-        creatorThread.Join();
-        creatorBusy = false;
-        EndBackgroundLoading();
-    }
-    creatorMode.reset();
-    if (gameMode) {
-        gameMode->Shutdown();
-        gameMode.reset();
-    }
+    modeHost.Shutdown();
     if (challengeWindowMade)
         services->ReleaseChallengeWindow();
     challengeWindowMade = false;
@@ -118,7 +108,7 @@ bool CClient::StartConnecting()
 // The frame: the pending mode switch, the fixed steps, then the interpolation.
 void CClient::Update(float deltaSeconds)
 {
-    SwitchPendingGameMode();
+    modeHost.SwitchPending();
     // The accumulator is tested before the frame's time joins it.
     while (accumulator >= kStepSeconds) {
         accumulator -= kStepSeconds;
@@ -135,8 +125,8 @@ void CClient::Update(float deltaSeconds)
         else if (clientState == CLIENT_STATE_LEVEL || clientState == CLIENT_STATE_LEVEL_ENDING)
             world->Interpolate(deltaSeconds, alpha);
     }
-    if (gameMode)
-        gameMode->Interpolate(deltaSeconds, alpha);
+    if (IGameMode* mode = GetGameMode())
+        mode->Interpolate(deltaSeconds, alpha);
 }
 
 void CClient::Step(std::int64_t nowNs)
@@ -153,6 +143,8 @@ void CClient::Step(std::int64_t nowNs)
     const bool worldFree = world && !LevelLoading();
     if (worldFree)
         world->ClearMinimapMarkers();
+    if (worldFree)
+        UpdateHUDShow();
     if (worldFree && !IsPaused()) {
         if (clientState == CLIENT_STATE_LEVEL) {
             services->UpdateProfileSync(kStepSeconds);
@@ -163,11 +155,11 @@ void CClient::Step(std::int64_t nowNs)
             world->UpdateRunMap(kStepSeconds);
         }
     }
-    if (gameMode) {
+    if (IGameMode* mode = GetGameMode()) {
         if (IsPaused())
-            gameMode->UpdateStates(kStepSeconds);
+            mode->UpdateStates(kStepSeconds);
         else
-            gameMode->Update(kStepSeconds);
+            mode->Update(kStepSeconds);
     }
     if (console)
         console->Update(kStepSeconds);
@@ -186,12 +178,12 @@ void CClient::Render()
         else if (clientState == CLIENT_STATE_LEVEL || clientState == CLIENT_STATE_LEVEL_ENDING)
             world->Render();
     }
-    if (gameMode)
-        gameMode->Render();
+    if (IGameMode* mode = GetGameMode())
+        mode->Render();
     if (challengeWindowMade)
         services->RenderChallengeWindow();
-    if (gameMode)
-        gameMode->RenderOverlay();
+    if (IGameMode* mode = GetGameMode())
+        mode->RenderOverlay();
     if (console)
         console->Render();
     services->RenderLoadingScreen();
@@ -203,7 +195,17 @@ void CClient::SetClientState(std::int32_t state)
 {
     if (state < CLIENT_STATE_MODE_CREATOR || state > CLIENT_STATE_RUN_MAP || state == clientState)
         return;
+    const std::int32_t previous = clientState;
     clientState = state;
+    CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
+    if (previous == CLIENT_STATE_RUN_MAP && runMap)
+        runMap->SetShown(false);
+    if (previous == CLIENT_STATE_LEVEL && state == CLIENT_STATE_RUN_MAP) {
+        // The map covers the level: its HUD waits for the next level.
+        if (CClientEntity* local = !LevelLoading() && world ? world->GetLocalPlayerEntityAnyState() : nullptr)
+            services->SetPlayerHUDVisible(*local, false);
+        hudShowPending = true;
+    }
     if (state == CLIENT_STATE_LEVEL_LOADED) {
         // The server waits for every client's word before the level starts.
         std::uint8_t payload[3];
@@ -217,7 +219,7 @@ void CClient::RunStateMachine()
 {
     switch (clientState) {
     case CLIENT_STATE_MODE_CREATOR:
-        PollGameModeCreator();
+        modeHost.PollCreator();
         break;
     case CLIENT_STATE_CONNECT_LOCAL: {
         SLogicSocketSetup setup;
@@ -245,9 +247,7 @@ void CClient::RunStateMachine()
         RequestGameMode(MODE_MAIN, CLIENT_STATE_GAME_START, true);
         break;
     case CLIENT_STATE_GAME_START: {
-        std::uint8_t profile[SProfileData::kSize];
-        services->GetProfile().Write(profile);
-        SendMessage(ENetMessage::SEND_LOCAL_INFO, profile, sizeof profile);
+        SendLocalInfo();
         SendMessage(ENetMessage::CLIENT_REQUEST_STATE, nullptr, 0);
         SetClientState(CLIENT_STATE_WAITING);
         break;
@@ -397,102 +397,10 @@ bool CClient::IsServerThreadRunning() const
 
 // ---------------------------------------------------------------- game modes
 
-void CClient::RequestGameMode(std::int32_t modeId, std::int32_t state, bool keepLoading)
-{
-    if (creatorBusy.load())
-        return;
-    if (gameMode && gameMode->GetModeId() == modeId) {
-        SetClientState(state);
-        if (!keepLoading)
-            SetLoadingDone();
-        return;
-    }
-    services->ShowLoadingScreen(false, 0);
-    loadingDone = false;
-    requestPending = true;
-    requestModeId = modeId;
-    requestState = state;
-    requestKeepLoading = keepLoading;
-    firstMenuState = 1;
-}
-
-void CClient::RequestGameModeImmediate(std::int32_t modeId)
-{
-    immediatePending = true;
-    immediateModeId = modeId;
-    firstMenuState = 1;
-}
-
 void CClient::SetLoadingDone()
 {
     loadingDone = true;
     services->HideLoadingScreen();
-}
-
-void CClient::SwitchPendingGameMode()
-{
-    if (immediatePending) {
-        immediatePending = false;
-        if (gameMode) {
-            gameMode->Shutdown();
-            gameMode.reset();
-        }
-        gameMode = services->CreateGameMode(immediateModeId, *this);
-        // The first mode runs whatever its loading says.
-        if (gameMode) {
-            gameMode->Load();
-            gameMode->Init();
-        }
-        return;
-    }
-    if (!requestPending || creatorBusy.load())
-        return;
-    requestPending = false;
-    creatorMode = services->CreateGameMode(requestModeId, *this);
-    creatorLoaded = false;
-    creatorDone = false;
-    creatorBusy = true;
-    BeginBackgroundLoading();
-    // The creator needs the same stack as every thread of ours (DESIGN).
-    if (!creatorThread.Start(CreatorThread, this, kCreatorStackBytes, CThread::kPriorityNormal)) {
-        creatorBusy = false;
-        EndBackgroundLoading();
-        creatorMode.reset();
-        SetLoadingDone();
-        return;
-    }
-    SetClientState(CLIENT_STATE_MODE_CREATOR);
-}
-
-void CClient::CreatorThread(void* argument)
-{
-    auto* client = static_cast<CClient*>(argument);
-    client->creatorLoaded = client->creatorMode && client->creatorMode->Load();
-    client->creatorDone.store(true, std::memory_order_release);
-}
-
-void CClient::PollGameModeCreator()
-{
-    if (!creatorBusy.load() || !creatorDone.load(std::memory_order_acquire))
-        return;
-    creatorThread.Join();
-    creatorBusy = false;
-    EndBackgroundLoading();
-    if (creatorLoaded && creatorMode->Init()) {
-        if (gameMode) {
-            gameMode->Shutdown();
-            gameMode.reset();
-        }
-        gameMode = std::move(creatorMode);
-        SetClientState(requestState);
-    } else {
-        // The old mode stays; the client waits here.
-        if (creatorMode)
-            creatorMode->Shutdown();
-        creatorMode.reset();
-    }
-    if (!requestKeepLoading)
-        SetLoadingDone();
 }
 
 // ---------------------------------------------------------------- pause flags and server options
@@ -540,11 +448,11 @@ void CClient::ExecuteChatCommand(const char* line)
         SendMessage(ENetMessage::CHAT, payload.data(), payload.size());
         return;
     }
-    if (gameMode) {
+    if (IGameMode* mode = GetGameMode()) {
         std::u16string wide;
         for (char c : text)
             wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-        gameMode->OnText(wide.c_str());
+        mode->OnText(wide.c_str());
     }
 }
 
@@ -776,7 +684,7 @@ void CClient::StartLevelLoad()
     ResetSnapshots(true);
     if (world)
         world->DestroyRandomDungeon();
-    services->ShowLoadingScreen(true, levelRecord.bossId);
+    ShowLoadingScreen(true, levelRecord.bossId);
     loaderDone = false;
     loaderResult = false;
     loaderContext = services->GetLoaderContext();
@@ -858,6 +766,21 @@ CClient::Handler CClient::GetHandler(std::uint8_t wireId)
         handlers[GetWireId(ENetMessage::LOGIC_COMMAND_2)] = &CClient::OnLogicCommand;
         handlers[GetWireId(ENetMessage::CHAT)] = &CClient::OnChat;
         handlers[GetWireId(ENetMessage::MATCH_STATE)] = &CClient::OnMatchState;
+        handlers[GetWireId(ENetMessage::SERVER_MAP_CHANGE)] = &CClient::OnMapChange;
+        handlers[GetWireId(ENetMessage::GO_TO_MAP)] = &CClient::OnGoToMap;
+        handlers[GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO)] = &CClient::OnUpdateRunMap;
+        handlers[GetWireId(ENetMessage::SHOW_CHALLENGE_WINDOW)] = &CClient::OnShowChallenge;
+        handlers[GetWireId(ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW)] = &CClient::OnShowChallengeResult;
+        handlers[GetWireId(ENetMessage::HIDE_CHALLENGE_WINDOWS)] = &CClient::OnHideChallenges;
+        handlers[GetWireId(ENetMessage::END_OF_DEMO)] = &CClient::OnEndOfDemo;
+        handlers[GetWireId(ENetMessage::END_OF_QUEST)] = &CClient::OnEndOfQuest;
+        handlers[GetWireId(ENetMessage::REWARD_MEDALS)] = &CClient::OnRewardMedals;
+        handlers[GetWireId(ENetMessage::REWARD_GOLD)] = &CClient::OnRewardGold;
+        handlers[GetWireId(ENetMessage::REWARD_XP)] = &CClient::OnRewardXp;
+        handlers[GetWireId(ENetMessage::REWARD_UNLOCKMASK)] = &CClient::OnRewardMask;
+        handlers[GetWireId(ENetMessage::GAME_END)] = &CClient::OnGameEnd;
+        handlers[GetWireId(ENetMessage::GAME_RESTART_NOTIFY)] = &CClient::OnRestartNotify;
+        handlers[GetWireId(ENetMessage::GAME_RESTART_END)] = &CClient::OnRestartEnd;
         return handlers;
     }();
     return wireId < table.size() ? table[wireId] : nullptr;
@@ -912,6 +835,9 @@ void CClient::OnStartLoadLevel(const std::uint8_t* payload, std::size_t size)
         ++protocolErrors;
         return;
     }
+    // The next level is coming: the map's level information goes.
+    if (CDungeonMasterClient* runMap = !LevelLoading() && world ? world->GetDungeonMasterClient() : nullptr)
+        runMap->HideLevelInfo();
     SLevelRecord record;
     if (record.Read(payload, size) != ELevelRecordError::NONE) {
         // A level this client cannot build: the server would wait for it in vain.
@@ -992,6 +918,10 @@ void CClient::HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payloa
     if (wireId == GetWireId(ENetMessage::MATCH_STATE)) {
         if (world && !world->ReadMatchState(payload, size))
             ++protocolErrors;
+        return;
+    }
+    if (wireId == GetWireId(ENetMessage::GO_TO_MAP) || wireId == GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO)) {
+        ApplyRunMap(wireId, payload, size);
         return;
     }
     const std::uint16_t commandId = ReadLittleEndian16(payload);

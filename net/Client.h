@@ -13,6 +13,8 @@
 #include "game/world/ClientWorldServices.h"
 #include "net/ClientServices.h"
 #include "net/GameMode.h"
+#include "net/ClientFlow.h"
+#include "net/GameModeHost.h"
 #include "net/InputCodec.h"
 #include "net/InputSampler.h"
 #include "net/LogicSocket.h"
@@ -29,6 +31,7 @@
 #include <vector>
 
 class CClientWorld;
+class CGameInfo;
 class CMainApp;
 class CMusicPlayer;
 class CStandinClientServices;
@@ -46,7 +49,7 @@ enum EClientState : std::int32_t {
     CLIENT_STATE_GAME_START = 8,
     CLIENT_STATE_WAITING = 9,
     CLIENT_STATE_LEVEL_ANNOUNCED = 10,
-    CLIENT_STATE_11 = 11,
+    CLIENT_STATE_MAP_CHANGE = 11, // between a level and the next: the loading screen
     CLIENT_STATE_LEVEL_LOADED = 12,
     CLIENT_STATE_LEVEL_LOADING = 13,
     CLIENT_STATE_LEVEL = 14,
@@ -120,13 +123,27 @@ public:
     void SetFirstMenuState(std::int32_t state) { firstMenuState = state; }
 
     // Game modes.
-    void RequestGameMode(std::int32_t modeId, std::int32_t clientState, bool keepLoading);
-    void RequestGameModeImmediate(std::int32_t modeId);
-    IGameMode* GetGameMode() const { return gameMode.get(); }
-    std::int32_t GetGameModeId() const { return gameMode ? gameMode->GetModeId() : 0; }
+    void RequestGameMode(std::int32_t modeId, std::int32_t clientState, bool keepLoading)
+    {
+        modeHost.Request(modeId, clientState, keepLoading);
+    }
+    void RequestGameModeImmediate(std::int32_t modeId) { modeHost.RequestImmediate(modeId); }
+    IGameMode* GetGameMode() const { return modeHost.GetMode(); }
+    std::int32_t GetGameModeId() const { return modeHost.GetModeId(); }
+    CGameModeHost& GetModeHost() { return modeHost; }
     bool IsLoadingDone() const { return loadingDone; }
+    // With a tip: the first tip of the boss, else one drawn among those of no boss.
+    void ShowLoadingScreen(bool withTip, std::uint32_t bossId);
     // Also hides the loading screen.
     void SetLoadingDone();
+
+    // The game's flows. A restart or the end of the game: from the level,
+    // with the in-game mode current, its fade-out and the level's end
+    // state; the HUD comes back at the next update and the profile is saved.
+    void BeginRestart();
+    void EndGame();
+    // The host's word each step while its restart fade is black.
+    bool SendGameRestartStart();
 
     // Pause flags.
     bool IsPaused() const override { return pauseFlags != 0; }
@@ -170,15 +187,20 @@ public:
     bool IsColorBlindMode() const override { return colorBlind; }
     void SetColorBlindMode(bool on) { colorBlind = on; }
     bool IsServerThreadRunning() const override;
-    // The level's end, run-map choices and challenge dialogs belong to the
-    // level flow; these entry points take them as that flow defines them.
-    void FinishLevelLoad() override {}
-    void FinishLevelLoadAlt() override {}
-    void HandleDialogAction(std::int32_t, std::int32_t) override {}
-    void HandleDialogAction(std::int32_t, std::int32_t, std::int32_t) override {}
-    void SendMapNodeChoice(std::uint8_t) override {}
-    void SendGoToMapNode(std::uint8_t) override {}
-    void HideChallengeResult() override {}
+    // The death dialog's two answers: leave the game (its EXIT) and restart
+    // it (its RESTART).
+    void FinishLevelLoad() override;
+    void FinishLevelLoadAlt() override;
+    // A challenge option: CLIENT_ENTER_LEVEL_FROM_MAP with the option chosen;
+    // an option that loads a level also leaves the map for the loading screen.
+    void HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex) override;
+    // The option's control's logic values: option, challenge id, node.
+    void HandleDialogAction(std::int32_t option, std::int32_t challengeId, std::int32_t node) override;
+    // GOTONODE_MAP: the local player's marker moves to the node.
+    void SendMapNodeChoice(std::uint8_t node) override;
+    // CLIENT_ENTER_LEVEL_FROM_MAP for the node; a level node leaves the map.
+    void SendGoToMapNode(std::uint8_t node) override;
+    void HideChallengeResult() override;
 
     // The link. The ring's or the handshake's socket (the client's own), the
     // server's address, the session id, this end's first sequence, and
@@ -245,8 +267,6 @@ private:
     // A sealed link's DISCONNECT, then the session's keys are wiped (and,
     // when asked, the whole attempt with its key pair).
     void EndSecuredSession(bool resetHandshake);
-    void SwitchPendingGameMode();
-    void PollGameModeCreator();
     void ReceiveLink(std::int64_t nowNs);
     void SendLink(std::int64_t nowNs);
     void QueueInput();
@@ -266,7 +286,6 @@ private:
     void PostServerFlags();
 
     static void LoaderThread(void* argument);
-    static void CreatorThread(void* argument);
 
     void OnConnectionAccepted(const std::uint8_t* payload, std::size_t size);
     void OnServerLeave(const std::uint8_t* payload, std::size_t size);
@@ -276,6 +295,33 @@ private:
     void OnLogicCommand(const std::uint8_t* payload, std::size_t size);
     void OnChat(const std::uint8_t* payload, std::size_t size);
     void OnMatchState(const std::uint8_t* payload, std::size_t size);
+    // The level flow's messages (ClientFlow.cpp).
+    void OnMapChange(const std::uint8_t* payload, std::size_t size);
+    void OnGoToMap(const std::uint8_t* payload, std::size_t size);
+    void OnUpdateRunMap(const std::uint8_t* payload, std::size_t size);
+    void TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
+    void OnShowChallenge(const std::uint8_t* payload, std::size_t size);
+    void OnShowChallengeResult(const std::uint8_t* payload, std::size_t size);
+    void OnHideChallenges(const std::uint8_t* payload, std::size_t size);
+    void OnEndOfDemo(const std::uint8_t* payload, std::size_t size);
+    void OnEndOfQuest(const std::uint8_t* payload, std::size_t size);
+    void OnRewardMedals(const std::uint8_t* payload, std::size_t size);
+    void OnRewardGold(const std::uint8_t* payload, std::size_t size);
+    void OnRewardXp(const std::uint8_t* payload, std::size_t size);
+    void AddReward(ENetMessage kind, const std::uint8_t* payload);
+    void OnRewardMask(const std::uint8_t* payload, std::size_t size);
+    void OnGameEnd(const std::uint8_t* payload, std::size_t size);
+    void OnRestartNotify(const std::uint8_t* payload, std::size_t size);
+    void OnRestartEnd(const std::uint8_t* payload, std::size_t size);
+    void ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
+    // The way from the map into the next level: the level information goes
+    // and the loading screen comes.
+    void LeaveMapForLevel();
+    bool SendEnterLevelFromMap(const SEnterLevelFromMap& record);
+    void UnlockMask(std::int32_t index);
+    void SendLocalInfo();
+    void UpdateHUDShow();
+    CGameInfo* GetGameInfo() const;
     void HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
     static Handler GetHandler(std::uint8_t wireId);
 
@@ -300,19 +346,11 @@ private:
     std::vector<std::string> consoleLines;
 
     // Game modes: the current one, and one request pending.
-    std::unique_ptr<IGameMode> gameMode;
-    bool immediatePending = false;
-    std::int32_t immediateModeId = 0;
-    bool requestPending = false;
-    std::int32_t requestModeId = 0;
-    std::int32_t requestState = 0;
-    bool requestKeepLoading = false;
+    CGameModeHost modeHost{*this};
     bool loadingDone = true;
-    CThread creatorThread;
-    std::unique_ptr<IGameMode> creatorMode;
-    bool creatorLoaded = false;
-    std::atomic<bool> creatorBusy{false};
-    std::atomic<bool> creatorDone{false};
+    // The local player's HUD comes back at the first update in the level
+    // with the player's entity present.
+    bool hudShowPending = false;
 
     // The link.
     CLogicSocket socket;

@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CClient;
+class CClientEntity;
 class CClientWorld;
 class CMusicPlayer;
 class CSnapshot;
@@ -59,6 +61,16 @@ struct SControlsState {
     CVector3 playerPosition;
 };
 
+// What the loading screen shows: with a tip, "TipText" and "TipBitmap" hold
+// the tip's text key and texture; without one, "DefBitmap" shows instead.
+struct SLoadingScreenView {
+    bool withTip = false;
+    std::uint32_t bossId = 0;
+    // Empty when the game info holds no tip to show.
+    std::string tipText;
+    std::string tipTexture;
+};
+
 class IClientServices {
 public:
     virtual ~IClientServices() = default;
@@ -74,7 +86,7 @@ public:
     // The loading screen of the layout; shown without a tip or with the tip
     // of a level's boss.
     virtual bool LoadLoadingScreen(const char* layout) = 0;
-    virtual void ShowLoadingScreen(bool withTip, std::uint32_t bossId) = 0;
+    virtual void ShowLoadingScreen(const SLoadingScreenView& view) = 0;
     virtual void HideLoadingScreen() = 0;
     virtual bool IsLoadingScreenShown() const = 0;
     virtual void UpdateLoadingScreen(float dt) = 0;
@@ -89,14 +101,30 @@ public:
     // The local player's record, sent as SEND_LOCAL_INFO; its key bindings
     // drive the keyboard-and-mouse sampling.
     virtual const SProfileData& GetProfile() const = 0;
+    // The same record to change in place; every change asks for a save.
+    virtual SProfileData& GetProfileData() = 0;
+    virtual void RequestProfileSave() = 0;
+    // The profile's setters: gold at most 999999, medals at most 999.
+    virtual void SetProfileGold(std::uint32_t gold) = 0;
+    virtual void SetProfileMedals(std::uint32_t medals) = 0;
 
     virtual bool InitChallengeWindow(CClientWorld& world) = 0;
     virtual void UpdateChallengeWindow(float dt) = 0;
     virtual void RenderChallengeWindow() = 0;
     virtual void ReleaseChallengeWindow() = 0;
+    // The challenge of a run-map node with its options, and the result of an option.
+    virtual void ShowChallenge(std::uint32_t challengeId, std::uint8_t node) = 0;
+    virtual void HideChallenge() = 0;
+    virtual void ShowChallengeResult(std::uint32_t challengeId, std::uint32_t option) = 0;
+    virtual void HideChallengeResult() = 0;
 
     // The text of a TEXT_ key in a message box; never blocks a test.
     virtual void ShowMessageBox(const char* textKey) = 0;
+    // A finished quest's last progression step (image and text key), with
+    // its "MSG_UNLOCK" part shown when another quest was unlocked.
+    virtual void ShowQuestMessage(const std::string& image, const std::string& text, bool unlocked) = 0;
+    // The local player's HUD (its PLAYER_GUI component).
+    virtual void SetPlayerHUDVisible(CClientEntity& localPlayer, bool visible) = 0;
     // The application's music player (null: none); StopMusic stops one of its slots.
     virtual CMusicPlayer* GetMusicPlayer() = 0;
     virtual void StopMusic(std::int32_t slot) = 0;

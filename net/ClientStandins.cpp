@@ -4,9 +4,11 @@
 #include "core/TextTable.h"
 #include "game/world/ClientWorld.h"
 #include "game/session/Snapshot.h"
+#include "game/world/Player.h"
 #include "net/ServerThread.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -86,6 +88,12 @@ void CStandinGameMode::OnText(const char16_t* line)
 }
 
 void CStandinGameMode::Shutdown() { Record("Shutdown"); }
+void CStandinGameMode::SetFade(std::int32_t kind) { Record(("SetFade " + std::to_string(kind)).c_str()); }
+
+void CStandinGameMode::SetAfterFadeAction(std::int32_t action)
+{
+    Record(("SetAfterFadeAction " + std::to_string(action)).c_str());
+}
 
 std::unique_ptr<CClientWorld> CStandinClientServices::CreateClientWorld(IClientWorldClient& client)
 {
@@ -124,10 +132,11 @@ bool CStandinClientServices::LoadLoadingScreen(const char* layout)
     return loadingScreenLoads;
 }
 
-void CStandinClientServices::ShowLoadingScreen(bool withTip, std::uint32_t bossId)
+void CStandinClientServices::ShowLoadingScreen(const SLoadingScreenView& view)
 {
     loadingShown = true;
-    AppendStandinRecord(log, withTip ? "ShowLoadingScreen tip " + std::to_string(bossId) : "ShowLoadingScreen");
+    lastLoadingView = view;
+    AppendStandinRecord(log, view.withTip ? "ShowLoadingScreen tip " + std::to_string(view.bossId) : "ShowLoadingScreen");
 }
 
 void CStandinClientServices::HideLoadingScreen()
@@ -159,6 +168,19 @@ void CStandinClientServices::OnOnlineCommand(std::uint16_t commandId, const std:
 
 void CStandinClientServices::ReleaseProfileSync() { AppendStandinRecord(log, "ReleaseProfileSync"); }
 
+void CStandinClientServices::RequestProfileSave()
+{
+    ++saveRequests;
+    AppendStandinRecord(log, "RequestProfileSave");
+}
+
+void CStandinClientServices::SetProfileGold(std::uint32_t gold) { profile.gold = std::min(gold, CPlayer::kMaxGold); }
+
+void CStandinClientServices::SetProfileMedals(std::uint32_t medals)
+{
+    profile.medals = std::min(medals, CPlayer::kMaxMedals);
+}
+
 bool CStandinClientServices::InitChallengeWindow(CClientWorld&)
 {
     AppendStandinRecord(log, "InitChallengeWindow");
@@ -167,6 +189,20 @@ bool CStandinClientServices::InitChallengeWindow(CClientWorld&)
 
 void CStandinClientServices::RenderChallengeWindow() { AppendStandinRecord(log, "RenderChallengeWindow"); }
 void CStandinClientServices::ReleaseChallengeWindow() { AppendStandinRecord(log, "ReleaseChallengeWindow"); }
+
+void CStandinClientServices::ShowChallenge(std::uint32_t challengeId, std::uint8_t node)
+{
+    AppendStandinRecord(log, "ShowChallenge " + std::to_string(challengeId) + " " + std::to_string(node));
+}
+
+void CStandinClientServices::HideChallenge() { AppendStandinRecord(log, "HideChallenge"); }
+
+void CStandinClientServices::ShowChallengeResult(std::uint32_t challengeId, std::uint32_t option)
+{
+    AppendStandinRecord(log, "ShowChallengeResult " + std::to_string(challengeId) + " " + std::to_string(option));
+}
+
+void CStandinClientServices::HideChallengeResult() { AppendStandinRecord(log, "HideChallengeResult"); }
 
 void CStandinClientServices::ShowMessageBox(const char* textKey)
 {
@@ -178,6 +214,16 @@ void CStandinClientServices::ShowMessageBox(const char* textKey)
         WideToNarrow(wide.data(), wide.size(), text);
     }
     Platform::ShowMessageBox("Full Juvo Tavorak", text.c_str());
+}
+
+void CStandinClientServices::ShowQuestMessage(const std::string& image, const std::string& text, bool unlocked)
+{
+    AppendStandinRecord(log, "ShowQuestMessage " + image + " " + text + (unlocked ? " MSG_UNLOCK" : ""));
+}
+
+void CStandinClientServices::SetPlayerHUDVisible(CClientEntity&, bool visible)
+{
+    AppendStandinRecord(log, visible ? "SetPlayerHUDVisible 1" : "SetPlayerHUDVisible 0");
 }
 
 void CStandinClientServices::StopMusic(std::int32_t slot) { AppendStandinRecord(log, "StopMusic " + std::to_string(slot)); }

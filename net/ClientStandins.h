@@ -34,10 +34,12 @@ private:
     std::vector<std::string>* log;
 };
 
-// A mode that records its calls into the services' log ("mode 3 Update").
-class CStandinGameMode : public IGameMode {
+// A mode that records its calls into the services' log ("mode 3 Update");
+// its fade is the in-game mode's.
+class CStandinGameMode : public IMainGameMode {
 public:
-    CStandinGameMode(CClient* client, std::int32_t id, std::vector<std::string>* log) : IGameMode(client), id(id), log(log)
+    CStandinGameMode(CClient* client, std::int32_t id, std::vector<std::string>* log)
+        : IMainGameMode(client), id(id), log(log)
     {
     }
     ~CStandinGameMode() override;
@@ -52,6 +54,8 @@ public:
     void OnText(const char16_t* line) override;
     void Shutdown() override;
     std::int32_t GetModeId() const override { return id; }
+    void SetFade(std::int32_t kind) override;
+    void SetAfterFadeAction(std::int32_t action) override;
 
     bool loadResult = true;
     bool initResult = true;
@@ -72,7 +76,7 @@ public:
     std::unique_ptr<IClientConsole> CreateConsole(CClient& client) override;
 
     bool LoadLoadingScreen(const char* layout) override;
-    void ShowLoadingScreen(bool withTip, std::uint32_t bossId) override;
+    void ShowLoadingScreen(const SLoadingScreenView& view) override;
     void HideLoadingScreen() override;
     bool IsLoadingScreenShown() const override { return loadingShown; }
     void UpdateLoadingScreen(float) override {}
@@ -84,13 +88,23 @@ public:
     void OnOnlineCommand(std::uint16_t commandId, const std::uint8_t* payload, std::size_t size) override;
     void ReleaseProfileSync() override;
     const SProfileData& GetProfile() const override { return profile; }
+    SProfileData& GetProfileData() override { return profile; }
+    void RequestProfileSave() override;
+    void SetProfileGold(std::uint32_t gold) override;
+    void SetProfileMedals(std::uint32_t medals) override;
 
     bool InitChallengeWindow(CClientWorld& world) override;
     void UpdateChallengeWindow(float) override {}
     void RenderChallengeWindow() override;
     void ReleaseChallengeWindow() override;
+    void ShowChallenge(std::uint32_t challengeId, std::uint8_t node) override;
+    void HideChallenge() override;
+    void ShowChallengeResult(std::uint32_t challengeId, std::uint32_t option) override;
+    void HideChallengeResult() override;
 
     void ShowMessageBox(const char* textKey) override;
+    void ShowQuestMessage(const std::string& image, const std::string& text, bool unlocked) override;
+    void SetPlayerHUDVisible(CClientEntity& localPlayer, bool visible) override;
     CMusicPlayer* GetMusicPlayer() override { return nullptr; }
     void StopMusic(std::int32_t slot) override;
     void StopServer() override;
@@ -111,6 +125,8 @@ public:
     bool consoleOpens = true;
     bool localServerReady = false;
     bool loadingShown = false;
+    SLoadingScreenView lastLoadingView;
+    std::int32_t saveRequests = 0;
     SProfileData profile;
     SControlsState controls;
     IRasterizerContext* loaderContext = nullptr;

@@ -54,3 +54,21 @@ public:
 private:
     CClient* client;
 };
+
+// The in-game mode as the client's flows drive its full-screen fade.
+class IMainGameMode : public IGameMode {
+public:
+    using IGameMode::IGameMode;
+
+    static constexpr std::int32_t kFadeIn = 0;
+    static constexpr std::int32_t kFadeNone = 1;
+    static constexpr std::int32_t kFadeOut = 2;
+    static constexpr std::int32_t kFadeHoldBlack = 3;
+    static constexpr std::int32_t kAfterFadeNothing = 0;
+    static constexpr std::int32_t kAfterFadeDisconnect = 1;
+    static constexpr std::int32_t kAfterFadeRestart = 2;
+
+    virtual void SetFade(std::int32_t kind) = 0;
+    // What a finished fade-out does.
+    virtual void SetAfterFadeAction(std::int32_t action) = 0;
+};

@@ -3,6 +3,9 @@
 #include "game/session/NetMessage.h"
 #include "game/session/NetSwitches.h"
 #include "game/dungeon/LevelRecord.h"
+#include "game/rules/GameInfo.h"
+#include "game/rules/ProfileClamp.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
@@ -486,11 +489,15 @@ bool CServerClient::ProcessLocalInfo(const std::uint8_t* bytes, std::size_t size
     SProfileData received;
     if (!SPlayerInfo::Assign(bytes, size, received))
         return false;
+    CWorld* world = server.GetWorld();
+    CArchetypeManager* archetypes = world ? world->GetArchetypeManager() : nullptr;
+    if (const CGameInfo* gameInfo = archetypes ? archetypes->GetGameInfo() : nullptr)
+        ClampProfile(received, *gameInfo);
     profile = received;
     hasProfile = true;
     if (state == CLIENT_SLOT_CONNECTED)
         SetState(CLIENT_SLOT_JOINED);
-    if (CPlayerList* players = server.GetWorld() ? server.GetWorld()->GetPlayerManager() : nullptr) {
+    if (CPlayerList* players = world ? world->GetPlayerManager() : nullptr) {
         players->ApplyPlayerInfo(slot, profile, true);
         players->SetPlayerState(slot, PLAYER_STATE_ACTIVE);
     }

@@ -66,7 +66,7 @@ void IBuffRegister::ApplyBuffs(const CHandle<CEntity>& source, const CHandle<CEn
         std::uint16_t sourceId = 0;
         if (giver)
             sourceId = entry.getTopOwner ? giver->GetRootId() : giver->GetId();
-        const CHandle<CBuff> buff = buffs->AddBuff(entry.buff, entry.time, sourceId);
+        const CHandle<CBuff> buff = buffs->AddBuff(entry.buff, entry.time, sourceId, entry.params);
         if (!buff.IsValid())
             continue;
         applied[receiver->GetId()].push_back(buff);

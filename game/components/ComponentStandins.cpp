@@ -4,6 +4,7 @@
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentTavorak.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
 
@@ -37,13 +38,11 @@ void ReleaseAnimationEventResources(CArchetypeManager*, std::vector<std::int32_t
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
-// No aiming timer runs until the component that keeps it lands.
-bool CEntity::IsAiming() const { return false; }
-
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
 void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
 
 bool CComponentTavorak::IsActive() const { return false; }
+void CComponentTavorak::Activate() { Tell(*this, "Activate"); }
 void CComponentTavorak::Deactivate() {}
 bool CComponentLoa::HasGodDied() const { return false; }
 
@@ -68,6 +67,10 @@ void CComponentBrain::CreateEntityFromEvent(const std::string& name, bool fromAr
 {
     Tell(*this, "CreateEntityFromEvent", name, fromArchetypeSet);
 }
+// Stand-ins for the inventory's weapon slot: the weapon is only stored, and
+// dropping it is only told.
+void CComponentInventory::EquipWeapon(const CHandle<CEntity>& item) { weapon.entity = item; }
+void CComponentInventory::DropCurrentWeapon() { Tell(*this, "DropCurrentWeapon"); }
 void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }
 void CComponentUsableCompound::ReleaseUser(const CHandle<CEntity>& user)
 {

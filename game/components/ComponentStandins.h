@@ -26,9 +26,10 @@ class CIdleStatePatrol {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the
-// go-to brain's Restart, the physics component's DelayActivation): each body
-// here tells the watcher, when there is one (the tests), which component was
-// asked what ("AddCharge 12"), and changes nothing else.
+// go-to brain's Restart, the physics component's DelayActivation, the
+// frenzy's Activate that a buff calls): each body here tells the watcher,
+// when there is one (the tests), which component was asked what
+// ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {
 public:
     virtual void OnComponentCall(const IComponent& component, const std::string& call) = 0;
@@ -41,6 +42,7 @@ void SetComponentCallWatcher(IComponentCallWatcher* watcher);
 // Stand-ins: the brain's movement and combat operations (moving, stopping,
 // the shots, push, buffs, projectile rain, kamikaze, entities made by
 // animation events) and the usable compound's SetUserInRange and
-// ReleaseUser. Each body tells the watcher what was asked ("MoveTo 1 0 2",
+// ReleaseUser, and the inventory's EquipWeapon (which only stores the weapon)
+// and DropCurrentWeapon. Each body tells the watcher what was asked ("MoveTo 1 0 2",
 // "BuffTarget THORNS") and changes nothing else, until the navigation and
 // brain operations and the usables land.

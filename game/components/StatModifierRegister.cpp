@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace {
-
-std::uint32_t NextOwnerId()
+std::uint32_t NextStatModifierOwner()
 {
     // Definitions may be loaded away from the server thread.
     static std::atomic<std::uint32_t> counter{0};
@@ -18,9 +16,7 @@ std::uint32_t NextOwnerId()
     return id;
 }
 
-} // namespace
-
-IStatModifierRegister::IStatModifierRegister() : ownerId(NextOwnerId()) {}
+IStatModifierRegister::IStatModifierRegister() : ownerId(NextStatModifierOwner()) {}
 
 bool IStatModifierRegister::LoadStatModifiers(const DefinitionBlock::CDefNodeRef& block)
 {

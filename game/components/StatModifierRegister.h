@@ -13,6 +13,10 @@
 
 class CEntity;
 
+// A modifier owner id no other holder has had; never 0. Registers and
+// buffs draw from the same counter so that their modifiers never collide.
+std::uint32_t NextStatModifierOwner();
+
 // A fresh entry is invalid in stat, operation and priority; the block's
 // defaults are the loader's.
 struct SStatModifier {

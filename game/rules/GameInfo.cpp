@@ -45,13 +45,25 @@ const SMainQuestInfo* CGameInfo::GetQuestDef(std::uint32_t index) const
     return found == quests.end() ? nullptr : &found->second;
 }
 
-void CGameInfo::AddBuff(const std::string& name)
+const SPinInfo* CGameInfo::GetPinDef(std::uint32_t index) const
+{
+    const auto found = pins.find(index);
+    return found == pins.end() ? nullptr : &found->second;
+}
+
+const SBuffInfo* CGameInfo::GetBuffDef(std::uint16_t index) const
+{
+    return index < buffs.size() ? buffs[index].get() : nullptr;
+}
+
+void CGameInfo::AddBuff(const std::string& name, EBuffType type)
 {
     if (buffs.size() >= 0x7FFF)
         return;
     auto buff = std::make_unique<SBuffInfo>();
     buff->name = name;
     buff->index = static_cast<std::int16_t>(buffs.size());
+    buff->buffType = type;
     buffNames[name] = static_cast<std::uint16_t>(buffs.size());
     buffs.push_back(std::move(buff));
 }
@@ -59,3 +71,20 @@ void CGameInfo::AddBuff(const std::string& name)
 void CGameInfo::AddWeapon(const SWeaponInfo& weapon) { weapons[weapon.index] = weapon; }
 
 void CGameInfo::AddQuest(const SMainQuestInfo& quest) { quests[static_cast<std::uint32_t>(quest.index)] = quest; }
+
+void CGameInfo::AddPin(const SPinInfo& pin) { pins[static_cast<std::uint32_t>(pin.index)] = pin; }
+
+std::int32_t CGameInfo::FindMaskIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        if (masks[i].name == name)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+const SChallengeInfo* CGameInfo::GetChallengeDef(std::uint32_t index) const
+{
+    const auto found = challenges.find(index);
+    return found == challenges.end() ? nullptr : &found->second;
+}

@@ -4,6 +4,8 @@
 // succeed without touching a file. The tables are empty unless filled by hand
 // (tests); the game-info loader completes this class in place.
 
+#include "game/components/BuffType.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +17,8 @@ class CArchetypeManager;
 struct SBuffInfo {
     std::string name;
     std::int16_t index = -1;
+    // BUFF_TYPE.
+    EBuffType buffType = BUFF_TYPE_NONE;
 };
 
 struct SWeaponInfo {
@@ -27,12 +31,62 @@ struct SWeaponInfo {
     std::string model = "Models/VaraDef.mdl";
 };
 
+// One step of a quest's progression: its picture and its text key.
+struct SProgressionStep {
+    std::string image;
+    std::string text;
+};
+
 struct SMainQuestInfo {
     std::int32_t index = 0;
     std::string name;
     bool mainQuest = true;
     std::string dungeonTemplate;
     std::string dungeonTemplateHardcore;
+    std::string rewardMask;              // a mask NAME; empty: none
+    std::uint32_t rewardUnlockQuest = 0; // a quest index; 0: none
+    std::vector<SProgressionStep> progression;
+};
+
+struct SMaskInfo {
+    std::string name;
+};
+
+struct SChallengeOption {
+    std::string text;
+    std::string action; // "LOAD_LEVEL" enters a level
+    std::string dialogText;
+    bool failed = false;
+};
+
+struct SChallengeInfo {
+    std::string name;
+    std::string texture = "GUI/Challenges/default.tex";
+    std::string text;
+    std::vector<SChallengeOption> options;
+};
+
+// A loading-screen tip; BOSS 0 belongs to no boss.
+struct STipInfo {
+    std::string tip;
+    std::string texture;
+    std::uint32_t boss = 0;
+};
+
+// A pin's bonus: an item-stat name and its value at level 1.
+struct SBonusInfo {
+    std::string name;
+    std::string desc;
+    float value = 0.0f;
+};
+
+// The pin record of the game info.
+struct SPinInfo {
+    std::int32_t index = 0;
+    std::string name;
+    std::uint32_t levels = 1;
+    float levelValue = 0.0f; // added per level above 1
+    std::vector<SBonusInfo> bonuses;
 };
 
 // A price or reward at a dungeon level: base + base x (level - 1) x 0.2,
@@ -53,19 +107,36 @@ public:
 
     // Null for an unknown name; of two buffs named alike, the later.
     const SBuffInfo* FindBuffDef(const std::string& name) const;
+    // Null when the index is not below the number of buffs.
+    const SBuffInfo* GetBuffDef(std::uint16_t index) const;
+    std::size_t GetBuffCount() const { return buffs.size(); }
     // The key of the first weapon in key order with the name; 0 when none.
     std::uint8_t FindWeaponId(const std::string& name) const;
     const SWeaponInfo* GetWeaponDef(std::uint8_t id) const;
     const SMainQuestInfo* GetQuestDef(std::uint32_t index) const;
+    const SPinInfo* GetPinDef(std::uint32_t index) const;
+    // The index of the mask with the name; -1 when none has it.
+    std::int32_t FindMaskIndex(const std::string& name) const;
+    const SChallengeInfo* GetChallengeDef(std::uint32_t index) const;
+    // In file order.
+    const std::vector<STipInfo>& GetTips() const { return tips; }
 
     // Filling by hand, for the callers' tests.
-    void AddBuff(const std::string& name);
+    void AddBuff(const std::string& name, EBuffType type = BUFF_TYPE_NONE);
     void AddWeapon(const SWeaponInfo& weapon);
     void AddQuest(const SMainQuestInfo& quest);
+    void AddPin(const SPinInfo& pin);
+    void AddMask(const SMaskInfo& mask) { masks.push_back(mask); }
+    void AddChallenge(std::uint32_t index, const SChallengeInfo& challenge) { challenges[index] = challenge; }
+    void AddTip(const STipInfo& tip) { tips.push_back(tip); }
 
 private:
     std::vector<std::unique_ptr<SBuffInfo>> buffs;
     std::map<std::string, std::uint16_t> buffNames;
     std::map<std::uint8_t, SWeaponInfo> weapons;
     std::map<std::uint32_t, SMainQuestInfo> quests;
+    std::map<std::uint32_t, SPinInfo> pins;
+    std::vector<SMaskInfo> masks;
+    std::map<std::uint32_t, SChallengeInfo> challenges;
+    std::vector<STipInfo> tips;
 };

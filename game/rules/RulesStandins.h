@@ -5,6 +5,7 @@
 // info). The world will answer these itself; until then they are handed to
 // the rules.
 
+#include "game/rules/GameInfo.h"
 #include "game/world/Handle.h"
 
 #include <cstddef>
@@ -31,22 +32,6 @@ struct SScoreCounters {
     // Five little-endian 32-bit words: each pair of counters low half first,
     // the distance as its IEEE bits, the score.
     void Write(std::uint8_t out[kSize]) const;
-};
-
-// A pin's bonus: an item-stat name and its value at level 1.
-struct SBonusInfo {
-    std::string name;
-    std::string desc;
-    float value = 0.0f;
-};
-
-// The pin record of the game info, as far as the rules read it.
-struct SPinInfo {
-    std::int32_t index = 0;
-    std::string name;
-    std::uint32_t levels = 1;
-    float levelValue = 0.0f; // added per level above 1
-    std::vector<SBonusInfo> bonuses;
 };
 
 class IRulesWorldLinks {

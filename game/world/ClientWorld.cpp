@@ -596,21 +596,21 @@ bool CClientWorld::ReadMatchState(const std::uint8_t* data, std::size_t size)
     return matchManager->ReadMatchState(reader);
 }
 
-void CClientWorld::CreateDungeonMasterClient(const SRunInfo& data)
+void CClientWorld::CreateDungeonMasterClient(const SRunMapState& state)
 {
     if (!dungeonMasterClient) {
         dungeonMasterClient = std::make_unique<CDungeonMasterClient>();
-        dungeonMasterClient->Init(data, &archetypeManager);
+        dungeonMasterClient->Init(state, &archetypeManager);
     }
-    UpdateDungeonMasterClient(data);
+    UpdateDungeonMasterClient(state);
 }
 
-void CClientWorld::UpdateDungeonMasterClient(const SRunInfo& data)
+void CClientWorld::UpdateDungeonMasterClient(const SRunMapState& state)
 {
     if (!dungeonMasterClient)
         return;
-    dungeonMasterClient->UpdateData(data);
-    dungeonMasterClient->Show();
+    dungeonMasterClient->UpdateData(state);
+    dungeonMasterClient->SetShown(true);
 }
 
 bool CClientWorld::CreateRandomDungeon(const SLevelRecord& record, std::uint32_t seed, std::uint32_t levelIndex,

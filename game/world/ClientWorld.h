@@ -118,8 +118,8 @@ public:
     // While the level loads the header waits and is applied by OnLevelLoaded.
     void ApplyWorldHeader(const SSnapshotHeader& header);
     bool ReadMatchState(const std::uint8_t* data, std::size_t size);
-    void CreateDungeonMasterClient(const SRunInfo& data);
-    void UpdateDungeonMasterClient(const SRunInfo& data);
+    void CreateDungeonMasterClient(const SRunMapState& state);
+    void UpdateDungeonMasterClient(const SRunMapState& state);
 
     // Level loading. CreateRandomDungeon runs on the loader thread, while the
     // main thread waits: a new dungeon on this world's physics world,

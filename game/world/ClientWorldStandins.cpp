@@ -182,20 +182,56 @@ void CHUDMessageManager::ShowLevelTitle(const std::string& title)
     levelTitles.push_back(title);
 }
 
-bool CDungeonMasterClient::Init(const SRunInfo& runData, CArchetypeManager*)
+void SRunMapState::Init(std::uint8_t type)
 {
-    data = runData;
+    *this = SRunMapState();
+    runType = type;
+    rows = kRows;
+    switch (type) {
+    case 0:
+    case 1: columns = 7; break;
+    case 3: columns = 5; break;
+    case 4: columns = 6; break;
+    default: columns = 10; break;
+    }
+}
+
+bool CDungeonMasterClient::Init(const SRunMapState& state, CArchetypeManager*)
+{
+    TakeState(state);
     return true;
 }
 
-void CDungeonMasterClient::UpdateData(const SRunInfo& runData)
+void CDungeonMasterClient::UpdateData(const SRunMapState& state)
 {
-    data = runData;
+    TakeState(state);
 }
 
-void CDungeonMasterClient::Show()
+void CDungeonMasterClient::TakeState(const SRunMapState& state)
 {
-    ++shows;
+    data = state;
+    nodes.resize(std::min(state.GetNodeCount(), SRunMapState::kMaxNodes));
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes[i].challengeIndex = state.challenge[i];
+}
+
+void CDungeonMasterClient::SetShown(bool on)
+{
+    if (on)
+        ++shows;
+    shown = on;
+    Log(on ? "RunMap.SetShown 1" : "RunMap.SetShown 0");
+}
+
+void CDungeonMasterClient::HideLevelInfo()
+{
+    ++levelInfoHides;
+    Log("RunMap.HideLevelInfo");
+}
+
+const SRunMapClientNode* CDungeonMasterClient::GetNode(std::uint32_t index) const
+{
+    return index < nodes.size() ? &nodes[index] : nullptr;
 }
 
 void CDungeonMasterClient::Update(float)

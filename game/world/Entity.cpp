@@ -260,6 +260,12 @@ void CEntity::SetDirectionDelayed(std::int32_t index)
     directionDelay = kDirectionDelay;
 }
 
+void CEntity::FaceDirectionFor(std::int32_t index)
+{
+    directionIndex = index;
+    aimingTime = kAimingTime;
+}
+
 void CEntity::UpdateDirectionDelay(float dt)
 {
     directionDelay -= dt;
@@ -653,6 +659,7 @@ void CEntity::Update(float dt)
     std::erase_if(otherDescendants, dead);
 
     UpdateDirectionDelay(dt);
+    aimingTime = std::max(0.0f, aimingTime - dt);
     // The turn helper turns by a whole turn times its fraction.
     displayedYaw = TurnAngleTowards(yaw, displayedYaw, kTurnRate * dt / TWO_PI);
     yawLock = std::max(0.0f, yawLock - dt);

@@ -49,6 +49,7 @@ public:
     static constexpr std::uint8_t kNoOwnerPlayer = 255;
     static constexpr std::int32_t kNoCollisionGroup = 9;
     static constexpr float kDirectionDelay = 0.5f;
+    static constexpr float kAimingTime = 0.5f;
     static constexpr float kTurnRate = 4.0f * 3.14159265358979f;
     static constexpr float kEvadeStartDistance = 40.0f;
     static constexpr float kEvadeEndDistance = 2.0f;
@@ -139,7 +140,8 @@ public:
     // A fresh local player block and state, with the owner player's view.
     void WriteLocalPlayerBlock(CSnapshot& snapshot);
     // While the aiming timer runs.
-    bool IsAiming() const;
+    bool IsAiming() const { return aimingTime > 0.0f; }
+    float GetAimingTime() const { return aimingTime; }
 
     // The live CHARACTERS or SNAKE hitter nearest to the entity; empty for none.
     CHandle<CEntity> FindNearestHitter() const;
@@ -154,6 +156,9 @@ public:
     void SetYaw(float angle, bool lock);
     void SetDirectionIndex(std::int32_t index);
     void SetDirectionDelayed(std::int32_t index);
+    // Faces the direction at once and keeps aiming for kAimingTime; the
+    // snapshot says so meanwhile.
+    void FaceDirectionFor(std::int32_t index);
     // Runs the pending direction down; a pending 5 means none.
     void UpdateDirectionDelay(float dt);
     // The physics component's velocity; nothing without one.
@@ -333,6 +338,7 @@ private:
     std::int32_t directionIndex = 0;
     std::int32_t pendingDirection = kNoPendingDirection;
     float directionDelay = 0.0f;
+    float aimingTime = 0.0f;
     CHandle<CEntity> parent;
     bool isPlayer = false;
     std::uint8_t ownerPlayerIndex = kNoOwnerPlayer;

@@ -55,7 +55,6 @@ void CLevelInfoManager::Clear()
 #include "game/components/combat/ComponentNavigation.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/components/ComponentStats.h"
-#include "game/rules/ComponentBuffs.h"
 #include "game/rules/ComponentLoa.h"
 
 bool CComponentInventory::TryPickUp(CEntity*) { return false; }
@@ -79,29 +78,6 @@ void CComponentNavigation::Reinit()
 {
     ++reinits;
     path.Reset();
-}
-
-CHandle<CBuff> CComponentBuffs::AddBuff(const SBuffInfo* info, float duration, std::uint16_t owner)
-{
-    const std::int32_t kind = info ? info->index : -1;
-    std::vector<std::unique_ptr<CBuff>>& kept = byKind[kind];
-    kept.push_back(std::make_unique<CBuff>(info ? info->name : std::string(), duration, owner));
-    running.push_back(kept.back().get());
-    return kept.back()->GetHandle();
-}
-void CComponentBuffs::RemoveBuff(const CHandle<CBuff>& buff)
-{
-    CBuff* removed = buff.Get();
-    if (removed == nullptr)
-        return;
-    std::erase(running, removed);
-    for (auto it = byKind.begin(); it != byKind.end(); ++it) {
-        if (std::erase_if(it->second, [&](const std::unique_ptr<CBuff>& kept) { return kept.get() == removed; }) != 0) {
-            if (it->second.empty())
-                byKind.erase(it);
-            return;
-        }
-    }
 }
 
 CSkill* CreateSkill(const std::string&) { return nullptr; }

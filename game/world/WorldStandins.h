@@ -2,7 +2,7 @@
 // Stand-ins until their own work lands, each virtual or plain as its callers
 // need: the run map that the server reaches through the world (virtual so that
 // the server's tests can record what it asks of them), the start that a
-// drop's physics component is given, the running buff, the god and the skill.
+// drop's physics component is given, the god and the skill.
 // WorldStandins.cpp also holds the stand-in bodies of the services that the
 // world calls on the server component classes.
 
@@ -86,18 +86,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 class CEntity;
 class IComponentDef;
-
-// A running buff. Stand-in: what was asked for it.
-class CBuff : public CHandled<CBuff> {
-public:
-    CBuff(std::string name, float duration, std::uint16_t owner)
-        : name(std::move(name)), duration(duration), owner(owner)
-    {
-    }
-    std::string name;
-    float duration;
-    std::uint16_t owner;
-};
 
 // A god of the gods-and-skills rules. Stand-in: nothing to run; Stop is
 // called before it is deleted.

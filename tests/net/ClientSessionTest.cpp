@@ -259,7 +259,7 @@ TEST_F(ClientSessionTest, SnapshotsPassedInOneStepAreAppliedOneByOneThenAsAPair)
 {
     Join();
     client->SetClientState(CLIENT_STATE_LEVEL);
-    services.ShowLoadingScreen(true, 0);
+    client->ShowLoadingScreen(true, 0);
     struct SRow {
         const char* what;
         bool extrapolation;
@@ -289,7 +289,7 @@ TEST_F(ClientSessionTest, SnapshotsPassedInOneStepAreAppliedOneByOneThenAsAPair)
         EXPECT_EQ(report.latencyMs, row.latency);
         EXPECT_FALSE(services.IsLoadingScreenShown());
         EXPECT_EQ(services.profileUpdates, (std::vector<std::uint16_t>{static_cast<std::uint16_t>(first + 3)}));
-        services.ShowLoadingScreen(true, 0);
+        client->ShowLoadingScreen(true, 0);
         first = static_cast<std::uint16_t>(first + 50);
     }
 }

@@ -1,6 +1,8 @@
 // The server's session flow on a built world: its states and the level
 // loading with its clients, the client messages with their checks, chat,
 // restarts, the end of a game, leaving, joining on the ring and the start.
+#include "game/rules/GameInfo.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/Entity.h"
 #include "game/session/NetMessage.h"
 #include "game/world/Player.h"
@@ -488,6 +490,20 @@ TEST_F(ServerSessionTest, AProfileActivatesTheSlotsPlayerAndLeavingFreesIt)
     EXPECT_TRUE(slot.HasProfile());
     EXPECT_EQ(players.GetPlayerState(3), PLAYER_STATE_ACTIVE);
     EXPECT_EQ(players.GetPlayerInSlot(3)->GetName(), u"Z");
+    // The record kept is the one repaired against the world's game info.
+    SPinInfo pin;
+    pin.index = 4;
+    pin.levels = 2;
+    world.GetArchetypeManager()->GetGameInfo()->AddPin(pin);
+    SProfileData sent;
+    sent.Read(profile.data(), profile.size());
+    sent.gold = 5000000;
+    sent.pinLevel[4] = 9;
+    Bytes raised(SProfileData::kSize);
+    sent.Write(raised.data());
+    ASSERT_TRUE(Send(3, ENetMessage::SEND_LOCAL_INFO, raised));
+    EXPECT_EQ(slot.GetProfile().gold, 999999u);
+    EXPECT_EQ(slot.GetProfile().pinLevel[4], 2);
     // Sent again (after a restart) it keeps the slot's state.
     slot.SetState(CLIENT_SLOT_IN_GAME);
     ASSERT_TRUE(Send(3, ENetMessage::SEND_LOCAL_INFO, profile));

@@ -5,6 +5,7 @@
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
 
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
@@ -35,12 +36,36 @@ private:
 
 class CComponentAttack : public IComponent {
 public:
+    static constexpr float kAttackDuration = 2.0f;
+
     CComponentAttack(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_ATTACK; }
-    float GetTimeSinceLastAttack() const { return timeSinceLastAttack; }
+
+    // Spawns the attack once after TIME_DELAY, then ends it at its duration.
+    void Update(float dt) override;
+
+    // Refused by CanAttack unless forced. The attack timer runs on: a start
+    // during an attack restarts only the spawn and the rate timer.
+    bool StartAttack(bool force);
+    // False without stats; else once 1 / ATTACK_RATE has passed since the
+    // last start.
+    bool CanAttack();
+    bool IsAttacking() const { return attacking == kAttacking; }
+    float GetTimeSinceAttack() const { return timeSinceAttack; }
     float GetAttackDuration() const { return attackDuration; }
+    float GetAttackTimer() const { return attackTimer; }
+    bool HasSpawned() const { return spawned; }
 
 private:
-    float timeSinceLastAttack = std::numeric_limits<float>::max(); // no attack yet
-    float attackDuration = 2.0f;
+    static constexpr std::int32_t kIdle = 0;
+    static constexpr std::int32_t kAttacking = 1;
+
+    const CComponentAttackDef* Def() const;
+    void SpawnAttack();
+
+    float timeSinceAttack = std::numeric_limits<float>::max(); // no attack yet
+    std::int32_t attacking = kIdle;
+    float attackDuration = kAttackDuration;
+    float attackTimer = 0.0f;
+    bool spawned = false;
 };

@@ -60,10 +60,19 @@ const CComponentShootInfoDef* CComponentShootInfo::InfoDef() const
     return dynamic_cast<const CComponentShootInfoDef*>(GetDef());
 }
 
+namespace {
+
+// The definition's value, or the fallback for a component without one.
+template <typename T, typename Getter> T FromDef(const CComponentShootInfoDef* def, Getter get, T fallback)
+{
+    return def ? static_cast<T>((def->*get)()) : fallback;
+}
+
+} // namespace
+
 float CComponentShootInfo::GetShootRandomAmplitude() const
 {
-    const CComponentShootInfoDef* def = InfoDef();
-    return def ? def->GetShootRandomAmplitude() : 0.0f;
+    return FromDef(InfoDef(), &CComponentShootInfoDef::GetShootRandomAmplitude, 0.0f);
 }
 
 const std::string& CComponentShootInfo::GetShootArchetype() const
@@ -75,24 +84,40 @@ const std::string& CComponentShootInfo::GetShootArchetype() const
 
 float CComponentShootInfo::GetShootSpread() const
 {
-    const CComponentShootInfoDef* def = InfoDef();
-    return def ? def->GetShootSpread() : 0.0f;
+    return FromDef(InfoDef(), &CComponentShootInfoDef::GetShootSpread, 0.0f);
 }
 
 float CComponentShootInfo::GetShootSpeed() const
 {
-    const CComponentShootInfoDef* def = InfoDef();
-    return def ? def->GetShootSpeed() : 0.0f;
+    return FromDef(InfoDef(), &CComponentShootInfoDef::GetShootSpeed, 0.0f);
 }
 
 std::int32_t CComponentShootInfo::GetShootNumber() const
 {
-    const CComponentShootInfoDef* def = InfoDef();
-    return def ? static_cast<std::int32_t>(def->GetShootNumber()) : 0;
+    return FromDef(InfoDef(), &CComponentShootInfoDef::GetShootNumber, std::int32_t(0));
 }
 
 std::int32_t CComponentShootInfo::GetShootMode() const
 {
-    const CComponentShootInfoDef* def = InfoDef();
-    return def ? def->GetShootMode() : 0;
+    return FromDef(InfoDef(), &CComponentShootInfoDef::GetShootMode, std::int32_t(0));
 }
+
+float CComponentShootInfo::GetForceAttackRate() const
+{
+    return FromDef(InfoDef(), &CComponentShootInfoDef::GetForceAttackRate, 0.0f);
+}
+
+bool CComponentShootInfo::GetForceSpread() const
+{
+    return FromDef(InfoDef(), &CComponentShootInfoDef::ForcesSpread, false);
+}
+
+float CComponentShootInfo::GetRegen() const { return FromDef(InfoDef(), &CComponentShootInfoDef::GetRegen, 0.0f); }
+float CComponentShootInfo::GetCost() const { return FromDef(InfoDef(), &CComponentShootInfoDef::GetCost, 0.0f); }
+
+float CComponentShootInfo::GetLoadTime() const
+{
+    return FromDef(InfoDef(), &CComponentShootInfoDef::GetLoadTime, 0.0f);
+}
+
+float CComponentShootInfo::GetSpeedY() const { return FromDef(InfoDef(), &CComponentShootInfoDef::GetSpeedY, 0.0f); }

@@ -1,5 +1,5 @@
 #pragma once
-// SHOOTINFO: what a projectile carries from the one who shot it.
+// SHOOTINFO: a weapon's shots and its remaining power.
 
 #include "core/math/Vector3.h"
 #include "game/components/Component.h"
@@ -66,6 +66,13 @@ public:
     virtual float GetPower() const { return power; }
     virtual std::int32_t GetShootNumber() const;
     virtual std::int32_t GetShootMode() const;
+    void SetPower(float value) { power = value; }
+    float GetForceAttackRate() const;
+    bool GetForceSpread() const;
+    float GetRegen() const;
+    float GetCost() const;
+    float GetLoadTime() const;
+    float GetSpeedY() const;
 
 private:
     const CComponentShootInfoDef* InfoDef() const;

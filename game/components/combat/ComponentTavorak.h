@@ -24,7 +24,9 @@ public:
     CComponentTavorak(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_TAVORAK; }
     // Stand-ins (ComponentStandins.cpp) until the frenzy lands: never
-    // active, and ending it changes nothing.
+    // active, switching it on is only told to the watcher, and ending it
+    // changes nothing.
     bool IsActive() const;
+    void Activate();
     void Deactivate();
 };

@@ -52,6 +52,10 @@ public:
     std::int32_t GetInventorySlotCount() const { return inventorySlots; }
     std::int32_t GetRelicSlotCount() const { return relicSlots; }
     const SInventoryItem& GetWeapon() const { return weapon; }
+    // Stand-ins (ComponentStandins.cpp): the weapon put into its slot, and the
+    // used-up weapon given away.
+    void EquipWeapon(const CHandle<CEntity>& item);
+    void DropCurrentWeapon();
     const std::array<SInventoryItem, kItemSlots>& GetItems() const { return items; }
 
 private:

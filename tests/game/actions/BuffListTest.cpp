@@ -4,6 +4,7 @@
 #include "game/actions/BuffList.h"
 #include "game/rules/ComponentBuffs.h"
 #include "game/rules/GameInfo.h"
+#include "game/world/ArchetypeManager.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "tests/support/WorldFixture.h"
 
@@ -22,8 +23,10 @@ protected:
     void SetUp() override
     {
         WorldFixture::SetUp();
-        gameInfo.AddBuff("SLOW");
-        gameInfo.AddBuff("BURN");
+        // The buffs component takes only the world's own records.
+        gameInfo = world.GetArchetypeManager()->GetGameInfo();
+        gameInfo->AddBuff("SLOW");
+        gameInfo->AddBuff("BURN");
     }
     // The BUFF block of the text loaded into the register.
     bool Load(IBuffRegister& buffs, const std::string& text, const CGameInfo* info)
@@ -31,16 +34,16 @@ protected:
         const DefinitionBlock::CDefNodeRef root = ComponentTest::ParseBlock("*BUFF { " + text + " }");
         return buffs.LoadBuffs(root.GetChild("BUFF"), info, "BUFF_GIVER");
     }
-    static std::vector<std::string> Running(const CHandle<CEntity>& entity)
+    std::vector<std::string> Running(const CHandle<CEntity>& entity) const
     {
         std::vector<std::string> names;
         auto* buffs = static_cast<CComponentBuffs*>(entity.Get()->GetComponent(COMPONENT_BUFFS));
         for (const CBuff* buff : buffs->GetBuffs())
-            names.push_back(buff->name);
+            names.push_back(gameInfo->GetBuffDef(buff->GetDefinition())->name);
         return names;
     }
 
-    CGameInfo gameInfo;
+    CGameInfo* gameInfo = nullptr;
     const std::string twoEntries = "{ *NAME \"SLOW\" *TIME 3 } { *NAME \"BURN\" *GET_TOP_OWNER 0 }";
 };
 
@@ -50,7 +53,7 @@ TEST_F(BuffListTest, EntriesTakeTheirKeysOrTheDefaults)
     ASSERT_TRUE(Load(buffs,
                      "{ *NAME \"SLOW\" } { *NAME \"BURN\" *TIME 2.5 *GET_TOP_OWNER 0 *VALUE 4 *DAMAGE 7 "
                      "*DAMAGE_TIME 1.5 *INHERIT_DAMAGE 1 *DAMAGE_FACTOR 0.5 *POISON 1 *FIRE 1 }",
-                     &gameInfo));
+                     gameInfo));
     const std::vector<SBuffEntry>& entries = buffs.GetBuffEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_FALSE(buffs.IsCleanOnDestroy());
@@ -85,7 +88,7 @@ TEST_F(BuffListTest, EntriesTakeTheirKeysOrTheDefaults)
     }
 
     // Loading appends; the flag is the block's.
-    ASSERT_TRUE(Load(buffs, "*CLEAN_ON_DESTROY 1 { *NAME \"SLOW\" }", &gameInfo));
+    ASSERT_TRUE(Load(buffs, "*CLEAN_ON_DESTROY 1 { *NAME \"SLOW\" }", gameInfo));
     EXPECT_EQ(buffs.GetBuffEntries().size(), 3u);
     EXPECT_TRUE(buffs.IsCleanOnDestroy());
 
@@ -102,7 +105,7 @@ TEST_F(BuffListTest, UnknownOrMissingNamesAreSkippedWithAReport)
     CRegister buffs;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(Load(buffs, "{ *NAME \"SLOW\" } { *NAME \"NO_SUCH_BUFF\" } { *TIME 2 } { *NAME \"BURN\" }",
-                     &gameInfo));
+                     gameInfo));
     const std::string report = testing::internal::GetCapturedStderr();
     ASSERT_EQ(buffs.GetBuffEntries().size(), 2u);
     EXPECT_EQ(buffs.GetBuffEntries()[0].buff->name, "SLOW");
@@ -123,14 +126,14 @@ TEST_F(BuffListTest, TwoEntriesGiveTwoBuffsAndRemovingAllTakesBothOnce)
     const CHandle<CEntity> target = Spawn("WORLD_ENEMY");
     ASSERT_TRUE(giver.IsValid() && target.IsValid());
     CRegister buffs;
-    ASSERT_TRUE(Load(buffs, twoEntries, &gameInfo));
+    ASSERT_TRUE(Load(buffs, twoEntries, gameInfo));
 
     buffs.ApplyBuffs(giver, target);
     EXPECT_EQ(Running(target), (std::vector<std::string>{"SLOW", "BURN"}));
     EXPECT_EQ(buffs.GetAffectedEntities(), (std::vector<CHandle<CEntity>>{target, target}));
     ASSERT_EQ(buffs.GetAppliedBuffs().size(), 1u);
     EXPECT_EQ(buffs.GetAppliedBuffs().at(target.Get()->GetId()).size(), 2u);
-    EXPECT_FLOAT_EQ(static_cast<CComponentBuffs*>(target.Get()->GetComponent(COMPONENT_BUFFS))->GetBuffs()[0]->duration,
+    EXPECT_FLOAT_EQ(static_cast<CComponentBuffs*>(target.Get()->GetComponent(COMPONENT_BUFFS))->GetBuffs()[0]->GetRemaining(),
                     3.0f);
 
     buffs.RemoveAllBuffs();
@@ -153,7 +156,7 @@ TEST_F(BuffListTest, RemovingFromOneTargetForgetsOnlyWhenAsked)
     const CHandle<CEntity> first = Spawn("WORLD_ENEMY");
     const CHandle<CEntity> second = Spawn("WORLD_ENEMY");
     CRegister buffs;
-    ASSERT_TRUE(Load(buffs, twoEntries, &gameInfo));
+    ASSERT_TRUE(Load(buffs, twoEntries, gameInfo));
     buffs.ApplyBuffs(giver, first);
     buffs.ApplyBuffs(giver, second);
 
@@ -175,15 +178,16 @@ TEST_F(BuffListTest, ReleasingTakesTheBuffsBackOnlyWithCleanOnDestroy)
         const CHandle<CEntity> target = Spawn("WORLD_ENEMY");
         {
             CRegister buffs;
-            ASSERT_TRUE(Load(buffs, twoEntries + (clean ? " *CLEAN_ON_DESTROY 1" : ""), &gameInfo));
+            ASSERT_TRUE(Load(buffs, twoEntries + (clean ? " *CLEAN_ON_DESTROY 1" : ""), gameInfo));
             buffs.ApplyBuffs(giver, target);
             buffs.ReleaseBuffs();
             EXPECT_EQ(Running(target).size(), clean ? 0u : 2u) << clean;
             EXPECT_EQ(buffs.GetAffectedEntities().size(), clean ? 0u : 2u) << clean;
             buffs.ApplyBuffs(giver, target);
         }
-        // The destructor releases the same way.
-        EXPECT_EQ(Running(target).size(), clean ? 0u : 4u) << clean;
+        // The destructor releases the same way; without it the second grant
+        // refreshed the buffs the first left.
+        EXPECT_EQ(Running(target).size(), clean ? 0u : 2u) << clean;
     }
 }
 
@@ -196,19 +200,19 @@ TEST_F(BuffListTest, TopOwnerCreditsTheRootOfTheSourcesParentChain)
     ASSERT_NE(shooter.Get()->GetId(), bolt.Get()->GetId());
     ASSERT_EQ(bolt.Get()->GetRootId(), shooter.Get()->GetId());
     CRegister buffs;
-    ASSERT_TRUE(Load(buffs, twoEntries, &gameInfo));
+    ASSERT_TRUE(Load(buffs, twoEntries, gameInfo));
     buffs.ApplyBuffs(bolt, target);
     const auto* running = static_cast<CComponentBuffs*>(target.Get()->GetComponent(COMPONENT_BUFFS));
     ASSERT_EQ(running->GetBuffs().size(), 2u);
-    EXPECT_EQ(running->GetBuffs()[0]->owner, shooter.Get()->GetId());
-    EXPECT_EQ(running->GetBuffs()[1]->owner, bolt.Get()->GetId());
+    EXPECT_EQ(running->GetBuffs()[0]->GetSourceId(), shooter.Get()->GetId());
+    EXPECT_EQ(running->GetBuffs()[1]->GetSourceId(), bolt.Get()->GetId());
 
     // A source already gone credits no one, and the buffs still land.
     CRegister orphan;
-    ASSERT_TRUE(Load(orphan, twoEntries, &gameInfo));
+    ASSERT_TRUE(Load(orphan, twoEntries, gameInfo));
     orphan.ApplyBuffs(CHandle<CEntity>(), target);
     ASSERT_EQ(running->GetBuffs().size(), 4u);
-    EXPECT_EQ(running->GetBuffs()[2]->owner, 0u);
+    EXPECT_EQ(running->GetBuffs()[2]->GetSourceId(), 0u);
 }
 
 } // namespace

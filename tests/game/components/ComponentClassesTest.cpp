@@ -35,6 +35,7 @@
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
 #include "game/rules/ComponentBuffs.h"
+#include "game/world/WorldStandins.h"
 #include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"
@@ -298,7 +299,7 @@ TEST_F(ComponentClasses, ConstructionValuesHoldUntilInitReplacesThem)
 TEST_F(ComponentClasses, CombatConstructionValuesHoldUntilInitReplacesThem)
 {
     SBare attack = MakeBare(&manager, COMPONENT_ATTACK);
-    const float sinceLast = As<CComponentAttack>(attack).GetTimeSinceLastAttack();
+    const float sinceLast = As<CComponentAttack>(attack).GetTimeSinceAttack();
     EXPECT_EQ(sinceLast, std::numeric_limits<float>::max());
     // Time added to it neither overflows nor turns it down.
     EXPECT_FALSE(std::isinf(sinceLast + 0.016f));
@@ -465,35 +466,15 @@ TEST_F(ComponentClasses, ACastKeepsASlotEmptyForASkillWithoutDefinitionAndOwnsWh
     cast.SetSkill(1, new CSkill()); // deleted by the destructor
 }
 
-TEST_F(ComponentClasses, BuffsAreFiledByKindRunOnceEachAndAllGoAtDeinit)
+TEST_F(ComponentClasses, BuffsWithoutAnEntityRefuseEveryBuff)
 {
     SBare bare = MakeBare(&manager, COMPONENT_BUFFS);
     auto& buffs = As<CComponentBuffs>(bare);
-    SBuffInfo slow{"SLOW", 3};
-    SBuffInfo haste{"HASTE", 5};
-    const CHandle<CBuff> first = buffs.AddBuff(&slow, 2.0f, 7);
-    const CHandle<CBuff> second = buffs.AddBuff(&slow, -1.0f, 8);
-    const CHandle<CBuff> third = buffs.AddBuff(&haste, 1.0f, 7);
-    const CHandle<CBuff> unknown = buffs.AddBuff(nullptr, 1.0f, 7);
-    ASSERT_EQ(buffs.GetBuffs().size(), 4u);
-    EXPECT_EQ(buffs.GetBuffs()[0], first.Get());
-    EXPECT_EQ(buffs.GetBuffs()[3]->name, "");
-    EXPECT_EQ(buffs.GetBuffsByKind().at(3).size(), 2u);
-    EXPECT_EQ(buffs.GetBuffsByKind().at(5).size(), 1u);
-    EXPECT_EQ(buffs.GetBuffsByKind().at(-1).size(), 1u);
-
-    buffs.RemoveBuff(third);
-    EXPECT_FALSE(third.IsValid());
-    EXPECT_FALSE(buffs.GetBuffsByKind().contains(5));
-    buffs.RemoveBuff(third); // already gone
-    buffs.RemoveBuff(first);
-    ASSERT_EQ(buffs.GetBuffs().size(), 2u);
-    EXPECT_EQ(buffs.GetBuffs()[0], second.Get());
-    EXPECT_FLOAT_EQ(second.Get()->duration, -1.0f);
-
+    const SBuffInfo slow{"SLOW", 0, BUFF_TYPE_SPEED};
+    EXPECT_FALSE(buffs.AddBuff(&slow, 2.0f, 7).IsValid());
+    EXPECT_FALSE(buffs.AddBuff(7, 0, -1.0f, CParamMap()).IsValid());
+    buffs.RemoveBuff(CHandle<CBuff>());
     buffs.Deinit();
-    EXPECT_FALSE(second.IsValid());
-    EXPECT_FALSE(unknown.IsValid());
     EXPECT_TRUE(buffs.GetBuffs().empty());
     EXPECT_TRUE(buffs.GetBuffsByKind().empty());
 }

@@ -10,6 +10,7 @@
 #include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicWorld.h"
@@ -297,8 +298,10 @@ TEST_F(ServerClassesWorld, DestroyingAnEntityOfEveryFamilyLeavesNoBodyEntityOrBu
     loa->CreateLoa(2);
     auto* buffs = Component<CComponentBuffs>(player, COMPONENT_BUFFS);
     ASSERT_NE(buffs, nullptr);
-    const SBuffInfo slow{"SLOW", 1};
-    const CHandle<CBuff> buff = buffs->AddBuff(&slow, -1.0f, enemy.Get()->GetId());
+    CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
+    ASSERT_NE(info, nullptr);
+    info->AddBuff("SLOW");
+    const CHandle<CBuff> buff = buffs->AddBuff(info->FindBuffDef("SLOW"), -1.0f, enemy.Get()->GetId());
     ASSERT_TRUE(buff.IsValid());
 
     for (const CHandle<CEntity>& entity : spawned)

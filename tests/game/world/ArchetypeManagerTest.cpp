@@ -61,7 +61,12 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "DMG_TOUCH", "DMG_SLASH", "DMG_BLAST", "DMG_BOLT", "DMG_WALL", "DMG_LEECH",
                                                "BRN_ENEMY", "BRN_FEARLESS", "BRN_FOE", "BRN_FRIEND", "BRN_CHILD",
                                                "BRN_RIVAL", "BRN_ALLY", "BRN_WALL", "BRN_HOLE",
-                                               "BRN_LEVER", "BRN_AUTO_LEVER"};
+                                               "BRN_LEVER", "BRN_AUTO_LEVER", "SHT_BLASTER", "SHT_BOLT", "SHT_DUD",
+                                               "SHT_EXCLUSIVE", "SHT_FAN", "SHT_FOE", "SHT_GUN",
+                                               "PROJ_HOMINGMISSILE", "SHT_LOCKED", "SHT_MARK", "SHT_MELEE",
+                                               "SHT_MELEE_NOW", "SHT_MELEE_TARGET", "SHT_MELEE_LATE", "PROJ_RAY",
+                                               "PROJ_RAY_BLAST", "SHT_RAYGUN", "SHT_SHOOTER", "SHT_SLASH",
+                                               "SHT_SPEEDY", "STEADY_SHOT_FX", "SHT_MARKER"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));

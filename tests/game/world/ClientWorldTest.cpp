@@ -394,17 +394,17 @@ TEST_F(ClientWorldFull, TheFreeCameraTakesTheGameCamerasPoseWhenSwitchedOn)
 
 TEST_F(ClientWorldFull, RunMapDataMakesItsClientOnceAndShowsEachUpdate)
 {
-    SRunInfo data;
-    data.bytes[0] = 1;
+    SRunMapState data;
+    data.columns = 1;
     world->UpdateDungeonMasterClient(data); // nothing to update yet
     EXPECT_EQ(world->GetDungeonMasterClient(), nullptr);
     world->CreateDungeonMasterClient(data);
     CDungeonMasterClient* runMap = world->GetDungeonMasterClient();
     ASSERT_NE(runMap, nullptr);
-    data.bytes[0] = 2;
+    data.columns = 2;
     world->CreateDungeonMasterClient(data);
     EXPECT_EQ(world->GetDungeonMasterClient(), runMap);
-    EXPECT_EQ(runMap->GetData().bytes[0], 2);
+    EXPECT_EQ(runMap->GetData().columns, 2);
     EXPECT_EQ(runMap->GetShowCount(), 2);
     world->Reset();
     EXPECT_EQ(Count(ClientWorldStandinLog(), "RunMap.Reset"), 1u);

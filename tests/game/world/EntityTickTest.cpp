@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         WorldFixture::SetUp();
-        world.GetArchetypeManager()->GetGameInfo()->AddBuff("EVADE");
+        world.GetArchetypeManager()->GetGameInfo()->AddBuff("EVADE", BUFF_TYPE_EVADE);
     }
 
     CArchetype* LoadExtra(const std::string& file, const std::string& text)
@@ -98,9 +98,12 @@ TEST_F(EntityTickTest, AnEnemyFarFromHomeEvadesWithTheBuffAndIsPutBackAfterFiveS
     EXPECT_FLOAT_EQ(navigation->GetTargets().back().x, 0.0f);
     EXPECT_EQ(navigation->GetReinitCount(), 1);
     ASSERT_EQ(buffs->GetBuffs().size(), 1u);
-    EXPECT_EQ(buffs->GetBuffs()[0]->name, "EVADE");
-    EXPECT_FLOAT_EQ(buffs->GetBuffs()[0]->duration, -1.0f);
-    EXPECT_EQ(buffs->GetBuffs()[0]->owner, enemy.Get()->GetId());
+    const SBuffInfo* evade = world.GetArchetypeManager()->GetGameInfo()->FindBuffDef("EVADE");
+    ASSERT_NE(evade, nullptr);
+    EXPECT_EQ(buffs->GetBuffs()[0]->GetDefinition(), evade->index);
+    EXPECT_EQ(buffs->GetBuffs()[0]->GetKind(), BUFF_TYPE_EVADE);
+    EXPECT_FLOAT_EQ(buffs->GetBuffs()[0]->GetRemaining(), -1.0f);
+    EXPECT_EQ(buffs->GetBuffs()[0]->GetSourceId(), enemy.Get()->GetId());
     EXPECT_TRUE(enemy.Get()->GetEvadeBuff().IsValid());
     EXPECT_FALSE(BrainEnabled(enemy));
     EXPECT_FALSE(Entries("OnEvadeChanged").empty());
