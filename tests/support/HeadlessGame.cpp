@@ -5,6 +5,7 @@
 #include "client/components/ClientComponentRegistry.h"
 #include "core/ByteRingBuffer.h"
 #include "core/Threads.h"
+#include "engine/device/Rasterizer.h"
 #include "game/components/ClientComponentDefs.h"
 #include "game/session/NetMessage.h"
 #include "game/world/ClientEntity.h"
@@ -13,11 +14,14 @@
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
+#include "gui/GUIManager.h"
 #include "net/Packet.h"
 #include "net/Server.h"
 #include "net/Sockets.h"
 #include "platform/MessageBox.h"
+#include "platform/gfx/GfxDevice.h"
 #include "tests/support/Files.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,17 @@
 #include <thread>
 
 namespace TestSupport {
+
+namespace {
+
+Platform::Gfx::ISystem* MakeRecordingSystem()
+{
+    return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording);
+}
+
+CHeadlessWindow g_window;
+
+} // namespace
 
 // ---------------------------------------------------------------- the client
 
@@ -40,14 +55,23 @@ void CHeadlessClient::Frame()
 {
     if (script)
         script(step, services->controls);
-    const std::int32_t lastBefore = GetPredictionRings().lastAppliedTick;
     Update(kStepSeconds);
     ++step;
+    // Only what the step applied: a reset or the first snapshot stored after
+    // one moves the last applied tick without applying anything.
     const SClientPredictionRings& rings = GetPredictionRings();
     const SClientStepReport& report = GetLastStepReport();
-    if (rings.lastAppliedTick != lastBefore || report.pairApplied || report.singlesApplied > 0) {
+    const auto whole = [&rings](std::uint16_t tick) {
+        const CSnapshot& held = rings.snapshots[tick % SClientPredictionRings::kSlots];
+        return held.GetTick() == tick && held.IsComplete();
+    };
+    if (report.pairApplied) {
         ++appliedSteps;
-        if (!rings.snapshots[rings.lastAppliedTick % SClientPredictionRings::kSlots].IsComplete())
+        if (!whole(report.pairFrom) || !whole(report.pairTo))
+            ++incompleteApplied;
+    } else if (report.singlesApplied > 0) {
+        ++appliedSteps;
+        if (!whole(rings.lastAppliedTick))
             ++incompleteApplied;
     }
 }
@@ -110,9 +134,19 @@ std::string CHeadlessGame::Start()
     if (error)
         return "cannot enter " FJT_BINARY_DIR;
     started = true;
+    // The client's resource managers are the rasterizer's: a recording device, no GPU.
+    Platform::Gfx::SetSystemFactory(MakeRecordingSystem);
     const char* failed = nullptr;
     if (!StartCoreServices(&failed))
         return std::string("the core services: ") + (failed ? failed : "?");
+    Engine::SRasterizerSettings settings;
+    settings.window = &g_window;
+    settings.displayMode = SDisplayMode(1280, 720, 11);
+    if (!Engine::GetRasterizer() || !Engine::GetRasterizer()->Init(settings))
+        return "the rasterizer on the recording device";
+    // The health bars' layouts of the preloaded archetypes come from the GUI manager.
+    if (!CreateGUIManager())
+        return "the GUI manager";
     RegisterClientComponents();
     nextFrame = std::chrono::steady_clock::now();
     return "";
@@ -124,8 +158,10 @@ void CHeadlessGame::Stop()
         return;
     clients.clear();
     StopServerThread();
+    DestroyGUIManager();
     ShutdownRasterizer();
     StopCoreServices();
+    Platform::Gfx::SetSystemFactory(nullptr);
     std::error_code error;
     if (!previousFolder.empty())
         std::filesystem::current_path(previousFolder, error);
@@ -187,6 +223,8 @@ CHeadlessClient& CHeadlessGame::AddClient(std::int32_t mode)
     clients.push_back(std::move(holder));
     if (client.Init(mode))
         client.Update(CClient::kStepSeconds); // the first frame runs no step
+    else
+        ADD_FAILURE() << "the client's Init failed (its world, console, loading screen or windows)";
     return client;
 }
 

@@ -99,7 +99,8 @@ public:
     // Starts the server thread and waits for its address.
     ::testing::AssertionResult StartServer(const SServerStartValues& values);
 
-    // A new client, initialised in the mode (its first frame taken).
+    // A new client, initialised in the mode (its first frame taken); a failed
+    // Init is a test failure, as the application would not go on without one.
     CHeadlessClient& AddClient(std::int32_t mode = MODE_MAIN);
     CHeadlessClient& GetClient(std::size_t index) { return *clients[index]->client; }
     // Deletes a client and its services.
