@@ -24,8 +24,9 @@ public:
             return manager->Realloc(block, size, category);
         return AlignedRealloc(block, size);
     }
-    // The manager also takes heap blocks, and ::operator delete finds either.
-    void Free(void* block) override { ::operator delete(block); }
+    // Not ::operator delete: in a build that leaves it to the runtime it
+    // cannot take a pool item. This finds the manager, a retired pool or the heap.
+    void Free(void* block) override { MemoryDetail::ReleaseDefault(block); }
 };
 
 CDefaultHandleAllocator g_defaultHandleAllocator;

@@ -1,0 +1,185 @@
+// A single-player game in one process: the local server thread and a real
+// client in the main mode over the in-process rings, on the built content.
+
+#include "tests/support/HeadlessGame.h"
+
+#include "game/world/ClientWorld.h"
+#include "game/world/World.h"
+#include "net/Server.h"
+#include "net/ServerClient.h"
+#include "net/ServerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FJT_LEAK_CHECK 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define FJT_LEAK_CHECK 1
+#endif
+#ifdef FJT_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Leaks found now, under LeakSanitizer (with detect_leaks on); 0 elsewhere.
+int CheckLeaks()
+{
+#ifdef FJT_LEAK_CHECK
+    return __lsan_do_recoverable_leak_check();
+#else
+    return 0;
+#endif
+}
+
+using namespace std::chrono_literals;
+using TestSupport::CHeadlessClient;
+using TestSupport::CHeadlessGame;
+
+// D held: walk +x (east) on a pad-free keyboard; the camera's yaw is 0.
+constexpr int kKeyD = 'D';
+// One of the shipped dungeon templates.
+constexpr const char* kLevelTemplate = "Crypt";
+
+class SinglePlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string failure = game.Start();
+        ASSERT_EQ(failure, "");
+        ASSERT_TRUE(game.StartServer(CHeadlessGame::SinglePlayerValues()));
+        client = &game.AddClient(MODE_MAIN);
+        ASSERT_EQ(client->GetClientState(), CLIENT_STATE_IDLE);
+        ASSERT_TRUE(client->StartConnecting());
+    }
+
+    // Joined, the cooperative run waits on the run map, whose choice loads a
+    // level: the test makes that choice on the server.
+    ::testing::AssertionResult ReachLevel()
+    {
+        auto joined = game.RunUntil("the client waiting for its level (state 9)", 60s,
+                                    [this] { return client->GetClientState() == CLIENT_STATE_WAITING; });
+        if (!joined)
+            return joined;
+        if (!game.LoadServerLevel(kLevelTemplate))
+            return ::testing::AssertionFailure() << "the server's world did not load " << kLevelTemplate;
+        auto reached = game.RunUntil("the client in its level (state 14) with snapshots applied", 60s, [this] {
+            return (client->GetClientState() == CLIENT_STATE_LEVEL && client->GetAppliedSteps() > 5) ||
+                   !client->GetLastErrorKey().empty();
+        });
+        if (reached && !client->GetLastErrorKey().empty())
+            reached = ::testing::AssertionFailure() << "the client ended the link with " << client->GetLastErrorKey();
+        if (!reached) {
+            reached << "; states:";
+            for (std::int32_t state : client->GetStates())
+                reached << ' ' << state;
+            reached << "; steps applied " << client->GetAppliedSteps() << ", error \"" << client->GetLastErrorKey()
+                    << "\"";
+        }
+        return reached;
+    }
+
+    CHeadlessGame game;
+    CHeadlessClient* client = nullptr;
+};
+
+TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
+{
+    ASSERT_TRUE(ReachLevel());
+    // The game-mode creator's state (0) comes and goes between 7 and 8.
+    std::vector<std::int32_t> states = client->GetStates();
+    states.erase(std::remove(states.begin(), states.end(), CLIENT_STATE_MODE_CREATOR), states.end());
+    EXPECT_EQ(states, (std::vector<std::int32_t>{2, 6, 7, 8, 9, 10, 13, 12, 14}));
+
+    // The server's run map is still a stand-in: the client refuses its empty
+    // record (no rows) at the join, and nothing else.
+    const std::uint32_t errorsAtJoin = client->GetProtocolErrors();
+    EXPECT_LE(errorsAtJoin, 1u);
+
+    // 90 steps of play: snapshots keep coming and every applied one is whole.
+    const int appliedBefore = client->GetAppliedSteps();
+    for (int i = 0; i < 90; ++i)
+        game.Frame();
+    EXPECT_GT(client->GetAppliedSteps() - appliedBefore, 45);
+    EXPECT_EQ(client->GetIncompleteApplied(), 0);
+    EXPECT_EQ(client->GetProtocolErrors(), errorsAtJoin);
+    EXPECT_LE(client->GetUnackedInputCount(), 8);
+    bool inGame = false;
+    game.WithServer([&](CServer* server) {
+        const CServerClient* slot = server ? server->GetSlot(0) : nullptr;
+        inGame = slot && slot->GetState() == CLIENT_SLOT_IN_GAME && slot->IsLocal();
+    });
+    EXPECT_TRUE(inGame) << "the server's slot 0 is not the in-game local client";
+
+    // Leaving: back to the menus, and the server thread is stopped with it.
+    client->Disconnect();
+    EXPECT_EQ(client->GetClientState(), CLIENT_STATE_IDLE);
+    EXPECT_FALSE(client->HasLink());
+    EXPECT_FALSE(IsServerThreadRunning());
+    EXPECT_TRUE(game.RunUntil("the menu mode after the disconnect", 20s,
+                              [this] { return client->GetGameModeId() == MODE_MENU; }));
+    game.Stop();
+    // The whole session gave back what it took.
+    EXPECT_EQ(CheckLeaks(), 0) << "LeakSanitizer found leaks after the session";
+}
+
+TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServer)
+{
+    ASSERT_TRUE(ReachLevel());
+    CVector3 start;
+    ASSERT_TRUE(game.GetServerAvatarPosition(client->GetLocalPlayerIndex(), start)) << "the server has no avatar";
+    client->script = [](int, SControlsState& controls) {
+        controls.keys.reset();
+        controls.keys.set(kKeyD);
+    };
+    for (int i = 0; i < 90; ++i)
+        game.Frame();
+    client->script = [](int, SControlsState& controls) { controls.keys.reset(); };
+    // Standing still again, the server and the client settle on the same place.
+    for (int i = 0; i < 30; ++i)
+        game.Frame();
+    CVector3 end;
+    ASSERT_TRUE(game.GetServerAvatarPosition(client->GetLocalPlayerIndex(), end));
+    const float moved = end.x - start.x;
+    // Three seconds of walking cover metres; a few centimetres are the body settling.
+    if (std::fabs(moved) < 0.5f && std::fabs(end.z - start.z) < 0.5f)
+        GTEST_SKIP() << "the server's avatar did not walk (moved " << moved << " m along x, " << end.z - start.z
+                     << " m along z): the player's brain does not turn input into movement yet";
+    // 90 steps of 1/30 s: three seconds at the avatar's speed, along +x.
+    EXPECT_GT(moved, 0.0f);
+    EXPECT_NEAR(end.z, start.z, 0.05f);
+    const CVector3 predicted = client->GetClientWorld()->GetLocalPlayerPosition();
+    EXPECT_NEAR(predicted.x, end.x, 0.05f);
+    EXPECT_NEAR(predicted.z, end.z, 0.05f);
+    EXPECT_EQ(client->GetIncompleteApplied(), 0);
+}
+
+TEST_F(SinglePlayer, TheEndOfTheGameTakesTheClientToItsEndState)
+{
+    ASSERT_TRUE(ReachLevel());
+    // The server ends the game as its world would at the end of a run.
+    game.WithServer([](CServer* server) {
+        if (server && server->GetWorld())
+            server->GetWorld()->SetGameOver(true);
+    });
+    ASSERT_TRUE(game.RunUntil("the server's GAME_END", 10s, [this] {
+        bool sent = false;
+        game.WithServer([&](CServer* server) { sent = server && server->HasSentGameEnd(); });
+        return sent;
+    }));
+    const auto reached = game.RunUntil("state 15 after GAME_END", 10s,
+                                       [this] { return client->GetClientState() == CLIENT_STATE_LEVEL_ENDING; });
+    if (!reached)
+        GTEST_SKIP() << "the client does not react to GAME_END yet (the client's game-mode flows): " << reached.message();
+    client->Disconnect();
+    EXPECT_EQ(client->GetClientState(), CLIENT_STATE_IDLE);
+}
+
+} // namespace

@@ -1,0 +1,473 @@
+#include "tests/support/HeadlessGame.h"
+
+#include "app/AppServices.h"
+#include "app/CoreServices.h"
+#include "client/components/ClientComponentRegistry.h"
+#include "core/ByteRingBuffer.h"
+#include "core/Threads.h"
+#include "engine/device/Rasterizer.h"
+#include "game/components/ClientComponentDefs.h"
+#include "game/session/NetMessage.h"
+#include "game/world/ClientEntity.h"
+#include "game/world/ClientWorld.h"
+#include "game/world/Entity.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
+#include "game/world/World.h"
+#include "gui/GUIManager.h"
+#include "net/Packet.h"
+#include "net/Server.h"
+#include "net/Sockets.h"
+#include "platform/MessageBox.h"
+#include "platform/gfx/GfxDevice.h"
+#include "tests/support/Files.h"
+#include "tests/support/HeadlessWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace TestSupport {
+
+namespace {
+
+Platform::Gfx::ISystem* MakeRecordingSystem()
+{
+    return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording);
+}
+
+CHeadlessWindow g_window;
+
+} // namespace
+
+// ---------------------------------------------------------------- the client
+
+void CHeadlessClient::SetClientState(std::int32_t state)
+{
+    const std::int32_t before = GetClientState();
+    CClient::SetClientState(state);
+    if (GetClientState() != before)
+        states.push_back(GetClientState());
+}
+
+void CHeadlessClient::Frame()
+{
+    if (script)
+        script(step, services->controls);
+    Update(kStepSeconds);
+    ++step;
+    // Only what the step applied: a reset or the first snapshot stored after
+    // one moves the last applied tick without applying anything.
+    const SClientPredictionRings& rings = GetPredictionRings();
+    const SClientStepReport& report = GetLastStepReport();
+    const auto whole = [&rings](std::uint16_t tick) {
+        const CSnapshot& held = rings.snapshots[tick % SClientPredictionRings::kSlots];
+        return held.GetTick() == tick && held.IsComplete();
+    };
+    if (report.pairApplied) {
+        ++appliedSteps;
+        if (!whole(report.pairFrom) || !whole(report.pairTo))
+            ++incompleteApplied;
+    } else if (report.singlesApplied > 0) {
+        ++appliedSteps;
+        if (!whole(rings.lastAppliedTick))
+            ++incompleteApplied;
+    }
+}
+
+std::vector<std::uint16_t> CHeadlessClient::GetEntityIds() const
+{
+    std::vector<std::uint16_t> ids;
+    if (CClientWorld* world = GetClientWorld()) {
+        for (const auto& [id, entity] : world->GetEntityManager().GetEntities())
+            if (entity)
+                ids.push_back(id);
+    }
+    return ids;
+}
+
+bool CHeadlessClient::SeesOtherPlayer() const
+{
+    const CSnapshot* snapshot = GetNewestCompleteSnapshot();
+    if (!snapshot)
+        return false;
+    for (int slot = 0; slot < CSnapshot::kPlayerSlots; ++slot)
+        if (slot != GetLocalPlayerIndex() && snapshot->GetPlayerData()[slot].present)
+            return true;
+    return false;
+}
+
+bool CHeadlessClient::HasChatLine(const std::string& text) const
+{
+    for (const std::string& line : GetConsoleLines()) {
+        if (line == text || (line.size() > text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the game
+
+CHeadlessGame::~CHeadlessGame()
+{
+    Stop();
+}
+
+std::string CHeadlessGame::Start()
+{
+    Stop();
+    Platform::SetMessageBoxHeadless(true);
+    scratch = MakeScratchFolder("fjt-headless");
+    if (scratch.empty())
+        return "no scratch folder";
+    if (const char* home = std::getenv("XDG_DATA_HOME")) {
+        hadHome = true;
+        previousHome = home;
+    }
+    std::filesystem::create_directories(scratch / "home/Quarnel/Full Juvo Tavorak");
+    setenv("XDG_DATA_HOME", (scratch / "home").c_str(), 1);
+    std::error_code error;
+    previousFolder = std::filesystem::current_path(error);
+    // The game runs inside its data root, as the entry point enters it.
+    std::filesystem::current_path(FJT_BINARY_DIR, error);
+    if (error)
+        return "cannot enter " FJT_BINARY_DIR;
+    started = true;
+    // The client's resource managers are the rasterizer's: a recording device, no GPU.
+    Platform::Gfx::SetSystemFactory(MakeRecordingSystem);
+    const char* failed = nullptr;
+    if (!StartCoreServices(&failed))
+        return std::string("the core services: ") + (failed ? failed : "?");
+    Engine::SRasterizerSettings settings;
+    settings.window = &g_window;
+    settings.displayMode = SDisplayMode(1280, 720, 11);
+    if (!Engine::GetRasterizer() || !Engine::GetRasterizer()->Init(settings))
+        return "the rasterizer on the recording device";
+    // The health bars' layouts of the preloaded archetypes come from the GUI manager.
+    if (!CreateGUIManager())
+        return "the GUI manager";
+    RegisterClientComponents();
+    nextFrame = std::chrono::steady_clock::now();
+    return "";
+}
+
+void CHeadlessGame::Stop()
+{
+    if (!started)
+        return;
+    clients.clear();
+    StopServerThread();
+    DestroyGUIManager();
+    ShutdownRasterizer();
+    StopCoreServices();
+    Platform::Gfx::SetSystemFactory(nullptr);
+    std::error_code error;
+    if (!previousFolder.empty())
+        std::filesystem::current_path(previousFolder, error);
+    if (hadHome)
+        setenv("XDG_DATA_HOME", previousHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(scratch, error);
+    started = false;
+}
+
+SServerStartValues CHeadlessGame::SinglePlayerValues()
+{
+    // As the application starts it in the main mode.
+    SServerStartValues values;
+    values.name = "Single Player Server";
+    values.singlePlayer = true;
+    values.maxPlayers = 1;
+    values.lobbyMode = true;
+    values.randomSeed = false;
+    values.createComponentDef = &CreateClientComponentDef;
+    return values;
+}
+
+SServerStartValues CHeadlessGame::DirectIpValues(std::uint16_t port)
+{
+    SServerStartValues values;
+    values.name = "Direct Server";
+    values.directAddress = true;
+    values.directPort = port;
+    values.maxPlayers = 4;
+    values.randomSeed = false;
+    values.createComponentDef = &CreateClientComponentDef;
+    return values;
+}
+
+::testing::AssertionResult CHeadlessGame::StartServer(const SServerStartValues& values)
+{
+    if (!StartServerThread(values))
+        return ::testing::AssertionFailure() << "the server thread did not start";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        PollServerThreadEvents();
+        if (HasServerFailed())
+            return ::testing::AssertionFailure() << "the server reported its failure";
+        const SNetAddress address = GetServerAddress();
+        if (IsServerAddressReady() && (!values.directAddress || address.kind == SNetAddress::IPv4))
+            return ::testing::AssertionSuccess();
+        SleepMs(5);
+    }
+    return ::testing::AssertionFailure() << "waited 30 s for the server's address";
+}
+
+CHeadlessClient& CHeadlessGame::AddClient(std::int32_t mode)
+{
+    auto holder = std::make_unique<SClientHolder>();
+    holder->client = std::make_unique<CHeadlessClient>(&holder->services);
+    CHeadlessClient& client = *holder->client;
+    clients.push_back(std::move(holder));
+    if (client.Init(mode))
+        client.Update(CClient::kStepSeconds); // the first frame runs no step
+    else
+        ADD_FAILURE() << "the client's Init failed (its world, console, loading screen or windows)";
+    return client;
+}
+
+void CHeadlessGame::RemoveClient(std::size_t index)
+{
+    if (index < clients.size())
+        clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CHeadlessGame::Frame()
+{
+    PollServerThreadEvents();
+    for (const auto& holder : clients)
+        holder->client->Frame();
+    if (capture) {
+        LockServer();
+        capture->TapRings();
+        UnlockServer();
+    }
+    // Real time: the server thread steps by its own clock.
+    nextFrame += kStep;
+    const auto now = std::chrono::steady_clock::now();
+    if (nextFrame > now)
+        std::this_thread::sleep_until(nextFrame);
+    else if (now - nextFrame > std::chrono::milliseconds(200))
+        nextFrame = now; // a slow machine: no burst of frames to catch up
+}
+
+::testing::AssertionResult CHeadlessGame::RunUntil(const std::string& what, std::chrono::milliseconds timeout,
+                                                   const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what;
+        Frame();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void CHeadlessGame::WithServer(const std::function<void(CServer* server)>& function)
+{
+    LockServer();
+    function(GetLocalServerForTest());
+    UnlockServer();
+}
+
+bool CHeadlessGame::GetServerAvatarPosition(std::uint8_t slot, CVector3& out)
+{
+    bool found = false;
+    WithServer([&](CServer* server) {
+        const CWorld* world = server ? server->GetWorld() : nullptr;
+        const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+        const CPlayer* player = players ? players->GetPlayerInSlot(slot) : nullptr;
+        const CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
+        if (avatar) {
+            out = avatar->GetPosition();
+            found = true;
+        }
+    });
+    return found;
+}
+
+bool CHeadlessGame::LoadServerLevel(const std::string& templateName, std::uint32_t levelIndex)
+{
+    bool loading = false;
+    WithServer([&](CServer* server) {
+        CWorld* world = server ? server->GetWorld() : nullptr;
+        loading = world && world->ChangeLevel(templateName, levelIndex);
+        // The level is made; the server announces it to the joined clients.
+        if (loading)
+            world->BeginLevelLoad(nullptr);
+    });
+    return loading;
+}
+
+// ---------------------------------------------------------------- capture
+
+namespace {
+
+void TapRing(CByteRingBuffer* ring, std::vector<std::vector<std::uint8_t>>& into)
+{
+    if (!ring)
+        return;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> records;
+    std::uint32_t tag = 0;
+    std::uint32_t length = 0;
+    while (ring->ReadHeader(tag, length)) {
+        std::vector<std::uint8_t> data(length);
+        if (!ring->ReadData(data.data(), length))
+            break;
+        records.emplace_back(tag, std::move(data));
+    }
+    for (const auto& [recordTag, data] : records) {
+        ring->Write(recordTag, data.data(), static_cast<std::uint32_t>(data.size()));
+        if (recordTag == kRingPacketTag && into.size() < 4096)
+            into.push_back(data);
+    }
+}
+
+bool WriteSeed(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// The unfragmented messages of plain game packets, as the receiver at towards reads them.
+std::vector<SPacketMessage> ReadMessages(const std::vector<std::vector<std::uint8_t>>& packets, ENetDirection towards,
+                                         std::vector<std::vector<std::uint8_t>>& storage)
+{
+    std::vector<SPacketMessage> messages;
+    CPacketReceiver receiver;
+    if (!receiver.Init())
+        return messages;
+    SReceiveRules rules;
+    rules.towards = towards;
+    rules.fromRing = true;
+    for (const auto& packet : packets) {
+        SNetCounters counters;
+        SReceivedPacket received;
+        if (!receiver.Receive(packet.data(), packet.size(), rules, counters, received) ||
+            received.kind != EPacketKind::Game)
+            continue;
+        // The body lives in the receiver until its next packet: keep a copy.
+        storage.emplace_back(received.body, received.body + received.bodySize);
+        const std::vector<std::uint8_t>& body = storage.back();
+        CPacketReader reader(body.data(), body.size(), towards);
+        SPacketMessage message;
+        while (reader.Next(message) == EPacketWalk::Message) {
+            if (message.fragmentCount <= 1)
+                messages.push_back(message);
+        }
+    }
+    return messages;
+}
+
+} // namespace
+
+void CTrafficCapture::TapRings()
+{
+    TapRing(GetLocalPacketRing(kRingToServer), toServer);
+    TapRing(GetLocalPacketRing(kRingToClient), toClient);
+}
+
+void CTrafficCapture::Add(bool towardsServer, const std::uint8_t* data, std::size_t size)
+{
+    auto& into = towardsServer ? toServer : toClient;
+    if (into.size() < 4096)
+        into.emplace_back(data, data + size);
+}
+
+bool CTrafficCapture::WriteSeeds(const std::filesystem::path& root) const
+{
+    bool ok = true;
+    // Every 40th packet of each direction (the start of a session is in the first).
+    const auto sample = [](const std::vector<std::vector<std::uint8_t>>& packets) {
+        std::vector<std::size_t> picked;
+        for (std::size_t i = 0; i < packets.size() && picked.size() < 24; i += (i < 8 ? 1 : 40))
+            picked.push_back(i);
+        return picked;
+    };
+
+    // NetPacket: bit 0 a server receiver, bit 1 the ring.
+    for (int towardsServer = 0; towardsServer < 2; ++towardsServer) {
+        const auto& packets = towardsServer ? toServer : toClient;
+        for (std::size_t i : sample(packets)) {
+            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(towardsServer | 2)};
+            seed.insert(seed.end(), packets[i].begin(), packets[i].end());
+            ok &= WriteSeed(root / "NetPacket", "captured-" + std::string(towardsServer ? "to-server-" : "to-client-") +
+                                                    std::to_string(i),
+                            seed);
+        }
+    }
+    // NetConnection: bit 0 a server end, then runs of eight datagrams as the peer sent them.
+    for (int towardsServer = 0; towardsServer < 2; ++towardsServer) {
+        const auto& packets = towardsServer ? toServer : toClient;
+        for (std::size_t first = 0, run = 0; first < packets.size() && run < 6; first += 64, ++run) {
+            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(towardsServer)};
+            for (std::size_t i = first; i < first + 8 && i < packets.size(); ++i)
+                seed.insert(seed.end(), packets[i].begin(), packets[i].end());
+            ok &= WriteSeed(root / "NetConnection",
+                            "captured-" + std::string(towardsServer ? "from-client-" : "from-server-") +
+                                std::to_string(first),
+                            seed);
+        }
+    }
+
+    std::vector<std::vector<std::uint8_t>> storage;
+    storage.reserve(toServer.size() + toClient.size());
+    const std::vector<SPacketMessage> fromServer = ReadMessages(toClient, ENetDirection::ToClient, storage);
+    const std::vector<SPacketMessage> fromClient = ReadMessages(toServer, ENetDirection::ToServer, storage);
+
+    // SnapshotDecode: bodies as they stand; ClientMessages: runs of records
+    // (u8 wire id, u16 length, bytes), a step (255) after each.
+    int snapshots = 0;
+    std::vector<std::uint8_t> run;
+    int runs = 0;
+    int inRun = 0;
+    const std::uint8_t snapshotId = GetWireId(ENetMessage::SERVER_SNAPSHOT);
+    for (const SPacketMessage& message : fromServer) {
+        if (message.wireId == snapshotId && snapshots < 24 && (snapshots < 4 || message.length > 0)) {
+            ok &= WriteSeed(root / "SnapshotDecode", "captured-" + std::to_string(snapshots),
+                            std::vector<std::uint8_t>(message.payload, message.payload + message.length));
+            ++snapshots;
+        }
+        if (runs < 12) {
+            run.push_back(message.wireId);
+            run.push_back(static_cast<std::uint8_t>(message.length & 0xFF));
+            run.push_back(static_cast<std::uint8_t>(message.length >> 8));
+            run.insert(run.end(), message.payload, message.payload + message.length);
+            run.push_back(255);
+            if (++inRun == 16) {
+                ok &= WriteSeed(root / "ClientMessages", "captured-" + std::to_string(runs), run);
+                run.clear();
+                inRun = 0;
+                ++runs;
+            }
+        }
+    }
+    if (!run.empty() && runs < 12)
+        ok &= WriteSeed(root / "ClientMessages", "captured-" + std::to_string(runs), run);
+
+    // InputDecode: switches 0 (on arrival), then messages of a u8 length and bytes.
+    const std::uint8_t inputId = GetWireId(ENetMessage::CLIENT_INPUT);
+    std::vector<std::uint8_t> inputs{0};
+    int inputSeeds = 0;
+    int inputCount = 0;
+    for (const SPacketMessage& message : fromClient) {
+        if (message.wireId != inputId || message.length > 255 || inputSeeds >= 8)
+            continue;
+        inputs.push_back(static_cast<std::uint8_t>(message.length));
+        inputs.insert(inputs.end(), message.payload, message.payload + message.length);
+        if (++inputCount == 12) {
+            ok &= WriteSeed(root / "InputDecode", "captured-" + std::to_string(inputSeeds), inputs);
+            inputs.assign(1, static_cast<std::uint8_t>((inputSeeds & 3) << 1));
+            inputCount = 0;
+            ++inputSeeds;
+        }
+    }
+    return ok;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,161 @@
+#pragma once
+// A headless game inside the test process: the game's own start chain of
+// process services on the build tree's content, the local server thread as
+// the application starts it, and real clients over the recording front-end
+// services, whose controls a script sets before each step. Clients need no
+// rasterizer: their loader runs without a context. Every wait has a time-out
+// and its failure names what it waited for.
+
+#include "game/session/PlayerInput.h"
+#include "net/Client.h"
+#include "net/ClientStandins.h"
+#include "net/ServerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CServer;
+
+namespace TestSupport {
+
+class CTrafficCapture;
+
+// The recording services; only a client that hosts the server stops it
+// when it leaves.
+class CHeadlessServices : public CStandinClientServices {
+public:
+    void StopServer() override
+    {
+        if (hostsServer)
+            CStandinClientServices::StopServer();
+        else
+            log.push_back("StopServer (not the host)");
+    }
+
+    bool hostsServer = true;
+};
+
+// A client that keeps every state it entered and checks, after each step,
+// that what the prediction applied was a complete snapshot.
+class CHeadlessClient : public CClient {
+public:
+    using FScript = std::function<void(int step, SControlsState& controls)>;
+
+    explicit CHeadlessClient(CHeadlessServices* services) : CClient(nullptr, services), services(services) {}
+
+    void SetClientState(std::int32_t state) override;
+    // One frame of one step: the script's controls, then the update.
+    void Frame();
+
+    CHeadlessServices& Services() { return *services; }
+    const std::vector<std::int32_t>& GetStates() const { return states; }
+    // Steps in which a snapshot that was not complete was applied.
+    int GetIncompleteApplied() const { return incompleteApplied; }
+    int GetAppliedSteps() const { return appliedSteps; }
+    int GetStep() const { return step; }
+    // Entity ids of the client world's mirrors.
+    std::vector<std::uint16_t> GetEntityIds() const;
+    // A present entry other than the local player's slot.
+    bool SeesOtherPlayer() const;
+    // Whether the line arrived as a chat line (with or without a sender name).
+    bool HasChatLine(const std::string& text) const;
+
+    FScript script;
+
+private:
+    CHeadlessServices* services;
+    std::vector<std::int32_t> states;
+    int incompleteApplied = 0;
+    int appliedSteps = 0;
+    int step = 0;
+};
+
+class CHeadlessGame {
+public:
+    static constexpr std::chrono::milliseconds kStep{33};
+
+    CHeadlessGame() = default;
+    ~CHeadlessGame();
+    CHeadlessGame(const CHeadlessGame&) = delete;
+    CHeadlessGame& operator=(const CHeadlessGame&) = delete;
+
+    // The data root of the build tree, a fresh save folder, the process
+    // services and the client component factories. Empty on success, else
+    // what failed.
+    std::string Start();
+    // Clients, server thread and services, in that order; idempotent.
+    void Stop();
+
+    static SServerStartValues SinglePlayerValues();
+    // A direct-IP server on 127.0.0.1:port for up to four players.
+    static SServerStartValues DirectIpValues(std::uint16_t port);
+    // Starts the server thread and waits for its address.
+    ::testing::AssertionResult StartServer(const SServerStartValues& values);
+
+    // A new client, initialised in the mode (its first frame taken); a failed
+    // Init is a test failure, as the application would not go on without one.
+    CHeadlessClient& AddClient(std::int32_t mode = MODE_MAIN);
+    CHeadlessClient& GetClient(std::size_t index) { return *clients[index]->client; }
+    // Deletes a client and its services.
+    void RemoveClient(std::size_t index);
+
+    // One frame of every client, paced so that a step takes the server's time.
+    void Frame();
+    // Frames until done holds or the time-out passes; the failure names what.
+    ::testing::AssertionResult RunUntil(const std::string& what, std::chrono::milliseconds timeout,
+                                        const std::function<bool()>& done);
+    // Runs the function with the server locked (null when none runs).
+    void WithServer(const std::function<void(CServer* server)>& function);
+    // The position of the slot's avatar on the server; false without one.
+    bool GetServerAvatarPosition(std::uint8_t slot, CVector3& out);
+
+    // The server's world loads the dungeon template's level, as a run-map
+    // choice or a door would ask; false when it does not start loading.
+    bool LoadServerLevel(const std::string& templateName, std::uint32_t levelIndex = 1);
+
+    // Frames copy the in-process rings' packets into the capture while set.
+    void SetCapture(CTrafficCapture* newCapture) { capture = newCapture; }
+
+private:
+    struct SClientHolder {
+        CHeadlessServices services;
+        std::unique_ptr<CHeadlessClient> client;
+    };
+
+    std::vector<std::unique_ptr<SClientHolder>> clients;
+    CTrafficCapture* capture = nullptr;
+    std::filesystem::path scratch;
+    std::filesystem::path previousFolder;
+    std::string previousHome;
+    bool hadHome = false;
+    bool started = false;
+    std::chrono::steady_clock::time_point nextFrame;
+};
+
+// Datagrams of real traffic, copied off the in-process rings, turned into
+// the seed shapes of the network fuzz targets.
+class CTrafficCapture {
+public:
+    // Copies every packet queued in both rings and puts them back as they were.
+    // Only while the server is locked and no client runs.
+    void TapRings();
+    // Datagrams seen over UDP or elsewhere, by direction.
+    void Add(bool towardsServer, const std::uint8_t* data, std::size_t size);
+
+    // Writes the seeds into root/<target>/; false when a file could not be written.
+    bool WriteSeeds(const std::filesystem::path& root) const;
+    std::size_t GetPacketCount() const { return toServer.size() + toClient.size(); }
+
+private:
+    std::vector<std::vector<std::uint8_t>> toServer;
+    std::vector<std::vector<std::uint8_t>> toClient;
+};
+
+} // namespace TestSupport
