@@ -286,8 +286,11 @@ bool CActionDefDrainHealth::Load(const DefinitionBlock::CDefNodeRef& node)
 bool CActionDefDrainHealth::AcquireResources()
 {
     CArchetypeManager* manager = GetArchetypeManager();
-    acquired = manager && manager->AcquireArchetypeByName(kBeam);
-    return acquired;
+    if (!manager)
+        return false;
+    // The manager counts a failed attempt too, so the release gives it back.
+    acquired = true;
+    return manager->AcquireArchetypeByName(kBeam);
 }
 
 void CActionDefDrainHealth::ReleaseResources()

@@ -65,10 +65,11 @@ float GetPlayerMoveYaw(const CEntity& entity, float fallback)
 bool CActionDefArchetype::AcquireArchetype(const std::string& name)
 {
     CArchetypeManager* manager = GetArchetypeManager();
-    if (!manager || !manager->AcquireArchetypeByName(name))
+    if (name.empty() || !manager)
         return false;
+    // The manager counts a failed attempt too, so the release gives it back.
     acquired = name;
-    return true;
+    return manager->AcquireArchetypeByName(name);
 }
 
 void CActionDefArchetype::ReleaseResources()

@@ -157,6 +157,41 @@ TEST_F(ActionKindsTest, HurtSelfWithAHugeAmountKillsInsteadOfOverflowing)
     EXPECT_EQ(HealthOf(victim), 0u);
 }
 
+// Counts every attempt, as the real manager does for an archetype it knows.
+class CCountingArchetypes final : public CArchetypeManager {
+public:
+    CCountingArchetypes() : CArchetypeManager(nullptr, nullptr, nullptr, nullptr) {}
+    bool AcquireArchetypeByName(const std::string& name) override
+    {
+        ++held;
+        return name != "MISSING" && name != "PROJ_DRAIN_HEALTH";
+    }
+    void ReleaseArchetypeByName(const std::string&) override { --held; }
+
+    int held = 0;
+};
+
+TEST(ActionKindsResources, EveryAttemptTheManagerSawIsGivenBack)
+{
+    const char* texts[] = {
+        R"({ *TYPE "SPAWN" })",
+        R"({ *TYPE "SHOOT" })",
+        R"({ *TYPE "SHOOT" *PROJ_ARCH "MISSING" })",
+        R"({ *TYPE "SPAWN" *SPAWN_ARCH "IMP" } { *TYPE "DRAIN_HEALTH" })",
+        R"({ *TYPE "DECOY" *DECOY "MISSING" })",
+    };
+    for (const char* text : texts) {
+        CCountingArchetypes archetypes;
+        IActionDefHandler defs;
+        defs.LoadActions(ComponentTest::ParseBlock(std::string("*ACTIONS { ") + text + " }").GetChild("ACTIONS"),
+                         &archetypes);
+        EXPECT_FALSE(defs.AcquireResources()) << text;
+        defs.ReleaseResources();
+        EXPECT_EQ(archetypes.held, 0) << text;
+        defs.ClearActions();
+    }
+}
+
 TEST(ActionKindsAmounts, CeilToSaturatedIntHoldsTheRange)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
