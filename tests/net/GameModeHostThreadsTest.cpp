@@ -103,8 +103,9 @@ TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndKeepsTheOldOneOnA
         // Without keep-loading the screen goes in every case.
         EXPECT_TRUE(client->IsLoadingDone());
         EXPECT_FALSE(services.IsLoadingScreenShown());
-        if (row.swapped)
+        if (row.swapped) {
             EXPECT_EQ(client->GetClientState(), CLIENT_STATE_WAITING);
+        }
         client->GetModeHost().SetCreatorStartFails(false);
         failLoad = failInit = 0;
     }
