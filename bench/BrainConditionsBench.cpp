@@ -4,6 +4,7 @@
 // same nearest foes, does the same cone tests and casts the same sight rays
 // through Bullet directly. The brain searches three times (one per
 // question); the plain loop twice, reusing its first search for the sight.
+#include "bench/support/BenchFileSystem.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
@@ -183,13 +184,8 @@ BENCHMARK(BM_PlainArrays)->Unit(benchmark::kMicrosecond);
 
 bool StartWorld(const SDataRoot& data)
 {
-    Platform::SetMessageBoxHeadless(true);
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!Bench::MountFileSystem(data.root))
         return false;
-    GetFileSystem()->SetDataRoot(data.root);
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
-    GetFileSystem()->SetBasePath("");
     if (!World().Init(1, nullptr)) {
         std::fprintf(stderr, "the world did not start\n");
         return false;

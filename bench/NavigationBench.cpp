@@ -5,6 +5,7 @@
 // velocities written to the Bullet bodies directly. Then RequestPath for
 // 1000 random pairs beside FindDungeonPath called directly for them. A
 // walker whose path ran out gets a new one outside the timing.
+#include "bench/support/BenchFileSystem.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
@@ -256,13 +257,8 @@ BENCHMARK(BM_FindDungeonPath)->Unit(benchmark::kMillisecond);
 
 bool StartWorld(const SDataRoot& data)
 {
-    Platform::SetMessageBoxHeadless(true);
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!Bench::MountFileSystem(data.root))
         return false;
-    GetFileSystem()->SetDataRoot(data.root);
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
-    GetFileSystem()->SetBasePath("");
     if (!World().Init(1, nullptr))
         return false;
 

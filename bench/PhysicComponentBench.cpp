@@ -3,6 +3,7 @@
 // bodies and does the same ring step by hand; then 10,000 accelerations
 // through SetPhysicParam beside the same velocities set on the library's
 // bodies directly.
+#include "bench/support/BenchFileSystem.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
@@ -164,13 +165,8 @@ BENCHMARK(BM_DirectVelocity)->Unit(benchmark::kMicrosecond);
 
 bool StartWorld(const SDataRoot& data)
 {
-    Platform::SetMessageBoxHeadless(true);
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!Bench::MountFileSystem(data.root))
         return false;
-    GetFileSystem()->SetDataRoot(data.root);
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
-    GetFileSystem()->SetBasePath("");
     if (!World().Init(1, nullptr))
         return false;
     CEntityManager& entities = *World().GetEntityManager();

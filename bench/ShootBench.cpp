@@ -3,6 +3,7 @@
 // same projectiles spawned straight through the entity manager with
 // precomputed velocities; the ratio is the component's share of a volley.
 // The projectiles are destroyed between steps outside the timing.
+#include "bench/support/BenchFileSystem.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
@@ -131,13 +132,8 @@ BENCHMARK(BM_DirectSpawns)->Unit(benchmark::kMicrosecond);
 
 bool StartWorld(const SDataRoot& data)
 {
-    Platform::SetMessageBoxHeadless(true);
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!Bench::MountFileSystem(data.root))
         return false;
-    GetFileSystem()->SetDataRoot(data.root);
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
-    GetFileSystem()->SetBasePath("");
     if (!World().Init(1, nullptr))
         return false;
     CEntityManager& entities = *World().GetEntityManager();
