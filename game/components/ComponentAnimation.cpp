@@ -51,6 +51,21 @@ void CComponentAnimationDef::ReleaseResources()
     DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::ANIM_GRAPH, graphHandle);
 }
 
+bool CComponentAnimation::PlayAnimation(const std::string&)
+{
+    return false;
+}
+
+float CComponentAnimation::GetAnimationLength(const std::string&) const
+{
+    return 0.0f;
+}
+
+void CComponentAnimation::SetTavorakMode(bool on)
+{
+    tavorakMode = on;
+}
+
 void CComponentAnimation::Deinit()
 {
     graph = nullptr;

@@ -80,6 +80,16 @@ public:
     float GetDirection() override { return 0.0f; }
     float GetParameter(const char*) override { return 0.0f; }
 
+    // Switches every layer of the active graph that has a state of that name;
+    // true when any layer switched.
+    bool PlayAnimation(const std::string& name);
+    // The longest duration of the named state over the active graph's
+    // layers, 0 when no layer has it.
+    float GetAnimationLength(const std::string& name) const;
+    // Selects the frenzy graph (true) or the normal one; nothing is played.
+    void SetTavorakMode(bool on);
+    bool IsTavorakMode() const { return tavorakMode; }
+
     std::int32_t GetGraphId() const { return graphId; }
     std::int32_t GetFrenzyGraphId() const { return frenzyGraphId; }
     const STransform& GetTransform() const { return transform; }
@@ -90,6 +100,7 @@ private:
     std::int32_t frenzyGraphId = -1;
     Anim::CAnimGraphInstance* frenzyGraph = nullptr;
     STransform transform;
+    bool tavorakMode = false;
     std::vector<std::int32_t> graphResources;
     std::vector<std::int32_t> frenzyGraphResources;
 };
