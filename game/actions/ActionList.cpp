@@ -165,11 +165,13 @@ void IActionDefHandler::ClearActions()
 
 bool IActionDefHandler::AcquireResources()
 {
-    for (IActionDef* def : definitions) {
-        if (!def->AcquireResources())
-            return false;
-    }
-    return true;
+    // Every definition is asked, also after a refusal, because the release
+    // asks every one: a definition released without having been acquired
+    // would give back references other holders still count on.
+    bool ok = true;
+    for (IActionDef* def : definitions)
+        ok = def->AcquireResources() && ok;
+    return ok;
 }
 
 void IActionDefHandler::ReleaseResources()

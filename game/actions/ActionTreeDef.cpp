@@ -659,11 +659,13 @@ bool CActionTreeNodeSpawnDef::Load(const CDefNodeRef& block)
 
 bool CActionTreeNodeSpawnDef::AcquireResources()
 {
-    if (!CActionTreeNodeDef::AcquireResources())
-        return false;
+    // Asked also when the parallel node failed: the release gives the name
+    // back in every case, and a release the manager never saw an attempt
+    // for would take a reference someone else holds.
+    const bool base = CActionTreeNodeDef::AcquireResources();
     if (spawnArch.empty() || !GetOwner())
-        return true;
-    return GetOwner()->AcquireArchetypeByName(spawnArch);
+        return base;
+    return GetOwner()->AcquireArchetypeByName(spawnArch) && base;
 }
 
 void CActionTreeNodeSpawnDef::ReleaseResources()

@@ -141,14 +141,16 @@ TEST_F(ActionListTest, LoadingAgainAppendsAndClearingEmpties)
     EXPECT_TRUE(list.DefIds().empty());
 }
 
-TEST_F(ActionListTest, AcquiringStopsAtTheFirstRefusalAndReleasingAsksEveryone)
+// Whoever was released was asked first, so a refusal never makes a release
+// give back a reference that was not taken.
+TEST_F(ActionListTest, AcquiringAsksEveryoneAfterARefusalAndReleasingGivesEachBack)
 {
     CList list;
     list.Load("{ *TYPE \"SPAWN\" *ID \"a\" } { *TYPE \"SPAWN\" *ID \"refuse\" } { *TYPE \"SPAWN\" *ID \"c\" }");
     EXPECT_FALSE(list.AcquireResources());
     list.IActionDefHandler::ReleaseResources();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"acquire a", "acquire refuse", "release a", "release refuse",
-                                               "release c"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"acquire a", "acquire refuse", "acquire c", "release a",
+                                               "release refuse", "release c"}));
 
     CList good;
     good.Load(Children(2));

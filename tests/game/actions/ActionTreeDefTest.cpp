@@ -523,7 +523,9 @@ TEST(ActionTreeDef, EveryDefinitionIsAskedForItsResourcesAfterAFailure)
     root->ReleaseResources();
 }
 
-TEST(ActionTreeDef, SpawnAcquiresItsArchetypeOnlyAfterItsParallelNode)
+// The release gives IMP back in every case, so IMP is asked for even when
+// the parallel node failed: the counts the manager keeps stay balanced.
+TEST(ActionTreeDef, SpawnAsksForItsArchetypeAfterItsParallelNodeEvenWhenThatFails)
 {
     ActionTreeTest::CRecordingOwner owner;
     owner.failing = {"SHOT"};
@@ -531,7 +533,10 @@ TEST(ActionTreeDef, SpawnAcquiresItsArchetypeOnlyAfterItsParallelNode)
         LoadTree("*TYPE \"SPAWN\" *SPAWN_ARCH \"IMP\" *PARALLEL { *TYPE \"SHOOT\" *PROJ_ARCH \"SHOT\" }", &owner);
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->AcquireResources());
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"+SHOT"}));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"+SHOT", "+IMP"}));
+    owner.log.clear();
+    root->ReleaseResources();
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"-IMP", "-SHOT"}));
 
     owner.failing = {"IMP"};
     owner.log.clear();
