@@ -74,6 +74,16 @@ void CHeadlessClient::Frame()
         if (!whole(rings.lastAppliedTick))
             ++incompleteApplied;
     }
+    // A pair is applied again while its end is the newest; singles come one by one.
+    if (report.singlesApplied > 0 || report.pairApplied) {
+        const std::uint16_t newest = report.pairApplied ? report.pairTo : rings.lastAppliedTick;
+        const auto ahead = static_cast<std::int16_t>(newest - newestApplied);
+        if (!anyApplied || ahead > 0) {
+            appliedSnapshots += report.pairApplied ? 1 : report.singlesApplied;
+            newestApplied = newest;
+            anyApplied = true;
+        }
+    }
 }
 
 std::vector<std::uint16_t> CHeadlessClient::GetEntityIds() const
