@@ -125,7 +125,8 @@ public:
     // choice or a door would ask; false when it does not start loading.
     bool LoadServerLevel(const std::string& templateName, std::uint32_t levelIndex = 1);
 
-    // Frames copy the in-process rings' packets into the capture while set.
+    // Frames copy the in-process rings' packets into the capture while set;
+    // no client may stop the server thread in a frame meanwhile.
     void SetCapture(CTrafficCapture* newCapture) { capture = newCapture; }
 
 private:

@@ -200,9 +200,13 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
             game.WithServer([&](CServer* host) {
                 const CServerClient* client = host ? host->GetSlot(player->GetLocalPlayerIndex()) : nullptr;
                 const CSnapshot* snapshot = client ? client->GetSnapshot(client->GetNewestTick()) : nullptr;
-                if (snapshot)
-                    for (const CSnapshot::SEntityEntry& entry : snapshot->GetEntityStateMap())
-                        sent.push_back(entry.id);
+                if (!snapshot)
+                    return;
+                // The local player's own entity travels in its block, not in the map.
+                if (snapshot->GetHeader().entityId != 0)
+                    sent.push_back(snapshot->GetHeader().entityId);
+                for (const CSnapshot::SEntityEntry& entry : snapshot->GetEntityStateMap())
+                    sent.push_back(entry.id);
             });
             return !sent.empty() && SortedIds(player->GetEntityIds()) == SortedIds(sent);
         });
