@@ -202,16 +202,26 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
                 const CSnapshot* snapshot = client ? client->GetSnapshot(client->GetNewestTick()) : nullptr;
                 if (!snapshot)
                     return;
-                // The local player's own entity travels in its block, not in the map.
-                if (snapshot->GetHeader().entityId != 0)
-                    sent.push_back(snapshot->GetHeader().entityId);
+                // The avatars travel in the player entries, not always in the map.
+                for (int entry = 0; entry < CSnapshot::kPlayerSlots; ++entry) {
+                    const CSnapshot::SPlayerEntry& player = snapshot->GetPlayerData()[entry];
+                    if (player.present)
+                        sent.push_back(player.owner.entityId);
+                }
                 for (const CSnapshot::SEntityEntry& entry : snapshot->GetEntityStateMap())
                     sent.push_back(entry.id);
+                sent = SortedIds(sent);
+                sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
             });
             return !sent.empty() && SortedIds(player->GetEntityIds()) == SortedIds(sent);
         });
-        EXPECT_TRUE(same) << "the client holds " << player->GetEntityIds().size() << " entities, the server sent "
-                          << sent.size();
+        std::ostringstream ids;
+        for (std::uint16_t id : SortedIds(player->GetEntityIds()))
+            ids << ' ' << id;
+        ids << " against";
+        for (std::uint16_t id : sent)
+            ids << ' ' << id;
+        EXPECT_TRUE(same) << "the client's entities and the server's last snapshot:" << ids.str();
     }
 }
 
