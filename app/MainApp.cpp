@@ -8,6 +8,7 @@
 #include "net/ServerThread.h"
 
 #include <algorithm>
+#include <cstdio>
 
 CMainApp::CMainApp(IAppServices* services)
     : services(services ? services : &GetProcessServices()), overlayCallback(this, &CMainApp::OnOverlayActivated)
@@ -124,9 +125,25 @@ int CMainApp::Update(float deltaSeconds)
         menuScene.Update(dt);
     services->UpdateGUI(dt);
     services->PollServerEvents();
-    if (client)
+    if (client) {
         client->Update(dt);
+        ReportClientState();
+    }
     return client && client->WantsQuit() ? kStop : kKeepRunning;
+}
+
+void CMainApp::ReportClientState()
+{
+    // One line where a session reaches its server and its level, so that a
+    // headless run shows how far it came.
+    const std::int32_t state = client->GetClientState();
+    if (state == reportedClientState)
+        return;
+    reportedClientState = state;
+    if (state == CLIENT_STATE_WAITING)
+        std::printf("client: joined its server, waiting for a level\n");
+    else if (state == CLIENT_STATE_LEVEL)
+        std::printf("client: in the level\n");
 }
 
 void CMainApp::Render()

@@ -61,6 +61,7 @@ public:
 
 private:
     bool Step(bool ok, const char* name);
+    void ReportClientState();
 
     IAppServices* services;
     bool started = false;
@@ -74,6 +75,7 @@ private:
     CScene menuScene;
     bool menuSceneShown = false;
     float lastFrameSeconds = 0.0f;
+    std::int32_t reportedClientState = -1;
 };
 
 // The application object of the process.

@@ -4,6 +4,7 @@
 // snapshot with and without deflate); encode and decode are timed per client
 // and snapshot beside a plain memcpy of the same records.
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SnapshotShapes.h"
 #include "net/PacketCompression.h"
 #include "net/SnapshotCodec.h"
 
@@ -19,76 +20,11 @@ namespace {
 
 constexpr int kRoomEntities = 120;
 
-SNetEntityState Enemy(std::uint16_t id)
-{
-    SNetEntityState s;
-    s.archetypeId = static_cast<std::uint16_t>(10 + id % 6);
-    s.position[0] = static_cast<std::int16_t>(id * 150 - 9000);
-    s.position[1] = 50;
-    s.position[2] = static_cast<std::int16_t>((id * 7919) % 12000 - 6000);
-    s.yaw = static_cast<std::uint16_t>(0x3C00 + id * 17);
-    s.packedVector = 0x20100400u;
-    s.health = 200;
-    s.healthStat = 200;
-    s.team = 2;
-    s.creationLevel = 3;
-    s.flags = SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible;
-    return s;
-}
+using SShape = Bench::SSnapshotShape;
 
-struct SShape {
-    const char* name;
-    CSnapshot base;
-    CSnapshot next;
-    bool full = false;
-    int moving = 0;
-    int added = 0;
-};
-
-void FillBlocks(CSnapshot& s)
-{
-    SNetPlayerBlock block;
-    block.entityId = 1;
-    block.gold = 500;
-    s.SetLocalPlayerState(block, Enemy(1));
-    SNetOwnerEntry owner;
-    owner.entityId = 1;
-    s.SetPlayerEntry(0, u"Player", owner);
-}
-
-// The base of tick 100 holds the room; the next tick moves `moving` enemies
-// (x, z, yaw and velocity) and adds `added` new ones.
 SShape MakeShape(const char* name, int moving, int added, bool full)
 {
-    SShape shape;
-    shape.name = name;
-    shape.full = full;
-    shape.moving = moving;
-    shape.added = added;
-    shape.base.Reset(100, 0, 0, 1);
-    shape.next.Reset(101, 0, 0, 1);
-    FillBlocks(shape.base);
-    FillBlocks(shape.next);
-    const int present = full ? 0 : kRoomEntities;
-    for (int i = 0; i < present; ++i) {
-        const auto id = static_cast<std::uint16_t>(10 + i);
-        shape.base.AddEntityState(id, Enemy(id), shape.base.GetSequence());
-        SNetEntityState state = Enemy(id);
-        if (i < moving) {
-            state.position[0] = static_cast<std::int16_t>(state.position[0] + 23);
-            state.position[2] = static_cast<std::int16_t>(state.position[2] - 17);
-            state.yaw = static_cast<std::uint16_t>(state.yaw + 40);
-            state.packedVector ^= 0x00000C03u;
-        }
-        shape.next.AddEntityState(id, state, shape.next.GetSequence());
-    }
-    for (int i = 0; i < added; ++i) {
-        const auto id = static_cast<std::uint16_t>(1000 + i);
-        shape.next.AddEntityState(id, Enemy(id), shape.next.GetSequence());
-    }
-    shape.base.SetComplete(true);
-    shape.next.SetComplete(true);
-    return shape;
+    return Bench::MakeSnapshotShape(name, kRoomEntities, moving, added, full);
 }
 
 std::vector<SShape>& Shapes()

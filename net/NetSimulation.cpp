@@ -23,6 +23,9 @@ void CNetSimulator::Configure(const SNetworkSimulation& settings)
     const float ping = Clamped(settings.pingSeconds, 0.0f, kMaxPingSeconds);
     const float loss = Clamped(settings.packetLossRate, 0.0f, 1.0f);
     delayNs = static_cast<std::int64_t>(std::llround(double(ping) * 0.5 * kNsPerSecond));
+    // No more jitter than the delay it varies.
+    const float jitter = Clamped(settings.jitterSeconds, 0.0f, ping * 0.5f);
+    jitterNs = static_cast<std::int64_t>(std::llround(double(jitter) * kNsPerSecond));
     lossThreshold = static_cast<std::uint32_t>(std::lround(double(loss) * 32768.0));
     uploadRate = settings.uploadRate;
     bucketStarted = false;
@@ -57,7 +60,10 @@ CNetSimulator::EOutcome CNetSimulator::Submit(std::int64_t nowNs, const SNetAddr
     }
 
     SDelayedPacket packet;
-    packet.releaseNs = std::max(departNs + delayNs, lastReleaseNs);
+    std::int64_t thisDelayNs = delayNs;
+    if (jitterNs > 0)
+        thisDelayNs += static_cast<std::int64_t>(random.RangeInt(0, 2000)) * jitterNs / 1000 - jitterNs;
+    packet.releaseNs = std::max(departNs + thisDelayNs, lastReleaseNs);
     packet.to = to;
     packet.data.assign(data, data + size);
     lastReleaseNs = packet.releaseNs;

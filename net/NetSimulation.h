@@ -2,7 +2,8 @@
 // Simulated link conditions on the sending side of a socket: loss drawn from
 // the socket's own generator, half the ping of delay per direction through a
 // timed queue, and the upload rate as a token bucket. Times are monotonic
-// nanoseconds handed in by the caller, so tests run it on a fake clock.
+// nanoseconds handed in by the caller, so tests run it on a fake clock. A
+// test-only jitter varies each delay; packets still leave in order.
 
 #include "core/math/Random.h"
 #include "net/NetAddress.h"
@@ -34,7 +35,7 @@ public:
     void Configure(const SNetworkSimulation& settings);
     void SetSeed(std::uint32_t seed) { random.SetSeed(seed); }
     // Whether any condition is set; an idle simulator is bypassed.
-    bool IsActive() const { return delayNs > 0 || lossThreshold > 0 || uploadRate > 0; }
+    bool IsActive() const { return delayNs > 0 || jitterNs > 0 || lossThreshold > 0 || uploadRate > 0; }
 
     EOutcome Submit(std::int64_t nowNs, const SNetAddress& to, const std::uint8_t* data, std::size_t size);
     // The oldest queued packet once due, else null; Pop takes it.
@@ -47,6 +48,7 @@ public:
 private:
     CRandom random{1};
     std::int64_t delayNs = 0;
+    std::int64_t jitterNs = 0;
     std::uint32_t lossThreshold = 0; // against CRandom's 0..32767
     std::uint32_t uploadRate = 0;    // bytes per second, 0 unlimited
     // The bucket: tokens (bytes) as they stood at tokensAtNs.

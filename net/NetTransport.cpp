@@ -21,6 +21,11 @@ void SetNetworkSimulation(float pingSeconds, float packetLossRate, std::uint32_t
     simulation.uploadRate = uploadRate;
 }
 
+void SetNetworkJitterForTest(float jitterSeconds)
+{
+    simulation.jitterSeconds = jitterSeconds;
+}
+
 SNetworkSimulation GetNetworkSimulation()
 {
     return simulation;

@@ -11,9 +11,13 @@ struct SNetworkSimulation {
     float pingSeconds = 0.0f;
     float packetLossRate = 0.0f;
     std::uint32_t uploadRate = 0;
+    // Tests only: each packet's delay varies by up to this either way.
+    float jitterSeconds = 0.0f;
 };
 
 void SetNetworkSimulation(float pingSeconds, float packetLossRate, std::uint32_t uploadRate);
+// Tests only; SetNetworkSimulation leaves it as it is.
+void SetNetworkJitterForTest(float jitterSeconds);
 SNetworkSimulation GetNetworkSimulation();
 
 // Scratch space the transport writes packets into; one set for the process,

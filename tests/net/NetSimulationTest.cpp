@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -196,6 +197,48 @@ TEST_F(SimulatedRing, SettingsAreTakenAtOpenAndDropsAreCounted)
     while (Take(server))
         ++arrived;
     EXPECT_EQ(arrived, CNetSimulator::kMaxQueuedPackets);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NetSimulation, JitterVariesEachDelayWithinItsBoundAndKeepsTheOrder)
+{
+    CNetSimulator simulator;
+    SNetworkSimulation settings = Conditions(0.15f, 0.0f, 0);
+    settings.jitterSeconds = 0.03f;
+    simulator.Configure(settings);
+    const std::uint8_t byte = 0;
+    std::int64_t lowest = kSecond, highest = 0, previous = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::int64_t sent = i * 10 * kMs;
+        ASSERT_EQ(simulator.Submit(sent, SNetAddress::FromSide(1), &byte, 1), CNetSimulator::EOutcome::Queued);
+        std::int64_t release = sent;
+        while (!simulator.PeekDue(release))
+            release += kMs / 10;
+        simulator.Pop();
+        ASSERT_GE(release, previous) << "packet " << i << " overtook the one before it";
+        previous = release;
+        lowest = std::min(lowest, release - sent);
+        highest = std::max(highest, release - sent);
+    }
+    // 75 ms each way, varied by up to 30 ms; a spread that shows it varies.
+    EXPECT_GE(lowest, 45 * kMs);
+    EXPECT_LE(highest, 105 * kMs + kMs / 10);
+    EXPECT_GT(highest - lowest, 30 * kMs);
+
+    // A jitter beyond the delay is held to it: no packet leaves before it is sent.
+    settings = Conditions(0.02f, 0.0f, 0);
+    settings.jitterSeconds = 1.0f;
+    for (int i = 0; i < 20; ++i) {
+        simulator.Clear();
+        simulator.Configure(settings);
+        const std::int64_t sent = 5 * kSecond + i * kMs;
+        ASSERT_EQ(simulator.Submit(sent, SNetAddress::FromSide(1), &byte, 1), CNetSimulator::EOutcome::Queued);
+        EXPECT_EQ(simulator.PeekDue(sent - 1), nullptr) << "packet " << i;
+        EXPECT_NE(simulator.PeekDue(sent + 20 * kMs), nullptr) << "packet " << i;
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/HeadlessWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +74,23 @@ void CHeadlessClient::Frame()
         ++appliedSteps;
         if (!whole(rings.lastAppliedTick))
             ++incompleteApplied;
+    }
+    // A pair is applied again while its end is the newest, and one step may
+    // pass over several that arrived together: every whole snapshot up to
+    // the newest applied counts once.
+    if (report.singlesApplied > 0 || report.pairApplied) {
+        const std::uint16_t newest = report.pairApplied ? report.pairTo : rings.lastAppliedTick;
+        const auto ahead = static_cast<std::int16_t>(newest - newestApplied);
+        if (!anyApplied) {
+            appliedSnapshots = 1;
+        } else if (ahead > 0) {
+            const int span = std::min<int>(ahead, SClientPredictionRings::kSlots);
+            for (int i = span - 1; i >= 0; --i)
+                appliedSnapshots += whole(static_cast<std::uint16_t>(newest - i)) ? 1 : 0;
+        }
+        if (!anyApplied || ahead > 0)
+            newestApplied = newest;
+        anyApplied = true;
     }
 }
 
@@ -237,10 +255,16 @@ void CHeadlessGame::RemoveClient(std::size_t index)
 void CHeadlessGame::Frame()
 {
     PollServerThreadEvents();
+    // While capturing, the server waits out the clients' frames, so that the
+    // taps see what the server sent before the clients read it and what the
+    // clients sent before the server reads it.
+    if (capture) {
+        LockServer();
+        capture->TapRings();
+    }
     for (const auto& holder : clients)
         holder->client->Frame();
     if (capture) {
-        LockServer();
         capture->TapRings();
         UnlockServer();
     }

@@ -59,6 +59,8 @@ public:
     // Steps in which a snapshot that was not complete was applied.
     int GetIncompleteApplied() const { return incompleteApplied; }
     int GetAppliedSteps() const { return appliedSteps; }
+    // Distinct snapshots the steps applied, each counted once.
+    int GetAppliedSnapshots() const { return appliedSnapshots; }
     int GetStep() const { return step; }
     // Entity ids of the client world's mirrors.
     std::vector<std::uint16_t> GetEntityIds() const;
@@ -74,6 +76,9 @@ private:
     std::vector<std::int32_t> states;
     int incompleteApplied = 0;
     int appliedSteps = 0;
+    int appliedSnapshots = 0;
+    std::uint16_t newestApplied = 0;
+    bool anyApplied = false;
     int step = 0;
 };
 
@@ -120,7 +125,8 @@ public:
     // choice or a door would ask; false when it does not start loading.
     bool LoadServerLevel(const std::string& templateName, std::uint32_t levelIndex = 1);
 
-    // Frames copy the in-process rings' packets into the capture while set.
+    // Frames copy the in-process rings' packets into the capture while set;
+    // no client may stop the server thread in a frame meanwhile.
     void SetCapture(CTrafficCapture* newCapture) { capture = newCapture; }
 
 private:

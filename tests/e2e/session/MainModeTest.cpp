@@ -32,6 +32,10 @@ TEST(MainMode, TheExecutableStartsItsLocalServerPlaysItsFramesAndExitsCleanly)
     const std::string text = TestSupport::ReadFile(output);
     EXPECT_EQ(text.find("could not start"), std::string::npos) << text;
     EXPECT_EQ(text.find("server: the server could not start"), std::string::npos) << text;
+    // The client joins its own server over the ring. Nothing in the game picks
+    // a level on the server's run map yet, so the level state itself is only
+    // reached when something does.
+    EXPECT_NE(text.find("client: joined its server, waiting for a level"), std::string::npos) << text;
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
 }
