@@ -12,6 +12,9 @@ class CComponentAttackEnemyDef : public CComponentBrainDef {
 public:
     explicit CComponentAttackEnemyDef(CArchetypeManager* manager) : CComponentBrainDef(manager) {}
 
+    // A lob at 90 degrees or more (or below 0) has no finite launch speed.
+    static constexpr float kMaxAngleDegrees = 89.0f;
+
     bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_BRAIN_ATTACK_ENEMY; }
 
@@ -28,7 +31,7 @@ public:
 private:
     float minDistance = 10.0f;
     bool ranged = true; // MIN_DISTANCE at least 5
-    float angle = 0.0f; // radians
+    float angle = 0.0f; // radians, within [0, kMaxAngleDegrees]
     bool specialAttackShoot = false;
     bool specialAttackExplode = false;
     float targetRandRadius = 0.0f;
@@ -41,6 +44,42 @@ private:
 
 class CComponentAttackEnemy : public CComponentBrain {
 public:
+    // A target within this angle of the facing on the ground plane is in reach.
+    static constexpr float kReachHalfAngleDegrees = 45.0f;
+    // The special shot falls from this high above the target.
+    static constexpr float kSpecialShotHeight = 20.0f;
+
     CComponentAttackEnemy(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_BRAIN_ATTACK_ENEMY; }
+
+    void Update(float dt) override;
+    bool Init() override;
+
+    // Timer back to 0; cooling down also restarts the burst.
+    void SetState(std::int32_t newState);
+    bool IsCoolingDown() const { return state == kCoolingDown; }
+    float GetMinDistance() const;
+    // A live target within MIN_DISTANCE, no wall, hole or obstacle between,
+    // and within kReachHalfAngleDegrees of the facing.
+    bool IsTargetInReach();
+    // One shot from above the target onto a point around it; false without
+    // a shoot component or when it refuses.
+    bool SpecialAttackShoot();
+    void SpecialAttackExplode() { Kamikaze(); }
+
+    std::uint32_t GetBurstCount() const { return burstCount; }
+
+    static constexpr std::int32_t kReady = 0;
+    static constexpr std::int32_t kCoolingDown = 1;
+
+private:
+    const CComponentAttackEnemyDef* Def() const;
+    // The regular attack at the target d away: a shot (straight or lobbed)
+    // when ranged, else a strike.
+    bool Attack(CVector3 d, float dist, const CComponentAttackEnemyDef& def);
+
+    std::int32_t state = kReady;
+    float timer = 0.0f;
+    std::uint32_t burstCount = 0;
+    float burstTimer = 0.0f;
 };

@@ -1,4 +1,5 @@
 #include "game/components/combat/ComponentIdle.h"
+#include "core/math/MathUtils.h"
 #include "core/math/Random.h"
 #include "game/components/ComponentBody.h"
 #include "game/world/Entity.h"
@@ -36,12 +37,33 @@ bool CComponentIdleDef::Load(const DefinitionBlock::CDefNodeRef& params, const s
 bool CComponentIdle::Init()
 {
     const bool ok = CComponentBrain::Init();
-    CRandom& random = ComponentRandom(GetEntity());
-    turnDirection = random.NextBool() ? 1.0f : -1.0f;
-    angularSpeed = 1.5f + RandomBetween(random, -0.2f, 0.2f);
-    radius = 2.0f + RandomBetween(random, -0.2f, 0.2f);
-    if (const CEntity* entity = GetEntity())
-        homePosition = entity->GetPosition();
+    const auto* def = dynamic_cast<const CComponentIdleDef*>(GetDef());
+    idleType = def ? def->GetIdleType() : kIdleNone;
+    if (CEntity* entity = GetEntity()) {
+        centre = entity->GetPosition();
+        entity->MoveTo(centre);
+        angle = entity->GetYaw();
+        CRandom& random = ComponentRandom(entity);
+        turnDirection = random.NextBool() ? 1.0f : -1.0f;
+        turnRate = 1.5f + RandomRange(random, -0.2f, 0.2f);
+        speed = 2.0f + RandomRange(random, -0.2f, 0.2f);
+    }
     SetInitialised(ok);
     return ok;
+}
+
+void CComponentIdle::Update(float dt)
+{
+    CComponentBrain::Update(dt);
+    CEntity* entity = GetEntity();
+    if (idleType != kIdleCircle || entity == nullptr)
+        return;
+    const CVector3& at = entity->GetPosition();
+    const CVector3 base(at.x, centre.y, at.z);
+    const CVector3 direction = RotatedAroundY(CVector3(1.0f, 0.0f, 1.0f), angle).GetNormalized();
+    angle += dt * turnRate * turnDirection;
+    if (CompareFloats(angle, TWO_PI, GetEpsilon()) >= 0)
+        angle -= TWO_PI;
+    entity->SetYaw(angle, true);
+    entity->MoveTo(base + direction * speed * dt);
 }

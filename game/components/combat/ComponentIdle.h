@@ -23,21 +23,33 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentIdleDef>> Keys();
 };
 
+// Circles the entity around at the height it was placed (CIRCLE); NONE
+// runs only the brain base.
 class CComponentIdle : public CComponentBrain {
 public:
+    static constexpr std::int32_t kIdleNone = 0;
+    static constexpr std::int32_t kIdleCircle = 1;
+
     CComponentIdle(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    void Update(float dt) override;
     EComponentType GetType() const override { return COMPONENT_BRAIN_IDLE; }
-    // A random turn direction, and up to 0.2 either way on the speed and the
-    // radius, around the entity's position.
+    // With an entity: the centre and angle from where it stands, then the
+    // turn direction, the turn rate and the speed drawn from the world's
+    // generator in that order.
     bool Init() override;
+
+    const CVector3& GetCentre() const { return centre; }
+    float GetAngle() const { return angle; }
     float GetTurnDirection() const { return turnDirection; }
-    float GetAngularSpeed() const { return angularSpeed; }
-    float GetRadius() const { return radius; }
-    const CVector3& GetHomePosition() const { return homePosition; }
+    float GetTurnRate() const { return turnRate; }
+    float GetSpeed() const { return speed; }
+    std::int32_t GetIdleType() const { return idleType; }
 
 private:
+    CVector3 centre;
+    float angle = 0.0f; // radians
     float turnDirection = 1.0f;
-    float angularSpeed = 1.5f; // rad/s
-    float radius = 2.0f;
-    CVector3 homePosition;
+    float turnRate = 1.5f; // radians per second
+    float speed = 2.0f;    // units per second
+    std::int32_t idleType = kIdleNone;
 };

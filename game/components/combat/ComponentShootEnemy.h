@@ -6,6 +6,7 @@
 #include "game/components/ComponentKeys.h"
 
 #include <cstdint>
+#include <vector>
 
 class CComponentShootEnemyDef : public CComponentBrainDef {
 public:
@@ -26,6 +27,28 @@ private:
 
 class CComponentShootEnemy : public CComponentBrain {
 public:
+    // The pause after a volley.
+    static constexpr float kCoolDown = 1.0f;
+
     CComponentShootEnemy(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_BRAIN_SHOOT_ENEMY; }
+
+    // Ready: shoots at every live target of its list within range, then
+    // cools down for kCoolDown.
+    void Update(float dt) override;
+    bool Init() override;
+
+    bool IsCoolingDown() const { return state == kCoolingDown; }
+
+private:
+    static constexpr std::int32_t kReady = 0;
+    static constexpr std::int32_t kCoolingDown = 1;
+
+    const CComponentShootEnemyDef* Def() const;
+    void Fire();
+
+    std::int32_t state = kReady;
+    float timer = 0.0f;
+    // Scratch list of the targets of one volley.
+    std::vector<CHandle<CEntity>> targets;
 };

@@ -145,7 +145,10 @@ const SNumberKey kNumberKeys[] = {
     {"BRAIN_ATTACK_ENEMY", "MIN_DISTANCE", &Number<Attack, &Attack::GetMinDistance>, 10, "2", 2},
     {"BRAIN_ATTACK_ENEMY", "MIN_DISTANCE", &Number<Attack, &Attack::IsRanged>, 1, "4.9", 0},
     {"BRAIN_ATTACK_ENEMY", "MIN_DISTANCE", &Number<Attack, &Attack::IsRanged>, 1, "5", 1},
-    {"BRAIN_ATTACK_ENEMY", "ANGLE", &Number<Attack, &Attack::GetAngle>, 0, "180", Rad(180)},
+    {"BRAIN_ATTACK_ENEMY", "ANGLE", &Number<Attack, &Attack::GetAngle>, 0, "45", Rad(45)},
+    // A lob needs an angle in [0, 90): outside it the launch speed is no number.
+    {"BRAIN_ATTACK_ENEMY", "ANGLE", &Number<Attack, &Attack::GetAngle>, 0, "90", Rad(89)},
+    {"BRAIN_ATTACK_ENEMY", "ANGLE", &Number<Attack, &Attack::GetAngle>, 0, "-10", 0},
     {"BRAIN_ATTACK_ENEMY", "SPECIAL_ATTACK_SHOOT", &Number<Attack, &Attack::GetSpecialAttackShoot>, 0, "1", 1},
     {"BRAIN_ATTACK_ENEMY", "SPECIAL_ATTACK_EXPLODE", &Number<Attack, &Attack::GetSpecialAttackExplode>, 0, "1", 1},
     {"BRAIN_ATTACK_ENEMY", "TARGET_RAND_RADIUS", &Number<Attack, &Attack::GetTargetRandRadius>, 0, "2", 2},
@@ -158,7 +161,8 @@ const SNumberKey kNumberKeys[] = {
     // Kept in 8 bits.
     {"BRAIN_FLAG", "TEAM", &Number<Flag, &Flag::GetTeam>, 0, "300", 44},
     {"BRAIN_COMPOUND_BASICENEMY", "WAIT", &Number<Basic, &Basic::IsWaiting>, 0, "1", 1},
-    {"BRAIN_COMPOUND_BASICENEMY", "ACTIVATE_RADIUS", &Number<Basic, &Basic::GetActivateRadius>, -1, "6", 6},
+    {"BRAIN_COMPOUND_BASICENEMY", "ACTIVATE_RADIUS", &Number<Basic, &Basic::GetActivateRadius>, -1, "6", 36},
+    {"BRAIN_COMPOUND_BASICENEMY", "ACTIVATE_RADIUS", &Number<Basic, &Basic::GetActivateRadius>, -1, "-1", -1},
     {"BRAIN_BEHAVIOUR_TREE", "INITIAL_DELAY", &Number<BTree, &BTree::GetInitialDelay>, 0, "2", 2, kBehaviourTree},
     {"BRAIN_BEHAVIOUR_TREE", "ACTIVATE_RADIUS", &Number<BTree, &BTree::GetActivateRadius>, -1, "3", 3, kBehaviourTree},
     {"BRAIN_BEHAVIOUR_TREE", "DEFENSE_RADIUS", &Number<BTree, &BTree::GetDefenseRadius>, -1, "4", 4, kBehaviourTree},

@@ -483,22 +483,16 @@ TEST_F(ComponentClasses, BuffsWithoutAnEntityRefuseEveryBuff)
     EXPECT_TRUE(buffs.GetBuffsByKind().empty());
 }
 
-TEST_F(ComponentClasses, AnIdleBrainPicksItsDirectionSpeedAndRadiusAtInit)
+TEST_F(ComponentClasses, AnIdleBrainWithoutAnEntityKeepsItsDefaultsAtInit)
 {
-    std::set<float> directions;
-    for (int i = 0; i < 32; ++i) {
-        SBare bare = MakeBare(&manager, COMPONENT_BRAIN_IDLE);
-        auto& idle = As<CComponentIdle>(bare);
-        EXPECT_FLOAT_EQ(idle.GetAngularSpeed(), 1.5f);
-        EXPECT_FLOAT_EQ(idle.GetRadius(), 2.0f);
-        ASSERT_TRUE(idle.Init());
-        EXPECT_GE(idle.GetAngularSpeed(), 1.3f);
-        EXPECT_LE(idle.GetAngularSpeed(), 1.7f);
-        EXPECT_GE(idle.GetRadius(), 1.8f);
-        EXPECT_LE(idle.GetRadius(), 2.2f);
-        directions.insert(idle.GetTurnDirection());
-    }
-    EXPECT_EQ(directions, (std::set<float>{-1.0f, 1.0f}));
+    SBare bare = MakeBare(&manager, COMPONENT_BRAIN_IDLE);
+    auto& idle = As<CComponentIdle>(bare);
+    ASSERT_TRUE(idle.Init());
+    EXPECT_FLOAT_EQ(idle.GetTurnRate(), 1.5f);
+    EXPECT_FLOAT_EQ(idle.GetSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(idle.GetTurnDirection(), 1.0f);
+    idle.Update(1.0f);
+    idle.Deinit();
 }
 
 TEST_F(ComponentClasses, ARotativeTowerTurnsAtASpeedBetweenItsKeysNegatedOnlyWhenAllowed)

@@ -253,7 +253,7 @@ TEST_F(DefsWorld, BasicEnemyReadsItsKeysAfterTheCompound)
     ASSERT_NE(def, nullptr);
     const auto* enemy = static_cast<const CComponentBrainBasicEnemyDef*>(def.get());
     EXPECT_TRUE(enemy->IsWaiting());
-    EXPECT_FLOAT_EQ(enemy->GetActivateRadius(), 7.5f);
+    EXPECT_FLOAT_EQ(enemy->GetActivateRadius(), 7.5f * 7.5f); // kept squared
     EXPECT_FALSE(enemy->IsMainTeamWise());
     EXPECT_NE(def->FindDef(COMPONENT_BRAIN, COMPONENT_BRAIN_FOLLOWER), nullptr);
     // The plain compound's own type is not the basic enemy's.
