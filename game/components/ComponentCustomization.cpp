@@ -1,6 +1,7 @@
 #include "game/components/ComponentCustomization.h"
 
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/SnapshotLayout.h"
 
 using namespace ComponentKeys;
 
@@ -115,4 +116,44 @@ void CComponentCustomizationDef::ReleaseResources()
         ReleaseList(manager, EResource::TEXTURE, slot->emissiveIds);
         ReleaseList(manager, EResource::TEXTURE, slot->textureIds);
     }
+}
+
+bool CComponentCustomization::Init()
+{
+    const bool ok = IComponent::Init();
+    if (const auto* def = dynamic_cast<const CComponentCustomizationDef*>(GetDef())) {
+        forced[kAttachable1] = def->GetForceAttach1();
+        forced[kAttachable2] = def->GetForceAttach2();
+        forced[kTexture1] = def->GetForceTexture1();
+        forced[kTexture2] = def->GetForceTexture2();
+    }
+    SetInitialised(ok);
+    return ok;
+}
+
+std::uint32_t CComponentCustomization::GetCustomizationWord() const
+{
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < kChoiceCount; ++i)
+        word |= static_cast<std::uint32_t>(choices[i]) << (8 * i);
+    return word;
+}
+
+void CComponentCustomization::WriteSnapshot(SNetEntityState& state)
+{
+    IComponent::WriteSnapshot(state);
+    using namespace SnapshotLayout;
+    state.*kCustomization = GetCustomizationWord();
+    const std::uint32_t bits[kChoiceCount] = {kWord0ForcedAttach1, kWord0ForcedAttach2, kWord0ForcedTexture1,
+                                              kWord0ForcedTexture2};
+    for (std::size_t i = 0; i < kChoiceCount; ++i) {
+        if (forced[i])
+            state.*kFlags |= bits[i];
+    }
+}
+
+void CComponentCustomization::WriteOwnerData(SNetOwnerEntry& entry)
+{
+    IComponent::WriteOwnerData(entry);
+    entry.*SnapshotLayout::kOwnerCustomization = GetCustomizationWord();
 }

@@ -47,6 +47,7 @@ public:
     std::int32_t GetTexture2(std::uint32_t index) const { return At(texture2.textureIds, index); }
     std::int32_t GetEmissive2(std::uint32_t index) const { return At(texture2.emissiveIds, index); }
     std::int32_t GetAttachable1(std::uint32_t index) const { return At(attachable1.modelIds, index); }
+    std::int32_t GetAttachable2(std::uint32_t index) const { return At(attachable2.modelIds, index); }
 
     const STextureSlot& GetTextureSlot1() const { return texture1; }
     const STextureSlot& GetTextureSlot2() const { return texture2; }
@@ -79,9 +80,35 @@ private:
 
 class CComponentCustomization : public IComponent {
 public:
+    // The choices in their order in the customization word, lowest byte first.
+    enum EChoice : std::size_t { kAttachable1, kAttachable2, kTexture1, kTexture2, kChoiceCount };
+
     CComponentCustomization(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_CUSTOMIZATION; }
-    // A player's choice of one customization slot. Stand-in: nothing is
-    // kept until the customization logic lands.
-    virtual void SetChoice(std::uint8_t, std::uint8_t) {}
+    // The forced flags from the definition's FORCE_ keys.
+    bool Init() override;
+    // The customization word, and a word-0 bit per forced choice.
+    void WriteSnapshot(SNetEntityState& state) override;
+    void WriteOwnerData(SNetOwnerEntry& entry) override;
+
+    // A player's choice (its low byte), marked forced.
+    void SetAttachable1(std::uint32_t choice) { Set(kAttachable1, choice); }
+    void SetAttachable2(std::uint32_t choice) { Set(kAttachable2, choice); }
+    void SetTexture1(std::uint32_t choice) { Set(kTexture1, choice); }
+    void SetTexture2(std::uint32_t choice) { Set(kTexture2, choice); }
+
+    std::uint8_t GetChoice(EChoice which) const { return choices[which]; }
+    bool IsForced(EChoice which) const { return forced[which]; }
+    // The four choice bytes, kAttachable1 lowest.
+    std::uint32_t GetCustomizationWord() const;
+
+private:
+    void Set(EChoice which, std::uint32_t choice)
+    {
+        choices[which] = static_cast<std::uint8_t>(choice & 0xFF);
+        forced[which] = true;
+    }
+
+    std::uint8_t choices[kChoiceCount] = {};
+    bool forced[kChoiceCount] = {};
 };

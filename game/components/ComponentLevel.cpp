@@ -1,7 +1,9 @@
 #include "game/components/ComponentLevel.h"
 
 #include "game/components/ComponentDefBlocks.h"
+#include "game/rules/ComponentCast.h"
 #include "game/world/Entity.h"
+#include "game/world/SnapshotRecords.h"
 
 #include <algorithm>
 
@@ -20,10 +22,44 @@ void CComponentLevelDef::Clear()
     IComponentDef::Clear();
 }
 
-void CComponentLevel::AssignSkills(std::uint8_t, const std::vector<std::uint8_t>& skills)
+bool CComponentLevel::Init()
 {
+    const bool ok = IComponent::Init();
+    level = 1;
+    // A second Init must not hold the entries twice.
+    ReleaseStatModifiers();
+    if (const auto* def = dynamic_cast<const CComponentLevelDef*>(GetDef()))
+        def->CopyStatModifiersTo(*this);
+    SetInitialised(ok);
+    return ok;
+}
+
+void CComponentLevel::WriteSpawnData(SNetPlayerBlock& block)
+{
+    IComponent::WriteSpawnData(block);
+    block.levelByte = static_cast<std::uint8_t>(assignedSkills);
+}
+
+void CComponentLevel::AssignSkills(std::uint8_t god, const std::vector<std::uint8_t>& skills)
+{
+    godId = god;
     CEntity* entity = GetEntity();
-    if (!entity || !entity->GetComponent(COMPONENT_CAST))
+    auto* cast = entity ? dynamic_cast<CComponentCast*>(entity->GetComponent(COMPONENT_CAST)) : nullptr;
+    if (cast == nullptr)
         return;
     assignedSkills = std::min(static_cast<std::int32_t>(skills.size()), kMaxAssignedSkills);
+    for (std::int32_t slot = 0; slot < assignedSkills; ++slot)
+        cast->SetSkillFromGod(god, static_cast<std::size_t>(slot), skills[static_cast<std::size_t>(slot)]);
+}
+
+void CComponentLevel::LevelUp()
+{
+    if (level < kMaxLevel)
+        ++level;
+}
+
+void CComponentLevel::RaiseLevelTo(std::uint32_t n)
+{
+    while (level < n && level < kMaxLevel)
+        LevelUp();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// LEVEL: an entity's experience level and the stat changes it brings.
+// LEVEL: the god a player character serves with the skills chosen for it, a
+// character level, and the stat changes its definition lists.
 
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
@@ -22,15 +23,36 @@ public:
 class CComponentLevel : public IComponent, public IStatModifierRegister {
 public:
     static constexpr std::int32_t kMaxAssignedSkills = 2;
+    static constexpr std::uint32_t kMaxLevel = 10;
+    static constexpr std::uint8_t kNoGod = 255;
 
     CComponentLevel(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_LEVEL; }
+    // Level 1, and the definition's modifiers copied into this register (it
+    // does not apply them itself).
+    bool Init() override;
+    // The count of skills handed to the cast component.
+    void WriteSpawnData(SNetPlayerBlock& block) override;
+    // No request changes the level.
+    void HandleMessage(std::int32_t, std::uint8_t, CBitReader&) override {}
 
-    // With a CAST component: the count of skills given, at most two.
-    // Stand-in: the skills themselves are not passed on yet.
-    void AssignSkills(std::uint8_t godIndex, const std::vector<std::uint8_t>& skills);
+    // Keeps the god; with a CAST component, its slots 0 and 1 get the first
+    // two skills of the list and the count becomes the list's size, at most 2.
+    void AssignSkills(std::uint8_t godId, const std::vector<std::uint8_t>& skills);
+    std::uint8_t GetGodId() const { return godId; }
     std::int32_t GetAssignedSkillCount() const { return assignedSkills; }
 
+    std::uint32_t GetLevel() const { return level; }
+    void ResetLevel() { level = 1; }
+    // Nothing at kMaxLevel.
+    void LevelUp();
+    // Up to the level n, never past kMaxLevel.
+    void RaiseLevelTo(std::uint32_t n);
+    // Experience does not change the level component.
+    void AddExperience(std::uint32_t) {}
+
 private:
+    std::uint8_t godId = kNoGod;
+    std::uint32_t level = 0;
     std::int32_t assignedSkills = kMaxAssignedSkills;
 };

@@ -1,6 +1,12 @@
 #include "game/components/ComponentOffScreenArrow.h"
 
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/SnapshotLayout.h"
+#include "game/rules/Quest.h"
+#include "game/rules/QuestManagerServer.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
 
 namespace {
 
@@ -47,4 +53,26 @@ bool CComponentOffScreenArrow::Init()
         shown = !def->GetOnlyIfQuestComplete();
     SetInitialised(ok);
     return ok;
+}
+
+void CComponentOffScreenArrow::Update(float dt)
+{
+    IComponent::Update(dt);
+    shown = true;
+    const auto* def = dynamic_cast<const CComponentOffScreenArrowDef*>(GetDef());
+    if (def == nullptr || !def->GetOnlyIfQuestComplete())
+        return;
+    const CEntity* entity = GetEntity();
+    const CEntityManager* manager = entity ? entity->GetEntityManager() : nullptr;
+    const CWorld* world = manager ? manager->GetWorld() : nullptr;
+    const CQuestManagerServer* quests = world ? world->GetQuestManager() : nullptr;
+    const IQuest* quest = quests ? quests->GetCurrentQuest() : nullptr;
+    shown = quest == nullptr || !quest->IsRunning();
+}
+
+void CComponentOffScreenArrow::WriteSnapshot(SNetEntityState& state)
+{
+    IComponent::WriteSnapshot(state);
+    if (shown)
+        state.*SnapshotLayout::kFlags |= SnapshotLayout::kWord0OffScreenArrow;
 }

@@ -47,6 +47,10 @@ public:
     EComponentType GetType() const override { return COMPONENT_OFFSCREEN_ARROW; }
     // Shown unless the arrow waits for the quest.
     bool Init() override;
+    // An arrow that waits for the quest shows once the level has no quest
+    // running.
+    void Update(float dt) override;
+    void WriteSnapshot(SNetEntityState& state) override;
 
     bool IsShown() const { return shown; }
 

@@ -4,6 +4,7 @@
 #include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentInventory.h"
+#include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
 
@@ -39,6 +40,10 @@ void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatc
 
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
 void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
+void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::uint8_t skillIndex)
+{
+    Tell(*this, "SetSkillFromGod", int(godId), slot, int(skillIndex));
+}
 
 bool CComponentTavorak::IsActive() const { return false; }
 void CComponentTavorak::Activate() { Tell(*this, "Activate"); }

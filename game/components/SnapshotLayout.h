@@ -18,6 +18,12 @@ inline constexpr std::uint32_t kWord0Aiming = 0x8;
 inline constexpr std::uint32_t kWord0Invulnerable = 0x10;
 inline constexpr std::uint32_t kWord0Red = 0x20;
 inline constexpr std::uint32_t kWord0Dead = 0x40;
+inline constexpr std::uint32_t kWord0OffScreenArrow = 0x1000;
+// The customization choices a player has made.
+inline constexpr std::uint32_t kWord0ForcedAttach1 = 0x2000;
+inline constexpr std::uint32_t kWord0ForcedTexture1 = 0x4000;
+inline constexpr std::uint32_t kWord0ForcedAttach2 = 0x8000;
+inline constexpr std::uint32_t kWord0ForcedTexture2 = 0x10000;
 inline constexpr std::uint32_t kWord0ForSale = 0x40000;
 inline constexpr std::uint32_t kWord0Teleport0 = 0x100000;
 inline constexpr std::uint32_t kWord0Teleport1 = 0x200000;
@@ -78,6 +84,9 @@ inline constexpr auto kPickupKey = &SNetEntityState::itemKey;
 inline constexpr auto kRadiusHalf = &SNetEntityState::half52;
 inline constexpr auto kSpecialKind = &SNetEntityState::value54;
 inline constexpr auto kWeaponByte = &SNetEntityState::byte58;
+
+// The owner entry's component word that carries the customization choices.
+inline constexpr auto kOwnerCustomization = &SNetOwnerEntry::word4;
 
 // The record's own names for the entity's bits must agree.
 static_assert(SNetEntityState::kFlagActive == kWord0Active && SNetEntityState::kFlagVisible == kWord0Visible &&

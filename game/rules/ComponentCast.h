@@ -46,6 +46,9 @@ public:
     // outside the slots.
     void SetSkill(std::size_t slot, CSkill* skill);
     const CSkill* GetSkill(std::size_t slot) const { return slot < kSkillSlots ? skills[slot] : nullptr; }
+    // The skill at an index of a god's skill list into a slot; an index of
+    // 255 changes nothing. Stand-in (ComponentStandins.cpp): recorded only.
+    void SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::uint8_t skillIndex);
     std::int32_t GetCastingSkill() const { return castingSkill; }
     float GetCastDelay() const { return castDelay; }
     float GetCastElapsed() const { return castElapsed; }

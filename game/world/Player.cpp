@@ -224,10 +224,12 @@ void CPlayer::ApplyPlayerInfo(const SProfileData& info, bool rebuild)
     entity = Avatar();
     if (entity) {
         AssignSlot();
-        if (auto* customization = static_cast<CComponentCustomization*>(entity->GetComponent(COMPONENT_CUSTOMIZATION))) {
-            const auto choice = static_cast<std::uint8_t>(profile.selectedMask);
-            for (std::uint8_t i = 0; i < 4; ++i)
-                customization->SetChoice(i, choice);
+        if (auto* customization = dynamic_cast<CComponentCustomization*>(entity->GetComponent(COMPONENT_CUSTOMIZATION))) {
+            const auto choice = static_cast<std::uint32_t>(profile.selectedMask);
+            customization->SetAttachable1(choice);
+            customization->SetAttachable2(choice);
+            customization->SetTexture1(choice);
+            customization->SetTexture2(choice);
         }
         if (CComponentInventory* inventory = InventoryOf(*entity)) {
             inventory->SetGold(std::min(profile.gold, kMaxGold));
@@ -249,7 +251,7 @@ void CPlayer::ApplyGodAndSkills()
     if (entity == nullptr)
         return;
     const std::uint8_t god = profile.selectedGod;
-    if (auto* level = static_cast<CComponentLevel*>(entity->GetComponent(COMPONENT_LEVEL))) {
+    if (auto* level = dynamic_cast<CComponentLevel*>(entity->GetComponent(COMPONENT_LEVEL))) {
         std::vector<std::uint8_t> skills;
         if (god < SProfileData::kGodCount) {
             for (std::uint8_t i = 0; i < SProfileData::kSkillsPerGod; ++i) {
@@ -443,6 +445,6 @@ void CPlayer::GetLevelStats(SScoreCounters& out) const
     CEntity* entity = Avatar();
     if (entity == nullptr)
         return;
-    if (const auto* stats = static_cast<const CComponentLevelStats*>(entity->GetComponent(COMPONENT_LEVEL_STATS)))
-        out = stats->GetCounters();
+    if (const auto* stats = dynamic_cast<const CComponentLevelStats*>(entity->GetComponent(COMPONENT_LEVEL_STATS)))
+        out = stats->GetLevelStats();
 }

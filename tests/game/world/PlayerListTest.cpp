@@ -1,6 +1,7 @@
 #include "game/world/PlayerList.h"
 
 #include "core/math/MathUtils.h"
+#include "game/components/ComponentCustomization.h"
 #include "game/components/ComponentLevel.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
@@ -416,10 +417,12 @@ TEST_F(PlayerListTest, PlayerInformationReachesTheRebuiltAvatar)
     EXPECT_EQ(inventory->GetGold(), 999999u);
     EXPECT_EQ(inventory->GetMedals(), 999u);
     const auto* customization =
-        static_cast<CRecordingCustomization*>(Avatar(0).GetComponent(COMPONENT_CUSTOMIZATION));
+        dynamic_cast<CComponentCustomization*>(Avatar(0).GetComponent(COMPONENT_CUSTOMIZATION));
     ASSERT_NE(customization, nullptr);
-    using SChoice = std::pair<std::uint8_t, std::uint8_t>;
-    EXPECT_EQ(customization->choices, (std::vector<SChoice>{{0, 7}, {1, 7}, {2, 7}, {3, 7}}));
+    EXPECT_EQ(customization->GetCustomizationWord(), 0x07070707u);
+    for (const auto choice : {CComponentCustomization::kAttachable1, CComponentCustomization::kAttachable2,
+                              CComponentCustomization::kTexture1, CComponentCustomization::kTexture2})
+        EXPECT_TRUE(customization->IsForced(choice)) << choice;
     EXPECT_EQ(Player(0).GetSelectedMask(), 7);
 
     SNetOwnerEntry record;

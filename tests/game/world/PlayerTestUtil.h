@@ -3,7 +3,6 @@
 // (the test data's PlayerAvatar.def over PLAYER), with a level holder that
 // builds the dungeon tests' small templates through recording services.
 
-#include "game/components/ComponentCustomization.h"
 #include "game/session/GameSettings.h"
 #include "game/world/Entity.h"
 #include "game/world/LevelHolder.h"
@@ -23,20 +22,11 @@
 
 namespace PlayerTest {
 
-// Remembers every choice it is given (slot, value).
-class CRecordingCustomization : public CComponentCustomization {
-public:
-    CRecordingCustomization(CEntity* entity, const IComponentDef* def) : CComponentCustomization(entity, def) {}
-    void SetChoice(std::uint8_t slot, std::uint8_t value) override { choices.emplace_back(slot, value); }
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> choices;
-};
-
 class PlayerWorld : public TestSupport::WorldFixture {
 protected:
     void SetUp() override
     {
         WorldFixture::SetUp();
-        classes.Component(COMPONENT_CUSTOMIZATION, &TestSupport::MakeTestComponent<CRecordingCustomization>);
         std::ifstream in(DataPath("Archetypes/Test/PlayerAvatar.def"));
         std::stringstream text;
         text << in.rdbuf();
