@@ -18,6 +18,7 @@ inline constexpr std::uint32_t kWord0Aiming = 0x8;
 inline constexpr std::uint32_t kWord0Invulnerable = 0x10;
 inline constexpr std::uint32_t kWord0Red = 0x20;
 inline constexpr std::uint32_t kWord0Dead = 0x40;
+inline constexpr std::uint32_t kWord0AmbushRunning = 0x20000;
 inline constexpr std::uint32_t kWord0ForSale = 0x40000;
 inline constexpr std::uint32_t kWord0Teleport0 = 0x100000;
 inline constexpr std::uint32_t kWord0Teleport1 = 0x200000;
