@@ -6,7 +6,6 @@
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/SnapshotLayout.h"
-#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/dungeon/DungeonPathFinding.h"
 #include "game/dungeon/ServerRandomDungeon.h"
 #include "game/world/Entity.h"
@@ -95,14 +94,7 @@ CWorld* WorldOf(const CEntity* entity)
     return manager ? manager->GetWorld() : nullptr;
 }
 
-bool IsGone(const CHandle<CEntity>& handle)
-{
-    CEntity* entity = handle.Get();
-    if (entity == nullptr)
-        return true;
-    const auto* health = dynamic_cast<const CComponentTakeDamage*>(entity->GetComponent(COMPONENT_TAKE_DAMAGE));
-    return health != nullptr && health->IsDead();
-}
+bool IsGone(const CHandle<CEntity>& handle) { return handle.Get() == nullptr; }
 
 } // namespace
 

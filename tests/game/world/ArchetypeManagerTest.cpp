@@ -75,7 +75,11 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "ACT_MARKER", "ACT_SHOT", "ACT_BOSS", "ACT_BUFFABLE",
                                                "ACT_DESTROY_BOLT", "ACT_LANDING_BOLT", "ACT_BUFF_TOTEM", "ACT_WELL",
                                                "ACT_SELL_SPOT", "ACT_GOD_ALTAR", "GOLD_WELL", "GOLD_DUMMY",
-                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR"};
+                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR",
+                                               "AREA_TARGET", "AREA_SPHERE_TRIGGER", "AREA_BOX_TRIGGER", "AREA_CYLINDER_TRIGGER",
+                                               "AREA_MOVING_TRIGGER", "AREA_AMBUSH_END", "AMBUSH_ZONE",
+                                               "AREA_SPAWN_AMBUSH", "AREA_SHOCKWAVE", "AREA_INCREASING",
+                                               "AREA_EFFECT", "AREA_AURA", "AREA_INVERSE_AURA", "AREA_VAMPIRE"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
