@@ -38,3 +38,11 @@ float RandomBetween(CRandom& random, float low, float high)
 {
     return low + (high - low) * (static_cast<float>(random.Next()) / 32767.0f);
 }
+
+CPhysicWorld* ComponentPhysicWorld(const CEntity* entity)
+{
+    const CEntityManager* manager = entity ? entity->GetEntityManager() : nullptr;
+    const CWorld* world = manager ? manager->GetWorld() : nullptr;
+    CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
+    return physics && physics->IsReady() ? physics : nullptr;
+}

@@ -6,6 +6,7 @@
 
 class CEntity;
 class CPhysicBody;
+class CPhysicWorld;
 class CRandom;
 
 // Destroys the body through the world that made it and clears the pointer;
@@ -19,3 +20,5 @@ void DestroyOwnedEntity(CEntity* owner, CHandle<CEntity>& handle);
 CRandom& ComponentRandom(CEntity* entity);
 // A value in [low, high] from the generator.
 float RandomBetween(CRandom& random, float low, float high);
+// The physics world of the entity's world when it is ready; null otherwise.
+CPhysicWorld* ComponentPhysicWorld(const CEntity* entity);

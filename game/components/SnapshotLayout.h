@@ -24,6 +24,7 @@ inline constexpr std::uint32_t kWord0ForcedAttach1 = 0x2000;
 inline constexpr std::uint32_t kWord0ForcedTexture1 = 0x4000;
 inline constexpr std::uint32_t kWord0ForcedAttach2 = 0x8000;
 inline constexpr std::uint32_t kWord0ForcedTexture2 = 0x10000;
+inline constexpr std::uint32_t kWord0AmbushRunning = 0x20000;
 inline constexpr std::uint32_t kWord0ForSale = 0x40000;
 inline constexpr std::uint32_t kWord0Teleport0 = 0x100000;
 inline constexpr std::uint32_t kWord0Teleport1 = 0x200000;

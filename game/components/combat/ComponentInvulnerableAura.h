@@ -23,8 +23,15 @@ private:
     bool inverse = false;
 };
 
+// God mode for what enters the entity's area, taken back when it leaves;
+// INVERSE turns both round.
 class CComponentInvulnerableAura : public IComponent {
 public:
     CComponentInvulnerableAura(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_INVULNERABLE_AURA; }
+    void OnEntityEntered(const CHandle<CEntity>& other) override;
+    void OnEntityLeft(const CHandle<CEntity>& other) override;
+
+private:
+    void SetGodModeOf(const CHandle<CEntity>& other, bool entering) const;
 };

@@ -34,14 +34,26 @@ private:
     bool sameTeam = false;
 };
 
+// A ring growing to RADIUS over TIME that runs the action list once on each
+// opposing (or, with SAME_TEAM, own-team) character it reaches; it keeps
+// collecting at full size.
 class CComponentShockwave : public IComponent, public IActionHandler {
 public:
     CComponentShockwave(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentShockwave() override { CComponentShockwave::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_SHOCKWAVE; }
+    // The actions from the definition's list, unseeded.
+    bool Init() override;
     // Deletes the actions.
     void Deinit() override;
+    void Update(float dt) override;
+    void DebugDraw(IDbgDraw& drawer) override;
+
+    // RADIUS times the share of TIME gone by.
+    float GetCurrentRadius() const;
+    const std::vector<CHandle<CEntity>>& GetReached() const { return alreadyHit; }
 
 private:
     std::vector<CHandle<CEntity>> alreadyHit;
+    float elapsed = 0.0f;
 };

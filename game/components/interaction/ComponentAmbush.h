@@ -71,13 +71,40 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentAmbushDef>> Keys();
 };
 
+// Springs when its entity's trigger reports the first entry: waves of
+// enemies around it, every WAVE_TIMER seconds or on each activation event;
+// in timer mode, END_ARCHETYPE and AMBUSH_FINISHED once the enemies are gone.
 class CComponentAmbush : public IComponent {
 public:
     CComponentAmbush(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentAmbush() override { CComponentAmbush::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_AMBUSH; }
 
+    // The enemy spawner over the definition's table.
+    bool Init() override;
+    void Deinit() override;
+    void Update(float dt) override;
+    void WriteSnapshot(SNetEntityState& state) override;
+    // The first living entrant triggers it; later ones do nothing.
+    void OnEntityEntered(const CHandle<CEntity>& other) override;
+    // The activation event spawns a wave once triggered.
+    void HandleEntityEvent(const SEntityEvent& event) override;
+
+    // One wave: nothing until triggered; enemies only with a dungeon.
+    void SpawnWave();
+
+    bool IsTriggered() const { return trigger.IsValid(); }
+    std::uint32_t GetWavesSpawned() const { return wavesSpawned; }
+    float GetWaveTimer() const { return waveTimer; }
+    const std::vector<CHandle<CEntity>>& GetEnemies() const { return waveMembers; }
+
 private:
+    const CComponentAmbushDef* AmbushDef() const;
+
+    std::uint32_t wavesSpawned = 0;
+    float waveTimer = 0.0f;
     // Empty until something enters the volume; then the ambush's own entity.
     CHandle<CEntity> trigger;
+    std::unique_ptr<CEnemyGroupSpawner> spawner;
     std::vector<CHandle<CEntity>> waveMembers;
 };

@@ -76,7 +76,8 @@ const SNumberKey kNumberKeys[] = {
     {"AMBUSH", "MIN_MIN_STEPS", &Number<Ambush, &Ambush::GetMinMinSteps>, 2, "5", 5, kWave},
     {"AMBUSH", "MAX_MIN_STEPS", &Number<Ambush, &Ambush::GetMaxMinSteps>, 2, "6", 6, kWave},
     {"AMBUSH", "MIN_MAX_STEPS", &Number<Ambush, &Ambush::GetMinMaxSteps>, 3, "7", 7, kWave},
-    {"AMBUSH", "MAX_MAX_STEPS", &Number<Ambush, &Ambush::GetMaxMaxSteps>, 2, "9", 9, kWave},
+    // Raised to MIN_MAX_STEPS when it would lie below it.
+    {"AMBUSH", "MAX_MAX_STEPS", &Number<Ambush, &Ambush::GetMaxMaxSteps>, 3, "9", 9, kWave},
     {"AMBUSH", "MIN_ENEMY_COUNT", &Number<Ambush, &Ambush::GetMinEnemyCount>, 8, "3", 3, kWave},
     {"AMBUSH", "MAX_ENEMY_COUNT", &Number<Ambush, &Ambush::GetMaxEnemyCount>, 8, "12", 12, kWave},
     {"AMBUSH", "WAVES", &Number<Ambush, &Ambush::GetWaves>, 1, "3", 3, kWave},
@@ -380,21 +381,23 @@ TEST_F(InteractionDefs, SpawnOnDestroyEntriesKeepTheirOrderAndDefaults)
     EXPECT_FLOAT_EQ(entries[1].spawnCoolForce, 1.0f);
 }
 
-TEST_F(InteractionDefs, AmbushRangesFollowTheValuesReadBeforeThem)
+TEST_F(InteractionDefs, AmbushRangesFollowTheValuesReadBeforeThemAndNeverEndBelowTheirStart)
 {
     struct SCase {
         const char* params;
         std::uint32_t minMinSteps, maxMinSteps, minMaxSteps, maxMaxSteps, minEnemies, maxEnemies;
     };
     const SCase cases[] = {
-        {"", 2, 2, 3, 2, 8, 8},
+        {"", 2, 2, 3, 3, 8, 8},
         {"*MIN_MIN_STEPS 4", 4, 4, 3, 4, 8, 8},
         {"*MAX_MIN_STEPS 6", 2, 6, 3, 6, 8, 8},
-        // The last step bound follows MAX_MIN_STEPS, never MIN_MAX_STEPS.
-        {"*MIN_MAX_STEPS 9", 2, 2, 9, 2, 8, 8},
-        {"*MIN_MIN_STEPS 4 *MAX_MAX_STEPS 1", 4, 4, 3, 1, 8, 8},
-        {"*MIN_ENEMY_COUNT 5", 2, 2, 3, 2, 5, 5},
-        {"*MAX_ENEMY_COUNT 3", 2, 2, 3, 2, 8, 3},
+        // The last step bound follows MAX_MIN_STEPS, never MIN_MAX_STEPS,
+        // but an upper end below its lower end is raised to it.
+        {"*MIN_MAX_STEPS 9", 2, 2, 9, 9, 8, 8},
+        {"*MIN_MIN_STEPS 4 *MAX_MAX_STEPS 1", 4, 4, 3, 3, 8, 8},
+        {"*MIN_MIN_STEPS 4 *MAX_MIN_STEPS 1", 4, 4, 3, 3, 8, 8},
+        {"*MIN_ENEMY_COUNT 5", 2, 2, 3, 3, 5, 5},
+        {"*MAX_ENEMY_COUNT 3", 2, 2, 3, 3, 8, 8},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.params);

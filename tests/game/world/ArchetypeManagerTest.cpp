@@ -79,7 +79,11 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "ENM_CHASER", "ENM_TURRET", "ENM_TURRET3", "ENM_STRIKER",
                                                "ENM_GUNNER", "ENM_LOBBER", "ENM_BLASTER", "ENM_RAINER",
                                                "ENM_KAMIKAZE", "ENM_SLEEPER", "ENM_WAITER", "ENM_ZERO_RADIUS",
-                                               "ENM_BRUTE", "ENM_WANDERER", "ENM_STILL"};
+                                               "ENM_BRUTE", "ENM_WANDERER", "ENM_STILL",
+                                               "AREA_TARGET", "AREA_SPHERE_TRIGGER", "AREA_BOX_TRIGGER", "AREA_CYLINDER_TRIGGER",
+                                               "AREA_MOVING_TRIGGER", "AREA_AMBUSH_END", "AMBUSH_ZONE",
+                                               "AREA_SPAWN_AMBUSH", "AREA_SHOCKWAVE", "AREA_INCREASING",
+                                               "AREA_EFFECT", "AREA_AURA", "AREA_INVERSE_AURA", "AREA_VAMPIRE"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
