@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +41,9 @@ struct SDataRoot : Bench::CScratchDataRoot {
         Write("Archetypes/Actor.def", "*NAME \"ACTOR\"\n*ENTITY_PROFILE \"CHARACTERS\"\n*ALLWAYS_UPDATE 1\n"
                                       "*COMPONENTS { { *COMPONENT \"ANIMATION\" *PARAMS "
                                       "{ *ANIM_GRAPH \"AnimGraphs/Actor.ang\" } } }\n");
+        // Graphs and clips are read from packs: these go into one (Pack).
         // A walking body with two steps a loop, and an upper body over it.
-        Write("AnimGraphs/Actor.ang",
+        Write("Pack/AnimGraphs/Actor.ang",
               "*ANIM_LAYERS {\n"
               "  { *NAME \"Body\" *NODES {\n"
               "    { *NAME \"Normal\" *TYPE \"SINGLE\" *ANIM \"Anims/Walk.anim\"\n"
@@ -52,10 +55,23 @@ struct SDataRoot : Bench::CScratchDataRoot {
               "}\n");
         const auto walk = Bench::MakeClipFile(20, 33, 4, 7);
         const auto sway = Bench::MakeClipFile(20, 17, 2, 11);
-        Write("Anims/Walk.anim", std::string(walk.begin(), walk.end()));
-        Write("Anims/Sway.anim", std::string(sway.begin(), sway.end()));
+        Write("Pack/Anims/Walk.anim", std::string(walk.begin(), walk.end()));
+        Write("Pack/Anims/Sway.anim", std::string(sway.begin(), sway.end()));
     }
 };
+
+// The Pack folder as DataCommon/bench.pak, by the pack builder beside this
+// program; before the file system starts, which mounts it.
+bool BuildPack(const Bench::CScratchDataRoot& data)
+{
+    std::error_code error;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return false;
+    const std::string command = "'" + (binary.parent_path() / "pakbuild").string() + "' build '" + data.root +
+                                "DataCommon/bench.pak' '" + data.root + "DataCommon/Pack' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 class CCounter : public Anim::IAnimEventListener {
 public:
@@ -145,6 +161,10 @@ BENCHMARK(BM_PlainNodes)->Unit(benchmark::kMicrosecond);
 
 bool StartWorld(const SDataRoot& data)
 {
+    if (!BuildPack(data)) {
+        std::fprintf(stderr, "the pack was not built\n");
+        return false;
+    }
     if (!Bench::MountFileSystem(data.root))
         return false;
     if (!World().Init(1, nullptr)) {
