@@ -84,14 +84,9 @@ bool CComponentBrainDef::AcquireResources()
     const auto* animation = archetype ? dynamic_cast<const CComponentAnimationDef*>(
                                             archetype->GetComponentDef(COMPONENT_ANIMATION))
                                       : nullptr;
-    if (animation == nullptr || animation->GetGraphHandle() < 0)
+    if (animation == nullptr)
         return true;
-    IMetaManager* meta = manager->GetMetaManager();
-    auto* graphs = meta ? dynamic_cast<Anim::CAnimGraphManager*>(meta->GetAnimGraphManager()) : nullptr;
-    const Anim::CAnimGraph* graph = graphs ? graphs->GetResource(animation->GetGraphHandle()) : nullptr;
-    if (graph == nullptr)
-        return true;
-    graph->CollectEventParams(Anim::ANIM_EVENT_CREATE_ENTITY, animationArchetypes);
+    animation->CollectAnimEventParams(Anim::ANIM_EVENT_CREATE_ENTITY, animationArchetypes);
     for (const std::string& name : animationArchetypes) {
         if (!manager->AcquireArchetypeByName(name))
             return false;

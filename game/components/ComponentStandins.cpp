@@ -26,16 +26,6 @@ template <typename... Args> void Tell(const IComponent& component, const char* o
 
 } // namespace
 
-bool AcquireAnimationEventResources(CArchetypeManager*, std::int32_t, std::vector<std::int32_t>&)
-{
-    return true;
-}
-
-void ReleaseAnimationEventResources(CArchetypeManager*, std::vector<std::int32_t>& handles)
-{
-    handles.clear();
-}
-
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }

@@ -12,14 +12,6 @@
 class CArchetypeManager;
 class IComponent;
 
-// The resource handles named by the animation events of a graph (sounds,
-// particles), acquired for the definition that plays it. Stand-in: the
-// animation events are not read yet, so nothing is added and nothing fails.
-bool AcquireAnimationEventResources(CArchetypeManager* manager, std::int32_t graphHandle,
-                                    std::vector<std::int32_t>& handles);
-// Gives back what the call above added and empties the list.
-void ReleaseAnimationEventResources(CArchetypeManager* manager, std::vector<std::int32_t>& handles);
-
 // The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
 // the brains' behaviour lands.
 class CIdleStatePatrol {};

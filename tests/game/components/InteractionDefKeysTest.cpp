@@ -277,8 +277,8 @@ TEST_F(InteractionDefs, EmptyBlocksGiveEmptyListsAndNoHandles)
 
     DefPtr animation = Make("ANIMATION", "");
     ASSERT_NE(animation, nullptr);
-    EXPECT_EQ(As<AnimDef>(animation).GetGraphHandle(), -1);
-    EXPECT_EQ(As<AnimDef>(animation).GetTavorakGraphHandle(), -1);
+    EXPECT_EQ(As<AnimDef>(animation).GetAnimGraphId(), -1);
+    EXPECT_EQ(As<AnimDef>(animation).GetTavorakAnimGraphId(), -1);
     EXPECT_TRUE(As<AnimDef>(animation).GetEventHandles().empty());
     EXPECT_FALSE(animation->HasChangedOnDisk());
 

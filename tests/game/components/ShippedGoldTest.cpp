@@ -32,6 +32,11 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/Archetypes"))
             if (entry.path().extension() == ".def")
                 std::filesystem::copy_file(entry.path(), archetypes / entry.path().filename());
+        // The graphs they name, read from a pack; without built clips their
+        // states have no nodes.
+        std::filesystem::create_directories(scratch.Path("graphs"));
+        std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/data/AnimGraphs", scratch.Path("graphs/AnimGraphs"));
+        FilesTest::BuildArchive(scratch.Path("data/DataCommon/Graphs.pak"), scratch.Path("graphs/"));
         ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
         CFileSystem* fileSystem = GetFileSystem();
         fileSystem->SetDataRoot(scratch.Path("data/"));

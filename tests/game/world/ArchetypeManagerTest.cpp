@@ -83,7 +83,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "AREA_TARGET", "AREA_SPHERE_TRIGGER", "AREA_BOX_TRIGGER", "AREA_CYLINDER_TRIGGER",
                                                "AREA_MOVING_TRIGGER", "AREA_AMBUSH_END", "AMBUSH_ZONE",
                                                "AREA_SPAWN_AMBUSH", "AREA_SHOCKWAVE", "AREA_INCREASING",
-                                               "AREA_EFFECT", "AREA_AURA", "AREA_INVERSE_AURA", "AREA_VAMPIRE"};
+                                               "AREA_EFFECT", "AREA_AURA", "AREA_INVERSE_AURA", "AREA_VAMPIRE", "ANIM_HERO", "ANIM_STUBBORN",
+                                               "ANIM_FORCED", "ANIM_WIDE", "ANIM_BLANK"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
