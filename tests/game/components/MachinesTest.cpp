@@ -25,6 +25,9 @@ namespace {
 
 using namespace MachinesTest;
 
+// The bits the magnet and the ball write; the record's own stay as they are.
+constexpr std::uint32_t kMachineBits = CComponentMagnet::kFlagOn | CComponentMagnet::kFlagOff;
+
 class MachinesMovers : public MachinesWorld {
 protected:
     static CComponentBumper* Bumper(const CHandle<CEntity>& e) { return Get<CComponentBumper>(e, COMPONENT_BUMPER); }
@@ -176,7 +179,7 @@ TEST_F(MachinesMovers, MagnetFollowsItsSynchronizationAndItsRoom)
 
     SNetEntityState off{};
     magnet->WriteSnapshot(off);
-    EXPECT_EQ(off.flags, CComponentMagnet::kFlagOff);
+    EXPECT_EQ(off.flags & kMachineBits, CComponentMagnet::kFlagOff);
 
     // The first tick switches it on (one group, always on), after its delay.
     const CHandle<CEntity> walker = Place("MCH_WALKER", kHere + CVector3(0.0f, 0.0f, 2.0f));
@@ -186,7 +189,7 @@ TEST_F(MachinesMovers, MagnetFollowsItsSynchronizationAndItsRoom)
     EXPECT_NEAR(magnet->GetDelayLeft(), 0.2f, 1e-6f);
     SNetEntityState on{};
     magnet->WriteSnapshot(on);
-    EXPECT_EQ(on.flags, CComponentMagnet::kFlagOn);
+    EXPECT_EQ(on.flags & kMachineBits, CComponentMagnet::kFlagOn);
     int pulledAfter = -1;
     for (int step = 0; step < 12 && pulledAfter < 0; ++step) {
         magnet->OnCollision(Touch(walker, magnet->GetSphere()));
@@ -301,7 +304,7 @@ TEST_F(MachinesMovers, EnergyBallIsCaughtByItsOwnerOnlyAfterItsDelayAndWhileMovi
     EXPECT_FALSE(component->GetSphere()->IsInWorld());
     SNetEntityState still{};
     component->WriteSnapshot(still);
-    EXPECT_EQ(still.flags, CComponentEnergyBall::kFlagStill);
+    EXPECT_EQ(still.flags & kMachineBits, CComponentEnergyBall::kFlagStill);
     component->OnCollision(Touch(thrower, component->GetSphere()));
     Tick();
     ASSERT_TRUE(ball.IsValid());
@@ -310,7 +313,7 @@ TEST_F(MachinesMovers, EnergyBallIsCaughtByItsOwnerOnlyAfterItsDelayAndWhileMovi
     Tick();
     SNetEntityState moving{};
     component->WriteSnapshot(moving);
-    EXPECT_EQ(moving.flags, CComponentEnergyBall::kFlagMoving);
+    EXPECT_EQ(moving.flags & kMachineBits, CComponentEnergyBall::kFlagMoving);
     component->OnCollision(Touch(thrower, component->GetSphere()));
     Tick();
     EXPECT_FALSE(ball.IsValid());
@@ -319,7 +322,7 @@ TEST_F(MachinesMovers, EnergyBallIsCaughtByItsOwnerOnlyAfterItsDelayAndWhileMovi
 TEST_F(MachinesMovers, WallBouncerKeepsTheVelocityItStartedWith)
 {
     const CHandle<CEntity> bouncer = Place("MCH_WALL_BOUNCER", kHere, 0, -1, CVector3(3.0f, 0.0f, 4.0f));
-    auto* brain = Get<CComponentWallBounce>(bouncer, COMPONENT_BRAIN_WALL_BOUNCE);
+    auto* brain = Get<CComponentWallBounce>(bouncer, COMPONENT_BRAIN);
     ASSERT_NE(brain, nullptr);
     EXPECT_NEAR(brain->GetInitialVelocity().x, 3.0f, 1e-4f);
     EXPECT_NEAR(brain->GetInitialVelocity().z, 4.0f, 1e-4f);

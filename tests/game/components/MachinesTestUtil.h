@@ -68,13 +68,9 @@ protected:
         return SPhysicContactEx(other, nullptr, ownBody, group, false, CVector3(), CVector3(), false, CVector3());
     }
     static CVector3 Velocity(const CHandle<CEntity>& entity) { return entity.Get()->GetVelocity(); }
-    // The projectiles that the cannons' shots left around here.
-    std::size_t Shots()
-    {
-        std::vector<CHandle<CEntity>> found;
-        Entities().FindEntitiesByName(kHere, "SHT_BOLT", 200.0f, found, true);
-        return found.size();
-    }
+    // The entities made since the last MarkShots: the cannons' projectiles.
+    void MarkShots() { shotBaseline = Entities().GetEntityCount(); }
+    std::size_t Shots() { return Entities().GetEntityCount() - shotBaseline; }
     void TickFor(float seconds)
     {
         for (float t = 0.0f; t < seconds; t += kTick)
@@ -83,6 +79,7 @@ protected:
 
     std::vector<FComponentDefConstructor> realDefs;
     std::vector<FComponentConstructor> realClasses;
+    std::size_t shotBaseline = 0;
 };
 
 } // namespace MachinesTest

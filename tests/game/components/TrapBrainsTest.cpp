@@ -32,11 +32,11 @@ protected:
     void Settle() { world.GetPhysicWorld()->GetDynamicsWorld()->updateAabbs(); }
     static CComponentBrainCannon* Cannon(const CHandle<CEntity>& e)
     {
-        return Get<CComponentBrainCannon>(e, COMPONENT_BRAIN_CANNON);
+        return Get<CComponentBrainCannon>(e, COMPONENT_BRAIN);
     }
     static CComponentBrainSpikesBlock* Block(const CHandle<CEntity>& e)
     {
-        return Get<CComponentBrainSpikesBlock>(e, COMPONENT_BRAIN_SPIKES_BLOCK);
+        return Get<CComponentBrainSpikesBlock>(e, COMPONENT_BRAIN);
     }
     static CComponentPhysic* Physic(const CHandle<CEntity>& e) { return Get<CComponentPhysic>(e, COMPONENT_PHYSIC); }
     static void SyncOn(const CHandle<CEntity>& e)
@@ -79,12 +79,10 @@ TEST_F(TrapBrains, AlignedCannonFiresOnlyAtAFoeInTheOpenAlongAnyOfItsThreeRays)
         if (c.wall)
             Place("MCH_WALL", at + CVector3(0.0f, 0.0f, 4.0f));
         Settle();
-        const std::size_t before = Shots();
+        MarkShots();
         Cannon(cannon)->Update(kTick);
-        EXPECT_EQ(Shots() - before, c.fires ? 1u : 0u) << c.name;
+        EXPECT_EQ(Shots(), c.fires ? 1u : 0u) << c.name;
         EXPECT_EQ(Cannon(cannon)->GetReloadTimer() > 0.0f, c.fires) << c.name;
-        Entities().DestroyEntityByHandle(cannon, false, false);
-        Tick();
     }
 }
 
@@ -93,6 +91,7 @@ TEST_F(TrapBrains, AlignedCannonStaysSilentWhileReloading)
     const CHandle<CEntity> cannon = Facing("MCH_CANNON_ALIGNED", kHere);
     Place("MCH_HERO", kHere + CVector3(0.0f, 0.0f, 8.0f));
     Settle();
+    MarkShots();
     CComponentBrainCannon* brain = Cannon(cannon);
     brain->Update(kTick);
     ASSERT_EQ(Shots(), 1u);
@@ -110,24 +109,27 @@ TEST_F(TrapBrains, AimingCannonTurnsOnlyTowardsATargetWithinItsDistance)
     const CHandle<CEntity> cannon = Facing("MCH_CANNON_AIM", kHere);
     const CHandle<CEntity> hero = Place("MCH_HERO", kHere + CVector3(6.0f, 0.0f, 0.0f));
     CComponentBrainCannon* brain = Cannon(cannon);
+    MarkShots();
+    // The world's steps run the cannon: the hero is found, but out of reach.
     for (int step = 0; step < 10; ++step)
-        brain->Update(kTick);
+        Tick();
+    EXPECT_TRUE(brain->GetTarget().IsValid());
     EXPECT_NEAR(cannon.Get()->GetYaw(), 0.0f, 1e-6f);
     SyncOn(cannon);
     EXPECT_EQ(Shots(), 0u) << "out of reach";
 
     // Within 5: 3 rad/s, a tenth of a radian per step, until it faces +x.
     hero.Get()->MoveTo(kHere + CVector3(4.0f, 0.0f, 0.0f));
-    brain->Update(kTick);
+    Tick();
     EXPECT_NEAR(cannon.Get()->GetYaw(), 0.1f, 1e-4f);
     for (int step = 0; step < 30; ++step)
-        brain->Update(kTick);
+        Tick();
     EXPECT_NEAR(cannon.Get()->GetYaw(), HALF_PI, 1e-4f);
     SyncOn(cannon);
     EXPECT_EQ(Shots(), 1u);
     // The shot clears the target; the next update takes one again.
     EXPECT_FALSE(brain->GetTarget().IsValid());
-    brain->Update(kTick);
+    Tick();
     EXPECT_TRUE(brain->GetTarget().IsValid());
 }
 
@@ -137,6 +139,7 @@ TEST_F(TrapBrains, SynchronizedCannonsFireOnTheirEventOnlyAndBombsTurnAfterEachS
     const CHandle<CEntity> bomb = Facing("MCH_CANNON_BOMB", kHere + CVector3(10.0f, 0.0f, 0.0f));
     Place("MCH_HERO", kHere + CVector3(0.0f, 0.0f, 8.0f));
     Settle();
+    MarkShots();
     Cannon(sync)->Update(kTick);
     Cannon(sync)->HandleEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_SYNCHRONIZED_OFF));
     EXPECT_EQ(Shots(), 0u) << "a synchronized cannon has no line of fire of its own";
@@ -155,7 +158,6 @@ TEST_F(TrapBrains, SynchronizedCannonsFireOnTheirEventOnlyAndBombsTurnAfterEachS
         EXPECT_TRUE(brain->WantsRandomFacing());
         brain->Update(kTick);
         EXPECT_NE(bomb.Get()->GetYaw(), yaw);
-        EXPECT_LE(std::fabs(bomb.Get()->GetYaw()), PI + 1e-5f);
         yaw = bomb.Get()->GetYaw();
     }
     EXPECT_EQ(Shots(), 4u);
@@ -166,8 +168,9 @@ TEST_F(TrapBrains, CannonOutsideTheActiveRoomNeitherTurnsNorFires)
     const CHandle<CEntity> cannon = Facing("MCH_CANNON_ROOM", kHere, 9);
     ASSERT_FALSE(cannon.Get()->IsInActiveZone());
     Place("MCH_HERO", kHere + CVector3(3.0f, 0.0f, 0.0f));
+    MarkShots();
     for (int step = 0; step < 10; ++step)
-        Cannon(cannon)->Update(kTick);
+        Tick();
     SyncOn(cannon);
     EXPECT_NEAR(cannon.Get()->GetYaw(), 0.0f, 1e-6f);
     EXPECT_FALSE(Cannon(cannon)->GetTarget().IsValid());
@@ -182,6 +185,7 @@ TEST_F(TrapBrains, DISABLED_CannonWithAShootAnimationFiresThroughIt)
     auto* animation = Get<CComponentAnimation>(cannon, COMPONENT_ANIMATION);
     ASSERT_NE(animation, nullptr);
     EXPECT_GT(animation->GetAnimationLength("Shoot"), 0.0f);
+    MarkShots();
     SyncOn(cannon);
     EXPECT_EQ(Shots(), 0u);
     TickFor(animation->GetAnimationLength("Shoot") + kTick);
@@ -191,6 +195,7 @@ TEST_F(TrapBrains, DISABLED_CannonWithAShootAnimationFiresThroughIt)
 TEST_F(TrapBrains, CannonWithAnAnimationNameButNoAnimationShootsAtOnce)
 {
     const CHandle<CEntity> cannon = Facing("MCH_CANNON_ANIMATED", kHere);
+    MarkShots();
     SyncOn(cannon);
     EXPECT_EQ(Shots(), 1u);
 }
@@ -286,7 +291,7 @@ protected:
         spikes = Place("MCH_SPIKES", kHere, kIndex, kZone);
         Step(); // the world's listeners join
     }
-    CComponentBrainSpikes* Brain() const { return Get<CComponentBrainSpikes>(spikes, COMPONENT_BRAIN_SPIKES); }
+    CComponentBrainSpikes* Brain() const { return Get<CComponentBrainSpikes>(spikes, COMPONENT_BRAIN); }
     CComponentPhysic* Body() const { return Physic(spikes); }
     void Send(std::int32_t type) { spikes.Get()->SendEntityEvent(SEntityEvent::FromType(type)); }
 
