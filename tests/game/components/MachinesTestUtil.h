@@ -29,17 +29,8 @@ protected:
 
     MachinesWorld()
     {
-        for (const EComponentType type : kRealTypes) {
-            realDefs.push_back(GetComponentDefConstructor(type));
-            realClasses.push_back(GetComponentConstructor(type));
-        }
-    }
-    void RegisterMoreClasses() override
-    {
-        for (std::size_t i = 0; i < std::size(kRealTypes); ++i) {
-            scopedDefs.push_back(std::make_unique<ComponentTest::CScopedDefClass>(kRealTypes[i], realDefs[i]));
-            scoped.push_back(std::make_unique<ComponentTest::CScopedComponentClass>(kRealTypes[i], realClasses[i]));
-        }
+        for (const EComponentType type : kRealTypes)
+            UseGameClasses(type);
     }
     void SetUp() override
     {
@@ -77,8 +68,6 @@ protected:
             Tick();
     }
 
-    std::vector<FComponentDefConstructor> realDefs;
-    std::vector<FComponentConstructor> realClasses;
     std::size_t shotBaseline = 0;
 };
 
