@@ -85,6 +85,9 @@ inline constexpr auto kPickupKey = &SNetEntityState::itemKey;
 inline constexpr auto kRadiusHalf = &SNetEntityState::half52;
 inline constexpr auto kSpecialKind = &SNetEntityState::value54;
 inline constexpr auto kWeaponByte = &SNetEntityState::byte58;
+// A bumper carries no customization: its last bumped id and bump counter
+// (BUMPER) share the customization's word.
+inline constexpr auto kBumpState = &SNetEntityState::word16;
 
 // The owner entry's component word that carries the customization choices.
 inline constexpr auto kOwnerCustomization = &SNetOwnerEntry::word4;

@@ -87,6 +87,8 @@ void LimitVectorLength(CVector3& out, const CVector3& delta, const CVector3& bas
 // most a full turn times the fraction; in [0, 2pi).
 float TurnAngleTowards(float target, float current, float stepFraction);
 
+// Before the same bumper may throw the same entity again (server and client).
+inline constexpr float BumperRepeatDelay = 0.1f;
 // Horizontal push away from the source; false for a group that cannot move
 // or a target on top of the source.
 bool ComputeHorizontalPush(const CVector3& target, const CVector3& source, float speed, std::int32_t group,

@@ -24,8 +24,10 @@ private:
     float impulse = 50.0f;
 };
 
+// Launches what touches it along its own facing.
 class CComponentAccelerator : public IComponent {
 public:
     CComponentAccelerator(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_ACCELERATOR; }
+    void OnCollision(const SPhysicContactEx& contact) override;
 };

@@ -29,8 +29,26 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentBrainSpikesDef>> Keys();
 };
 
+// Floor spikes driven by the synchronization events (and, with
+// WORLD_EVENTS, by the world's): they switch their animation and their
+// physics, the hurting is the entity's other components'.
 class CComponentBrainSpikes : public CComponentBrain {
 public:
+    enum EState : std::int32_t { STATE_IN = 0, STATE_WARNING = 1, STATE_OUT = 2 };
+
     CComponentBrainSpikes(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_BRAIN_SPIKES; }
+    // Starts in, forced.
+    bool PostInit() override;
+    // Replaces the brain's: the three synchronization events only.
+    void HandleEntityEvent(const SEntityEvent& event) override;
+    void OnWorldEvent(const SWorldEvent& event) override;
+
+    // Nothing for the current state unless forced; physics on only when out,
+    // and then without collisions for ACTIVATION_DELAY.
+    void SetState(std::int32_t state, bool force);
+    std::int32_t GetState() const { return state; }
+
+private:
+    std::int32_t state = STATE_IN;
 };

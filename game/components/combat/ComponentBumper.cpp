@@ -1,5 +1,14 @@
 #include "game/components/combat/ComponentBumper.h"
 
+#include "game/components/SnapshotLayout.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "game/world/Entity.h"
+#include "game/world/GameDefs.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicContact.h"
+
+#include <iterator>
+
 using namespace ComponentKeys;
 
 std::span<const SKey<CComponentBumperDef>> CComponentBumperDef::Keys()
@@ -28,4 +37,51 @@ bool CComponentBumperDef::Load(const DefinitionBlock::CDefNodeRef& params, const
     ReadKeys(*this, params, Keys());
     SetLoaded(ok);
     return ok;
+}
+
+namespace {
+
+CComponentPhysic* PhysicOf(CEntity* entity)
+{
+    return entity ? dynamic_cast<CComponentPhysic*>(entity->GetComponent(COMPONENT_PHYSIC)) : nullptr;
+}
+
+} // namespace
+
+void CComponentBumper::Update(float dt)
+{
+    IComponent::Update(dt);
+    for (auto it = repeatDelays.begin(); it != repeatDelays.end();) {
+        it->second -= dt;
+        it = it->second <= 0.0f ? repeatDelays.erase(it) : std::next(it);
+    }
+}
+
+void CComponentBumper::OnCollision(const SPhysicContactEx& contact)
+{
+    IComponent::OnCollision(contact);
+    const auto* def = dynamic_cast<const CComponentBumperDef*>(GetDef());
+    CEntity* other = contact.otherEntity.Get();
+    CEntity* self = GetEntity();
+    if (def == nullptr || other == nullptr || self == nullptr || other == self)
+        return;
+    const std::int32_t group = other->GetCollisionGroup();
+    if (!IsMovableCollisionGroup(group) || repeatDelays.contains(other->GetId()) || PhysicOf(other) == nullptr)
+        return;
+    CVector3 push;
+    // Straight under the centre there is no way out, and no bump to show.
+    if (!ComputeHorizontalPush(other->GetPosition(), self->GetPosition(), def->GetImpulse(), group, push))
+        return;
+    other->SetVelocity(push);
+    repeatDelays[other->GetId()] = BumperRepeatDelay;
+    if (other->GetId() == lastBumped)
+        ++bumpCount;
+    else
+        lastBumped = other->GetId();
+}
+
+void CComponentBumper::WriteSnapshot(SNetEntityState& state)
+{
+    IComponent::WriteSnapshot(state);
+    state.*SnapshotLayout::kBumpState = GetBumpState();
 }

@@ -42,12 +42,21 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentBumperDef>> Keys();
 };
 
+// Throws movable entities that touch it away from its centre, each at most
+// once per BumperRepeatDelay.
 class CComponentBumper : public IComponent {
 public:
     CComponentBumper(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_BUMPER; }
+    // Runs the repeat delays down and forgets the ones that ran out.
+    void Update(float dt) override;
+    void OnCollision(const SPhysicContactEx& contact) override;
+    // The bump state into its own word: the flag words keep the entity's bits.
+    void WriteSnapshot(SNetEntityState& state) override;
+
     // The bumped entity's id in the upper 16 bits, the repeat count below.
     std::uint32_t GetBumpState() const { return (std::uint32_t{lastBumped} << 16) | bumpCount; }
+    bool IsWaiting(std::uint16_t id) const { return repeatDelays.contains(id); }
 
 private:
     std::uint16_t lastBumped = 0xFFFF; // none

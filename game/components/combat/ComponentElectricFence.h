@@ -4,6 +4,7 @@
 
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
+#include "game/world/Handle.h"
 #include "game/world/WorldEvent.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 class CPhysicBody;
 
 class CPhysicShape;
+
+class CWorld;
 
 class CComponentElectricFenceDef : public IComponentDef {
 public:
@@ -40,15 +43,38 @@ private:
     CPhysicShape* box = nullptr; // owned reference
 };
 
+// Zaps players that cross it while it is connected to an entity whose
+// physics it stands in for; the definition's OFF_EVENT disconnects it and
+// takes the fence down. Nothing connects a fence by itself.
 class CComponentElectricFence : public IComponent, public IWorldEventListener {
 public:
+    static constexpr std::uint32_t kZapDamage = 1;
+    static constexpr float kZapForce = 100.0f;
+
     CComponentElectricFence(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentElectricFence() override { CComponentElectricFence::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_ELECTRIC_FENCE; }
-    // Removes the fence's body.
+    void OnActiveChanged(bool active, float delay) override;
+    void OnCollision(const SPhysicContactEx& contact) override;
+    void SetEnabled(bool on) override;
+    // The static sensor box and the world's listener; false without a
+    // physics world or a shape.
+    bool Init() override;
+    // Removes the fence's body and stops listening.
     void Deinit() override;
-    void OnWorldEvent(const SWorldEvent&) override {}
+    void OnWorldEvent(const SWorldEvent& event) override;
+
+    // Links the fence; a live entity connects it and loses its physics.
+    void Connect(const CHandle<CEntity>& handle);
+    bool IsConnected() const { return connected; }
+    const CHandle<CEntity>& GetLinked() const { return linked; }
+    CPhysicBody* GetBody() const { return body; }
 
 private:
+    CWorld* World() const;
+
     CPhysicBody* body = nullptr; // owned
+    CHandle<CEntity> linked;
+    bool connected = false;
+    bool listening = false;
 };

@@ -61,17 +61,42 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentMagnetDef>> Keys();
 };
 
+// Pulls movable entities inside its sphere (and its cone) towards itself
+// while on; the synchronization events switch it unless IGNORE_SYNC.
 class CComponentMagnet : public IComponent {
 public:
+    static constexpr std::uint32_t kFlagOn = 0x1000000;
+    static constexpr std::uint32_t kFlagOff = 0x20000;
+
     CComponentMagnet(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentMagnet() override { CComponentMagnet::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_MAGNET; }
+    // Pulls this step's candidates once the activation delay has run out.
+    void Update(float dt) override;
+    void OnActiveChanged(bool active, float delay) override;
+    // Entities touching the sphere become candidates of the step.
+    void OnCollision(const SPhysicContactEx& contact) override;
+    void SetEnabled(bool on) override;
+    void WriteSnapshot(SNetEntityState& state) override;
+    // The sensor sphere; false without a physics world or a shape.
+    bool Init() override;
+    // Off while a synchronization component drives it or its room is not
+    // the active one.
+    bool PostInit() override;
     // Removes the sphere.
     void Deinit() override;
+    void HandleEntityEvent(const SEntityEvent& event) override;
+
     bool IsActive() const { return active; }
+    float GetDelayLeft() const { return delayLeft; }
+    CPhysicBody* GetSphere() const { return sphere; }
 
 private:
+    const CComponentMagnetDef* MagnetDef() const;
+    void PlaceSphere();
+
     bool active = true;
     CPhysicBody* sphere = nullptr; // owned
     std::vector<CHandle<CEntity>> attracted;
+    float delayLeft = 0.0f;
 };

@@ -1,10 +1,14 @@
 #include "game/components/combat/ComponentSynchronization.h"
 
+#include "game/world/Entity.h"
+#include "game/world/EntityEvent.h"
+
 #include <algorithm>
 
 bool CComponentSynchronizationDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
 {
     const bool ok = IComponentDef::Load(params, archetypeName);
+    groups.clear();
     const DefinitionBlock::CDefNodeRef block = params.GetChild("GROUPS");
     const std::uint32_t count = block.GetChildCount();
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -22,4 +26,23 @@ bool CComponentSynchronizationDef::Load(const DefinitionBlock::CDefNodeRef& para
         groups.emplace_back();
     SetLoaded(ok);
     return ok;
+}
+
+void CComponentSynchronization::HandleEntityEvent(const SEntityEvent& event)
+{
+    IComponent::HandleEntityEvent(event);
+    const auto* def = dynamic_cast<const CComponentSynchronizationDef*>(GetDef());
+    CEntity* entity = GetEntity();
+    if (event.type != ENTITY_EVENT_SYNCHRONIZED_TICK || def == nullptr || entity == nullptr)
+        return;
+    const std::vector<SSyncGroup>& groups = def->GetGroups();
+    if (groups.empty())
+        return;
+    const SSyncGroup& group = groups[entity->GetLinkValue() % groups.size()];
+    const std::int32_t on = group.IsOn(static_cast<std::uint32_t>(event.value)) ? 1 : 0;
+    const bool changed = on != lastState;
+    lastState = on;
+    if (changed)
+        entity->SendEntityEvent(
+            SEntityEvent::FromType(on ? ENTITY_EVENT_SYNCHRONIZED_ON : ENTITY_EVENT_SYNCHRONIZED_OFF));
 }

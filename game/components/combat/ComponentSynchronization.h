@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+// One switching pattern: on while (tick / div) mod mod == reference, negated
+// when inverse. The delay is kept, not used.
 struct SSyncGroup {
-    bool inverse = false;
-    std::uint32_t reference = 0;
-    std::uint32_t mod = 1; // at least 1
-    std::uint32_t div = 1; // at least 1
     float delay = 0.0f;
+    std::uint32_t div = 1; // at least 1
+    std::uint32_t mod = 1; // at least 1
+    std::uint32_t reference = 0;
+    bool inverse = false;
+
+    bool IsOn(std::uint32_t tick) const { return ((tick / div) % mod == reference) != inverse; }
 };
 
 class CComponentSynchronizationDef : public IComponentDef {
@@ -34,12 +38,15 @@ private:
     std::vector<SSyncGroup> groups;
 };
 
+// Turns the entity manager's ticks into SYNCHRONIZED_ON and _OFF for its own
+// entity, by the group its sync index picks; an event only on a change.
 class CComponentSynchronization : public IComponent {
 public:
     CComponentSynchronization(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_SYNCHRONIZATION; }
+    void HandleEntityEvent(const SEntityEvent& event) override;
     std::int32_t GetLastState() const { return lastState; }
 
 private:
-    std::int32_t lastState = -1; // none
+    std::int32_t lastState = -1; // none yet: the first tick always tells
 };

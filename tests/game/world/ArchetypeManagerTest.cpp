@@ -42,7 +42,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
     // Duplicate2 (a taken name), NoProfile (a root without a collision group)
     // and Missing (no file) are left out; the next file takes their id. So
     // are the exit door and the shrine: without a physics world their
-    // definitions cannot make their volumes, nor can the ray emitter its beam.
+    // definitions cannot make their volumes, nor can the ray emitter its beam,
+    // nor the magnets, the fence and the energy ball their spheres and box.
     const std::vector<std::string> expected = {"BASE_ACTOR", "PLAYER",    "ENEMY",    "WALL",   "SPARK",
                                                "CHAIN_C",    "CHAIN_B",   "CHAIN_A",  "CYCLE_A", "CYCLE_B",
                                                "DUPLICATE",  "RED_TINT", "DEFAULT_ARCHETYPE_NAME",
@@ -84,7 +85,12 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "AREA_MOVING_TRIGGER", "AREA_AMBUSH_END", "AMBUSH_ZONE",
                                                "AREA_SPAWN_AMBUSH", "AREA_SHOCKWAVE", "AREA_INCREASING",
                                                "AREA_EFFECT", "AREA_AURA", "AREA_INVERSE_AURA", "AREA_VAMPIRE", "ANIM_HERO", "ANIM_STUBBORN",
-                                               "ANIM_FORCED", "ANIM_WIDE", "ANIM_BLANK"};
+                                               "ANIM_FORCED", "ANIM_WIDE", "ANIM_BLANK",
+                                               "MCH_WALKER", "MCH_HERO", "MCH_BUMPER", "MCH_ACCELERATOR",
+                                               "MCH_WALL_BOUNCER", "MCH_SYNC_PAIR", "MCH_CANNON_ALIGNED",
+                                               "MCH_CANNON_SYNC", "MCH_CANNON_AIM", "MCH_CANNON_BOMB",
+                                               "MCH_CANNON_ROOM", "MCH_CANNON_ANIMATED", "MCH_WALL",
+                                               "MCH_SPIKES_BLOCK", "MCH_SPIKES"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
