@@ -1,7 +1,6 @@
 #include "game/components/ComponentStandins.h"
 
 #include "game/components/ComponentUsableCompound.h"
-#include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentLoa.h"
@@ -38,7 +37,6 @@ void ReleaseAnimationEventResources(CArchetypeManager*, std::vector<std::int32_t
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
-void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
 
 bool CComponentTavorak::IsActive() const { return false; }
 void CComponentTavorak::Activate() { Tell(*this, "Activate"); }

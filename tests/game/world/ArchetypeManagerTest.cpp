@@ -75,7 +75,13 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "ACT_MARKER", "ACT_SHOT", "ACT_BOSS", "ACT_BUFFABLE",
                                                "ACT_DESTROY_BOLT", "ACT_LANDING_BOLT", "ACT_BUFF_TOTEM", "ACT_WELL",
                                                "ACT_SELL_SPOT", "ACT_GOD_ALTAR", "GOLD_WELL", "GOLD_DUMMY",
-                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR"};
+                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR",
+                                               "PRJ_SEEKER", "PRJ_SEEKER_ONCE", "PRJ_ORBITER", "PRJ_BOOMERANG",
+                                               "PRJ_CIRCLER", "FOL_FOLLOWER", "FOL_COIN", "FOL_WISP", "FOL_CALLER",
+                                               "FLAGBASE", "CTF_FLAG_RED", "CTF_FLAG_BLUE", "KOH_TOKEN",
+                                               "POISONFIELD", "PROJ_ORBIT_ENEMY_FIRE", "EXPLOSION_TEAR",
+                                               "EXPLOSION_TEAR_SELF", "CHAMP_LOOT", "CHAMP_GRUNT", "CHAMP_NEVER",
+                                               "CHAMP_EMPTY"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
