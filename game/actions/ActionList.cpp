@@ -1,6 +1,7 @@
 #include "game/actions/ActionList.h"
 
 #include "core/math/Random.h"
+#include "game/actions/ActionBehaviour.h"
 #include "game/actions/ActionsEntity.h"
 #include "game/actions/ActionsWorld.h"
 
@@ -44,7 +45,7 @@ template <class Def, class Action> constexpr SActionKindMakers Kind()
     return {&MakeDef<Def>, &MakeAction<Action>};
 }
 
-// By kind number; the kinds not built yet (REGISTER, BEHAVIOUR) have none.
+// By kind number; the kinds not built yet (REGISTER) have none.
 std::array<SActionKindMakers, kActionTypeCount> BuiltInKinds()
 {
     std::array<SActionKindMakers, kActionTypeCount> makers{};
@@ -53,6 +54,7 @@ std::array<SActionKindMakers, kActionTypeCount> BuiltInKinds()
     makers[ACTION_BUFF] = Kind<CActionDefBuff, CActionBuff>();
     makers[ACTION_STAT] = Kind<CActionDefStat, CActionStat>();
     makers[ACTION_HURT_SELF] = Kind<CActionDefHurtSelf, CActionHurtSelf>();
+    makers[ACTION_BEHAVIOUR] = Kind<CActionDefBehaviour, CActionBehaviour>();
     makers[ACTION_DRAIN_HEALTH] = Kind<CActionDefDrainHealth, CActionDrainHealth>();
     makers[ACTION_TELEPORT] = Kind<CActionDefTeleport, CActionTeleport>();
     makers[ACTION_DAMAGE_HEAL_ENTITIES] = Kind<CActionDefDamageHealEntities, CActionDamageHealEntities>();

@@ -1,7 +1,6 @@
 #include "game/components/ComponentStandins.h"
 
 #include "game/components/ComponentUsableCompound.h"
-#include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentCast.h"
@@ -29,7 +28,6 @@ template <typename... Args> void Tell(const IComponent& component, const char* o
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
-void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
 void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::uint8_t skillIndex)
 {
     Tell(*this, "SetSkillFromGod", int(godId), slot, int(skillIndex));

@@ -18,9 +18,9 @@ class CIdleStatePatrol {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the
-// go-to brain's Restart, the physics component's DelayActivation, the
-// frenzy's Activate that a buff calls, and the cast's SetSkillFromGod that
-// the level calls): each body here tells the watcher,
+// physics component's DelayActivation, the frenzy's Activate that a buff
+// calls, and the cast's SetSkillFromGod that the level calls): each body
+// here tells the watcher,
 // when there is one (the tests), which component was asked what
 // ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {

@@ -271,6 +271,8 @@ public:
     float GetActivationDelay() const { return activationDelay; }
     float GetAppearingTime() const { return appearingTime; }
     bool IgnoresEvade() const { return ignoreEvade; }
+    // Champions keep chasing however far they are drawn from home.
+    void SetIgnoreEvade(bool on) { ignoreEvade = on; }
     const CArchetype* GetArchetype() const { return archetype; }
     std::int32_t GetStageIndex() const { return stageIndex; }
     void SetStageIndex(std::int32_t index) { stageIndex = index; }

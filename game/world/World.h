@@ -213,6 +213,7 @@ public:
     void DecrementTeamLives();
     // In percent; read by the special-enemy component when it initialises.
     float GetSpecialEnemyChance() const { return specialEnemyChance; }
+    const SGameSettings& GetGameSettings() const { return settings; }
     // Each id at most once.
     void AddUsableSkillId(std::int32_t id)
     {

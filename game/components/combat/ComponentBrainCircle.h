@@ -29,9 +29,22 @@ private:
 class CComponentBrainCircle : public CComponentBrain {
 public:
     CComponentBrainCircle(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentBrainCircle() override { CComponentBrainCircle::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_BRAIN_CIRCLE; }
+    void Update(float dt) override;
+    bool Init() override;
+    // The launch velocity takes a quarter turn onto the circle.
+    bool PostInit() override;
+    void Deinit() override { CComponentBrain::Deinit(); }
+
     float GetCircleTime() const { return circleTime; }
+    float GetHalfTimer() const { return halfTimer; }
+    bool IsClockwise() const { return clockwise; }
 
 private:
+    const CComponentBrainCircleDef* Def() const { return static_cast<const CComponentBrainCircleDef*>(GetDef()); }
+
     float circleTime = 1.0f; // seconds for a whole circle
+    float halfTimer = 0.0f;
+    bool clockwise = false;
 };

@@ -60,6 +60,8 @@ public:
 
     bool IsInCooldownFor(const CHandle<CEntity>& victim) const;
     void RegisterHit(const CHandle<CEntity>& victim);
+    // Every victim may be hit again at once (a returning boomerang).
+    void ClearCooldowns() { rehitDelays.clear(); }
     // Spawns the on-kill archetypes where a victim died, handing them the set
     // and the DAMAGE stat so that chains go on.
     void OnVictimKilled(const CVector3& position);

@@ -46,15 +46,35 @@ private:
 
 class CComponentGoToEntity : public CComponentBrain {
 public:
+    // With HEIGHT_THRESHOLD the entity homes only while at least this high.
+    static constexpr float kHeightThreshold = 1.3f;
+
     CComponentGoToEntity(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentGoToEntity() override { CComponentGoToEntity::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_BRAIN_GOTOENTITY; }
-    bool IsActive() const { return active; }
-    // The go-to movement again with the definition's speed and delay and no
-    // target. Stand-in (ComponentStandins.cpp): recorded only.
+    void Update(float dt) override;
+    // The blink bit while a player is near.
+    void WriteSnapshot(SNetEntityState& state) override;
+    bool Init() override;
+
+    // Searching again with the definition's radius, delay and start state.
     void Restart();
+    bool IsEnabledToGo() const { return enabled; }
+    // ATTRACT wakes a brain that started disabled.
+    void SetEnabledToGo(bool on) { enabled = on; }
+    bool IsHoming() const { return homing; }
+    bool IsBlinking() const { return blink; }
+    const CHandle<CEntity>& GetGoal() const { return goal; }
 
 private:
-    bool active = true;
+    const CComponentGoToEntityDef* Def() const { return static_cast<const CComponentGoToEntityDef*>(GetDef()); }
+    // The goal by the definition's rule; empty when none is found.
+    CHandle<CEntity> ChooseGoal();
+
     CHandle<CEntity> goal;
-    CVector3 goalPosition;
+    float detectionRadius = 1.0f;
+    float delay = 0.0f;
+    bool homing = false;
+    bool enabled = true;
+    bool blink = false;
 };

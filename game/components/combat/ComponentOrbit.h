@@ -33,14 +33,30 @@ private:
 class CComponentOrbit : public CComponentBrain {
 public:
     CComponentOrbit(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentOrbit() override { CComponentOrbit::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_BRAIN_ORBIT; }
+    void Update(float dt) override;
+    // Placed on its circle round a live owner; without one it stays where
+    // it was spawned.
+    bool Init() override;
+    // Still and ghosted, its collision actions off while it circles.
+    bool PostInit() override;
+    void Deinit() override { CComponentBrain::Deinit(); }
+    // LAUNCH_ORBIT_ENTITIES sends it off along its angle at the event's speed.
+    void HandleEntityEvent(const SEntityEvent& event) override;
+
     float GetRadius() const { return radius; }
     float GetHeight() const { return height; }
+    float GetAngle() const { return angle; }
     bool IsOrbiting() const { return orbiting; }
 
 private:
+    const CComponentOrbitDef* Def() const { return static_cast<const CComponentOrbitDef*>(GetDef()); }
+
+    float angle = 0.0f;
     float radius = 1.0f;
+    float timeWithoutOwner = 0.0f;
     float height = 1.0f;
-    bool orbiting = true;
     CVector3 lastPosition;
+    bool orbiting = true;
 };

@@ -46,13 +46,40 @@ private:
 
 class CComponentShootSeek : public CComponentBrain {
 public:
+    // Bounces go to another foe within this distance.
+    static constexpr float kBounceRadius = 6.0f;
+    // The direction's squared length at which the target counts as reached.
+    static constexpr float kArrivalSquared = 0.1f;
+
     CComponentShootSeek(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
+    ~CComponentShootSeek() override { CComponentShootSeek::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_BRAIN_SHOOTSEEK; }
+    void Update(float dt) override;
+    bool Init() override;
+    // The base direction from the launch velocity, then the brain's.
+    bool PostInit() override;
+    void Deinit() override { CComponentBrain::Deinit(); }
+
+    // A random qualifying foe within kBounceRadius other than the target;
+    // empty when there is none.
+    CHandle<CEntity> PickBounceTarget() const;
+
     float GetSeekScale() const { return seekScale; }
+    const CHandle<CEntity>& GetSeekTarget() const { return seekTarget; }
+    std::uint32_t GetBouncesDone() const { return bouncesDone; }
+    const CVector3& GetBaseDirection() const { return baseDirection; }
 
 private:
-    float seekScale = 1.0f;
+    const CComponentShootSeekDef* Def() const { return static_cast<const CComponentShootSeekDef*>(GetDef()); }
+
     CHandle<CEntity> seekTarget;
-    CVector3 randomStart;
-    CVector3 launchDirection;
+    std::uint32_t bouncesAllowed = 0;
+    std::uint32_t bouncesDone = 0;
+    float seekTimer = 0.0f;
+    bool straightVelocity = false;
+    float speed = 1.0f;
+    float seekScale = 1.0f;
+    float wobbleTime = 0.0f;
+    float wobbleAngle = 0.0f;
+    CVector3 baseDirection{0.0f, 0.0f, 1.0f};
 };

@@ -26,6 +26,10 @@ public:
     bool AcquireResources() override;
     void ReleaseResources() override;
 
+    // Whether (with the percent bonus) and which allowed kind, from its own
+    // generator on the seed; NONE also when no kind is allowed.
+    std::int32_t RollType(std::uint16_t seed, float bonus) const;
+
     float GetProbability() const { return probability; }
     const std::string& GetPoisonParticles() const { return poisonParticles; }
     std::int32_t GetPoisonParticlesHandle() const { return poisonParticlesHandle; }
@@ -47,11 +51,39 @@ private:
 
 class CComponentSpecialEnemy : public IComponent {
 public:
+    // What FIRE and POISON spawn.
+    static constexpr const char* kOrbiterArchetype = "PROJ_ORBIT_ENEMY_FIRE";
+    static constexpr const char* kPoisonFieldArchetype = "POISONFIELD";
+    static constexpr const char* kPoisonTag = "SPECIAL_POISON";
+    static constexpr int kOrbiterCount = 6;
+    static constexpr float kForcedBonus = 100.0f;
+
     CComponentSpecialEnemy(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
+    ~CComponentSpecialEnemy() override { CComponentSpecialEnemy::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_SPECIAL_ENEMY; }
+    // The orbiters follow the enemy's activity.
+    void OnActiveChanged(bool active, float delay) override;
+    void WriteSnapshot(SNetEntityState& state) override;
+    // Rolls with a seed of the world's generator and its bonus, then applies.
+    bool Init() override;
+    // SPECIAL_ENEMY_TYPE names the kind; FORCE_SPECIAL_ENEMY rolls again
+    // with a certain chance for an enemy that is still plain.
+    void ApplyParams(const CComponentParams& params) override;
+    // DEAD: the extra drops, and POISON's field.
+    void HandleEntityEvent(const SEntityEvent& event) override;
+
+    // The kind's stats, ability and ignore-evade on the entity.
+    void ApplyType();
     std::int32_t GetSpecialType() const { return specialType; }
+    const std::vector<CHandle<CEntity>>& GetOrbiters() const { return orbiters; }
 
 private:
+    const CComponentSpecialEnemyDef* Def() const { return static_cast<const CComponentSpecialEnemyDef*>(GetDef()); }
+    // The seed from the world's generator.
+    std::uint16_t DrawSeed() const;
+    // Spawns an archetype owned by the enemy, with its DAMAGE.
+    CHandle<CEntity> SpawnOwned(const char* archetype, const CVector3& at) const;
+
     std::int32_t specialType = 1;
-    std::vector<CHandle<CEntity>> poisons;
+    std::vector<CHandle<CEntity>> orbiters;
 };

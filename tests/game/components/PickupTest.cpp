@@ -5,6 +5,7 @@
 #include "game/components/ComponentStandins.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/ComponentStatsDef.h"
+#include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/components/interaction/ComponentPickup.h"
 #include "game/rules/ComponentLoa.h"
@@ -294,6 +295,9 @@ TEST_F(PickupTest, PickingUpClaimsHidesAndTellsThePickersClientAndTheWorld)
     CComponentPickup* pickup = PickupOf(item);
     ASSERT_NE(pickup, nullptr);
     const int flashes = CountLive("JUVOPICKFX");
+    auto* homing = dynamic_cast<CComponentGoToEntity*>(item.Get()->FindComponent(COMPONENT_BRAIN, COMPONENT_BRAIN_GOTOENTITY));
+    ASSERT_NE(homing, nullptr);
+    homing->SetEnabledToGo(false);
     ComponentTest::Log().clear();
     pickup->PickUp(picker);
 
@@ -304,7 +308,8 @@ TEST_F(PickupTest, PickingUpClaimsHidesAndTellsThePickersClientAndTheWorld)
     // Kept: it follows its holder again and waits for a player to count down.
     ASSERT_NE(LifeOf(item), nullptr);
     EXPECT_TRUE(LifeOf(item)->IsPaused());
-    EXPECT_EQ(CallsOf(item), (std::vector<std::string>{"Restart"}));
+    // Its homing brain searches again from the start.
+    EXPECT_TRUE(homing->IsEnabledToGo());
     ASSERT_EQ(commands.sent.size(), 1u);
     EXPECT_EQ(commands.sent[0], std::make_tuple(std::uint8_t(3), CComponentPickup::kCommandPicked, IdBytes(item)));
     const std::vector<SWorldEvent> picked = EventsOf(WORLD_EVENT_ENTITY_PICKED);

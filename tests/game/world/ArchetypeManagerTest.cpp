@@ -90,7 +90,13 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "MCH_WALL_BOUNCER", "MCH_SYNC_PAIR", "MCH_CANNON_ALIGNED",
                                                "MCH_CANNON_SYNC", "MCH_CANNON_AIM", "MCH_CANNON_BOMB",
                                                "MCH_CANNON_ROOM", "MCH_CANNON_ANIMATED", "MCH_WALL",
-                                               "MCH_SPIKES_BLOCK", "MCH_SPIKES"};
+                                               "MCH_SPIKES_BLOCK", "MCH_SPIKES",
+                                               "PRJ_SEEKER", "PRJ_SEEKER_ONCE", "PRJ_ORBITER", "PRJ_BOOMERANG",
+                                               "PRJ_CIRCLER", "FOL_FOLLOWER", "FOL_COIN", "FOL_WISP", "FOL_CALLER",
+                                               "FLAGBASE", "CTF_FLAG_RED", "CTF_FLAG_BLUE", "KOH_TOKEN",
+                                               "POISONFIELD", "PROJ_ORBIT_ENEMY_FIRE", "EXPLOSION_TEAR",
+                                               "EXPLOSION_TEAR_SELF", "CHAMP_LOOT", "CHAMP_GRUNT", "CHAMP_NEVER",
+                                               "CHAMP_EMPTY"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
