@@ -2,7 +2,6 @@
 
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentGoToEntity.h"
-#include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
@@ -12,6 +11,7 @@
 namespace {
 
 IComponentCallWatcher* componentCallWatcher = nullptr;
+FComponentMessageReader componentMessageReader = nullptr;
 
 template <typename... Args> void Tell(const IComponent& component, const char* operation, const Args&... args)
 {
@@ -37,12 +37,16 @@ void ReleaseAnimationEventResources(CArchetypeManager*, std::vector<std::int32_t
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
+void SetComponentMessageReader(FComponentMessageReader reader) { componentMessageReader = reader; }
+
+bool ReadComponentMessageBits(CBitReader& reader, int bits, std::uint32_t& out)
+{
+    return componentMessageReader != nullptr && componentMessageReader(reader, bits, out);
+}
+
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
 void CComponentGoToEntity::Restart() { Tell(*this, "Restart"); }
 
-bool CComponentTavorak::IsActive() const { return false; }
-void CComponentTavorak::Activate() { Tell(*this, "Activate"); }
-void CComponentTavorak::Deactivate() {}
 bool CComponentLoa::HasGodDied() const { return false; }
 
 // Stand-ins for the usable compound's range and user calls and the

@@ -10,7 +10,15 @@
 #include <vector>
 
 class CArchetypeManager;
+class CBitReader;
 class IComponent;
+
+// How a component reads the payload of a client's request: the bit reader
+// belongs to the networking layer above, which has to install it. Stand-in
+// until it does: without an installed reader nothing is read (false).
+using FComponentMessageReader = bool (*)(CBitReader& reader, int bits, std::uint32_t& out);
+void SetComponentMessageReader(FComponentMessageReader reader);
+bool ReadComponentMessageBits(CBitReader& reader, int bits, std::uint32_t& out);
 
 // The resource handles named by the animation events of a graph (sounds,
 // particles), acquired for the definition that plays it. Stand-in: the
@@ -26,8 +34,8 @@ class CIdleStatePatrol {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the
-// go-to brain's Restart, the physics component's DelayActivation, the
-// frenzy's Activate that a buff calls): each body here tells the watcher,
+// go-to brain's Restart, the physics component's DelayActivation): each
+// body here tells the watcher,
 // when there is one (the tests), which component was asked what
 // ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {

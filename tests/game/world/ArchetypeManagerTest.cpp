@@ -75,7 +75,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "ACT_MARKER", "ACT_SHOT", "ACT_BOSS", "ACT_BUFFABLE",
                                                "ACT_DESTROY_BOLT", "ACT_LANDING_BOLT", "ACT_BUFF_TOTEM", "ACT_WELL",
                                                "ACT_SELL_SPOT", "ACT_GOD_ALTAR", "GOLD_WELL", "GOLD_DUMMY",
-                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR"};
+                                               "HEALTHPOTION", "ACT_ITEM_CHEAP", "ACT_ITEM_DEAR",
+                                               "PB_GUN", "PB_LOBBER", "PB_CHARGER", "PB_SHOT", "PB_MARK", "ATTACK"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
