@@ -5,12 +5,13 @@
 // name length, name) through ChangeLevel; tag 2 a tick; anything else ends
 // the input. A name longer than 63 characters or one of no template is
 // refused, the world stays initialised, nothing crashes, overruns or leaks.
-// The players' avatars carry a brain, so the use and release requests reach
-// its owner check.
+// The players' avatars carry a player brain, so the use and release requests
+// reach its owner check and the emote requests (37) its byte check.
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentFactory.h"
+#include "game/components/ComponentStandins.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
@@ -40,7 +41,7 @@ constexpr const char* kFiles[][2] = {
     {"Archetypes/Preload.def", "{ *NAME \"PLAYER\" }\n"},
     {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
                               "*IS_PLAYER 1 *ALWAYS_PERSIST 1\n"
-                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } { *COMPONENT \"BRAIN\" } }\n"},
+                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } { *COMPONENT \"BRAIN_PLAYER\" } }\n"},
     {"Archetypes/Enemy.def", "*NAME \"WORLD_ENEMY\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"ENEMIES\"\n"
                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } }\n"},
     // The effects that every take-damage definition acquires.
@@ -54,6 +55,14 @@ void WriteWhole(const std::string& path, const char* text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+bool ReadBits(CBitReader& reader, int bits, std::uint32_t& out)
+{
+    if (reader.GetBitsLeft() < static_cast<std::size_t>(bits))
+        return false;
+    out = reader.ReadBits(bits);
+    return !reader.HasError();
 }
 
 IComponent* MakeTakeDamage(CEntity* entity, const IComponentDef* def) { return new CComponentTakeDamage(entity, def); }
@@ -78,6 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GetFileSystem()->Init(CFileSystem::kDataVersion);
     GetFileSystem()->SetBasePath("");
     SetComponentConstructor(COMPONENT_TAKE_DAMAGE, &MakeTakeDamage);
+    SetComponentMessageReader(&ReadBits);
     std::atexit([] {
         DestroyFileSystem();
         std::error_code ignored;

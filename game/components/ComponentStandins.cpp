@@ -1,7 +1,6 @@
 #include "game/components/ComponentStandins.h"
 
 #include "game/components/ComponentUsableCompound.h"
-#include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
@@ -12,6 +11,7 @@
 namespace {
 
 IComponentCallWatcher* componentCallWatcher = nullptr;
+FComponentMessageReader componentMessageReader = nullptr;
 
 template <typename... Args> void Tell(const IComponent& component, const char* operation, const Args&... args)
 {
@@ -27,15 +27,19 @@ template <typename... Args> void Tell(const IComponent& component, const char* o
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
+void SetComponentMessageReader(FComponentMessageReader reader) { componentMessageReader = reader; }
+
+bool ReadComponentMessageBits(CBitReader& reader, int bits, std::uint32_t& out)
+{
+    return componentMessageReader != nullptr && componentMessageReader(reader, bits, out);
+}
+
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
 void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::uint8_t skillIndex)
 {
     Tell(*this, "SetSkillFromGod", int(godId), slot, int(skillIndex));
 }
 
-bool CComponentTavorak::IsActive() const { return false; }
-void CComponentTavorak::Activate() { Tell(*this, "Activate"); }
-void CComponentTavorak::Deactivate() {}
 bool CComponentLoa::HasGodDied() const { return false; }
 
 // Stand-ins for the usable compound's range and user calls and the

@@ -10,7 +10,15 @@
 #include <vector>
 
 class CArchetypeManager;
+class CBitReader;
 class IComponent;
+
+// How a component reads the payload of a client's request: the bit reader
+// belongs to the networking layer above, which has to install it. Stand-in
+// until it does: without an installed reader nothing is read (false).
+using FComponentMessageReader = bool (*)(CBitReader& reader, int bits, std::uint32_t& out);
+void SetComponentMessageReader(FComponentMessageReader reader);
+bool ReadComponentMessageBits(CBitReader& reader, int bits, std::uint32_t& out);
 
 // The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
 // the brains' behaviour lands.
@@ -18,9 +26,8 @@ class CIdleStatePatrol {};
 
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed (the god's AddCharge, the
-// physics component's DelayActivation, the frenzy's Activate that a buff
-// calls, and the cast's SetSkillFromGod that the level calls): each body
-// here tells the watcher,
+// physics component's DelayActivation and the cast's SetSkillFromGod that
+// the level calls): each body here tells the watcher,
 // when there is one (the tests), which component was asked what
 // ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {

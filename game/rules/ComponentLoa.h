@@ -48,6 +48,10 @@ public:
     // (ComponentStandins.cpp): recorded only.
     void AddCharge(float amount);
     std::uint8_t GetGodIndex() const { return godIndex; }
+    // The value the held god burns (0 without one), and a new start of it.
+    // Stand-ins (WorldStandins.cpp): the value is only kept.
+    float GetLoaValue() const;
+    void StartLoa(float value);
     // Whether the held god reports its holder dead. Stand-in
     // (ComponentStandins.cpp): false until the gods land.
     bool HasGodDied() const;

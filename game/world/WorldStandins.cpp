@@ -69,4 +69,12 @@ void CComponentLoa::CreateLoa(std::uint8_t index)
     godIndex = index;
 }
 
+float CComponentLoa::GetLoaValue() const { return loa ? loa->GetValue() : 0.0f; }
+
+void CComponentLoa::StartLoa(float value)
+{
+    if (loa)
+        loa->Start(value);
+}
+
 CSkill* CreateSkill(const std::string&) { return nullptr; }

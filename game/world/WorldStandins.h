@@ -87,12 +87,17 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 class CEntity;
 class IComponentDef;
 
-// A god of the gods-and-skills rules. Stand-in: nothing to run; Stop is
-// called before it is deleted.
+// A god of the gods-and-skills rules. Stand-in: nothing to run but the
+// value it was started with; Stop is called before it is deleted.
 class ILoa {
 public:
     virtual ~ILoa() = default;
     virtual void Stop() {}
+    virtual void Start(float startValue) { value = startValue; }
+    virtual float GetValue() const { return value; }
+
+private:
+    float value = 0.0f;
 };
 
 // A skill of the gods-and-skills rules. Stand-in: no skill definitions yet.

@@ -151,7 +151,7 @@ TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServe
     // Three seconds of walking cover metres; a few centimetres are the body settling.
     if (std::fabs(moved) < 0.5f && std::fabs(end.z - start.z) < 0.5f)
         GTEST_SKIP() << "the server's avatar did not walk (moved " << moved << " m along x, " << end.z - start.z
-                     << " m along z): the player's brain does not turn input into movement yet";
+                     << " m along z): the brain steers it, but the steering gives a damped body no speed yet";
     // 90 steps of 1/30 s: three seconds at the avatar's speed, along +x.
     EXPECT_GT(moved, 0.0f);
     EXPECT_NEAR(end.z, start.z, 0.05f);

@@ -7,6 +7,7 @@
 #include "game/components/ComponentStandins.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/rules/Buff.h"
+#include "game/components/combat/ComponentTavorak.h"
 #include "game/rules/ComponentBuffs.h"
 #include "game/rules/GameInfo.h"
 #include "game/world/ArchetypeManager.h"
@@ -355,8 +356,11 @@ TEST_F(BuffsTest, FrenzyBuffSwitchesTheFrenzyOn)
     ASSERT_TRUE(frenzied.IsValid());
     auto* buffs = dynamic_cast<CComponentBuffs*>(frenzied.Get()->GetComponent(COMPONENT_BUFFS));
     ASSERT_NE(buffs, nullptr);
+    auto* frenzy = dynamic_cast<CComponentTavorak*>(frenzied.Get()->GetComponent(COMPONENT_TAVORAK));
+    ASSERT_NE(frenzy, nullptr);
+    ASSERT_FALSE(frenzy->IsActive());
     ASSERT_TRUE(buffs->AddBuff(Id(first), FRENZY, 2.0f, CParamMap()).IsValid());
-    EXPECT_EQ(calls, std::vector<std::string>{"Activate"});
+    EXPECT_TRUE(frenzy->IsActive());
 }
 
 TEST_F(BuffsTest, RefusedForUnknownDefinitionsDeadEntitiesAndWhenOff)

@@ -96,7 +96,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "FLAGBASE", "CTF_FLAG_RED", "CTF_FLAG_BLUE", "KOH_TOKEN",
                                                "POISONFIELD", "PROJ_ORBIT_ENEMY_FIRE", "EXPLOSION_TEAR",
                                                "EXPLOSION_TEAR_SELF", "CHAMP_LOOT", "CHAMP_GRUNT", "CHAMP_NEVER",
-                                               "CHAMP_EMPTY"};
+                                               "CHAMP_EMPTY",
+                                               "PB_GUN", "PB_LOBBER", "PB_CHARGER", "PB_SHOT", "PB_MARK", "ATTACK"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
