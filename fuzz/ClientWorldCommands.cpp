@@ -9,7 +9,7 @@
 #include "game/session/Snapshot.h"
 #include "game/world/ClientWorld.h"
 #include "game/world/ClientWorldStandins.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "platform/MessageBox.h"
 #include "tests/support/FakeMetaManager.h"
 

@@ -7,7 +7,7 @@
 #include "game/session/PlayerInput.h"
 #include "game/session/ProfileData.h"
 #include "game/world/SnapshotRecords.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 // payload; a CLIENT_INPUT only when it reads whole; every refusal is counted.
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "net/InputCodec.h"
 #include "net/Server.h"
 

@@ -15,7 +15,7 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "platform/MessageBox.h"
 
 #include <unistd.h>
@@ -57,14 +57,6 @@ void WriteWhole(const std::string& path, const char* text)
     out << text;
 }
 
-bool ReadBits(CBitReader& reader, int bits, std::uint32_t& out)
-{
-    if (reader.GetBitsLeft() < static_cast<std::size_t>(bits))
-        return false;
-    out = reader.ReadBits(bits);
-    return !reader.HasError();
-}
-
 IComponent* MakeTakeDamage(CEntity* entity, const IComponentDef* def) { return new CComponentTakeDamage(entity, def); }
 
 } // namespace
@@ -87,7 +79,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GetFileSystem()->Init(CFileSystem::kDataVersion);
     GetFileSystem()->SetBasePath("");
     SetComponentConstructor(COMPONENT_TAKE_DAMAGE, &MakeTakeDamage);
-    SetComponentMessageReader(&ReadBits);
     std::atexit([] {
         DestroyFileSystem();
         std::error_code ignored;

@@ -7,7 +7,7 @@
 #include "game/session/NetSwitches.h"
 #include "game/world/ClientWorld.h"
 #include "game/world/DebrisManager.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "net/ClientStandins.h"
 #include "net/ConnectionErrors.h"
 #include "net/ServerThread.h"

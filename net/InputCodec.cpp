@@ -1,6 +1,6 @@
 #include "net/InputCodec.h"
 
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "net/LogicSocket.h"
 #include "net/Server.h"
 

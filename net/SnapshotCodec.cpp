@@ -2,7 +2,7 @@
 
 #include "core/StringUtils.h"
 #include "core/math/MathUtils.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,6 @@
 namespace {
 
 IComponentCallWatcher* componentCallWatcher = nullptr;
-FComponentMessageReader componentMessageReader = nullptr;
 
 template <typename... Args> void Tell(const IComponent& component, const char* operation, const Args&... args)
 {
@@ -27,12 +26,6 @@ template <typename... Args> void Tell(const IComponent& component, const char* o
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
-void SetComponentMessageReader(FComponentMessageReader reader) { componentMessageReader = reader; }
-
-bool ReadComponentMessageBits(CBitReader& reader, int bits, std::uint32_t& out)
-{
-    return componentMessageReader != nullptr && componentMessageReader(reader, bits, out);
-}
 
 void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
 void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::uint8_t skillIndex)

@@ -10,15 +10,7 @@
 #include <vector>
 
 class CArchetypeManager;
-class CBitReader;
 class IComponent;
-
-// How a component reads the payload of a client's request: the bit reader
-// belongs to the networking layer above, which has to install it. Stand-in
-// until it does: without an installed reader nothing is read (false).
-using FComponentMessageReader = bool (*)(CBitReader& reader, int bits, std::uint32_t& out);
-void SetComponentMessageReader(FComponentMessageReader reader);
-bool ReadComponentMessageBits(CBitReader& reader, int bits, std::uint32_t& out);
 
 // The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
 // the brains' behaviour lands.

@@ -2,7 +2,7 @@
 // the acknowledged base and decoded into the client's ring, through loss,
 // skipped snapshots, archetype changes, the size cap and hostile bodies.
 #include "core/math/MathUtils.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "net/SnapshotCodec.h"
 #include "tests/support/ServerRecorder.h"
 

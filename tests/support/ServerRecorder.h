@@ -8,7 +8,7 @@
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "net/Server.h"
 
 #include <cstdint>

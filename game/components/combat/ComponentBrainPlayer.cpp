@@ -1,5 +1,6 @@
 #include "game/components/combat/ComponentBrainPlayer.h"
 
+#include "core/BitStream.h"
 #include "core/input/InputManager.h"
 #include "core/math/MathUtils.h"
 #include "game/actions/SpecialBrainState.h"
@@ -390,8 +391,8 @@ void CComponentBrainPlayer::HandleMessage(std::int32_t kind, std::uint8_t player
     if (kind != kEmoteMessage || self == nullptr || playerIndex != self->GetOwnerPlayerIndex())
         return;
     // A request too short for its byte is ignored.
-    std::uint32_t value = 0;
-    if (!ReadComponentMessageBits(reader, 8, value) || value > static_cast<std::uint32_t>(kMaxEmote))
+    const std::uint32_t value = reader.ReadBits(8);
+    if (reader.HasError() || value > static_cast<std::uint32_t>(kMaxEmote))
         return;
     emote = static_cast<std::int32_t>(value);
     emoteTime = kEmoteTime;

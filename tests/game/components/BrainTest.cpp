@@ -12,7 +12,7 @@
 #include "game/world/SnapshotRecords.h"
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicContact.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
 
 #include <gtest/gtest.h>

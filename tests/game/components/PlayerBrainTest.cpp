@@ -10,7 +10,7 @@
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "tests/game/components/NavigationTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +48,6 @@ public:
 
 IComponent* MakeSpawnProbe(CEntity* entity, const IComponentDef* def) { return new CSpawnProbe(entity, def); }
 
-bool ReadBitsOfReader(CBitReader& reader, int bits, std::uint32_t& out)
-{
-    if (reader.GetBitsLeft() < static_cast<std::size_t>(bits))
-        return false;
-    out = reader.ReadBits(bits);
-    return !reader.HasError();
-}
-
 class PlayerBrainTest : public NavigationTest::NavigationWorld {
 protected:
     PlayerBrainTest()
@@ -67,7 +59,6 @@ protected:
     {
         NavigationWorld::SetUp();
         probe = std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_ANIMATION, &MakeSpawnProbe);
-        SetComponentMessageReader(&ReadBitsOfReader);
         CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
         SWeaponInfo lobber;
         lobber.index = 7;
@@ -90,7 +81,6 @@ protected:
     }
     void TearDown() override
     {
-        SetComponentMessageReader(nullptr);
         NavigationWorld::TearDown();
         probe.reset();
         SpawnLog().clear();

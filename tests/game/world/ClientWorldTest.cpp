@@ -7,7 +7,7 @@
 #include "game/dungeon/LevelRecord.h"
 #include "gui/GUIManager.h"
 #include "gui/controls/Announcer.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "tests/game/world/ClientWorldFullTestUtil.h"
 #include "tests/gui/GUITestUtil.h"
 

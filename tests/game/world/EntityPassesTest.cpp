@@ -11,7 +11,7 @@
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicWorld.h"
-#include "net/BitStream.h"
+#include "core/BitStream.h"
 #include "tests/support/NullDbgDraw.h"
 #include "tests/support/WorldFixture.h"
 
