@@ -7,6 +7,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr float kGravity = 9.8f;
@@ -24,6 +26,14 @@ CVector3 FromBullet(const btVector3& v)
 btQuaternion ToBullet(const CQuaternion& q)
 {
     return {q.x, q.y, q.z, q.w};
+}
+
+// The library keeps (1 - c)^t of the velocity after t seconds; a rate d
+// keeps e^(-d t), so c = 1 - e^(-d). Data written for a linear model, where
+// 1 takes a thirtieth off each step, moves nearly the same way.
+float LibraryDamping(float rate)
+{
+    return rate > 0.0f ? 1.0f - std::exp(-rate) : 0.0f;
 }
 
 } // namespace
@@ -90,8 +100,9 @@ bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_
         libraryShape->calculateLocalInertia(mass, inertia);
 
     btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, libraryShape, inertia);
-    info.m_linearDamping = linearDamping;
-    info.m_angularDamping = angularDamping;
+    this->linearDamping = linearDamping;
+    info.m_linearDamping = LibraryDamping(linearDamping);
+    info.m_angularDamping = LibraryDamping(angularDamping);
     info.m_friction = friction;
     rigidBody = NewPhysicsObject<btRigidBody>(info);
     created = rigidBody != nullptr;
@@ -321,7 +332,8 @@ void CPhysicBody::SetLinearDamping(float damping)
 {
     if (!dynamic || !rigidBody)
         return;
-    rigidBody->setDamping(damping, rigidBody->getAngularDamping());
+    linearDamping = damping;
+    rigidBody->setDamping(LibraryDamping(damping), rigidBody->getAngularDamping());
     ForceActive();
 }
 
@@ -408,5 +420,5 @@ float CPhysicBody::GetRestitution() const
 
 float CPhysicBody::GetLinearDamping() const
 {
-    return rigidBody ? rigidBody->getLinearDamping() : 0.0f;
+    return rigidBody ? linearDamping : 0.0f;
 }

@@ -83,6 +83,10 @@ public:
     // The factor is stored for every body; the library's gravity only for dynamic ones.
     void SetGravityFactor(float factor);
     void SetFriction(float friction);
+    // Damping is a rate per second: with no other force the velocity falls
+    // to e^(-damping) of itself in a second (1 about a third), whatever the
+    // step. The library's own coefficient is the fraction lost per second,
+    // where 1 stops a body dead.
     void SetLinearDamping(float damping);
     void SetRestitution(float restitution);
     void SetLinearFactor(const CVector3& factor);
@@ -158,6 +162,7 @@ private:
     std::uint32_t flags = 0;
     float mass = 1.0f;
     float gravityFactor = 1.0f;
+    float linearDamping = 0.0f; // the rate given, not the library's coefficient
     bool suspended = false;
     bool ghost = false;
     bool collisionEnabled = true;

@@ -252,3 +252,26 @@ TEST_F(PhysicBodies, ABodyWithoutAShapeStillEntersTheSimulation)
 }
 
 } // namespace
+
+// The default damping of a body component is 1: a walking character given a
+// velocity must keep moving, losing about two thirds of it over a second
+// whatever the step, and 0 must not slow it at all.
+TEST_F(PhysicBodies, DampingIsARatePerSecondThatSlowsWithoutStopping)
+{
+    struct SCase {
+        float damping;
+        float speedAfterASecond;
+    } const cases[] = {{0.0f, 3.0f}, {1.0f, 3.0f * std::exp(-1.0f)}, {4.0f, 3.0f * std::exp(-4.0f)}};
+    for (const SCase& c : cases) {
+        CPhysicBody* body = world.CreateBody(true, COLLISION_GROUP_CHARACTERS, 0, 0, Sphere(0.5f), {0, 5, 0},
+                                             CQuaternion::IDENTITY, 1.0f, c.damping, 0.0f, 0.0f, 0.0f, 0.5f, 0);
+        ASSERT_NE(body, nullptr);
+        EXPECT_FLOAT_EQ(body->GetLinearDamping(), c.damping);
+        body->SetLinearVelocity({3, 0, 0});
+        ServerStep(30);
+        EXPECT_NEAR(body->GetLinearVelocity().x, c.speedAfterASecond, 0.02f) << c.damping;
+        EXPECT_GT(body->GetPosition().x, c.speedAfterASecond - 0.01f) << c.damping;
+        body->SetLinearDamping(0.5f);
+        EXPECT_FLOAT_EQ(body->GetLinearDamping(), 0.5f);
+    }
+}
