@@ -402,4 +402,61 @@ TEST_F(EnemyBrainsTest, WanderersCircleAtTheirSpawnHeightEachInItsOwnWay)
     EXPECT_FLOAT_EQ(a.Get()->GetPosition().y, 2.5f);
 }
 
+// A circle is up to 3.4 units across and may lie on any side of the spawn
+// point; an enemy whose circle crosses off the floor is removed by the
+// world's out-of-level rule after a second, so these stand mid-room.
+TEST_F(EnemyBrainsTest, AWandererWrapsItsAngleOnceAt2PiAndKeepsCirclingForTenSeconds)
+{
+    std::vector<CHandle<CEntity>> wanderers;
+    CComponentIdle* up = nullptr;
+    CComponentIdle* down = nullptr;
+    for (int i = 0; i < 8 && (up == nullptr || down == nullptr); ++i) {
+        const CHandle<CEntity> made = Spawn("ENM_WANDERER", CVector3(22.0f + float(i % 2) * 4.0f, 1.0f, 8.0f));
+        auto* idle = Component<CComponentIdle>(made, COMPONENT_BRAIN_IDLE);
+        CComponentIdle*& slot = idle->GetTurnDirection() > 0.0f ? up : down;
+        if (slot == nullptr) {
+            slot = idle;
+            wanderers.push_back(made);
+        } else {
+            Entities().DestroyEntity(made.Get(), false, false);
+        }
+    }
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    ASSERT_EQ(wanderers.size(), 2u);
+
+    int wraps = 0;
+    float upBefore = up->GetAngle();
+    float downBefore = down->GetAngle();
+    std::vector<CVector3> before = {wanderers[0].Get()->GetPosition(), wanderers[1].Get()->GetPosition()};
+    for (int tick = 0; tick < 300; ++tick) {
+        Tick();
+        ASSERT_TRUE(wanderers[0].IsValid() && wanderers[1].IsValid()) << "tick " << tick;
+        const float step = kTick * up->GetTurnRate();
+        if (up->GetAngle() < upBefore) {
+            ++wraps;
+            EXPECT_NEAR(up->GetAngle(), upBefore + step - TWO_PI, 1e-4f);
+        } else {
+            EXPECT_NEAR(up->GetAngle(), upBefore + step, 1e-4f);
+        }
+        EXPECT_GE(up->GetAngle(), 0.0f);
+        EXPECT_LT(up->GetAngle(), TWO_PI);
+        // Turning the other way the angle is never wrapped.
+        EXPECT_NEAR(down->GetAngle(), downBefore - kTick * down->GetTurnRate(), 1e-4f);
+        upBefore = up->GetAngle();
+        downBefore = down->GetAngle();
+        // No jump at the wrap: every step covers speed x dt at the spawn height.
+        for (std::size_t i = 0; i < 2; ++i) {
+            const CVector3 now = wanderers[i].Get()->GetPosition();
+            const float speed = i == 0 ? up->GetSpeed() : down->GetSpeed();
+            EXPECT_NEAR((now - before[i]).Length(), speed * kTick, 1e-3f) << "tick " << tick;
+            EXPECT_FLOAT_EQ(now.y, 1.0f);
+            before[i] = now;
+        }
+    }
+    // Ten seconds at about 1.5 radians a second pass 2 pi twice.
+    EXPECT_EQ(wraps, 2);
+    EXPECT_LT(down->GetAngle(), -2.0f * TWO_PI);
+}
+
 } // namespace
