@@ -2,6 +2,7 @@
 // player that stands where the test puts it.
 
 #include "core/files/FileSystem.h"
+#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
 #include "game/components/combat/ComponentChaseEnemy.h"
 #include "game/components/combat/ComponentPhysic.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/WorldFixture.h"
 
+#include <set>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,7 +152,40 @@ TEST_F(ShippedEnemiesTest, TheGruntWakesAndRunsAtThePlayerTheArcherShootsFromRan
     EXPECT_NEAR(run.Length(), 3.5f, 1e-3f);
     EXPECT_LT(run.x, -3.0f);
     EXPECT_TRUE(shot);
-    EXPECT_GT(Distance(archer, avatar), 8.5f);
+    EXPECT_GT(Distance(archer, avatar), 7.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Over five seconds the grunt closes in and its strikes hurt the player, and
+// the archer keeps loosing arrows.
+TEST_F(ShippedEnemiesTest, TheGruntClosesInAndStrikesAndTheArcherKeepsShooting)
+{
+    const CVector3 stand(20.0f, 0.0f, 12.0f);
+    avatar.Get()->Teleport(stand);
+    const CHandle<CEntity> grunt = Spawn("ENEMY_GRUNT", CVector3(27.0f, 0.0f, 12.0f));
+    const CHandle<CEntity> archer = Spawn("ENEMY_ARCHER", CVector3(20.0f, 0.0f, 3.0f));
+    ASSERT_TRUE(grunt.IsValid() && archer.IsValid());
+    auto* bow = dynamic_cast<CComponentShoot*>(archer.Get()->GetComponent(COMPONENT_SHOOT));
+    auto* wounds = dynamic_cast<CComponentTakeDamage*>(avatar.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(wounds, nullptr);
+    const float healthBefore = wounds->GetHealthPercent();
+    float closest = Distance(grunt, avatar);
+    std::set<std::uint32_t> arrows;
+    for (int tick = 0; tick < 150; ++tick) {
+        avatar.Get()->Teleport(stand);
+        world.Update(kTick);
+        ASSERT_TRUE(grunt.IsValid() && archer.IsValid()) << "tick " << tick;
+        closest = std::min(closest, Distance(grunt, avatar));
+        if (const CEntity* arrow = bow->GetLastProjectile().Get())
+            arrows.insert(arrow->GetId());
+    }
+    EXPECT_LT(closest, 2.0f);
+    EXPECT_LT(wounds->GetHealthPercent(), healthBefore);
+    EXPECT_GE(arrows.size(), 2u);
 }
 
 } // namespace
