@@ -2,11 +2,11 @@
 // player that stands where the test puts it.
 
 #include "core/files/FileSystem.h"
-#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
 #include "game/components/combat/ComponentChaseEnemy.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentShoot.h"
+#include "game/components/combat/ComponentTakeDamage.h"
 #include "game/rules/DropManagerDef.h"
 #include "game/world/EntityManager.h"
 #include "game/world/Player.h"
@@ -17,10 +17,10 @@
 #include "tests/support/Files.h"
 #include "tests/support/WorldFixture.h"
 
-#include <set>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
