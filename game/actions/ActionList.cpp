@@ -2,6 +2,7 @@
 
 #include "core/math/Random.h"
 #include "game/actions/ActionBehaviour.h"
+#include "game/actions/ActionRegister.h"
 #include "game/actions/ActionsEntity.h"
 #include "game/actions/ActionsWorld.h"
 
@@ -45,7 +46,7 @@ template <class Def, class Action> constexpr SActionKindMakers Kind()
     return {&MakeDef<Def>, &MakeAction<Action>};
 }
 
-// By kind number; the kinds not built yet (REGISTER) have none.
+// By kind number.
 std::array<SActionKindMakers, kActionTypeCount> BuiltInKinds()
 {
     std::array<SActionKindMakers, kActionTypeCount> makers{};
@@ -54,6 +55,7 @@ std::array<SActionKindMakers, kActionTypeCount> BuiltInKinds()
     makers[ACTION_BUFF] = Kind<CActionDefBuff, CActionBuff>();
     makers[ACTION_STAT] = Kind<CActionDefStat, CActionStat>();
     makers[ACTION_HURT_SELF] = Kind<CActionDefHurtSelf, CActionHurtSelf>();
+    makers[ACTION_REGISTER] = Kind<CActionDefRegister, CActionRegister>();
     makers[ACTION_BEHAVIOUR] = Kind<CActionDefBehaviour, CActionBehaviour>();
     makers[ACTION_DRAIN_HEALTH] = Kind<CActionDefDrainHealth, CActionDrainHealth>();
     makers[ACTION_TELEPORT] = Kind<CActionDefTeleport, CActionTeleport>();

@@ -6,17 +6,12 @@
 
 #include <cstdint>
 
-class CComponentInventory;
 class CComponentLoa;
 class CWorld;
 
 // The value of the god the LOA component holds. Stand-in: the gods hold no
 // value yet, so 0.
 float GetLoaValueOf(const CComponentLoa& loa);
-
-// The inventory pays gold (never below 0). Stand-in: the gold is lowered in
-// place, without the inventory's notices.
-void SpendGoldOf(CComponentInventory& inventory, std::uint32_t amount);
 
 // The world's cell test: the level's dungeon cell at the position is a wall
 // or lies off its grid; false without a dungeon.

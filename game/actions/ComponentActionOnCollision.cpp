@@ -318,7 +318,7 @@ void CComponentActionOnCollision::TakeCoin(const CHandle<CEntity>& player, const
         return;
     SpawnReward(CComponentActionOnCollisionDef::kGoldDummy, impact, CVector3(0.0f, 18.0f, 0.0f));
     if (inventory)
-        SpendGoldOf(*inventory, 1);
+        inventory->SpendGold(1);
     cooldown = kCoinCooldown;
 }
 

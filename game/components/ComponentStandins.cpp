@@ -1,7 +1,6 @@
 #include "game/components/ComponentStandins.h"
 
 #include "game/components/ComponentUsableCompound.h"
-#include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
@@ -35,11 +34,7 @@ void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::
 
 bool CComponentLoa::HasGodDied() const { return false; }
 
-// Stand-ins for the usable compound's range and user calls and the
-// inventory's weapon slot (the weapon is only stored, and dropping it is only
-// told; see the header).
-void CComponentInventory::EquipWeapon(const CHandle<CEntity>& item) { weapon.entity = item; }
-void CComponentInventory::DropCurrentWeapon() { Tell(*this, "DropCurrentWeapon"); }
+// Stand-ins for the usable compound's range and user calls (see the header).
 void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }
 void CComponentUsableCompound::ReleaseUser(const CHandle<CEntity>& user)
 {

@@ -31,8 +31,6 @@ protected:
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
 
-// Stand-ins: the usable compound's SetUserInRange and ReleaseUser, and the
-// inventory's EquipWeapon (which only stores the weapon) and
-// DropCurrentWeapon. Each body tells the watcher what was asked
-// ("SetUserInRange 1") and changes nothing else, until the usables and the
-// weapon slot land.
+// Stand-ins: the usable compound's SetUserInRange and ReleaseUser. Each body
+// tells the watcher what was asked ("SetUserInRange 1") and changes nothing
+// else, until the usables land.

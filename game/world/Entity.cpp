@@ -826,7 +826,7 @@ bool CEntity::ShouldCollideWith(CEntity* other)
     auto* pickup = static_cast<CComponentPickup*>(other->GetComponent(COMPONENT_PICKUP));
     if (inventory == nullptr || pickup == nullptr)
         return true;
-    return !(pickup->IsForSale() || inventory->TryPickUp(other));
+    return !(pickup->IsForSale() || inventory->TryPickUp(other->GetHandle()));
 }
 
 void CEntity::ReleaseArchetypeIfChanged()

@@ -52,15 +52,8 @@ void CLevelInfoManager::Clear()
 // The services of the written component classes that the world calls, until
 // their behaviour lands.
 
-#include "game/components/interaction/ComponentInventory.h"
 #include "game/components/ComponentStats.h"
 #include "game/rules/ComponentLoa.h"
-
-bool CComponentInventory::TryPickUp(CEntity*) { return false; }
-void CComponentInventory::SetGold(std::uint32_t value) { gold = std::min(value, kMaxGold); }
-void CComponentInventory::SetMedals(std::uint32_t value) { medals = std::min(value, kMaxMedals); }
-void CComponentInventory::AddResurrectSource(const CHandle<CEntity>& source) { resurrectSources.push_back(source); }
-void CComponentInventory::RemoveResurrectSource(const CHandle<CEntity>& source) { resurrectSources.remove(source); }
 
 void CComponentLoa::CreateLoa(std::uint8_t index)
 {

@@ -217,7 +217,10 @@ using CTestBuffs = CRecordingAs<CComponentBuffs>;
 class CTestInventory : public CRecordingAs<CComponentInventory> {
 public:
     CTestInventory(CEntity* entity, const IComponentDef* def) : CRecordingAs(entity, def) {}
-    bool TryPickUp(CEntity* pickup) override { return takes || CComponentInventory::TryPickUp(pickup); }
+    bool TryPickUp(const CHandle<CEntity>& item, std::int32_t* kind, std::int32_t* value) override
+    {
+        return takes || CComponentInventory::TryPickUp(item, kind, value);
+    }
     bool takes = false;
 };
 

@@ -339,7 +339,7 @@ void CComponentBrainPlayer::OnWorldEvent(const SWorldEvent& event)
     const auto* inventory = dynamic_cast<const CComponentInventory*>(self->GetComponent(COMPONENT_INVENTORY));
     if (inventory == nullptr)
         return;
-    CEntity* weapon = inventory->GetWeapon().entity.Get();
+    CEntity* weapon = inventory->GetWeapon().Get();
     if (weapon == nullptr) {
         SetShootMode(SHOOT_MODE_NORMAL);
         weaponByte = 0;

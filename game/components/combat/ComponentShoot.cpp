@@ -128,7 +128,7 @@ CWorld* CComponentShoot::World() const
 CHandle<CEntity> CComponentShoot::CurrentWeapon() const
 {
     const CComponentInventory* inventory = InventoryOf(GetEntity());
-    return inventory ? inventory->GetWeapon().entity : CHandle<CEntity>();
+    return inventory ? inventory->GetWeapon() : CHandle<CEntity>();
 }
 
 std::int32_t CComponentShoot::WeaponKind(const CEntity& weapon) const

@@ -123,12 +123,15 @@ TEST_F(ActionListTest, LoadingKeepsTheChildrenOfKnownKindsThatLoaded)
         {"unregistered kind", "{ *TYPE \"REGISTER\" *ID \"x\" } " + Children(1), {"0"}, false},
         {"failed load", Children(1) + "{ *TYPE \"SPAWN\" *ID \"x\" *FAIL 1 }", {"0"}, false},
     };
+    // REGISTER taken out of the table for the unregistered case.
+    const SActionKindMakers kept = RegisterActionKind(ACTION_REGISTER, {});
     for (const SCase& test : cases) {
         CList list;
         list.Load(test.text);
         EXPECT_EQ(list.DefIds(), test.ids) << test.name;
         EXPECT_EQ(list.IsRandom(), test.random) << test.name;
     }
+    RegisterActionKind(ACTION_REGISTER, kept);
 }
 
 TEST_F(ActionListTest, LoadingAgainAppendsAndClearingEmpties)

@@ -340,10 +340,10 @@ TEST_F(ComponentClasses, CharacterConstructionValuesHoldUntilInitAndPostInitRepl
     const auto& inventory = As<CComponentInventory>(inventoryBare);
     EXPECT_EQ(inventory.GetInventorySlotCount(), 3);
     EXPECT_EQ(inventory.GetRelicSlotCount(), 1);
-    EXPECT_EQ(inventory.GetWeapon().archetype, SInventoryItem::kNoArchetype);
-    for (const SInventoryItem& item : inventory.GetItems()) {
-        EXPECT_EQ(item.archetype, SInventoryItem::kNoArchetype);
-        EXPECT_FALSE(item.entity.IsValid());
+    EXPECT_EQ(inventory.GetWeaponSlot().archetypeId, -1);
+    for (const SInventorySlot& slot : inventory.GetSlots()) {
+        EXPECT_EQ(slot.archetypeId, -1);
+        EXPECT_FALSE(slot.item.IsValid());
     }
 
     SBare physicBare = MakeBare(&manager, COMPONENT_PHYSIC);
@@ -373,7 +373,7 @@ TEST_F(ComponentClasses, TakeDamageReadsItsShieldAndDamageSwitchAtInit)
     EXPECT_FLOAT_EQ(health.GetHealth(), 4.0f);
 }
 
-TEST_F(ComponentClasses, GoldAndMedalsAreClampedAndResurrectSourcesKeepTheirOrder)
+TEST_F(ComponentClasses, GoldAndMedalsAreClamped)
 {
     struct SCase {
         std::uint32_t given;
@@ -390,17 +390,6 @@ TEST_F(ComponentClasses, GoldAndMedalsAreClampedAndResurrectSourcesKeepTheirOrde
         EXPECT_EQ(inventory.GetGold(), c.gold) << c.given;
         EXPECT_EQ(inventory.GetMedals(), c.medals) << c.given;
     }
-
-    CEntity first;
-    first.CreateHandleData();
-    CEntity second;
-    second.CreateHandleData();
-    inventory.AddResurrectSource(first.GetHandle());
-    inventory.AddResurrectSource(second.GetHandle());
-    inventory.AddResurrectSource(first.GetHandle());
-    inventory.RemoveResurrectSource(first.GetHandle());
-    ASSERT_EQ(inventory.GetResurrectSources().size(), 1u);
-    EXPECT_EQ(inventory.GetResurrectSources().front().Get(), &second);
 }
 
 TEST_F(ComponentClasses, ALoaOwnsOneGodAtATimeUntilDeinit)

@@ -99,6 +99,10 @@ protected:
         SpawnLog().clear();
         return weapon;
     }
+    static CEntity* Carried(const CHandle<CEntity>& shooter)
+    {
+        return dynamic_cast<CComponentInventory*>(shooter.Get()->GetComponent(COMPONENT_INVENTORY))->GetWeapon().Get();
+    }
     static CComponentShoot& Shoot(const CHandle<CEntity>& entity)
     {
         return *dynamic_cast<CComponentShoot*>(entity.Get()->GetComponent(COMPONENT_SHOOT));
@@ -255,10 +259,11 @@ TEST_F(ShootWorld, AWeaponOfCost25IsDroppedAfterItsFourthShot)
     for (int shot = 1; shot <= 3; ++shot) {
         ASSERT_TRUE(Fire(shooter, {0.0f, 0.0f, 1.0f}));
         EXPECT_FLOAT_EQ(info->GetPower(), 100.0f - 25.0f * shot);
-        EXPECT_EQ(Calls("DropCurrentWeapon"), 0);
+        EXPECT_EQ(Carried(shooter), gun.Get());
     }
     ASSERT_TRUE(Fire(shooter, {0.0f, 0.0f, 1.0f}));
-    EXPECT_EQ(Calls("DropCurrentWeapon"), 1);
+    EXPECT_EQ(Carried(shooter), nullptr);
+    EXPECT_TRUE(Entities().IsPendingDestruction(gun.Get()->GetId()));
 }
 
 // WEAPON_POWER 0 (or below) counted as 1: before, the cost was infinite and
@@ -272,7 +277,7 @@ TEST_F(ShootWorld, AWeaponPowerStatOfZeroCountsAsOne)
         auto* info = dynamic_cast<CComponentShootInfo*>(gun.Get()->GetComponent(COMPONENT_SHOOTINFO));
         ASSERT_TRUE(Fire(shooter, {0.0f, 0.0f, 1.0f}));
         EXPECT_FLOAT_EQ(info->GetPower(), 75.0f) << weaponPower;
-        EXPECT_EQ(Calls("DropCurrentWeapon"), 0) << weaponPower;
+        EXPECT_EQ(Carried(shooter), gun.Get()) << weaponPower;
     }
 }
 
