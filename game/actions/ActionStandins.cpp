@@ -25,11 +25,6 @@ IBehaviourTreeNode* CreateBehaviourTreeNode(const DefinitionBlock::CDefNodeRef& 
 #include "game/dungeon/RandomDungeon.h"
 #include "game/world/World.h"
 
-float GetLoaValueOf(const CComponentLoa&)
-{
-    return 0.0f;
-}
-
 void SpendGoldOf(CComponentInventory& inventory, std::uint32_t amount)
 {
     const std::uint32_t gold = inventory.GetGold();

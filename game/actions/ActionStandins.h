@@ -7,12 +7,7 @@
 #include <cstdint>
 
 class CComponentInventory;
-class CComponentLoa;
 class CWorld;
-
-// The value of the god the LOA component holds. Stand-in: the gods hold no
-// value yet, so 0.
-float GetLoaValueOf(const CComponentLoa& loa);
 
 // The inventory pays gold (never below 0). Stand-in: the gold is lowered in
 // place, without the inventory's notices.

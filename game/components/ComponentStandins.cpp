@@ -2,8 +2,6 @@
 
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/interaction/ComponentInventory.h"
-#include "game/rules/ComponentCast.h"
-#include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
 
 #include <sstream>
@@ -26,14 +24,6 @@ template <typename... Args> void Tell(const IComponent& component, const char* o
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
-
-void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
-void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::uint8_t skillIndex)
-{
-    Tell(*this, "SetSkillFromGod", int(godId), slot, int(skillIndex));
-}
-
-bool CComponentLoa::HasGodDied() const { return false; }
 
 // Stand-ins for the usable compound's range and user calls and the
 // inventory's weapon slot (the weapon is only stored, and dropping it is only

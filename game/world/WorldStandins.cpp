@@ -54,27 +54,9 @@ void CLevelInfoManager::Clear()
 
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/components/ComponentStats.h"
-#include "game/rules/ComponentLoa.h"
 
 bool CComponentInventory::TryPickUp(CEntity*) { return false; }
 void CComponentInventory::SetGold(std::uint32_t value) { gold = std::min(value, kMaxGold); }
 void CComponentInventory::SetMedals(std::uint32_t value) { medals = std::min(value, kMaxMedals); }
 void CComponentInventory::AddResurrectSource(const CHandle<CEntity>& source) { resurrectSources.push_back(source); }
 void CComponentInventory::RemoveResurrectSource(const CHandle<CEntity>& source) { resurrectSources.remove(source); }
-
-void CComponentLoa::CreateLoa(std::uint8_t index)
-{
-    DeleteLoa();
-    loa = new ILoa();
-    godIndex = index;
-}
-
-float CComponentLoa::GetLoaValue() const { return loa ? loa->GetValue() : 0.0f; }
-
-void CComponentLoa::StartLoa(float value)
-{
-    if (loa)
-        loa->Start(value);
-}
-
-CSkill* CreateSkill(const std::string&) { return nullptr; }
