@@ -124,7 +124,7 @@ TEST_F(LevelTest, AtMostTwoSkillsGoToTheCastSlotsAndTheCountGoesToTheSpawnRecord
     for (const char* name : {"L2", "L5", "L7"}) {
         offered[static_cast<std::size_t>(name[1] - '0')] = name;
         info->AddSkill(world.GetArchetypeManager(),
-                       ComponentTest::ParseBlock(std::string("{ *ID \"") + name + "\" *ACTIONS { { *TYPE \"SPAWN\" } } }"));
+                       ComponentTest::ParseBlock(std::string("*ID \"") + name + "\" *ACTIONS { { *TYPE \"SPAWN\" } }"));
     }
     for (int god = 0; god <= 3; ++god)
         info->AddGod("GOD", god == 3 ? offered : std::vector<std::string>());

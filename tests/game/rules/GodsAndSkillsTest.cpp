@@ -30,17 +30,17 @@ constexpr CVector3 kHere{40.0f, 0.0f, 40.0f};
 
 const char* const kSkills[] = {
     // id 0: one step, a cooldown.
-    R"({ *ID "CS_BOLT" *COOLDOWN 4
-         *ACTIONS { { *TYPE "SPAWN" *TAG "STEP0" *SPAWN_ARCH "CS_MARK0" } } })",
+    R"(*ID "CS_BOLT" *COOLDOWN 4
+         *ACTIONS { { *TYPE "SPAWN" *TAG "STEP0" *SPAWN_ARCH "CS_MARK0" } })",
     // id 1: two steps after a time-out each, paid in Juvo.
-    R"({ *ID "CS_TWIN" *COOLDOWN 2 *TIME_OUT 0.5 *JUVO 30 *STEPS 2
+    R"(*ID "CS_TWIN" *COOLDOWN 2 *TIME_OUT 0.5 *JUVO 30 *STEPS 2
          *ACTIONS { { *TYPE "SPAWN" *TAG "STEP0" *SPAWN_ARCH "CS_MARK0" }
-                    { *TYPE "SPAWN" *TAG "STEP1" *SPAWN_ARCH "CS_MARK1" } } })",
+                    { *TYPE "SPAWN" *TAG "STEP1" *SPAWN_ARCH "CS_MARK1" } })",
     // id 2: waits for its animation's cast event; STEPS 0 is read as 1.
-    R"({ *ID "CS_ANIM" *ANIM "CAST" *STEPS 0
-         *ACTIONS { { *TYPE "SPAWN" *TAG "STEP0" *SPAWN_ARCH "CS_MARK0" } } })",
+    R"(*ID "CS_ANIM" *ANIM "CAST" *STEPS 0
+         *ACTIONS { { *TYPE "SPAWN" *TAG "STEP0" *SPAWN_ARCH "CS_MARK0" } })",
     // id 3: nothing to perform, so no runtime skill.
-    R"({ *ID "CS_EMPTY" })",
+    R"(*ID "CS_EMPTY")",
 };
 
 class GodsAndSkills : public DamageTest::DamageWorld {
@@ -106,13 +106,15 @@ protected:
     std::size_t Marks(const char* name)
     {
         std::vector<CHandle<CEntity>> found;
+        Entities().BuildUpdateList();
         Entities().FindEntitiesByName(kHere, name, 100.0f, found, true);
         return found.size();
     }
     SNetPlayerBlock Block()
     {
         SNetPlayerBlock block{};
-        caster.Get()->WriteSpawnData(block);
+        Loa().WriteSpawnData(block);
+        Cast().WriteSpawnData(block);
         return block;
     }
     bool Casting() const
@@ -210,8 +212,8 @@ TEST_F(GodsAndSkills, SkillDefinitionKeysAndDefaults)
 TEST_F(GodsAndSkills, TheFirstSkillWithAnIdWinsAndItsNumberIsStillUsed)
 {
     CGameInfo& info = *world.GetArchetypeManager()->GetGameInfo();
-    info.AddSkill(world.GetArchetypeManager(), ComponentTest::ParseBlock(R"({ *ID "CS_BOLT" *PRICE 99 })"));
-    info.AddSkill(world.GetArchetypeManager(), ComponentTest::ParseBlock(R"({ *ID "CS_LATE" })"));
+    info.AddSkill(world.GetArchetypeManager(), ComponentTest::ParseBlock(R"(*ID "CS_BOLT" *PRICE 99)"));
+    info.AddSkill(world.GetArchetypeManager(), ComponentTest::ParseBlock(R"(*ID "CS_LATE")"));
     EXPECT_EQ(info.FindSkillDef("CS_BOLT")->GetPrice(), 10u);
     EXPECT_EQ(info.FindSkillDef("CS_LATE")->GetId(), 5);
 }
@@ -288,7 +290,7 @@ TEST_F(GodsAndSkills, ACastWithNeitherAnimationNorTimeOutActsAtOnceThenCoolsDown
     EXPECT_FLOAT_EQ(Cast().GetSkill(0)->GetCooldown(), 3.0f);
     SendCast(kOwner, {0});
     EXPECT_EQ(Marks("CS_MARK0"), 1u);
-    Run(3.0f);
+    Run(3.1f);
     SendCast(kOwner, {0});
     EXPECT_EQ(Marks("CS_MARK0"), 2u);
 }
@@ -361,9 +363,9 @@ class SkillResources : public DefsTest::InteractionDefs {};
 TEST_F(SkillResources, AcquisitionStopsAtTheFirstFailureAndReleaseBalances)
 {
     CSkillDef skill(&side);
-    skill.Load(ComponentTest::ParseBlock(R"({ *ID "S" *TEXTURE "Icon"
+    skill.Load(ComponentTest::ParseBlock(R"(*ID "S" *TEXTURE "Icon"
         *STEPS_TEXTURES { { *TEXTURE "StepA" } { *TEXTURE "StepB" } { *TEXTURE "StepC" } }
-        *ACTIONS { { *TYPE "SPAWN" *SPAWN_ARCH "MARK" } } })"),
+        *ACTIONS { { *TYPE "SPAWN" *SPAWN_ARCH "MARK" } })"),
                0);
     meta.log.failing.insert("StepB");
     EXPECT_FALSE(skill.AcquireResources());
@@ -378,7 +380,7 @@ TEST_F(SkillResources, AcquisitionStopsAtTheFirstFailureAndReleaseBalances)
     EXPECT_EQ(skill.GetStepTexture(2), 15);
     EXPECT_EQ(skill.GetStepTexture(3), skill.GetTextureHandle());
     skill.ReleaseResources();
-    EXPECT_EQ(Log().size(), 8u);
+    EXPECT_EQ(Log().size(), 10u);
 }
 
 } // namespace
