@@ -24,11 +24,6 @@ IBehaviourTreeNode* CreateBehaviourTreeNode(const DefinitionBlock::CDefNodeRef& 
 #include "game/dungeon/RandomDungeon.h"
 #include "game/world/World.h"
 
-float GetLoaValueOf(const CComponentLoa&)
-{
-    return 0.0f;
-}
-
 bool IsCellBlockedIn(const CWorld& world, const CVector3& position)
 {
     const CRandomDungeon* dungeon = world.GetRandomDungeon();

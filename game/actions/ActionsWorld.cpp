@@ -161,7 +161,7 @@ void CActionShoot::Perform(CHandle<CEntity> performer, CHandle<CEntity>, const f
     if (def.juvoRequired > 0) {
         CEntity* self = performer.Get();
         const auto* loa = self ? dynamic_cast<const CComponentLoa*>(self->GetComponent(COMPONENT_LOA)) : nullptr;
-        if (loa && !MeetsJuvoRequirement(GetLoaValueOf(*loa), def.juvoRequired))
+        if (loa && !MeetsJuvoRequirement(loa->GetLoaValue(), def.juvoRequired))
             return;
     }
     if (def.numShots > 0 && def.delay > 0.0f) {

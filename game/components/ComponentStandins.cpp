@@ -1,8 +1,6 @@
 #include "game/components/ComponentStandins.h"
 
 #include "game/components/ComponentUsableCompound.h"
-#include "game/rules/ComponentCast.h"
-#include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
 
 #include <sstream>
@@ -24,15 +22,6 @@ template <typename... Args> void Tell(const IComponent& component, const char* o
 } // namespace
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
-
-
-void CComponentLoa::AddCharge(float amount) { Tell(*this, "AddCharge", amount); }
-void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::uint8_t skillIndex)
-{
-    Tell(*this, "SetSkillFromGod", int(godId), slot, int(skillIndex));
-}
-
-bool CComponentLoa::HasGodDied() const { return false; }
 
 // Stand-ins for the usable compound's range and user calls (see the header).
 void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }

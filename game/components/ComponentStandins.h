@@ -17,9 +17,8 @@ class IComponent;
 class CIdleStatePatrol {};
 
 // The operations of other components that picking up, using and dropping an
-// item call, and whose own work has not landed (the god's AddCharge, the
-// physics component's DelayActivation and the cast's SetSkillFromGod that
-// the level calls): each body here tells the watcher,
+// item call, and whose own work has not landed: each body here tells the
+// watcher,
 // when there is one (the tests), which component was asked what
 // ("AddCharge 12"), and changes nothing else.
 class IComponentCallWatcher {

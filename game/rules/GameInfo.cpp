@@ -1,6 +1,7 @@
 #include "game/rules/GameInfo.h"
 
 #include "core/math/MathUtils.h"
+#include "game/rules/Skill.h"
 
 std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level)
 {
@@ -11,9 +12,19 @@ std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level)
 
 bool CGameInfo::Load(CArchetypeManager*) { return true; }
 
-bool CGameInfo::AcquireResources(CArchetypeManager*) { return true; }
+bool CGameInfo::AcquireResources(CArchetypeManager*)
+{
+    bool ok = true;
+    for (const auto& entry : skills)
+        ok = entry.second->AcquireResources() && ok;
+    return ok;
+}
 
-void CGameInfo::ReleaseResources(CArchetypeManager*) {}
+void CGameInfo::ReleaseResources(CArchetypeManager*)
+{
+    for (const auto& entry : skills)
+        entry.second->ReleaseResources();
+}
 
 // The stand-in keeps what was added by hand: it has no files to read again.
 void CGameInfo::Clear() {}
@@ -89,9 +100,36 @@ const SChallengeInfo* CGameInfo::GetChallengeDef(std::uint32_t index) const
     return found == challenges.end() ? nullptr : &found->second;
 }
 
-void CGameInfo::AddGod(const std::string& name)
+CGameInfo::CGameInfo() = default;
+
+CGameInfo::~CGameInfo() { Clear(); }
+
+void CGameInfo::AddGod(const std::string& name, std::vector<std::string> godSkills)
 {
     if (gods.size() >= kMaxGods)
         return;
-    gods.push_back({static_cast<std::uint8_t>(gods.size()), name});
+    gods.push_back({static_cast<std::uint8_t>(gods.size()), name, std::move(godSkills)});
+}
+
+void CGameInfo::AddSkill(CArchetypeManager* manager, const DefinitionBlock::CDefNodeRef& entry)
+{
+    auto skill = std::make_unique<CSkillDef>(manager);
+    skill->Load(entry, skillCounter++);
+    const std::string id = skill->GetIdString();
+    skills.try_emplace(id, std::move(skill));
+}
+
+const CSkillDef* CGameInfo::FindSkillDef(const std::string& id) const
+{
+    const auto found = skills.find(id);
+    return found == skills.end() ? nullptr : found->second.get();
+}
+
+const CSkillDef* CGameInfo::GetSkillDefById(std::int32_t id) const
+{
+    for (const auto& [key, skill] : skills) {
+        if (skill->GetId() == id)
+            return skill.get();
+    }
+    return nullptr;
 }

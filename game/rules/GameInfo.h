@@ -13,6 +13,10 @@
 #include <vector>
 
 class CArchetypeManager;
+class CSkillDef;
+namespace DefinitionBlock {
+class CDefNodeRef;
+}
 
 struct SBuffInfo {
     std::string name;
@@ -93,6 +97,14 @@ struct SPinInfo {
 struct SGodInfo {
     std::uint8_t index = 0;
     std::string name;
+    // SKILLS: skill ID strings; a position is a column of the profile's table.
+    std::vector<std::string> skills;
+
+    // Empty out of range.
+    std::string GetSkillName(std::size_t position) const
+    {
+        return position < skills.size() ? skills[position] : std::string();
+    }
 };
 
 // A price or reward at a dungeon level: base + base x (level - 1) x 0.2,
@@ -101,10 +113,10 @@ std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level);
 
 class CGameInfo {
 public:
-    CGameInfo() = default;
+    CGameInfo();
     CGameInfo(const CGameInfo&) = delete;
     CGameInfo& operator=(const CGameInfo&) = delete;
-    ~CGameInfo() { Clear(); }
+    ~CGameInfo();
 
     bool Load(CArchetypeManager* manager);
     bool AcquireResources(CArchetypeManager* manager);
@@ -128,6 +140,11 @@ public:
     const std::vector<STipInfo>& GetTips() const { return tips; }
     // The god table in index order.
     const std::vector<SGodInfo>& GetGods() const { return gods; }
+    const SGodInfo* GetGodDef(std::uint32_t index) const { return index < gods.size() ? &gods[index] : nullptr; }
+    // By ID string; null when none.
+    const CSkillDef* FindSkillDef(const std::string& id) const;
+    // The first in ID order with the id; null when none.
+    const CSkillDef* GetSkillDefById(std::int32_t id) const;
 
     // Filling by hand, for the callers' tests.
     void AddBuff(const std::string& name, EBuffType type = BUFF_TYPE_NONE);
@@ -139,7 +156,10 @@ public:
     void AddTip(const STipInfo& tip) { tips.push_back(tip); }
     static constexpr std::size_t kMaxGods = 16;
     // The next index; ignored once the profile's god places are taken.
-    void AddGod(const std::string& name);
+    void AddGod(const std::string& name, std::vector<std::string> skills = {});
+    // One skills.def entry: loaded with the next id, kept unless its ID is
+    // already in the table (the id is used either way).
+    void AddSkill(CArchetypeManager* manager, const DefinitionBlock::CDefNodeRef& entry);
 
 private:
     std::vector<std::unique_ptr<SBuffInfo>> buffs;
@@ -151,4 +171,6 @@ private:
     std::map<std::uint32_t, SChallengeInfo> challenges;
     std::vector<STipInfo> tips;
     std::vector<SGodInfo> gods;
+    std::map<std::string, std::unique_ptr<CSkillDef>> skills;
+    std::uint8_t skillCounter = 0;
 };

@@ -33,12 +33,3 @@ void SScoreCounters::Write(std::uint8_t out[kSize]) const
     Put32(p, score);
 }
 
-namespace {
-
-std::uint32_t gameInfoGodCount = 16;
-
-} // namespace
-
-std::uint32_t GetGameInfoGodCountStandin() { return gameInfoGodCount; }
-
-void SetGameInfoGodCountStandin(std::uint32_t count) { gameInfoGodCount = count; }

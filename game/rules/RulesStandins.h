@@ -47,7 +47,3 @@ protected:
     ~IRulesWorldLinks() = default;
 };
 
-// The number of gods the game info lists, until the game info carries its
-// gods: 16 unless a test sets another count.
-std::uint32_t GetGameInfoGodCountStandin();
-void SetGameInfoGodCountStandin(std::uint32_t count);

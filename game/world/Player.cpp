@@ -261,9 +261,9 @@ void CPlayer::ApplyGodAndSkills()
         }
         level->AssignSkills(god, skills);
     }
-    // An index past the game info's gods has no loa to make.
-    auto* loa = static_cast<CComponentLoa*>(entity->GetComponent(COMPONENT_LOA));
-    if (loa && god < GetGameInfoGodCountStandin())
+    // The index comes from the client: CreateLoa refuses one past the game
+    // info's gods.
+    if (auto* loa = static_cast<CComponentLoa*>(entity->GetComponent(COMPONENT_LOA)))
         loa->CreateLoa(god);
 }
 

@@ -48,26 +48,3 @@ void CLevelInfoManager::Clear()
     levels.clear();
     picks.clear();
 }
-
-// The services of the written component classes that the world calls, until
-// their behaviour lands.
-
-#include "game/components/ComponentStats.h"
-#include "game/rules/ComponentLoa.h"
-
-void CComponentLoa::CreateLoa(std::uint8_t index)
-{
-    DeleteLoa();
-    loa = new ILoa();
-    godIndex = index;
-}
-
-float CComponentLoa::GetLoaValue() const { return loa ? loa->GetValue() : 0.0f; }
-
-void CComponentLoa::StartLoa(float value)
-{
-    if (loa)
-        loa->Start(value);
-}
-
-CSkill* CreateSkill(const std::string&) { return nullptr; }

@@ -2,7 +2,7 @@
 // Stand-ins until their own work lands, each virtual or plain as its callers
 // need: the run map that the server reaches through the world (virtual so that
 // the server's tests can record what it asks of them), the start that a
-// drop's physics component is given, the god and the skill.
+// drop's physics component is given.
 // WorldStandins.cpp also holds the stand-in bodies of the services that the
 // world calls on the server component classes.
 
@@ -86,28 +86,6 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 class CEntity;
 class IComponentDef;
-
-// A god of the gods-and-skills rules. Stand-in: nothing to run but the
-// value it was started with; Stop is called before it is deleted.
-class ILoa {
-public:
-    virtual ~ILoa() = default;
-    virtual void Stop() {}
-    virtual void Start(float startValue) { value = startValue; }
-    virtual float GetValue() const { return value; }
-
-private:
-    float value = 0.0f;
-};
-
-// A skill of the gods-and-skills rules. Stand-in: no skill definitions yet.
-class CSkill {
-public:
-    virtual ~CSkill() = default;
-};
-// The skill of the name, owned by the caller. Stand-in: the game info has no
-// skill definitions, so there is none.
-CSkill* CreateSkill(const std::string& name);
 
 // What the world-event scripts ask of the level information until the world
 // holds it.

@@ -10,6 +10,7 @@
 #include "game/components/SnapshotLayout.h"
 #include "game/dungeon/RandomDungeon.h"
 #include "game/rules/ComponentCast.h"
+#include "game/rules/GameInfo.h"
 #include "game/rules/Quest.h"
 #include "game/rules/QuestManagerServer.h"
 #include "game/world/Archetype.h"
@@ -117,15 +118,25 @@ using LevelTest = CharacterWorld;
 
 TEST_F(LevelTest, AtMostTwoSkillsGoToTheCastSlotsAndTheCountGoesToTheSpawnRecord)
 {
+    // God 3 offers skills at positions 2, 5 and 7 (ids 0, 1 and 2).
+    CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
+    std::vector<std::string> offered(10);
+    for (const char* name : {"L2", "L5", "L7"}) {
+        offered[static_cast<std::size_t>(name[1] - '0')] = name;
+        info->AddSkill(world.GetArchetypeManager(),
+                       ComponentTest::ParseBlock(std::string("*ID \"") + name + "\" *ACTIONS { { *TYPE \"SPAWN\" } }"));
+    }
+    for (int god = 0; god <= 3; ++god)
+        info->AddGod("GOD", god == 3 ? offered : std::vector<std::string>());
     struct SCase {
         std::vector<std::uint8_t> skills;
         std::int32_t count;
-        std::vector<std::string> calls;
+        std::uint8_t slots[2]; // the skill ids the cast slots hold afterwards
     };
     const SCase cases[] = {
-        {{2, 5, 9}, 2, {"SetSkillFromGod 3 0 2", "SetSkillFromGod 3 1 5"}},
-        {{7}, 1, {"SetSkillFromGod 3 0 7"}},
-        {{}, 0, {}},
+        {{2, 5, 9}, 2, {0, 1}},
+        {{7}, 1, {2, 1}},
+        {{}, 0, {2, 1}},
     };
     for (const SCase& c : cases) {
         const CHandle<CEntity> avatar = AvatarOf(0);
@@ -135,10 +146,12 @@ TEST_F(LevelTest, AtMostTwoSkillsGoToTheCastSlotsAndTheCountGoesToTheSpawnRecord
         level->AssignSkills(3, c.skills);
         EXPECT_EQ(level->GetGodId(), 3);
         EXPECT_EQ(level->GetAssignedSkillCount(), c.count);
-        EXPECT_EQ(calls, c.calls);
         SNetPlayerBlock block;
         level->WriteSpawnData(block);
         EXPECT_EQ(block.levelByte, c.count);
+        Of<CComponentCast>(avatar, COMPONENT_CAST)->WriteSpawnData(block);
+        EXPECT_EQ(block.castSlots[0], c.slots[0]);
+        EXPECT_EQ(block.castSlots[1], c.slots[1]);
     }
 }
 

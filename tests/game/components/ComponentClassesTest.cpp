@@ -37,6 +37,7 @@
 #include "game/rules/ComponentBuffs.h"
 #include "game/world/WorldStandins.h"
 #include "game/rules/ComponentCast.h"
+#include "game/rules/Skill.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"
 #include "game/world/Entity.h"
@@ -392,20 +393,17 @@ TEST_F(ComponentClasses, GoldAndMedalsAreClamped)
     }
 }
 
-TEST_F(ComponentClasses, ALoaOwnsOneGodAtATimeUntilDeinit)
+TEST_F(ComponentClasses, ALoaWithoutGameInfoMakesNoGod)
 {
     SBare bare = MakeBare(&manager, COMPONENT_LOA);
     auto& loa = As<CComponentLoa>(bare);
     EXPECT_EQ(loa.GetLoa(), nullptr);
-    loa.CreateLoa(3);
-    EXPECT_NE(loa.GetLoa(), nullptr);
-    EXPECT_EQ(loa.GetGodIndex(), 3);
-    // The first god is deleted (the leak checker sees it otherwise).
-    loa.CreateLoa(5);
-    EXPECT_EQ(loa.GetGodIndex(), 5);
-    loa.Deinit();
+    loa.CreateLoa(0);
     EXPECT_EQ(loa.GetLoa(), nullptr);
-    loa.CreateLoa(1); // deleted by the destructor
+    EXPECT_FLOAT_EQ(loa.GetLoaValue(), 0.0f);
+    loa.AddCharge(10.0f);
+    EXPECT_FLOAT_EQ(loa.GetLoaValue(), 0.0f);
+    EXPECT_FALSE(loa.InvokeLoa(0.0f));
 }
 
 TEST_F(ComponentClasses, NavigationAndCastConstructionValuesHoldUntilInitReplacesThem)

@@ -8,6 +8,7 @@
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentBuffs.h"
 #include "game/rules/ComponentCast.h"
+#include "game/rules/Skill.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"
 #include "game/world/ArchetypeManager.h"
@@ -295,7 +296,10 @@ TEST_F(ServerClassesWorld, DestroyingAnEntityOfEveryFamilyLeavesNoBodyEntityOrBu
     cast->SetSkill(0, new CSkill());
     auto* loa = Component<CComponentLoa>(player, COMPONENT_LOA);
     ASSERT_NE(loa, nullptr);
+    for (int god = 0; god < 3; ++god)
+        world.GetArchetypeManager()->GetGameInfo()->AddGod("GOD");
     loa->CreateLoa(2);
+    ASSERT_NE(loa->GetLoa(), nullptr);
     auto* buffs = Component<CComponentBuffs>(player, COMPONENT_BUFFS);
     ASSERT_NE(buffs, nullptr);
     CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();

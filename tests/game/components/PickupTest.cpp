@@ -376,15 +376,19 @@ TEST_F(PickupTest, AnItemMeantToGoIsDestroyedWhenPicked)
 TEST_F(PickupTest, OrbsHealAndExperienceChargesTheGodOfThePicker)
 {
     LoadItem("PICKUP_XP", "*PICKUPTYPE \"EXPERIENCE\" *VALUE 7 *DESTROY_AFTER_PICK 1");
-    const CHandle<CEntity> picker = SpawnPicker();
+    const CHandle<CEntity> picker = SpawnPicker("*HEALTH 200 *ORBS_HEAL_MODIFIER 150 *JUVOMULTIPLIER 1.5");
     auto* health = dynamic_cast<CComponentTakeDamage*>(picker.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
     ASSERT_NE(health, nullptr);
     health->SetHealth(100.0f);
+    world.GetArchetypeManager()->GetGameInfo()->AddGod("GOD");
+    auto* loa = dynamic_cast<CComponentLoa*>(picker.Get()->GetComponent(COMPONENT_LOA));
+    ASSERT_NE(loa, nullptr);
+    loa->CreateLoa(0);
     // 25 x 200 x 0.01 x 150 x 0.01.
     PickupOf(Spawn("PICKUP_HEALTHORB"))->PickUp(picker);
     PickupOf(Spawn("PICKUP_XP"))->PickUp(picker);
     EXPECT_EQ(health->GetHealth(), 175u);
-    EXPECT_EQ(CallsOf(picker), (std::vector<std::string>{"AddCharge 7"}));
+    EXPECT_FLOAT_EQ(loa->GetLoaValue(), 10.5f);
 
     // Health without stats, or stats without health, heals nothing.
     calls.calls.clear();

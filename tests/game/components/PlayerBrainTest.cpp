@@ -64,6 +64,7 @@ protected:
         lobber.index = 7;
         lobber.name = "PB_LOBBER";
         info->AddWeapon(lobber);
+        info->AddGod("PB_GOD");
         for (const char* file : {"Archetypes/PlayerBrain/Hero.def", "Archetypes/Rules/FrenzyTarget.def",
                                  "Archetypes/Rules/TavorakExplosion.def"}) {
             CArchetype* archetype = world.GetArchetypeManager()->LoadArchetypeFile(file);

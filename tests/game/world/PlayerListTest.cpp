@@ -6,6 +6,8 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentLoa.h"
+#include "game/rules/GameInfo.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/rules/RulesStandins.h"
 #include "game/session/Snapshot.h"
 #include "game/world/EntityManager.h"
@@ -453,10 +455,13 @@ TEST_F(PlayerListTest, AGodIndexBeyondTheTableOrTheGameInfosGodsMakesNoLoaAndNoS
         bool loa;
         std::int32_t skills;
     };
-    const SCase cases[] = {{16, 3, true, 2}, {16, 16, false, 0}, {16, 200, false, 0}, {4, 4, false, 2},
-                           {4, 3, true, 2}};
+    // The game info's gods only grow, so the cases go by god count.
+    const SCase cases[] = {{4, 4, false, 2}, {4, 3, true, 2}, {16, 3, true, 2}, {16, 16, false, 0},
+                           {16, 200, false, 0}};
+    CGameInfo* gameInfo = world.GetArchetypeManager()->GetGameInfo();
     for (const SCase& c : cases) {
-        SetGameInfoGodCountStandin(c.gods);
+        while (gameInfo->GetGods().size() < c.gods)
+            gameInfo->AddGod("GOD");
         SProfileData info;
         info.selectedGod = c.god;
         for (int god = 0; god < SProfileData::kGodCount; ++god) {
@@ -474,7 +479,6 @@ TEST_F(PlayerListTest, AGodIndexBeyondTheTableOrTheGameInfosGodsMakesNoLoaAndNoS
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->GetAssignedSkillCount(), c.skills) << int(c.god);
     }
-    SetGameInfoGodCountStandin(16);
 }
 
 TEST_F(PlayerListTest, ARespawnKeepsThePurseAndRestoresHealth)
