@@ -159,7 +159,9 @@ void CComponentBehaviourTree::Update(float dt)
             // Never evaluated in the frame the wait runs out: in the next.
             if (CompareFloats(waitTime, 0.0f, GetEpsilon()) > 0) {
                 waitTime -= dt;
-                if (waitTime <= 0.0f) {
+                // Within the tolerance counts as run out: a remainder left by
+                // the frame steps would hold the target for good.
+                if (CompareFloats(waitTime, 0.0f, GetEpsilon()) <= 0) {
                     waitTime = 0.0f;
                     SetTarget(CHandle<CEntity>());
                 }
