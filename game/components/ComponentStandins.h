@@ -12,10 +12,6 @@
 class CArchetypeManager;
 class IComponent;
 
-// The patrol state of a behaviour-tree brain. Stand-in: holds nothing until
-// the brains' behaviour lands.
-class CIdleStatePatrol {};
-
 // The operations of other components that picking up, using and dropping an
 // item call, and whose own work has not landed: each body here tells the
 // watcher,
