@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <string>
 
 #if defined(__has_feature)
@@ -133,27 +132,43 @@ TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
 TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServer)
 {
     ASSERT_TRUE(ReachLevel());
+    // The avatar joins at the world's origin, outside the level's rooms: it
+    // walks from the stage entry, on the floor and clear of the outer walls.
+    ASSERT_TRUE(game.PlacePlayersAtStageEntry()) << "no avatar placed at a stage entry";
+    for (int i = 0; i < 10; ++i)
+        game.Frame();
+    const std::uint8_t slot = client->GetLocalPlayerIndex();
     CVector3 start;
-    ASSERT_TRUE(game.GetServerAvatarPosition(client->GetLocalPlayerIndex(), start)) << "the server has no avatar";
+    ASSERT_TRUE(game.GetServerAvatarPosition(slot, start)) << "the server has no avatar";
     client->script = [](int, SControlsState& controls) {
         controls.keys.reset();
         controls.keys.set(kKeyD);
     };
     for (int i = 0; i < 90; ++i)
         game.Frame();
+    CVector3 released;
+    ASSERT_TRUE(game.GetServerAvatarPosition(slot, released));
+    // Three seconds of walking cover metres, straight along +x.
+    EXPECT_GT(released.x - start.x, 3.0f);
+    EXPECT_NEAR(released.z, start.z, 0.05f);
+    EXPECT_NEAR(released.y, start.y, 0.05f) << "the avatar left the floor";
+
+    // Released, the body coasts on its damping; once it rests, the client's
+    // avatar settles on the server's place.
     client->script = [](int, SControlsState& controls) { controls.keys.reset(); };
-    // Standing still again, the server and the client settle on the same place.
-    for (int i = 0; i < 30; ++i)
-        game.Frame();
+    CVector3 previous = released;
+    int stillFrames = 0;
+    ASSERT_TRUE(game.RunUntil("the server's avatar at rest", 30s, [&] {
+        CVector3 now;
+        if (!game.GetServerAvatarPosition(slot, now))
+            return false;
+        stillFrames = (now - previous).Length() < 0.001f ? stillFrames + 1 : 0;
+        previous = now;
+        return stillFrames >= 10;
+    }));
     CVector3 end;
-    ASSERT_TRUE(game.GetServerAvatarPosition(client->GetLocalPlayerIndex(), end));
-    const float moved = end.x - start.x;
-    // Three seconds of walking cover metres; a few centimetres are the body settling.
-    if (std::fabs(moved) < 0.5f && std::fabs(end.z - start.z) < 0.5f)
-        GTEST_SKIP() << "the server's avatar did not walk (moved " << moved << " m along x, " << end.z - start.z
-                     << " m along z): the brain steers it, but the steering gives a damped body no speed yet";
-    // 90 steps of 1/30 s: three seconds at the avatar's speed, along +x.
-    EXPECT_GT(moved, 0.0f);
+    ASSERT_TRUE(game.GetServerAvatarPosition(slot, end));
+    EXPECT_GT(end.x, released.x);
     EXPECT_NEAR(end.z, start.z, 0.05f);
     const CVector3 predicted = client->GetClientWorld()->GetLocalPlayerPosition();
     EXPECT_NEAR(predicted.x, end.x, 0.05f);
