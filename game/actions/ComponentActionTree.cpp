@@ -276,10 +276,10 @@ float CComponentActionTree::GetOperandValue(const std::string& operand, bool& fo
     const std::string name(ParseOperandName(operand, modifiers));
     found = false;
     // Conditions first: a variable cannot hide one.
-    const float value = EvaluateCondition(name, found);
-    if (found)
-        return ApplyOperandModifiers(modifiers, value);
-    return context ? context->GetVariable(name, found) : 0.0f;
+    float value = EvaluateCondition(name, found);
+    if (!found && context)
+        value = context->GetVariable(name, found);
+    return found ? ApplyOperandModifiers(modifiers, value) : 0.0f;
 }
 
 void CComponentActionTree::GetEntityVariable(CHandle<CEntity>& out, const std::string& name, bool& found)
