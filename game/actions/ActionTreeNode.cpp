@@ -3,6 +3,8 @@
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
 #include "game/actions/ActionPerformer.h"
+#include "game/actions/ActionTreeNodeEffect.h"
+#include "game/actions/ActionTreeNodeMove.h"
 
 #include <array>
 #include <climits>
@@ -661,6 +663,25 @@ std::array<FActionTreeNodeMaker, kActionTreeNodeTypeCount>& Makers()
         table[ACTION_TREE_ADD_VAR] = &Make<CActionTreeNodeAddVar>;
         table[ACTION_TREE_MUL_VAR] = &Make<CActionTreeNodeMulVar>;
         table[ACTION_TREE_MOD_VAR] = &Make<CActionTreeNodeModVar>;
+        table[ACTION_TREE_JUMP] = &Make<CActionTreeNodeJump>;
+        table[ACTION_TREE_MOVE] = &Make<CActionTreeNodeMove>;
+        table[ACTION_TREE_FLEE] = &Make<CActionTreeNodeFlee>;
+        table[ACTION_TREE_EVADE] = &Make<CActionTreeNodeEvade>;
+        table[ACTION_TREE_STOP] = &Make<CActionTreeNodeStop>;
+        table[ACTION_TREE_FACE] = &Make<CActionTreeNodeFace>;
+        table[ACTION_TREE_ANIM] = &Make<CActionTreeNodeAnim>;
+        table[ACTION_TREE_SET_TARGET] = &Make<CActionTreeNodeSetTarget>;
+        table[ACTION_TREE_ACTION] = &Make<CActionTreeNodeAction>;
+        table[ACTION_TREE_SHOOT] = &Make<CActionTreeNodeShoot>;
+        table[ACTION_TREE_SELF_DESTROY] = &Make<CActionTreeNodeSelfDestroy>;
+        table[ACTION_TREE_SELF_EVENT] = &Make<CActionTreeNodeSelfEvent>;
+        table[ACTION_TREE_CHILD_EVENT] = &Make<CActionTreeNodeChildEvent>;
+        table[ACTION_TREE_WORLD_EVENT] = &Make<CActionTreeNodeWorldEvent>;
+        table[ACTION_TREE_ENABLE_COMPONENT] = &Make<CActionTreeNodeEnableComponent>;
+        table[ACTION_TREE_SPAWN] = &Make<CActionTreeNodeSpawn>;
+        table[ACTION_TREE_DESTROY] = &Make<CActionTreeNodeDestroy>;
+        table[ACTION_TREE_SOFT_ENABLE] = &Make<CActionTreeNodeSoftEnable>;
+        table[ACTION_TREE_PHYSIC_PARAM] = &Make<CActionTreeNodePhysicParam>;
         return table;
     }();
     return makers;

@@ -87,8 +87,8 @@ CActionTreeNode* CreateActionTreeNode(IActionPerformer* performer, const CAction
 
 using FActionTreeNodeMaker = CActionTreeNode* (*)(IActionPerformer* performer, const CActionTreeNodeDef* def,
                                                   CActionTreeNode* parent);
-// The control and variable kinds are there from the start; the acting kinds
-// register theirs. Gives back what was there; kinds outside the table are
+// Every kind is there from the start; a maker may be swapped (tests, the
+// fuzzer). Gives back what was there; kinds outside the table are
 // ignored.
 FActionTreeNodeMaker RegisterActionTreeNodeKind(EActionTreeNodeType type, FActionTreeNodeMaker maker);
 

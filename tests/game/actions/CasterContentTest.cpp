@@ -1,0 +1,107 @@
+// The shipped action-tree caster against a scripted player on the shipped
+// archetypes: it fires bursts and, when hurt, stops shooting to run.
+
+#include "core/files/FileSystem.h"
+#include "game/actions/ComponentActionTree.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/world/EntityManager.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
+#include "game/world/World.h"
+#include "platform/MessageBox.h"
+#include "tests/core/files/FilesTestUtil.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+class CasterContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::SetMessageBoxHeadless(true);
+        ASSERT_FALSE(scratch.Root().empty());
+        for (const char* folder : {"Archetypes", "AI"}) {
+            const std::filesystem::path to = scratch.Path(std::string("data/DataCommon/") + folder);
+            std::filesystem::create_directories(to);
+            for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/" + folder))
+                std::filesystem::copy_file(entry.path(), to / entry.path().filename());
+        }
+        std::filesystem::create_directories(scratch.Path("graphs"));
+        std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/data/AnimGraphs", scratch.Path("graphs/AnimGraphs"));
+        FilesTest::BuildArchive(scratch.Path("data/DataCommon/Graphs.pak"), scratch.Path("graphs/"));
+        ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
+        CFileSystem* fileSystem = GetFileSystem();
+        fileSystem->SetDataRoot(scratch.Path("data/"));
+        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
+        fileSystem->SetBasePath("");
+        world.SetServer(&server);
+        ASSERT_TRUE(world.Init(7, nullptr));
+    }
+    void TearDown() override
+    {
+        world.Clear();
+        DestroyFileSystem();
+    }
+    CHandle<CEntity> Spawn(const char* name, const CVector3& at)
+    {
+        const CHandle<CEntity> made =
+            world.GetEntityManager()->SpawnEntityWithDefaultTeam(name, at, {}, {}, -1, {}, 0, false, 0, 0);
+        EXPECT_NE(made.Get(), nullptr) << name;
+        return made;
+    }
+    // Steps while the player is held in place; the enemy shots counted.
+    int Run(int steps)
+    {
+        int shots = 0;
+        for (int i = 0; i < steps; ++i) {
+            player.Get()->Teleport(playerAt);
+            world.Update(1.0f / 30.0f);
+            for (std::uint16_t id = 0; id < 0xFFFF; ++id) {
+                const CEntity* entity = world.GetEntityManager()->GetEntityById(id).Get();
+                if (entity && entity->GetName() == "PROJ_ENEMY" && seen.insert(id).second)
+                    ++shots;
+            }
+        }
+        return shots;
+    }
+
+    FilesTest::CScratch scratch;
+    TestSupport::CRecordingWorldServer server;
+    CWorld world;
+    CHandle<CEntity> caster;
+    CHandle<CEntity> player;
+    CVector3 playerAt{14.0f, 0.0f, 0.0f};
+    std::set<std::uint16_t> seen;
+};
+
+TEST_F(CasterContentTest, TheCasterFiresBurstsAndStopsShootingWhenHurt)
+{
+    // The avatar of an active slot is the scripted player: held in place.
+    CPlayerList& players = *world.GetPlayerManager();
+    players.SetPlayerState(0, PLAYER_STATE_ACTIVE);
+    world.Update(1.0f / 30.0f);
+    player = players.GetPlayerInSlot(0)->GetEntityHandle();
+    caster = Spawn("ENEMY_AT", CVector3());
+    ASSERT_NE(caster.Get(), nullptr);
+    ASSERT_NE(player.Get(), nullptr);
+    ASSERT_NE(dynamic_cast<CComponentActionTree*>(caster.Get()->GetComponent(COMPONENT_BRAIN)), nullptr);
+
+    // It fires bursts of three at the player, again and again.
+    EXPECT_GE(Run(360), 6);
+
+    // Below 30 % health it stops shooting to run instead, once the round
+    // under way has ended.
+    auto* health = dynamic_cast<CComponentTakeDamage*>(caster.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(health, nullptr);
+    health->SetHealth(5.0f);
+    Run(100);
+    EXPECT_EQ(Run(90), 0);
+}
+
+} // namespace
