@@ -1,12 +1,14 @@
 #include "game/components/ComponentStandins.h"
 
-#include "game/components/ComponentUsableCompound.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentCast.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/world/Entity.h"
 
+#include <map>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -35,14 +37,38 @@ void CComponentCast::SetSkillFromGod(std::uint8_t godId, std::size_t slot, std::
 
 bool CComponentLoa::HasGodDied() const { return false; }
 
-// Stand-ins for the usable compound's range and user calls and the
-// inventory's weapon slot (the weapon is only stored, and dropping it is only
-// told; see the header).
+// Stand-ins for the inventory's weapon slot (the weapon is only stored, and
+// dropping it is only told; see the header).
 void CComponentInventory::EquipWeapon(const CHandle<CEntity>& item) { weapon.entity = item; }
 void CComponentInventory::DropCurrentWeapon() { Tell(*this, "DropCurrentWeapon"); }
-void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }
-void CComponentUsableCompound::ReleaseUser(const CHandle<CEntity>& user)
+
+
+namespace {
+
+std::vector<std::uint8_t>& SkillIds()
 {
-    const CEntity* entity = user.Get();
-    Tell(*this, "ReleaseUser", entity ? entity->GetId() : 0xFFFF);
+    static std::vector<std::uint8_t> ids;
+    return ids;
 }
+
+std::map<const CComponentCast*, std::set<std::uint8_t>>& HeldSkills()
+{
+    static std::map<const CComponentCast*, std::set<std::uint8_t>> held;
+    return held;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> GameInfoSkillIds(const CGameInfo*) { return SkillIds(); }
+void SetGameInfoSkillIds(std::vector<std::uint8_t> ids) { SkillIds() = std::move(ids); }
+bool CastHasSkill(const CComponentCast& cast, std::uint8_t skillId)
+{
+    const auto found = HeldSkills().find(&cast);
+    return found != HeldSkills().end() && found->second.contains(skillId);
+}
+void CastAddSkill(CComponentCast& cast, std::uint8_t skillId)
+{
+    HeldSkills()[&cast].insert(skillId);
+    Tell(cast, "AddSkill", int(skillId));
+}
+void ClearCastSkills() { HeldSkills().clear(); }

@@ -243,9 +243,9 @@ TEST_F(ComponentClasses, TheUsableBaseIsNeverBusyAndAnyoneMayUseIt)
     EXPECT_FALSE(usable.IsBusy());
     EXPECT_TRUE(usable.CanBeUsedBy(CHandle<CEntity>()));
     EXPECT_TRUE(usable.CanBeUsedBy(user.GetHandle()));
-    usable.ApplyUse(user.GetHandle(), 7);
+    usable.SetUser(user.GetHandle(), 1);
     EXPECT_EQ(usable.GetUser().Get(), &user);
-    EXPECT_EQ(usable.GetUseValue(), 7);
+    EXPECT_EQ(usable.GetForAllPlayers(), 1);
 }
 
 TEST_F(ComponentClasses, TheForcedArchetypeComesFromTheSpawnParametersOnly)
@@ -567,8 +567,8 @@ TEST_F(ComponentClasses, UsableKindsAnswerBusyFromTheirOwnState)
 {
     SBare drag = MakeBare(&manager, COMPONENT_USABLE_DRAG);
     EXPECT_FALSE(As<CComponentUsableDrag>(drag).IsBusy());
-    As<CComponentUsableDrag>(drag).SetBeingDragged(true);
-    EXPECT_TRUE(As<CComponentUsableDrag>(drag).IsBusy());
+    As<CComponentUsableDrag>(drag).HandleEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_STOP_BEING_DRAGGED));
+    EXPECT_FALSE(As<CComponentUsableDrag>(drag).IsBusy());
 
     SBare vendorBare = MakeBare(&manager, COMPONENT_USABLE_VENDOR);
     auto& vendor = As<CComponentUsableVendor>(vendorBare);
@@ -641,9 +641,9 @@ public:
         return types;
     }
     EComponentType GetType() const override { return GetDef()->GetType(); }
-    void ApplyUse(const CHandle<CEntity>& user, std::uint8_t value) override
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override
     {
-        CComponentUsable::ApplyUse(user, value);
+        CComponentUsable::SetUser(user, forAllPlayers);
         Record("use", GetType());
     }
     bool IsBusy() const override { return Busy().contains(GetType()); }
