@@ -697,7 +697,7 @@ protected:
 
 TEST_F(UsableCompound, AUseReachesEveryKindInOrderAndSpendsACharge)
 {
-    CComponentUsableCompound& usable = Make("*CHARGES 2\n*AUTO_USE 0");
+    CComponentUsableCompound& usable = Make("*CHARGES 2\n*COOLDOWN 0\n*AUTO_USE 0");
     EXPECT_EQ(usable.GetMaxCharges(), 2);
     EXPECT_EQ(usable.GetChargesLeft(), 2);
     EXPECT_FALSE(usable.IsAutoUse());
@@ -717,7 +717,7 @@ TEST_F(UsableCompound, AUseReachesEveryKindInOrderAndSpendsACharge)
 
 TEST_F(UsableCompound, UnlimitedChargesNeverRunOut)
 {
-    CComponentUsableCompound& usable = Make("*CHARGES -1");
+    CComponentUsableCompound& usable = Make("*CHARGES -1\n*COOLDOWN 0");
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(usable.Use(user.GetHandle()));
     EXPECT_EQ(usable.GetChargesLeft(), -1);
@@ -776,12 +776,18 @@ TEST_F(UsableCompound, AnyBusyKindKeepsTheUsableInUse)
     EXPECT_TRUE(usable.IsInUse(true));
 }
 
-TEST_F(UsableCompound, ApplyParamsRefillsTheCharges)
+TEST_F(UsableCompound, SpawnParametersSetTheChargesAndTheCooldown)
 {
     CComponentUsableCompound& usable = Make("*CHARGES 2");
     ASSERT_TRUE(usable.Use(user.GetHandle()));
     usable.ApplyParams(CComponentParams());
-    EXPECT_EQ(usable.GetChargesLeft(), 2);
+    EXPECT_EQ(usable.GetChargesLeft(), 1) << "nothing given, nothing changed";
+    CComponentParams params;
+    params.SetInt("CHARGES", 4);
+    params.SetFloat("COOLDOWN", 0.0f);
+    usable.ApplyParams(params);
+    EXPECT_EQ(usable.GetChargesLeft(), 4);
+    EXPECT_EQ(usable.GetMaxCharges(), 4);
 }
 
 // The same entity and definitions, over the brain family.

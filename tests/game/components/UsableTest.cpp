@@ -8,6 +8,8 @@
 #include "game/components/interaction/ComponentUsableEvent.h"
 #include "game/components/interaction/ComponentUsableSkill.h"
 #include "game/rules/DropManagerDef.h"
+#include "game/components/ComponentSet.h"
+#include "game/world/PlayerList.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +41,15 @@ protected:
     }
     template <class T> static T* Kind(const CHandle<CEntity>& entity, EComponentType type)
     {
-        return entity.Get() ? dynamic_cast<T*>(entity.Get()->FindComponent(COMPONENT_USABLE_COMPOUND, type))
-                            : nullptr;
+        CComponentUsableCompound* usable = Usable(entity);
+        CComponentSet* parts = usable ? usable->GetSubComponents() : nullptr;
+        return parts ? dynamic_cast<T*>(parts->GetComponent(type)) : nullptr;
     }
     // Only the first n slots stay connected.
     void KeepClients(int n)
     {
-        for (int slot = n; slot < kJoinedSlots; ++slot)
-            server->GetSlot(slot)->SetState(CLIENT_SLOT_FREE);
+        for (int slot = 0; slot < kJoinedSlots; ++slot)
+            server->GetSlot(slot)->SetState(slot < n ? CLIENT_SLOT_JOINED : CLIENT_SLOT_FREE);
     }
     static SNetEntityState Snapshot(CComponentUsableCompound& usable)
     {
@@ -57,10 +60,7 @@ protected:
     static std::uint32_t Flags(CComponentUsableCompound& usable) { return Snapshot(usable).*SnapshotLayout::kFlags; }
     std::size_t Drops() const
     {
-        std::size_t count = 0;
-        for (const CEntity* entity : world.GetEntityManager()->GetUpdateList())
-            count += entity && entity->GetName() == "WORLD_ENEMY";
-        return count;
+        return world.GetEntityManager()->GetEntityCount();
     }
     void UseGoldDrops()
     {
@@ -205,14 +205,19 @@ TEST_F(UsableWorld, EveryPlayerMustStandInsideWhenThereAreSeveralClients)
 
 TEST_F(UsableWorld, AVisibilityDistanceHidesTheReadyBitUntilAPlayerIsNear)
 {
-    const CHandle<CEntity> player = Spawn("WORLD_PLAYER", {10.0f, 0.0f, 0.0f});
+    CPlayerList& players = *world.GetPlayerManager();
+    players.SetPlayerState(0, PLAYER_STATE_ACTIVE);
+    players.PlacePlayer(0, {10.0f, 0.0f, 0.0f}, false);
+    Step();
     CComponentUsableCompound* far = Usable(Spawn("USE_BEACON"));
     CComponentUsableCompound* always = Usable(Spawn("USE_CRATE"));
-    Step();
+    far->Update(kTick);
+    always->Update(kTick);
     EXPECT_EQ(Flags(*far) & 0x100u, 0u);
     EXPECT_NE(Flags(*always) & 0x100u, 0u);
-    player.Get()->SetPosition({5.0f, 0.0f, 0.0f});
+    players.PlacePlayer(0, {5.0f, 0.0f, 0.0f}, false);
     Step();
+    far->Update(kTick);
     EXPECT_NE(Flags(*far) & 0x100u, 0u);
 }
 
@@ -234,13 +239,14 @@ TEST_F(UsableWorld, TheLockEntityShowsExactlyWhileLockedEnabledAndActive)
     usable->SetEnabled(true);
     EXPECT_TRUE(lock->IsActive());
     // Another zone's room leaves it locked; its own unlocks it.
-    world.BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_ROOM, sw.Get()->GetZoneId() + 1));
+    const std::int32_t zone = sw.Get()->GetZoneId();
+    usable->OnWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_ROOM, zone + 1));
     EXPECT_TRUE(usable->IsLocked());
-    world.BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ROOM_COMPLETE, sw.Get()->GetZoneId()));
+    usable->OnWorldEvent(SWorldEvent(WORLD_EVENT_ROOM_COMPLETE, zone));
     EXPECT_FALSE(usable->IsLocked());
     EXPECT_FALSE(lock->IsActive());
     // Unlocking an unlocked usable is harmless.
-    world.BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_ROOM, sw.Get()->GetZoneId()));
+    usable->OnWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_ROOM, zone));
     EXPECT_FALSE(usable->IsLocked());
 }
 
@@ -270,11 +276,8 @@ TEST_F(UsableWorld, TheRangeDecidesThePrompt)
 
 TEST_F(UsableWorld, DropUsablesThrowTheirCountAlongTheTurnedVelocity)
 {
-    Rewrite(CDropManagerDef::kFile, "{ *TYPE \"GOLD\" *ENTRIES {\n    { *ARCHETYPE \"WORLD_ENEMY\" *WEIGHT 1 }\n} }\n");
-    world.Clear();
-    server.reset();
-    ArchetypeTest::ArchetypeWorld::TearDown();
-    StartWorld(GAME_MODE_COOP);
+    Rewrite(CDropManagerDef::kFile, "{ *TYPE \"GOLD\" *ENTRIES {\n    { *ARCHETYPE \"DMG_VICTIM\" *WEIGHT 1 }\n} }\n");
+    ASSERT_TRUE(world.GetDropDefs()->Load(world.GetArchetypeManager()));
     UseGoldDrops();
     const CHandle<CEntity> hero = Hero(0);
     const CHandle<CEntity> urn = Spawn("USE_URN");
@@ -283,7 +286,7 @@ TEST_F(UsableWorld, DropUsablesThrowTheirCountAlongTheTurnedVelocity)
     EXPECT_EQ(def->GetMaxDrops(), 2u);
     const std::size_t before = Drops();
     ASSERT_TRUE(Usable(urn)->Use(hero));
-    EXPECT_EQ(Drops() - before, 2u);
+    EXPECT_EQ(Drops() - before, 3u) << "two drops and the archetype";
 
     // MAX_DROPS below MIN_DROPS is raised to it.
     const CHandle<CEntity> jar = Spawn("USE_JAR");
