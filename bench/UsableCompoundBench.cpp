@@ -97,6 +97,8 @@ bool StartWorld()
         }
         Usables().push_back(usable);
     }
+    // One step puts the placed avatars on the update list the search walks.
+    World().Update(kStep);
     return true;
 }
 
