@@ -274,7 +274,7 @@ TEST_F(UsableWorld, TheRangeDecidesThePrompt)
     EXPECT_FALSE(crate->IsPromptShown());
 }
 
-TEST_F(UsableWorld, DropUsablesThrowTheirCountAlongTheTurnedVelocity)
+TEST_F(UsableWorld, DropUsablesSpawnTheirCountAndAnInvertedSpanIsRaised)
 {
     Rewrite(CDropManagerDef::kFile, "{ *TYPE \"GOLD\" *ENTRIES {\n    { *ARCHETYPE \"DMG_VICTIM\" *WEIGHT 1 }\n} }\n");
     ASSERT_TRUE(world.GetDropDefs()->Load(world.GetArchetypeManager()));
