@@ -1,9 +1,11 @@
 #include "game/components/ComponentStandins.h"
 
-#include "game/components/ComponentUsableCompound.h"
 #include "game/world/Entity.h"
 
+#include <map>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -23,10 +25,32 @@ template <typename... Args> void Tell(const IComponent& component, const char* o
 
 void SetComponentCallWatcher(IComponentCallWatcher* watcher) { componentCallWatcher = watcher; }
 
-// Stand-ins for the usable compound's range and user calls (see the header).
-void CComponentUsableCompound::SetUserInRange(bool inRange) { Tell(*this, "SetUserInRange", inRange); }
-void CComponentUsableCompound::ReleaseUser(const CHandle<CEntity>& user)
+namespace {
+
+std::vector<std::uint8_t>& SkillIds()
 {
-    const CEntity* entity = user.Get();
-    Tell(*this, "ReleaseUser", entity ? entity->GetId() : 0xFFFF);
+    static std::vector<std::uint8_t> ids;
+    return ids;
 }
+
+std::map<const CComponentCast*, std::set<std::uint8_t>>& HeldSkills()
+{
+    static std::map<const CComponentCast*, std::set<std::uint8_t>> held;
+    return held;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> GameInfoSkillIds(const CGameInfo*) { return SkillIds(); }
+void SetGameInfoSkillIds(std::vector<std::uint8_t> ids) { SkillIds() = std::move(ids); }
+bool CastHasSkill(const CComponentCast& cast, std::uint8_t skillId)
+{
+    const auto found = HeldSkills().find(&cast);
+    return found != HeldSkills().end() && found->second.contains(skillId);
+}
+void CastAddSkill(CComponentCast& cast, std::uint8_t skillId)
+{
+    HeldSkills()[&cast].insert(skillId);
+    Tell(cast, "AddSkill", int(skillId));
+}
+void ClearCastSkills() { HeldSkills().clear(); }

@@ -1,9 +1,9 @@
 #include "game/components/ComponentUsable.h"
 
-void CComponentUsable::ApplyUse(const CHandle<CEntity>& newUser, std::uint8_t value)
+void CComponentUsable::SetUser(const CHandle<CEntity>& newUser, std::uint8_t allPlayers)
 {
     user = newUser;
-    useValue = value;
+    forAllPlayers = allPlayers;
 }
 
 void CComponentUsable::Deinit()

@@ -28,18 +28,20 @@ public:
     EComponentType GetBaseType() const override { return COMPONENT_USABLE; }
     void Deinit() override;
 
-    // One use now: the base keeps the user and the value; each kind then
-    // performs its effect.
-    virtual void ApplyUse(const CHandle<CEntity>& user, std::uint8_t value);
-    virtual void EndUse() {}
+    // One use now: the base keeps the user and the flag; each kind calls it
+    // first and then performs its effect.
+    virtual void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers);
+    // Called in every step the compound is ready again after a cooldown.
+    virtual void OnReady() {}
     // Whether the kind still holds the usable after a use.
     virtual bool IsBusy() const { return false; }
     virtual bool CanBeUsedBy(const CHandle<CEntity>&) const { return true; }
 
     const CHandle<CEntity>& GetUser() const { return user; }
-    std::uint8_t GetUseValue() const { return useValue; }
+    std::uint8_t GetForAllPlayers() const { return forAllPlayers; }
+    void ClearUser() { user.Reset(); }
 
 private:
     CHandle<CEntity> user;
-    std::uint8_t useValue = 0;
+    std::uint8_t forAllPlayers = 0;
 };

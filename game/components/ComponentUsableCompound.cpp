@@ -3,9 +3,24 @@
 #include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentSet.h"
+#include "core/BitStream.h"
+#include "game/components/ComponentParams.h"
+#include "core/math/MathUtils.h"
+#include "game/components/SnapshotLayout.h"
+#include "game/components/combat/ComponentTakeDamage.h"
+#include "game/session/Server.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityEvent.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
+#include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/PhysicBody.h"
+#include "game/world/physics/PhysicContact.h"
 #include "game/world/physics/PhysicShape.h"
 #include "game/world/physics/PhysicWorld.h"
+
+#include <algorithm>
 
 using namespace ComponentKeys;
 
@@ -112,14 +127,89 @@ const CComponentUsableCompoundDef* CComponentUsableCompound::CompoundDef() const
     return dynamic_cast<const CComponentUsableCompoundDef*>(GetDef());
 }
 
+CWorld* CComponentUsableCompound::World() const
+{
+    const CEntity* entity = GetEntity();
+    const CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
+    return entities ? entities->GetWorld() : nullptr;
+}
+
+template <typename F> void CComponentUsableCompound::ForEachPart(F&& f) const
+{
+    const CComponentSet* parts = GetSubComponents();
+    if (!parts)
+        return;
+    for (IComponent* part : parts->GetComponents()) {
+        if (auto* usable = dynamic_cast<CComponentUsable*>(part); usable && !f(*usable))
+            return;
+    }
+}
+
+namespace {
+
+constexpr float kRecentUseTime = 0.5f;
+constexpr std::uint32_t kPromptBit = 0x80;
+constexpr std::uint32_t kReadyVisibleBit = 0x100;
+constexpr std::uint32_t kRecentlyUsedBit = 0x200;
+constexpr std::uint32_t kInUseBit = 0x400;
+constexpr std::uint32_t kTimedUseBit = 0x800;
+constexpr std::uint32_t kSpentBit = 0x20000;
+constexpr std::uint32_t kNotReadyBit = 0x80000;
+constexpr std::uint32_t kLockedBit = 0x800000;
+constexpr std::uint32_t kNotReadyHighBit = 0x80000000u;
+constexpr std::uint32_t kPlayersMissingBit = 0x100;
+constexpr std::uint8_t kSphereTeam = 1;
+constexpr std::int32_t kSphereTeamTest = 1;
+
+bool IsPositive(float value) { return value > EPSILON; }
+
+void DisablePhysic(CEntity* entity)
+{
+    if (IComponent* physic = entity ? entity->GetComponent(COMPONENT_PHYSIC) : nullptr)
+        physic->SetEnabled(false);
+}
+
+} // namespace
+
 bool CComponentUsableCompound::Init()
 {
     bool ok = Compound::Init();
-    if (const CComponentUsableCompoundDef* def = CompoundDef()) {
-        maxCharges = def->GetCharges();
-        chargesLeft = maxCharges;
+    const CComponentUsableCompoundDef* def = CompoundDef();
+    CEntity* entity = GetEntity();
+    if (def) {
+        charges = chargesLeft = def->GetCharges();
+        cooldown = def->GetCooldown();
         autoUse = def->GetAutoUse();
-        useTime = def->GetUseTime();
+        visibilityDistance = def->GetVisibilityDistance();
+        cooldownTimer = 0.0f;
+        useTime = useTimer = def->GetUseTime();
+    }
+    CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
+    if (ok && def && !def->GetLockArchetype().empty()) {
+        if (entities)
+            lockEntity = entities->SpawnEntityWithDefaultTeam(def->GetLockArchetype(), entity->GetPosition(), {},
+                                                              entity->GetHandle(), entity->GetZoneId(),
+                                                              CComponentParamsMap(), 0, false, 0, 0);
+        ok = lockEntity.IsValid();
+        if (CEntity* lock = lockEntity.Get())
+            lock->SetActive(false, 0.0f);
+    }
+    if (ok && def && def->GetRequireAllPlayers()) {
+        CPhysicWorld* physics = ComponentPhysicWorld(entity);
+        if (physics && def->GetPlayerSphere())
+            allPlayersBody = physics->CreateBodySimple(false, COLLISION_GROUP_TRIGGERS, kSphereTeam, kSphereTeamTest,
+                                                       const_cast<CPhysicShape*>(def->GetPlayerSphere()),
+                                                       entity->GetPosition(), 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                                       PHYSIC_BODY_SENSOR);
+        ok = allPlayersBody != nullptr;
+        if (allPlayersBody) {
+            allPlayersBody->SetOwner(entity);
+            allPlayersBody->SetInWorld(true);
+        }
+    }
+    if (CWorld* world = World(); world && listeningTo == nullptr) {
+        world->AddWorldEventListener(this);
+        listeningTo = world;
     }
     SetInitialised(ok);
     return ok;
@@ -128,89 +218,289 @@ bool CComponentUsableCompound::Init()
 void CComponentUsableCompound::ApplyParams(const CComponentParams& params)
 {
     Compound::ApplyParams(params);
-    chargesLeft = maxCharges;
+    if (std::int32_t value = 0; params.TryGetInt("CHARGES", value))
+        charges = chargesLeft = value;
+    if (float value = 0.0f; params.GetFloat("COOLDOWN", value))
+        cooldown = value;
 }
 
 void CComponentUsableCompound::Deinit()
 {
+    if (listeningTo) {
+        listeningTo->RemoveWorldEventListener(this);
+        listeningTo = nullptr;
+    }
     DestroyOwnedEntity(GetEntity(), lockEntity);
-    DestroyOwnedBody(rangeSphere);
-    timedUser.Reset();
+    DestroyOwnedBody(allPlayersBody);
     timedUseRunning = false;
     Compound::Deinit();
 }
 
 void CComponentUsableCompound::Update(float dt)
 {
+    playersInsideLastStep = playersInsideThisStep;
+    playersInsideThisStep = 0;
+    const CWorld* world = World();
+    const IServer* server = world ? world->GetServer() : nullptr;
+    const int clients = server ? server->GetClientCount() : 1;
+    allPlayersInside = !(playersInsideLastStep < clients && clients != 1);
+
     Compound::Update(dt);
-    if (!timedUseRunning)
-        return;
-    useTimer -= dt;
-    if (useTimer > 0.0f || !timedUser.IsValid())
-        return;
-    Use(timedUser);
-    timedUseRunning = false;
-    timedUser.Reset();
+
+    if (IsPositive(cooldown)) {
+        if (!waitingForRelease) {
+            cooldownTimer -= dt;
+            if (cooldownTimer <= EPSILON) {
+                cooldownTimer = 0.0f;
+                ForEachPart([](CComponentUsable& part) {
+                    part.OnReady();
+                    return true;
+                });
+            }
+        } else if (!IsInUse(false)) {
+            cooldownTimer = cooldown;
+            waitingForRelease = false;
+        }
+    }
+
+    const CEntity* entity = GetEntity();
+    if (visibilityDistance == -1.0f) {
+        visible = true;
+    } else {
+        const CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
+        CHandle<CEntity> found;
+        visible = entities && entities->FindNearestByName(entity->GetPosition(), "PLAYER", visibilityDistance, found);
+    }
+
+    if (recentlyUsed) {
+        recentUseTimer += dt;
+        if (recentUseTimer >= kRecentUseTime)
+            recentlyUsed = false;
+    }
+
+    if (timedUseRunning) {
+        useTimer = std::clamp(useTimer - dt, 0.0f, useTime);
+        CEntity* user = GetUser().Get();
+        if (useTimer <= EPSILON && user != nullptr) {
+            useTimer = 0.0f;
+            user->SendEntityEvent(SEntityEvent::FromTypeAndName(ENTITY_EVENT_REVERT_SPECIAL_STATE, "USING"));
+            const CHandle<CEntity> stored = GetUser();
+            Use(stored);
+            timedUseRunning = false;
+        }
+    }
 }
 
-void CComponentUsableCompound::OnWorldEvent(const SWorldEvent&) {}
+void CComponentUsableCompound::OnCollision(const SPhysicContactEx& contact)
+{
+    Compound::OnCollision(contact);
+    if (allPlayersBody == nullptr || contact.ownBody != allPlayersBody)
+        return;
+    CEntity* other = contact.otherEntity.Get();
+    if (other == nullptr || !other->IsPlayer())
+        return;
+    const auto* health = dynamic_cast<const CComponentTakeDamage*>(other->GetComponent(COMPONENT_TAKE_DAMAGE));
+    if (health != nullptr && !health->IsDead())
+        ++playersInsideThisStep;
+}
+
+void CComponentUsableCompound::UpdateLockEntity(bool on)
+{
+    if (CEntity* lock = lockEntity.Get())
+        lock->SetActive(on, 0.0f);
+}
+
+void CComponentUsableCompound::OnActiveChanged(bool active, float delay)
+{
+    Compound::OnActiveChanged(active, delay);
+    UpdateLockEntity(active && IsEnabled() && locked);
+}
+
+void CComponentUsableCompound::SetEnabled(bool on)
+{
+    Compound::SetEnabled(on);
+    UpdateLockEntity(on && locked);
+}
+
+void CComponentUsableCompound::WriteSnapshot(SNetEntityState& state)
+{
+    Compound::WriteSnapshot(state);
+    const CComponentUsableCompoundDef* def = CompoundDef();
+    const bool ready = IsReady();
+    std::uint32_t bits = 0;
+    if (promptShown && ready)
+        bits |= kPromptBit;
+    if (ready && visible)
+        bits |= kReadyVisibleBit;
+    if (recentlyUsed)
+        bits |= kRecentlyUsedBit;
+    if (IsInUse(false))
+        bits |= kInUseBit;
+    if (timedUseRunning)
+        bits |= kTimedUseBit;
+    const bool exhausted = charges != -1 && chargesLeft <= 0;
+    const bool cooling = IsPositive(cooldown) && cooldownTimer > 0.0f;
+    if (def && def->GetUpdateFxState() && (exhausted || cooling))
+        bits |= kSpentBit;
+    if (!ready)
+        bits |= kNotReadyBit | kNotReadyHighBit;
+    if (locked)
+        bits |= kLockedBit;
+    state.*SnapshotLayout::kFlags |= bits;
+    if (def && def->GetRequireAllPlayers() && !allPlayersInside)
+        state.*SnapshotLayout::kFlags2 |= kPlayersMissingBit;
+    else
+        state.*SnapshotLayout::kFlags2 &= ~kPlayersMissingBit;
+}
+
+void CComponentUsableCompound::HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader)
+{
+    Compound::HandleMessage(command, playerIndex, reader);
+    ForEachPart([&](CComponentUsable& part) {
+        part.HandleMessage(command, playerIndex, reader);
+        return true;
+    });
+}
+
+void CComponentUsableCompound::OnWorldEvent(const SWorldEvent& event)
+{
+    const CEntity* entity = GetEntity();
+    if (!IsEnabled() || entity == nullptr || !entity->IsActive())
+        return;
+    if ((event.type == WORLD_EVENT_ACTIVATE_ROOM || event.type == WORLD_EVENT_ROOM_COMPLETE) &&
+        event.param == entity->GetZoneId())
+        Unlock();
+}
 
 bool CComponentUsableCompound::CanBeUsedBy(const CHandle<CEntity>& user) const
 {
-    const CComponentSet* parts = GetSubComponents();
-    if (!parts)
-        return true;
-    for (const IComponent* part : parts->GetComponents()) {
-        const auto* usable = dynamic_cast<const CComponentUsable*>(part);
-        if (usable && !usable->CanBeUsedBy(user))
-            return false;
+    bool allowed = Compound::CanBeUsedBy(user);
+    if (allowed) {
+        ForEachPart([&](CComponentUsable& part) {
+            allowed = part.CanBeUsedBy(user);
+            return allowed;
+        });
     }
-    return true;
+    return allowed;
 }
 
 bool CComponentUsableCompound::IsReady() const
 {
-    return IsEnabled() && chargesLeft != 0;
+    const CComponentUsableCompoundDef* def = CompoundDef();
+    const bool requireAll = def && def->GetRequireAllPlayers();
+    return IsEnabled() && chargesLeft != 0 && cooldownTimer <= EPSILON && !waitingForRelease &&
+           (allPlayersInside || !requireAll);
 }
 
 bool CComponentUsableCompound::Use(const CHandle<CEntity>& user)
 {
     if (!IsReady() || !CanBeUsedBy(user) || locked)
         return false;
-    if (useTime > 0.0f && !timedUseRunning) {
-        timedUser = user;
+    if (useTimer != 0.0f) {
+        if (timedUseRunning)
+            return false;
+        CComponentUsable::SetUser(user, 0);
         useTimer = useTime;
         timedUseRunning = true;
         return true;
     }
-    ApplyToParts(user);
-    if (maxCharges != -1 && chargesLeft > 0)
-        --chargesLeft;
-    return true;
-}
+    timedUseRunning = false;
+    promptShown = false;
+    recentlyUsed = true;
+    recentUseTimer = 0.0f;
 
-void CComponentUsableCompound::ApplyToParts(const CHandle<CEntity>& user)
-{
-    CComponentSet* parts = GetSubComponents();
-    if (!parts)
-        return;
-    for (IComponent* part : parts->GetComponents()) {
-        if (auto* usable = dynamic_cast<CComponentUsable*>(part))
-            usable->ApplyUse(user, 0);
+    const CComponentUsableCompoundDef* def = CompoundDef();
+    const std::uint8_t forAllPlayers = def && def->GetRequireAllPlayers() ? 1 : 0;
+    bool busy = false;
+    ForEachPart([&](CComponentUsable& part) {
+        part.SetUser(user, forAllPlayers);
+        busy = part.IsBusy() || busy;
+        return true;
+    });
+
+    CEntity* entity = GetEntity();
+    if (charges != -1) {
+        --chargesLeft;
+        if (chargesLeft == 0 && def && def->GetDisablePhysicWhenNoCharges())
+            DisablePhysic(entity);
     }
+    if (IsPositive(cooldown)) {
+        waitingForRelease = busy;
+        if (!busy)
+            cooldownTimer = cooldown;
+    }
+    CWorld* world = World();
+    if (def && def->GetWorldEvent() != WORLD_EVENT_NONE && world && entity)
+        world->BroadcastWorldEvent(SWorldEvent(def->GetWorldEvent(), entity->GetId()));
+    CEntity* userEntity = user.Get();
+    if (def && def->GetEvent() != ENTITY_EVENT_NONE && userEntity)
+        userEntity->SendEntityEvent(SEntityEvent::FromType(def->GetEvent()));
+    IServer* server = world ? world->GetServer() : nullptr;
+    if (server && entity && userEntity) {
+        const std::uint16_t id = entity->GetId();
+        const std::uint8_t payload[2] = {static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
+        server->SendLogicCommandToOwner(userEntity->GetOwnerPlayerIndex(), kUsedCommand, payload, sizeof payload);
+    }
+    return true;
 }
 
 bool CComponentUsableCompound::IsInUse(bool ignoreTimedUse) const
 {
     if (timedUseRunning && !ignoreTimedUse)
         return true;
-    const CComponentSet* parts = GetSubComponents();
-    if (!parts)
-        return false;
-    for (const IComponent* part : parts->GetComponents()) {
-        const auto* usable = dynamic_cast<const CComponentUsable*>(part);
-        if (usable && usable->IsBusy())
-            return true;
-    }
-    return false;
+    bool busy = false;
+    ForEachPart([&](CComponentUsable& part) {
+        busy = part.IsBusy();
+        return !busy;
+    });
+    return busy;
+}
+
+void CComponentUsableCompound::SetUserInRange(bool entered)
+{
+    if (entered)
+        ++usersInRange;
+    else if (usersInRange > 0)
+        --usersInRange;
+    promptShown = IsReady() && !IsInUse(false) && usersInRange > 0 && !locked;
+}
+
+void CComponentUsableCompound::ReleaseUser(const CHandle<CEntity>&)
+{
+    ClearUser();
+    useTimer = useTime;
+    timedUseRunning = false;
+}
+
+void CComponentUsableCompound::Lock()
+{
+    locked = true;
+    const CEntity* entity = GetEntity();
+    if (IsEnabled() && entity && entity->IsActive())
+        UpdateLockEntity(true);
+}
+
+void CComponentUsableCompound::Unlock()
+{
+    locked = false;
+    UpdateLockEntity(false);
+}
+
+bool CComponentUsableCompound::IsLockable() const
+{
+    const CComponentUsableCompoundDef* def = CompoundDef();
+    return def && def->IsLockable();
+}
+
+std::int32_t CComponentUsableCompound::GetTeamTest() const
+{
+    const CComponentUsableCompoundDef* def = CompoundDef();
+    return def ? def->GetTeamTest() : 0;
+}
+
+const std::string& CComponentUsableCompound::GetShowGuiMessage() const
+{
+    static const std::string none;
+    const CComponentUsableCompoundDef* def = CompoundDef();
+    return def ? def->GetShowGuiMessage() : none;
 }

@@ -17,6 +17,7 @@
 
 class CPhysicBody;
 class CPhysicShape;
+class CWorld;
 
 class CComponentUsableCompoundDef
     : public CComponentCompoundDef<CComponentUsableDef, COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND> {
@@ -109,63 +110,95 @@ private:
 };
 
 // One usable object with several kinds of use: it decides who may use it and
-// when (charges, lock, timed use) and tells every kind of each use.
+// when (charges, cooldown, lock, timed use, every player present) and tells
+// every kind of each use.
 class CComponentUsableCompound
     : public CComponentCompound<CComponentUsableDef, CComponentUsable, COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND>,
       public IWorldEventListener {
 public:
     using Compound = CComponentCompound<CComponentUsableDef, CComponentUsable, COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND>;
 
+    // Logic command telling the user's client which usable it used.
+    static constexpr std::uint16_t kUsedCommand = 30;
+
     CComponentUsableCompound(CEntity* entity, const IComponentDef* def) : Compound(entity, def) {}
     ~CComponentUsableCompound() override { CComponentUsableCompound::Deinit(); }
 
-    // Runs out a timed use: once its time is up the stored user's use happens.
     void Update(float dt) override;
-    // The compound's Init, then the charges, the auto-use flag and the use
-    // time from the definition.
+    // The compound's Init, the definition's values, the lock entity (spawned
+    // inactive) and the all-players sphere; always listens to world events.
     bool Init() override;
-    // The charges left back to the maximum.
+    // "CHARGES" refills to a new count, "COOLDOWN" replaces the cooldown.
     void ApplyParams(const CComponentParams& params) override;
-    // Destroys the lock entity and the range sphere, then the compound's.
     void Deinit() override;
+    void OnCollision(const SPhysicContactEx& contact) override;
+    void OnActiveChanged(bool active, float delay) override;
+    void SetEnabled(bool on) override;
+    void WriteSnapshot(SNetEntityState& state) override;
+    void HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader) override;
     // Every part in turn; the first that refuses decides.
     bool CanBeUsedBy(const CHandle<CEntity>& user) const override;
+    // A room activated or completed in the usable's zone unlocks it.
     void OnWorldEvent(const SWorldEvent& event) override;
 
-    // Refused (false) while not ready, refused by a part or locked. With a
-    // use time the first call keeps the user and starts the timed use;
-    // otherwise every part applies the use and a charge goes (none with a
-    // maximum of -1).
-    bool Use(const CHandle<CEntity>& user);
+    // False (and nothing happens) while not ready, refused or locked. With a
+    // use time the first call keeps the user and starts the countdown; the
+    // use itself comes when the countdown ends.
+    virtual bool Use(const CHandle<CEntity>& user);
     // A timed use running (unless ignored), or any part busy.
-    bool IsInUse(bool ignoreTimedUse) const;
+    virtual bool IsInUse(bool ignoreTimedUse) const;
     // A user came within (or left) the compound's range.
-    void SetUserInRange(bool inRange);
-    // The user stops a use it holds.
+    void SetUserInRange(bool entered);
+    // The user stops: an interrupted timed use starts over next time.
     void ReleaseUser(const CHandle<CEntity>& user);
 
-    // Enabled with charges left.
     bool IsReady() const;
     bool IsAutoUse() const { return autoUse; }
+    std::int32_t GetTeamTest() const;
+    const std::string& GetShowGuiMessage() const;
     bool IsLocked() const { return locked; }
-    void Lock() { locked = true; }
-    void Unlock() { locked = false; }
-    std::int32_t GetMaxCharges() const { return maxCharges; }
+    bool IsLockable() const;
+    void Lock();
+    void Unlock();
+    std::int32_t GetMaxCharges() const { return charges; }
     std::int32_t GetChargesLeft() const { return chargesLeft; }
+    float GetCooldownTimer() const { return cooldownTimer; }
+    float GetUseTimer() const { return useTimer; }
+    bool IsTimedUseRunning() const { return timedUseRunning; }
+    bool IsPromptShown() const { return promptShown; }
+    bool IsVisible() const { return visible; }
+    bool AreAllPlayersInside() const { return allPlayersInside; }
+    int GetUsersInRange() const { return usersInRange; }
     const CHandle<CEntity>& GetLockEntity() const { return lockEntity; }
+    const CPhysicBody* GetAllPlayersBody() const { return allPlayersBody; }
 
 private:
     const CComponentUsableCompoundDef* CompoundDef() const;
-    void ApplyToParts(const CHandle<CEntity>& user);
+    CWorld* World() const;
+    // Every part, in list order.
+    template <typename F> void ForEachPart(F&& f) const;
+    void UpdateLockEntity(bool on);
 
-    std::int32_t maxCharges = 1; // -1 unlimited
-    std::int32_t chargesLeft = 1;
+    int charges = 1;
+    int chargesLeft = 1;
+    float cooldown = 0.0f;
+    float cooldownTimer = 0.0f;
+    bool waitingForRelease = false;
+    float recentUseTimer = 0.0f;
+    bool recentlyUsed = false;
+    bool promptShown = false;
     bool autoUse = true;
-    bool locked = false;
-    bool timedUseRunning = false;
-    float useTime = 0.0f;
+    bool visible = false;
+    float visibilityDistance = 0.0f;
     float useTimer = 0.0f;
-    CHandle<CEntity> timedUser;
+    float useTime = 0.0f;
+    bool timedUseRunning = false;
+    int usersInRange = 0;
+    bool locked = false;
     CHandle<CEntity> lockEntity;
-    CPhysicBody* rangeSphere = nullptr; // owned
+    CPhysicBody* allPlayersBody = nullptr; // owned
+    bool allPlayersInside = false;
+    int playersInsideLastStep = 0;
+    int playersInsideThisStep = 0;
+    CWorld* listeningTo = nullptr;
 };

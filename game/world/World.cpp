@@ -143,6 +143,7 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
 
 void CWorld::Clear()
 {
+    offeredSkills.clear();
     levelHolder.reset();
     dungeonMaster.reset();
     ruleState.reset();
@@ -501,6 +502,7 @@ bool CWorld::ChangeLevel(const std::string& templateName, std::uint32_t levelInd
     SLevelLoadRequest request;
     request.levelIndex = levelIndex;
     request.templateName = templateName;
+    offeredSkills.clear();
     return levelHolder->LoadLevel(request);
 }
 
@@ -510,7 +512,13 @@ bool CWorld::LoadLevelFromInfo(std::int32_t a, std::int32_t b, std::int32_t c, s
     return !name.empty() && ChangeLevel(name, levelIndex);
 }
 
-bool CWorld::ChangeLevelNow() { return levelHolder && levelHolder->HandleTransition(transition); }
+bool CWorld::ChangeLevelNow()
+{
+    if (!levelHolder)
+        return false;
+    offeredSkills.clear();
+    return levelHolder->HandleTransition(transition);
+}
 
 void CWorld::BeginMapChange()
 {
@@ -547,6 +555,7 @@ bool CWorld::IsIdReusable(std::uint16_t id) const { return !server || server->Is
 void CWorld::BeginLevelLoad(const CLevelInfo* level)
 {
     currentZone = lastZone = kNoZone;
+    offeredSkills.clear();
     BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_DUNGEON_CHANGED));
     if (server)
         server->SetLevelToLoad(level);

@@ -214,13 +214,18 @@ public:
     // In percent; read by the special-enemy component when it initialises.
     float GetSpecialEnemyChance() const { return specialEnemyChance; }
     const SGameSettings& GetGameSettings() const { return settings; }
-    // Each id at most once.
-    void AddUsableSkillId(std::int32_t id)
+    // The skills usables have offered this level, each id at most once, so
+    // that no two offer the same.
+    void MarkSkillOffered(std::uint8_t id)
     {
-        if (std::find(usableSkillIds.begin(), usableSkillIds.end(), id) == usableSkillIds.end())
-            usableSkillIds.push_back(id);
+        if (std::find(offeredSkills.begin(), offeredSkills.end(), id) == offeredSkills.end())
+            offeredSkills.push_back(id);
     }
-    const std::vector<std::int32_t>& GetUsableSkillIds() const { return usableSkillIds; }
+    bool IsSkillOffered(std::uint8_t id) const
+    {
+        return std::find(offeredSkills.begin(), offeredSkills.end(), id) != offeredSkills.end();
+    }
+    const std::vector<std::uint8_t>& GetOfferedSkills() const { return offeredSkills; }
 
     // For tests that run parts without Init.
     void SetPhysicWorld(std::unique_ptr<CPhysicWorld> world);
@@ -262,7 +267,7 @@ private:
     std::int32_t currentZone = kNoZone;
     std::int32_t lastZone = kNoZone;
     std::unique_ptr<CServerMetaManager> metaManager;
-    std::vector<std::int32_t> usableSkillIds;
+    std::vector<std::uint8_t> offeredSkills;
     std::int32_t lives = 3;
     float specialEnemyChance = 0.0f;
     std::vector<std::int32_t> persistentEvents;

@@ -24,4 +24,8 @@ class CComponentUsableAnim : public CComponentUsable {
 public:
     CComponentUsableAnim(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_USABLE_ANIM; }
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
+    void OnReady() override;
+    // Through the entity's ANIMATION component; nothing without one.
+    void PlayAnimation(const std::string& name);
 };

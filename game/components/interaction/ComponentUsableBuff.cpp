@@ -1,6 +1,9 @@
 #include "game/components/interaction/ComponentUsableBuff.h"
 
+#include "core/defs/ParamMap.h"
+#include "game/rules/ComponentBuffs.h"
 #include "game/rules/GameInfo.h"
+#include "game/world/Entity.h"
 #include "game/world/ArchetypeManager.h"
 
 #include <string>
@@ -28,4 +31,17 @@ bool CComponentUsableBuffDef::Load(const DefinitionBlock::CDefNodeRef& params, c
     }
     SetLoaded(ok);
     return ok;
+}
+
+void CComponentUsableBuff::SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers)
+{
+    CComponentUsable::SetUser(user, forAllPlayers);
+    const auto* def = static_cast<const CComponentUsableBuffDef*>(GetDef());
+    CEntity* target = user.Get();
+    auto* buffs = target ? dynamic_cast<CComponentBuffs*>(target->GetComponent(COMPONENT_BUFFS)) : nullptr;
+    if (buffs == nullptr || def->GetBuffId() < 0)
+        return;
+    CParamMap params;
+    params.SetFloat("MODIFIER", def->GetValue());
+    buffs->AddBuff(GetEntity()->GetId(), static_cast<std::uint16_t>(def->GetBuffId()), def->GetTime(), params);
 }

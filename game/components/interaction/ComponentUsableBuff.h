@@ -27,4 +27,7 @@ class CComponentUsableBuff : public CComponentUsable {
 public:
     CComponentUsableBuff(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_USABLE_BUFF; }
+    // The buff to the user's BUFFS component, from this entity; nothing for
+    // a name the game info does not know.
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
 };

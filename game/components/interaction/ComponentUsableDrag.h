@@ -15,9 +15,12 @@ class CComponentUsableDrag : public CComponentUsable {
 public:
     CComponentUsableDrag(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_USABLE_DRAG; }
-    bool IsBusy() const override { return beingDragged; }
-    void SetBeingDragged(bool on) { beingDragged = on; }
+    // Tells the user it drags this entity and this entity it is dragged.
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
+    bool IsBusy() const override { return dragging; }
+    // STOP_BEING_DRAGGED ends the drag.
+    void HandleEntityEvent(const SEntityEvent& event) override;
 
 private:
-    bool beingDragged = false;
+    bool dragging = false;
 };

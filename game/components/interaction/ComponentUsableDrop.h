@@ -43,4 +43,7 @@ class CComponentUsableDrop : public CComponentUsable {
 public:
     CComponentUsableDrop(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_USABLE_DROP; }
+    // MIN_DROPS to MAX_DROPS drops thrown along the turned velocity, then the
+    // ARCHETYPE one unit ahead.
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
 };

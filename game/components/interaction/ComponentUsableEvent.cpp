@@ -51,9 +51,9 @@ bool CComponentUsableEvent::Init()
     return ok;
 }
 
-void CComponentUsableEvent::ApplyUse(const CHandle<CEntity>& user, std::uint8_t value)
+void CComponentUsableEvent::SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers)
 {
-    CComponentUsable::ApplyUse(user, value);
+    CComponentUsable::SetUser(user, forAllPlayers);
     CWorldEventScript* scripts = ScriptsOf(GetEntity());
     if (hasEvent && scripts != nullptr)
         scripts->StartEvent(GetEntity()->GetId(), eventId);

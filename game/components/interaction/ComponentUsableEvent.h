@@ -30,7 +30,7 @@ public:
     // usable has no event.
     bool Init() override;
     // Starts the script with this entity as its source.
-    void ApplyUse(const CHandle<CEntity>& user, std::uint8_t value) override;
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
 
     bool HasEvent() const { return hasEvent; }
     std::uint32_t GetEventId() const { return eventId; }

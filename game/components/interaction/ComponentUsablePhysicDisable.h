@@ -14,4 +14,6 @@ class CComponentUsablePhysicDisable : public CComponentUsable {
 public:
     CComponentUsablePhysicDisable(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_USABLE_PHYSIC_DISABLE; }
+    // Turns off this entity's PHYSIC component, when it has one.
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
 };

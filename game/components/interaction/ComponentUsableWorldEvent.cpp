@@ -1,5 +1,8 @@
 #include "game/components/interaction/ComponentUsableWorldEvent.h"
 
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
 #include "game/world/WorldEvent.h"
 
 bool CComponentUsableWorldEventDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
@@ -13,4 +16,14 @@ bool CComponentUsableWorldEventDef::Load(const DefinitionBlock::CDefNodeRef& par
     }
     SetLoaded(ok);
     return ok;
+}
+
+void CComponentUsableWorldEvent::SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers)
+{
+    CComponentUsable::SetUser(user, forAllPlayers);
+    CEntity* self = GetEntity();
+    CEntityManager* entities = self->GetEntityManager();
+    if (CWorld* world = entities ? entities->GetWorld() : nullptr)
+        world->BroadcastWorldEvent(
+            SWorldEvent(static_cast<const CComponentUsableWorldEventDef*>(GetDef())->GetEvent(), self->GetId()));
 }

@@ -23,4 +23,6 @@ class CComponentUsableWorldEvent : public CComponentUsable {
 public:
     CComponentUsableWorldEvent(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_USABLE_WORLD_EVENT; }
+    // Broadcasts the event with this entity's id.
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
 };

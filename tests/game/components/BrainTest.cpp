@@ -579,20 +579,20 @@ TEST_F(BrainWorldTest, OnlyAPlayersAvatarUsesWhatItTouchesAndStaysInRangeUpToTwo
     calls.clear();
     Brain(ally)->OnCollision(Contact(lever, COLLISION_GROUP_STATIC, At(0, 2)));
     EXPECT_EQ(Brain(ally)->GetUsableInRange().Get(), lever.Get());
-    EXPECT_EQ(calls, std::vector<std::string>{"SetUserInRange 1"});
+    EXPECT_EQ(Compound(lever)->GetUsersInRange(), 1);
+    EXPECT_TRUE(Compound(lever)->IsPromptShown());
     EXPECT_EQ(Compound(lever)->GetChargesLeft(), 5);
 
     // Exactly 2 units away it stays; at 2.01 the use stops and the range is left.
-    calls.clear();
     Brain(ally)->Update(1.0f / 30.0f);
     EXPECT_EQ(Brain(ally)->GetUsableInRange().Get(), lever.Get());
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Compound(lever)->GetUsersInRange(), 1);
     ally.Get()->SetPosition(At(0, -0.01f));
     State(ally).SetState(SPECIAL_STATE_USING, false);
     Brain(ally)->Update(1.0f / 30.0f);
     EXPECT_EQ(Brain(ally)->GetUsableInRange().Get(), nullptr);
-    const std::vector<std::string> left = {"ReleaseUser " + std::to_string(ally.Get()->GetId()), "SetUserInRange 0"};
-    EXPECT_EQ(calls, left);
+    EXPECT_EQ(Compound(lever)->GetUsersInRange(), 0);
+    EXPECT_FALSE(Compound(lever)->IsPromptShown());
     EXPECT_EQ(State(ally).GetState(), SPECIAL_STATE_IDLE);
 }
 
@@ -618,7 +618,7 @@ TEST_F(BrainWorldTest, UseRequestsCountOnlyFromTheOwningPlayer)
     EXPECT_EQ(State(ally).GetState(), SPECIAL_STATE_USING);
     ally.Get()->HandleMessage(9, 1, empty);
     EXPECT_EQ(State(ally).GetState(), SPECIAL_STATE_IDLE);
-    EXPECT_EQ(calls, std::vector<std::string>{"ReleaseUser " + std::to_string(ally.Get()->GetId())});
+    EXPECT_TRUE(Compound(lever)->GetUser().Get() == nullptr) << "released";
 
     // A brain that is not a player's takes no requests.
     const CHandle<CEntity> enemy = Spawn("BRN_ENEMY", At(0, 2));

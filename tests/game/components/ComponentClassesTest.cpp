@@ -244,9 +244,9 @@ TEST_F(ComponentClasses, TheUsableBaseIsNeverBusyAndAnyoneMayUseIt)
     EXPECT_FALSE(usable.IsBusy());
     EXPECT_TRUE(usable.CanBeUsedBy(CHandle<CEntity>()));
     EXPECT_TRUE(usable.CanBeUsedBy(user.GetHandle()));
-    usable.ApplyUse(user.GetHandle(), 7);
+    usable.SetUser(user.GetHandle(), 1);
     EXPECT_EQ(usable.GetUser().Get(), &user);
-    EXPECT_EQ(usable.GetUseValue(), 7);
+    EXPECT_EQ(usable.GetForAllPlayers(), 1);
 }
 
 TEST_F(ComponentClasses, TheForcedArchetypeComesFromTheSpawnParametersOnly)
@@ -554,8 +554,8 @@ TEST_F(ComponentClasses, UsableKindsAnswerBusyFromTheirOwnState)
 {
     SBare drag = MakeBare(&manager, COMPONENT_USABLE_DRAG);
     EXPECT_FALSE(As<CComponentUsableDrag>(drag).IsBusy());
-    As<CComponentUsableDrag>(drag).SetBeingDragged(true);
-    EXPECT_TRUE(As<CComponentUsableDrag>(drag).IsBusy());
+    As<CComponentUsableDrag>(drag).HandleEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_STOP_BEING_DRAGGED));
+    EXPECT_FALSE(As<CComponentUsableDrag>(drag).IsBusy());
 
     SBare vendorBare = MakeBare(&manager, COMPONENT_USABLE_VENDOR);
     auto& vendor = As<CComponentUsableVendor>(vendorBare);
@@ -628,9 +628,9 @@ public:
         return types;
     }
     EComponentType GetType() const override { return GetDef()->GetType(); }
-    void ApplyUse(const CHandle<CEntity>& user, std::uint8_t value) override
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override
     {
-        CComponentUsable::ApplyUse(user, value);
+        CComponentUsable::SetUser(user, forAllPlayers);
         Record("use", GetType());
     }
     bool IsBusy() const override { return Busy().contains(GetType()); }
@@ -684,7 +684,7 @@ protected:
 
 TEST_F(UsableCompound, AUseReachesEveryKindInOrderAndSpendsACharge)
 {
-    CComponentUsableCompound& usable = Make("*CHARGES 2\n*AUTO_USE 0");
+    CComponentUsableCompound& usable = Make("*CHARGES 2\n*COOLDOWN 0\n*AUTO_USE 0");
     EXPECT_EQ(usable.GetMaxCharges(), 2);
     EXPECT_EQ(usable.GetChargesLeft(), 2);
     EXPECT_FALSE(usable.IsAutoUse());
@@ -704,7 +704,7 @@ TEST_F(UsableCompound, AUseReachesEveryKindInOrderAndSpendsACharge)
 
 TEST_F(UsableCompound, UnlimitedChargesNeverRunOut)
 {
-    CComponentUsableCompound& usable = Make("*CHARGES -1");
+    CComponentUsableCompound& usable = Make("*CHARGES -1\n*COOLDOWN 0");
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(usable.Use(user.GetHandle()));
     EXPECT_EQ(usable.GetChargesLeft(), -1);
@@ -763,12 +763,18 @@ TEST_F(UsableCompound, AnyBusyKindKeepsTheUsableInUse)
     EXPECT_TRUE(usable.IsInUse(true));
 }
 
-TEST_F(UsableCompound, ApplyParamsRefillsTheCharges)
+TEST_F(UsableCompound, SpawnParametersSetTheChargesAndTheCooldown)
 {
     CComponentUsableCompound& usable = Make("*CHARGES 2");
     ASSERT_TRUE(usable.Use(user.GetHandle()));
     usable.ApplyParams(CComponentParams());
-    EXPECT_EQ(usable.GetChargesLeft(), 2);
+    EXPECT_EQ(usable.GetChargesLeft(), 1) << "nothing given, nothing changed";
+    CComponentParams params;
+    params.SetInt("CHARGES", 4);
+    params.SetFloat("COOLDOWN", 0.0f);
+    usable.ApplyParams(params);
+    EXPECT_EQ(usable.GetChargesLeft(), 4);
+    EXPECT_EQ(usable.GetMaxCharges(), 4);
 }
 
 // The same entity and definitions, over the brain family.

@@ -41,7 +41,7 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
     Load();
     // Duplicate2 (a taken name), NoProfile (a root without a collision group)
     // and Missing (no file) are left out; the next file takes their id. So
-    // are the exit door and the shrine: without a physics world their
+    // are the exit door, the shrine and the gate: without a physics world their
     // definitions cannot make their volumes, nor can the ray emitter its beam,
     // nor the magnets, the fence and the energy ball their spheres and box.
     const std::vector<std::string> expected = {"BASE_ACTOR", "PLAYER",    "ENEMY",    "WALL",   "SPARK",
@@ -97,7 +97,10 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "POISONFIELD", "PROJ_ORBIT_ENEMY_FIRE", "EXPLOSION_TEAR",
                                                "EXPLOSION_TEAR_SELF", "CHAMP_LOOT", "CHAMP_GRUNT", "CHAMP_NEVER",
                                                "CHAMP_EMPTY",
-                                               "PB_GUN", "PB_LOBBER", "PB_CHARGER", "PB_SHOT", "PB_MARK", "ATTACK"};
+                                               "PB_GUN", "PB_LOBBER", "PB_CHARGER", "PB_SHOT", "PB_MARK", "ATTACK",
+                                               "USE_CRATE", "USE_LEVER", "USE_IDOL", "USE_BEACON", "USE_LOCK",
+                                               "USE_SWITCH", "USE_URN", "USE_JAR", "USE_TOME", "USE_FOUNTAIN",
+                                               "USE_BELL", "USE_PLANK", "USE_FALLEN"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));

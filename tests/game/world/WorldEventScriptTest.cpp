@@ -528,7 +528,7 @@ TEST_F(WorldEventScriptTest, AnEventUsableLoadsItsScriptAndStartsItWhenUsed)
     EXPECT_EQ(usable->GetEventId(), 1u);
     EXPECT_EQ(scripts->GetScriptCount(), 2u);
 
-    usable->ApplyUse(first, 0);
+    usable->SetUser(first, 0);
     CProcess* root = StepOf(1, 0);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(IsRunning(root));
