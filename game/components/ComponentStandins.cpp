@@ -1,5 +1,6 @@
 #include "game/components/ComponentStandins.h"
 
+#include "game/rules/ComponentCast.h"
 #include "game/world/Entity.h"
 
 #include <map>
