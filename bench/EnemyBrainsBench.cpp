@@ -163,6 +163,30 @@ SStepFigures ReportStep(benchmark::State& state, double timed, double physics)
     return figures;
 }
 
+int& Alive()
+{
+    static int count = 0;
+    return count;
+}
+int& Attacking()
+{
+    static int count = 0;
+    return count;
+}
+
+void CountModes()
+{
+    Alive() = Attacking() = 0;
+    for (const SEnemy& enemy : Shared().enemies) {
+        CEntity* entity = enemy.entity.Get();
+        if (entity == nullptr)
+            continue;
+        ++Alive();
+        const auto* brain = dynamic_cast<const CComponentBrainBasicEnemy*>(entity->GetComponent(COMPONENT_BRAIN));
+        Attacking() += brain && brain->GetMode() == CComponentBrainBasicEnemy::kAttacking ? 1 : 0;
+    }
+}
+
 SStepFigures& UpdateFigures()
 {
     static SStepFigures figures;
@@ -186,6 +210,7 @@ void BM_EntityUpdate(benchmark::State& state)
         FinishStep(entities);
     }
     UpdateFigures() = ReportStep(state, timed, physics);
+    CountModes();
 }
 BENCHMARK(BM_EntityUpdate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -375,19 +400,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     const double update = UpdateFigures().stepMs;
     const double plain = PlainFigures().stepMs;
-    int alive = 0, attacking = 0;
-    for (const SEnemy& enemy : Shared().enemies) {
-        const CEntity* entity = enemy.entity.Get();
-        if (entity == nullptr)
-            continue;
-        ++alive;
-        const auto* brain = dynamic_cast<const CComponentBrainBasicEnemy*>(entity->GetComponent(COMPONENT_BRAIN));
-        attacking += brain && brain->GetMode() == CComponentBrainBasicEnemy::kAttacking ? 1 : 0;
-    }
-    std::printf("Enemies left %d, attacking at the end %d\n", alive, attacking);
-    std::printf("Per step of %d enemies (%d left): entity update %.3f ms (goal %.1f ms), plain arrays %.3f ms; "
+    std::printf("After the entity update runs: %d enemies left, %d of them attacking\n", Alive(), Attacking());
+    std::printf("Per step of %d enemies: entity update %.3f ms (goal %.1f ms), plain arrays %.3f ms; "
                 "ratio %.1f; physics step %.3f ms apart\n",
-                kEnemies, alive, update, kGoalMs, plain, plain > 0 ? update / plain : 0.0, UpdateFigures().physicsMs);
+                kEnemies, update, kGoalMs, plain, plain > 0 ? update / plain : 0.0, UpdateFigures().physicsMs);
     StopWorld();
     return 0;
 }
