@@ -17,8 +17,17 @@ inline bool BuildScratchPack(const CScratchDataRoot& data, const std::string& na
     const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return false;
-    const std::string command = "'" + (binary.parent_path() / "pakbuild").string() + "' build '" + data.root +
-                                "DataCommon/" + name + ".pak' '" + data.root + "DataCommon/Pack' >/dev/null 2>&1";
+    // Appended piece by piece: GCC 12 reports a chain of + on a literal as an
+    // overlapping copy (a false positive).
+    std::string command = "'";
+    command += (binary.parent_path() / "pakbuild").string();
+    command += "' build '";
+    command += data.root;
+    command += "DataCommon/";
+    command += name;
+    command += ".pak' '";
+    command += data.root;
+    command += "DataCommon/Pack' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
