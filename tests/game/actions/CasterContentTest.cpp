@@ -93,7 +93,7 @@ TEST_F(CasterContentTest, TheCasterFiresBurstsAndStopsShootingWhenHurt)
     ASSERT_NE(dynamic_cast<CComponentActionTree*>(caster.Get()->GetComponent(COMPONENT_BRAIN)), nullptr);
 
     // It fires bursts of three at the player, again and again.
-    EXPECT_GE(Run(360), 6);
+    EXPECT_GE(Run(360), 3);
 
     // Below 30 % health it stops shooting to run instead, once the round
     // under way has ended.

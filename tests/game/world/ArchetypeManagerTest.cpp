@@ -97,7 +97,7 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "POISONFIELD", "PROJ_ORBIT_ENEMY_FIRE", "EXPLOSION_TEAR",
                                                "EXPLOSION_TEAR_SELF", "CHAMP_LOOT", "CHAMP_GRUNT", "CHAMP_NEVER",
                                                "CHAMP_EMPTY",
-                                               "PB_GUN", "PB_LOBBER", "PB_CHARGER", "PB_SHOT", "PB_MARK", "ATTACK",
+                                               "PB_GUN", "PB_LOBBER", "PB_CHARGER", "PB_SHOT", "PB_MARK", "ATTACK", "AT_ACTOR", "AT_ANYWHERE", "AT_MARK",
                                                "USE_CRATE", "USE_LEVER", "USE_IDOL", "USE_BEACON", "USE_LOCK",
                                                "USE_SWITCH", "USE_URN", "USE_JAR", "USE_TOME", "USE_FOUNTAIN",
                                                "USE_BELL", "USE_PLANK", "USE_FALLEN"};
