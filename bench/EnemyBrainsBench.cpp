@@ -8,6 +8,7 @@
 #include "bench/support/BenchFileSystem.h"
 #include "bench/support/BenchPack.h"
 #include "bench/support/ClipFile.h"
+#include "bench/support/GeneratedDungeonWorld.h"
 #include "bench/support/ScratchDataRoot.h"
 #include "bench/support/Timing.h"
 #include "core/math/MathUtils.h"
@@ -72,27 +73,9 @@ struct SDataRoot : Bench::CScratchDataRoot {
     }
 };
 
-class CBenchDungeon : public CServerRandomDungeon {
-public:
-    using CServerRandomDungeon::CServerRandomDungeon;
-    bool Build(const SDungeonLayout& generatedLayout)
-    {
-        layout = generatedLayout;
-        generated = true;
-        kind = DUNGEON_KIND_DUNGEON;
-        return Activate();
-    }
-};
-
-class CBenchWorld : public CWorld {
-public:
-    CRandomDungeon* GetRandomDungeon() const override { return dungeon ? dungeon.get() : CWorld::GetRandomDungeon(); }
-    std::unique_ptr<CBenchDungeon> dungeon;
-};
-
-CBenchWorld& World()
+Bench::CGeneratedDungeonWorld& World()
 {
-    static CBenchWorld world;
+    static Bench::CGeneratedDungeonWorld world;
     return world;
 }
 
@@ -316,7 +299,7 @@ bool StartWorld(const SDataRoot& data)
     SDungeonLayout layout;
     if (!BuildDungeonLayout(nullptr, params, 1, 0, layout))
         return false;
-    World().dungeon = std::make_unique<CBenchDungeon>(World().GetPhysicWorld(), World().GetEntityManager(),
+    World().dungeon = std::make_unique<Bench::CGeneratedDungeon>(World().GetPhysicWorld(), World().GetEntityManager(),
                                                       World().GetArchetypeManager(), SDungeonServices());
     if (!World().dungeon->Build(layout) || World().dungeon->GetPathFinding() == nullptr)
         return false;

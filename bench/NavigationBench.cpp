@@ -6,6 +6,7 @@
 // 1000 random pairs beside FindDungeonPath called directly for them. A
 // walker whose path ran out gets a new one outside the timing.
 #include "bench/support/BenchFileSystem.h"
+#include "bench/support/GeneratedDungeonWorld.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/ScratchDataRoot.h"
 #include "core/defs/DefNode.h"
@@ -62,28 +63,9 @@ struct SDataRoot : Bench::CScratchDataRoot {
     }
 };
 
-// A server dungeon over a layout generated here, without templates.
-class CBenchDungeon : public CServerRandomDungeon {
-public:
-    using CServerRandomDungeon::CServerRandomDungeon;
-    bool Build(const SDungeonLayout& generatedLayout)
-    {
-        layout = generatedLayout;
-        generated = true;
-        kind = DUNGEON_KIND_DUNGEON;
-        return Activate();
-    }
-};
-
-class CBenchWorld : public CWorld {
-public:
-    CRandomDungeon* GetRandomDungeon() const override { return dungeon ? dungeon.get() : CWorld::GetRandomDungeon(); }
-    std::unique_ptr<CBenchDungeon> dungeon;
-};
-
-CBenchWorld& World()
+Bench::CGeneratedDungeonWorld& World()
 {
-    static CBenchWorld world;
+    static Bench::CGeneratedDungeonWorld world;
     return world;
 }
 
@@ -274,7 +256,7 @@ bool StartWorld(const SDataRoot& data)
     SDungeonLayout layout;
     if (!BuildDungeonLayout(nullptr, params, 1, 0, layout))
         return false;
-    World().dungeon = std::make_unique<CBenchDungeon>(World().GetPhysicWorld(), World().GetEntityManager(),
+    World().dungeon = std::make_unique<Bench::CGeneratedDungeon>(World().GetPhysicWorld(), World().GetEntityManager(),
                                                       World().GetArchetypeManager(), SDungeonServices());
     if (!World().dungeon->Build(layout) || Finder() == nullptr)
         return false;

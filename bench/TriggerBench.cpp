@@ -4,9 +4,9 @@
 // stay inside; five step in and out again, so that half the steps enter them
 // and the other half lets them go. Beside it, a plain loop runs the same
 // box and sphere containment tests over arrays of points.
+#include "bench/support/BenchFileSystem.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/ScratchDataRoot.h"
-#include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "core/math/MathUtils.h"
 #include "core/math/OrientedBox.h"
@@ -16,7 +16,6 @@
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/physics/PhysicContact.h"
-#include "platform/MessageBox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,13 +66,8 @@ CWorld& World()
 
 bool StartWorld()
 {
-    Platform::SetMessageBoxHeadless(true);
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!Bench::MountFileSystem(DataRoot().root))
         return false;
-    GetFileSystem()->SetDataRoot(DataRoot().root);
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
-    GetFileSystem()->SetBasePath("");
     if (!World().Init(1, nullptr)) {
         std::fprintf(stderr, "the benchmark's world did not build\n");
         return false;

@@ -3,9 +3,9 @@
 // its all-players count), beside a plain loop testing the same 100 distances
 // against the four players' positions. The name search walks the update list
 // once per usable, so the ratio grows with the entities in the level.
+#include "bench/support/BenchFileSystem.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/ScratchDataRoot.h"
-#include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentUsableCompound.h"
@@ -15,7 +15,6 @@
 #include "game/world/EntityManager.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
-#include "platform/MessageBox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,13 +67,8 @@ CVector3 PlayerAt(int slot) { return {5.0f + 10.0f * slot, 0.0f, 6.0f + 7.0f * s
 
 bool StartWorld()
 {
-    Platform::SetMessageBoxHeadless(true);
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    if (!CreateFileSystem(CFileSystem::kDataVersion))
+    if (!Bench::MountFileSystem(DataRoot().root))
         return false;
-    GetFileSystem()->SetDataRoot(DataRoot().root);
-    GetFileSystem()->Init(CFileSystem::kDataVersion);
-    GetFileSystem()->SetBasePath("");
     if (!World().Init(1, nullptr)) {
         std::fprintf(stderr, "the benchmark's world did not build\n");
         return false;

@@ -96,6 +96,18 @@ template <> bool CActionTreeNodeEnableComponent::OnStart()
     return true;
 }
 
+template <> bool CActionTreeNodeEvade::OnStart()
+{
+    Performer().Evade();
+    return true;
+}
+
+template <> bool CActionTreeNodeStop::OnStart()
+{
+    Performer().StopMoving();
+    return true;
+}
+
 template <> bool CActionTreeNodeSoftEnable::OnStart()
 {
     Performer().SoftEnable(DefAs<CActionTreeNodeSoftEnableDef>().GetEnable());

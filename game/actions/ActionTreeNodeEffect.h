@@ -1,6 +1,6 @@
 #pragma once
-// The action-tree kinds that act on the world once and finish in the same
-// step (all but ACTION, which runs an action list for a while).
+// The action-tree kinds that act once and finish in the same step (all but
+// ACTION, which runs an action list for a while).
 
 #include "game/actions/ActionHandler.h"
 #include "game/actions/ActionTreeNode.h"
@@ -31,6 +31,8 @@ using CActionTreeNodeSpawn = CActionTreeNodeOnce<ACTION_TREE_SPAWN>;
 using CActionTreeNodeDestroy = CActionTreeNodeOnce<ACTION_TREE_DESTROY>;
 using CActionTreeNodeSoftEnable = CActionTreeNodeOnce<ACTION_TREE_SOFT_ENABLE>;
 using CActionTreeNodePhysicParam = CActionTreeNodeOnce<ACTION_TREE_PHYSIC_PARAM>;
+using CActionTreeNodeEvade = CActionTreeNodeOnce<ACTION_TREE_EVADE>;
+using CActionTreeNodeStop = CActionTreeNodeOnce<ACTION_TREE_STOP>;
 
 // Performs its list at the start and updates it until TIME runs out (0: at
 // once; negative: until an action reports finished). The handler's finished

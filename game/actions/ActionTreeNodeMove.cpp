@@ -212,20 +212,6 @@ void CActionTreeNodeFlee::OnStop()
     Performer().StopMoving();
 }
 
-// EVADE and STOP.
-
-bool CActionTreeNodeEvade::OnStart()
-{
-    Performer().Evade();
-    return true;
-}
-
-bool CActionTreeNodeStop::OnStart()
-{
-    Performer().StopMoving();
-    return true;
-}
-
 // FACE.
 
 CEntity* CActionTreeNodeFace::LiveTarget() const

@@ -1,6 +1,6 @@
 #pragma once
 // The action-tree kinds that move, turn and animate the entity: JUMP, MOVE,
-// FLEE, EVADE, STOP, FACE and ANIM. They act only through the performer.
+// FLEE, FACE and ANIM. They act only through the performer.
 
 #include "core/math/Vector3.h"
 #include "game/actions/ActionTreeNode.h"
@@ -87,28 +87,6 @@ private:
     CVector3 fleePosition;
     bool movingToFleePosition = false;
     CActionTreeSpeedModifier speedModifier;
-};
-
-class CActionTreeNodeEvade final : public CActionTreeNode {
-public:
-    using CActionTreeNode::CActionTreeNode;
-    EActionTreeNodeType GetType() const override { return ACTION_TREE_EVADE; }
-
-protected:
-    bool OnStart() override;
-    bool HasFinished() const override { return true; }
-    bool IsCancelable() const override { return GetDef()->IsCancelable(); }
-};
-
-class CActionTreeNodeStop final : public CActionTreeNode {
-public:
-    using CActionTreeNode::CActionTreeNode;
-    EActionTreeNodeType GetType() const override { return ACTION_TREE_STOP; }
-
-protected:
-    bool OnStart() override;
-    bool HasFinished() const override { return true; }
-    bool IsCancelable() const override { return GetDef()->IsCancelable(); }
 };
 
 // Faces a point relative to the creation point, turns to an absolute yaw

@@ -23,26 +23,8 @@ using NavigationTest::NavigationWorld;
 
 constexpr CVector3 kAt{4.5f, 0.0f, 4.5f};
 
-// Every entity made while a test runs, in creation order: the probe each
-// shot archetype carries as its ANIMATION logs its entity at Init.
-std::vector<CHandle<CEntity>>& SpawnLog()
-{
-    static std::vector<CHandle<CEntity>> log;
-    return log;
-}
-
-class CSpawnProbe : public DamageTest::CEventProbe {
-public:
-    CSpawnProbe(CEntity* entity, const IComponentDef* def) : CEventProbe(entity, def) {}
-    bool Init() override
-    {
-        const bool ok = CEventProbe::Init();
-        SpawnLog().push_back(GetEntity()->GetHandle());
-        return ok;
-    }
-};
-
-IComponent* MakeSpawnProbe(CEntity* entity, const IComponentDef* def) { return new CSpawnProbe(entity, def); }
+using DamageTest::MakeSpawnProbe;
+using DamageTest::SpawnLog;
 
 class BrainOperationsTest : public NavigationWorld {
 protected:

@@ -24,26 +24,8 @@ namespace {
 // the tests stand along z 12.
 constexpr CVector3 kWest{19.0f, 0.0f, 12.0f};
 
-std::vector<CHandle<CEntity>>& SpawnLog()
-{
-    static std::vector<CHandle<CEntity>> log;
-    return log;
-}
-
-// The ANIMATION of every test archetype: logs its entity, so that the shots
-// made can be told apart, and keeps the events the damage probe records.
-class CSpawnProbe : public DamageTest::CEventProbe {
-public:
-    CSpawnProbe(CEntity* entity, const IComponentDef* def) : CEventProbe(entity, def) {}
-    bool Init() override
-    {
-        const bool ok = CEventProbe::Init();
-        SpawnLog().push_back(GetEntity()->GetHandle());
-        return ok;
-    }
-};
-
-IComponent* MakeSpawnProbe(CEntity* entity, const IComponentDef* def) { return new CSpawnProbe(entity, def); }
+using DamageTest::MakeSpawnProbe;
+using DamageTest::SpawnLog;
 
 class EnemyBrainsTest : public NavigationTest::NavigationWorld {
 protected:

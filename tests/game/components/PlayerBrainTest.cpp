@@ -29,24 +29,8 @@ using DamageTest::SeenEvents;
 constexpr CVector3 kAt{4.5f, 1.0f, 4.5f};
 constexpr float kStep = 1.0f / 30.0f;
 
-std::vector<CHandle<CEntity>>& SpawnLog()
-{
-    static std::vector<CHandle<CEntity>> log;
-    return log;
-}
-
-class CSpawnProbe : public DamageTest::CEventProbe {
-public:
-    CSpawnProbe(CEntity* entity, const IComponentDef* def) : CEventProbe(entity, def) {}
-    bool Init() override
-    {
-        const bool ok = CEventProbe::Init();
-        SpawnLog().push_back(GetEntity()->GetHandle());
-        return ok;
-    }
-};
-
-IComponent* MakeSpawnProbe(CEntity* entity, const IComponentDef* def) { return new CSpawnProbe(entity, def); }
+using DamageTest::MakeSpawnProbe;
+using DamageTest::SpawnLog;
 
 class PlayerBrainTest : public NavigationTest::NavigationWorld {
 protected:

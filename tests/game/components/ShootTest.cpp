@@ -25,26 +25,8 @@ namespace {
 
 using DamageTest::SeenEvents;
 
-// Every entity made while a test runs, in creation order: the probe each
-// test archetype carries as its ANIMATION logs its entity at Init.
-std::vector<CHandle<CEntity>>& SpawnLog()
-{
-    static std::vector<CHandle<CEntity>> log;
-    return log;
-}
-
-class CSpawnProbe : public DamageTest::CEventProbe {
-public:
-    CSpawnProbe(CEntity* entity, const IComponentDef* def) : CEventProbe(entity, def) {}
-    bool Init() override
-    {
-        const bool ok = CEventProbe::Init();
-        SpawnLog().push_back(GetEntity()->GetHandle());
-        return ok;
-    }
-};
-
-IComponent* MakeSpawnProbe(CEntity* entity, const IComponentDef* def) { return new CSpawnProbe(entity, def); }
+using DamageTest::MakeSpawnProbe;
+using DamageTest::SpawnLog;
 
 // Away from the avatars the world makes at the origin.
 constexpr CVector3 kHere{40.0f, 0.0f, 40.0f};

@@ -59,6 +59,27 @@ public:
 
 inline IComponent* MakeProbe(CEntity* entity, const IComponentDef* def) { return new CEventProbe(entity, def); }
 
+// Every entity made while a test runs, in creation order: a probe in place of
+// ANIMATION that also logs its entity at Init, so that shots can be told apart.
+inline std::vector<CHandle<CEntity>>& SpawnLog()
+{
+    static std::vector<CHandle<CEntity>> log;
+    return log;
+}
+
+class CSpawnProbe : public CEventProbe {
+public:
+    CSpawnProbe(CEntity* entity, const IComponentDef* def) : CEventProbe(entity, def) {}
+    bool Init() override
+    {
+        const bool ok = CEventProbe::Init();
+        SpawnLog().push_back(GetEntity()->GetHandle());
+        return ok;
+    }
+};
+
+inline IComponent* MakeSpawnProbe(CEntity* entity, const IComponentDef* def) { return new CSpawnProbe(entity, def); }
+
 class CEventWorld : public CWorld {
 public:
     // A test's own dungeon in place of the level holder's, when set.
