@@ -6,6 +6,7 @@
 #include "game/rules/DropDefsOwner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 CArchetypeManager::CArchetypeManager(IMetaManager* metaManager, CPhysicWorld* physicWorld,
@@ -70,8 +71,16 @@ bool CArchetypeManager::PreloadArchetypes()
     bool ok = !gameInfo || gameInfo->AcquireResources(this);
     if (ok) {
         const std::uint32_t count = list.GetChildCount();
-        for (std::uint32_t i = 0; i < count; ++i)
-            ok = AcquireArchetypeByName(list.GetChildAt(i).GetString("NAME", "")) && ok;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::string name = list.GetChildAt(i).GetString("NAME", "");
+            if (!AcquireArchetypeByName(name)) {
+                // Names what is missing, so that a broken content set is found
+                // from the log rather than from "the client failed".
+                std::fprintf(stderr, "Preloading the archetype \"%s\" failed: it is missing or a resource it names is.\n",
+                             name.c_str());
+                ok = false;
+            }
+        }
     }
     return ok;
 }

@@ -1,0 +1,43 @@
+#pragma once
+// The shipped game data as a server world reads it: the archetypes and the
+// trees copied into a scratch data root, the animation graphs packed, and
+// the file system opened on it. Headless; the file system is the caller's to
+// destroy.
+
+#include "core/files/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "tests/core/files/FilesTestUtil.h"
+
+#include <filesystem>
+#include <string>
+
+namespace TestSupport {
+
+inline bool OpenShippedContent(const FilesTest::CScratch& scratch)
+{
+    Platform::SetMessageBoxHeadless(true);
+    if (scratch.Root().empty())
+        return false;
+    for (const char* folder : {"Archetypes", "AI"}) {
+        const std::filesystem::path to = scratch.Path(std::string("data/DataCommon/") + folder);
+        std::filesystem::create_directories(to);
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/" + folder))
+            std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    // Without built clips the graphs' states have no nodes.
+    std::filesystem::create_directories(scratch.Path("graphs"));
+    std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/data/AnimGraphs", scratch.Path("graphs/AnimGraphs"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    FilesTest::BuildArchive(scratch.Path("data/DataCommon/Graphs.pak"), scratch.Path("graphs/"));
+    if (!CreateFileSystem(CFileSystem::kDataVersion))
+        return false;
+    CFileSystem* fileSystem = GetFileSystem();
+    fileSystem->SetDataRoot(scratch.Path("data/"));
+    if (!fileSystem->Init(CFileSystem::kDataVersion))
+        return false;
+    fileSystem->SetBasePath("");
+    return true;
+}
+
+} // namespace TestSupport
