@@ -7,6 +7,8 @@
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
+#include "game/components/ComponentParams.h"
+#include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "platform/MessageBox.h"
