@@ -99,8 +99,10 @@ inline bool Run(const std::string& treePath, const std::string& tree, int steps)
 {
     WriteWhole(treePath, tree);
     CWorld world;
+    // The world loads every archetype it lists: a tree that does not load
+    // fails the actor's, and so the start.
     if (!world.Init(1, nullptr))
-        std::abort();
+        return false;
     CEntityManager& entities = *world.GetEntityManager();
     const CHandle<CEntity> actor =
         entities.SpawnEntityWithDefaultTeam("FUZZ_ACTOR", CVector3(), {}, {}, -1, {}, 0, false, 0, 0);
