@@ -5,11 +5,20 @@
 // ratio. The trees step over a performer whose variables live in a small flat
 // store, and the memory manager's pools are checked to hold the same number
 // of items before and after a run of steps.
+//
+// Then 300 shipped "ENEMY_AT" casters fight four players on a generated
+// dungeon: the entity update of one server step is timed (the trees, the
+// special states, the performer's calls into the entity's components),
+// beside the shipped caster's tree stepped 300 times over the flat
+// performer, which answers as a caster in reach of its foe would; the
+// ratios say what the real performer and components add to the tree.
 
 #include "bench/support/RatioReporter.h"
+#include "bench/support/ShippedEnemyWorld.h"
 #include "core/defs/DefNode.h"
 #include "core/math/MathUtils.h"
 #include "core/memory/MemoryManager.h"
+#include "game/actions/ComponentActionTree.h"
 #include "game/actions/ActionTreeDef.h"
 #include "game/actions/ActionTreeNode.h"
 #include "game/actions/ActionTreeOperand.h"
@@ -18,6 +27,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,13 +103,16 @@ private:
 };
 
 struct STrees {
-    STrees()
+    explicit STrees(const std::string& text = kTree,
+                    const std::vector<std::pair<std::string, float>>& answers = {})
     {
         DefinitionBlock::CDefNodeRef file;
-        file.LoadDefFromMemory("AI/Bench.def", kTree, std::char_traits<char>::length(kTree), -1);
+        file.LoadDefFromMemory("AI/Bench.def", text.data(), text.size(), -1);
         def.reset(CreateRootActionTreeNodeDef(file, nullptr));
         for (int i = 0; i < kEntities; ++i) {
             performers.push_back(std::make_unique<CFlatPerformer>(static_cast<float>(i % 100)));
+            for (const auto& [name, value] : answers)
+                performers.back()->SetVariable(name, value);
             roots.emplace_back(CreateActionTreeNode(performers.back().get(), def.get(), nullptr));
         }
     }
@@ -209,6 +223,72 @@ void BM_HandWritten(benchmark::State& state)
 BENCHMARK(BM_ActionTrees)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandWritten)->Unit(benchmark::kMicrosecond);
 
+std::string ShippedCasterTree()
+{
+    std::ifstream in(std::string(FJT_SOURCE_DIR) + "/data/AI/Caster.at");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Bench::CShippedEnemyWorld& Casters()
+{
+    static Bench::CShippedEnemyWorld world;
+    return world;
+}
+
+// The shipped caster's tree over the flat performer: a target in reach and
+// full health, so that every round faces, fires and waits.
+void BM_CasterTreesFake(benchmark::State& state)
+{
+    STrees trees(ShippedCasterTree(), {{"HAS_TARGET", 1.0f}, {"HEALTH_PERCENT", 100.0f}, {"DIST_TO_TARGET", 6.0f}});
+    if (!trees.IsReady()) {
+        state.SkipWithError("the shipped caster's tree does not build");
+        return;
+    }
+    trees.Step();
+    for (auto _ : state) {
+        trees.Step();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The entity update of a server step with 300 casters, timed alone.
+void BM_CasterWorld(benchmark::State& state)
+{
+    Bench::CShippedEnemyWorld& casters = Casters();
+    CEntityManager& entities = *casters.world.GetEntityManager();
+    for (auto _ : state) {
+        casters.StepAroundUpdate();
+        const double seconds = Bench::Seconds([&] { entities.Update(kStep); });
+        state.SetIterationTime(seconds);
+        casters.FinishStep();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["alive"] = casters.CountAlive();
+}
+
+BENCHMARK(BM_CasterTreesFake)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CasterWorld)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+bool StartCasters(const Bench::SShippedEnemyData& data)
+{
+    Bench::CShippedEnemyWorld& casters = Casters();
+    if (!casters.Start(data) || !casters.SpawnEnemies("ENEMY_AT", kEntities))
+        return false;
+    for (const CHandle<CEntity>& enemy : casters.enemies) {
+        if (dynamic_cast<CComponentActionTree*>(enemy.Get()->GetComponent(COMPONENT_BRAIN)) == nullptr) {
+            std::fprintf(stderr, "an ENEMY_AT has no action-tree brain\n");
+            return false;
+        }
+    }
+    // A second of fighting first, so that every brain has its target.
+    for (int i = 0; i < 30; ++i)
+        casters.Step();
+    return true;
+}
+
 // Steps 1000 times between two counts of the pools' items.
 bool SteppingKeepsThePoolsAsTheyWere(std::uint64_t& before, std::uint64_t& after)
 {
@@ -237,13 +317,26 @@ int main(int argc, char** argv)
     std::printf("pool items in use around 1000 steps of %d trees: %llu before, %llu after (%s)\n", kEntities,
                 static_cast<unsigned long long>(before), static_cast<unsigned long long>(after),
                 steady ? "no allocation kept" : "ALLOCATED");
+    const Bench::SShippedEnemyData data("casters");
+    if (!StartCasters(data)) {
+        std::fprintf(stderr, "the casters' world did not build\n");
+        Casters().Stop();
+        DestroyMemoryManager();
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     Bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("per step of %d entities: action trees %.2f us, hand-written %.2f us, ratio %.1f\n", kEntities,
                 reporter.TimePerItem("BM_ActionTrees", 1e6), reporter.TimePerItem("BM_HandWritten", 1e6),
                 reporter.Ratio("BM_HandWritten", "BM_ActionTrees"));
+    std::printf("per step of %d casters (%d alive): entity update %.3f ms, their trees over the flat performer "
+                "%.3f ms (ratio %.1f), the hand-written machine %.3f ms (ratio %.1f)\n",
+                kEntities, Casters().CountAlive(), reporter.TimePerItem("BM_CasterWorld/manual_time", 1e3),
+                reporter.TimePerItem("BM_CasterTreesFake", 1e3), reporter.Ratio("BM_CasterTreesFake", "BM_CasterWorld/manual_time"),
+                reporter.TimePerItem("BM_HandWritten", 1e3), reporter.Ratio("BM_HandWritten", "BM_CasterWorld/manual_time"));
     benchmark::Shutdown();
+    Casters().Stop();
     DestroyMemoryManager();
     return steady ? 0 : 1;
 }

@@ -6,9 +6,12 @@
 // times, stopped now and then as a special brain state would, then told its
 // entity is gone and destroyed. The acting kinds, whose runtime classes
 // another part of the game registers, get a plain node here when none is
-// registered. Nothing crashes, overruns or leaks.
+// registered. Then the same text is the file of a real action-tree brain on a
+// world, which runs 120 steps beside a foe walking round it. Nothing crashes,
+// overruns or leaks.
 
 #include "core/defs/DefNode.h"
+#include "fuzz/BrainWorld.h"
 #include "game/actions/ActionTreeDef.h"
 #include "game/actions/ActionTreeNode.h"
 #include "game/world/ArchetypeManager.h"
@@ -35,6 +38,7 @@ void Check(bool condition)
 // Nested blocks beyond this are not read.
 constexpr std::int32_t kDepthLimit = 64;
 constexpr int kSteps = 300;
+constexpr int kWorldSteps = 120;
 
 class CPlainNode final : public CActionTreeNode {
 public:
@@ -107,8 +111,7 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    DefinitionBlock::SetSyntaxFaultReports(false);
-    Platform::SetMessageBoxHeadless(true);
+    FuzzBrain::Mount("action-tree", R"(    { *COMPONENT "BRAIN_ACTION_TREE" *PARAMS { *ACTION_TREE "AI/Fuzz.at" } })");
     for (std::int32_t kind = ACTION_TREE_JUMP; kind < kActionTreeNodeTypeCount; ++kind) {
         const auto type = static_cast<EActionTreeNodeType>(kind);
         const FActionTreeNodeMaker previous = RegisterActionTreeNodeKind(type, &MakePlain);
@@ -162,5 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tree.reset();
     }
     root->Clear();
+    // The file holds the tree up to its first zero byte, as the parse above.
+    FuzzBrain::Run("AI/Fuzz.at", std::string(text, textLength), kWorldSteps);
     return 0;
 }

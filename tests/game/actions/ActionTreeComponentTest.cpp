@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -262,6 +263,55 @@ TEST_F(ActionTreeComponentTest, ShootWithAnAbsoluteAngleFliesAlongZWhateverTheYa
     ASSERT_NE(shot.Get(), nullptr);
     EXPECT_TRUE(shot.Get()->GetPosition().IsEqual(kHere + CVector3(0.0f, 1.0f, 1.0f), 1e-3f));
     EXPECT_TRUE(Velocity(shot).IsEqual(CVector3(0.0f, 0.0f, 10.0f), 1e-3f));
+}
+
+TEST_F(ActionTreeComponentTest, AJumpAtTheTargetLeavesTheGroundTowardsItAndLandsElseNothingHappens)
+{
+    UseTree(R"({ *TYPE "SET_TARGET" *TARGET "FOE" } { *TYPE "JUMP" *ATTACK_JUMP_GRAVITY_MOD 1 }
+               { *TYPE "SET_VAR" *VAR "LANDED" *VALUE 1 } { *TYPE "WAIT" *TIME 1000 })");
+    // No target: nothing happens, and the entity at rest has landed.
+    const CHandle<CEntity> alone = Spawn("AT_ACTOR", kHere);
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Var(alone, "LANDED"), 1.0f);
+    EXPECT_TRUE(alone.Get()->GetPosition().IsEqual(kHere, 0.1f));
+    Entities().DestroyEntityByHandle(alone, false, false);
+    Tick();
+
+    const CHandle<CEntity> actor = Spawn("AT_ACTOR", kHere);
+    Spawn("NAV_THREAT", kHere + CVector3(4.0f, 0.0f, 0.0f));
+    Tick();
+    EXPECT_FLOAT_EQ(Physic(actor)->GetGravityFactor(), 1.0f);
+    EXPECT_GT(Velocity(actor).y, 0.1f);
+    EXPECT_GT(Velocity(actor).x, 0.1f);
+    float highest = 0.0f;
+    int steps = 0;
+    for (; steps < 90 && Var(actor, "LANDED") != 1.0f; ++steps) {
+        Step();
+        highest = std::max(highest, actor.Get()->GetPosition().y - kHere.y);
+    }
+    EXPECT_FLOAT_EQ(Var(actor, "LANDED"), 1.0f);
+    EXPECT_GT(highest, 0.3f);
+    EXPECT_GT(actor.Get()->GetPosition().x, kHere.x + 1.0f);
+}
+
+TEST_F(ActionTreeComponentTest, OnceADodgeOfAnActionNodeHasEndedEveryLaterRunEndsAtItsFirstUpdate)
+{
+    UseTree(R"({ *TYPE "ACTION" *TIME -1 *ACTIONS { { *TYPE "BEHAVIOUR" *BEHAVIOUR_TYPE "DODGE" *TIME 0.5 *SPEED 5 } } }
+               { *TYPE "ADD_VAR" *VAR "RUNS" *VALUE 1 })");
+    const CHandle<CEntity> actor = Spawn("AT_ACTOR", kHere);
+    CComponentActionTree& tree = *Tree(actor);
+    Tick();
+    ASSERT_TRUE(tree.GetSpecialState()->IsCharging());
+    // The first run lasts as long as the dodge.
+    int steps = 1;
+    for (; steps < 60 && Var(actor, "RUNS") != 1.0f; ++steps)
+        Tick();
+    EXPECT_GE(steps, 10);
+    EXPECT_FLOAT_EQ(Var(actor, "RUNS"), 1.0f);
+    // The latch: the next runs start a dodge and end at their first update
+    // while it still goes on.
+    Ticks(4);
+    EXPECT_GE(Var(actor, "RUNS"), 3.0f);
 }
 
 TEST_F(ActionTreeComponentTest, EveryActingKindRunsOnARealEntity)
