@@ -233,7 +233,7 @@ std::string ShippedCasterTree()
 
 Bench::CShippedEnemyWorld& Casters()
 {
-    static Bench::CShippedEnemyWorld world;
+    static Bench::CShippedEnemyWorld world("casters");
     return world;
 }
 
@@ -272,10 +272,10 @@ void BM_CasterWorld(benchmark::State& state)
 BENCHMARK(BM_CasterTreesFake)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CasterWorld)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-bool StartCasters(const Bench::SShippedEnemyData& data)
+bool StartCasters()
 {
     Bench::CShippedEnemyWorld& casters = Casters();
-    if (!casters.Start(data) || !casters.SpawnEnemies("ENEMY_AT", kEntities))
+    if (!casters.Start() || !casters.SpawnEnemies("ENEMY_AT", kEntities))
         return false;
     for (const CHandle<CEntity>& enemy : casters.enemies) {
         if (dynamic_cast<CComponentActionTree*>(enemy.Get()->GetComponent(COMPONENT_BRAIN)) == nullptr) {
@@ -317,8 +317,7 @@ int main(int argc, char** argv)
     std::printf("pool items in use around 1000 steps of %d trees: %llu before, %llu after (%s)\n", kEntities,
                 static_cast<unsigned long long>(before), static_cast<unsigned long long>(after),
                 steady ? "no allocation kept" : "ALLOCATED");
-    const Bench::SShippedEnemyData data("casters");
-    if (!StartCasters(data)) {
+    if (!StartCasters()) {
         std::fprintf(stderr, "the casters' world did not build\n");
         Casters().Stop();
         DestroyMemoryManager();

@@ -24,7 +24,7 @@ constexpr float kTick = Bench::CShippedEnemyWorld::kTick;
 
 Bench::CShippedEnemyWorld& Enemies()
 {
-    static Bench::CShippedEnemyWorld world;
+    static Bench::CShippedEnemyWorld world("behaviour-trees");
     return world;
 }
 
@@ -104,10 +104,10 @@ void BM_HandWritten(benchmark::State& state)
 BENCHMARK(BM_BehaviourTreeWorld)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandWritten)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-bool StartEnemies(const Bench::SShippedEnemyData& data)
+bool StartEnemies()
 {
     Bench::CShippedEnemyWorld& enemies = Enemies();
-    if (!enemies.Start(data) || !enemies.SpawnEnemies("ENEMY_BT", kEnemies))
+    if (!enemies.Start() || !enemies.SpawnEnemies("ENEMY_BT", kEnemies))
         return false;
     for (const CHandle<CEntity>& enemy : enemies.enemies) {
         if (BrainOf(enemy) == nullptr) {
@@ -125,8 +125,7 @@ bool StartEnemies(const Bench::SShippedEnemyData& data)
 
 int main(int argc, char** argv)
 {
-    const Bench::SShippedEnemyData data("behaviour-trees");
-    if (!StartEnemies(data)) {
+    if (!StartEnemies()) {
         std::fprintf(stderr, "the benchmark's world did not build\n");
         Enemies().Stop();
         return 1;

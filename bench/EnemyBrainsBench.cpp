@@ -6,7 +6,7 @@
 // Bullet body, cool-down timer). The players move to new places every three
 // seconds, outside the timing, and cannot die.
 #include "bench/support/PlainEnemyLoop.h"
-#include "bench/support/ShippedDungeon.h"
+#include "bench/support/ShippedEnemyWorld.h"
 #include "bench/support/Timing.h"
 #include "core/math/MathUtils.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
@@ -35,21 +35,19 @@
 namespace {
 
 constexpr int kEnemies = 300;
-constexpr int kPlayers = 4;
-constexpr float kTick = 1.0f / 30.0f;
-constexpr int kStepsPerMove = 90;
+constexpr int kPlayers = Bench::CShippedEnemyWorld::kPlayers;
+constexpr float kTick = Bench::CShippedEnemyWorld::kTick;
 constexpr double kGoalMs = 2.0;
 
-Bench::CShippedDungeon& Dungeon()
+Bench::CShippedEnemyWorld& Enemies()
 {
-    static Bench::CShippedDungeon dungeon("enemies");
-    return dungeon;
+    static Bench::CShippedEnemyWorld enemies("enemies");
+    return enemies;
 }
-Bench::CGeneratedDungeonWorld& World() { return Dungeon().world; }
+Bench::CGeneratedDungeonWorld& World() { return Enemies().world; }
 
 struct SBench {
     Bench::CPlainEnemyLoop enemies;
-    int steps = 0;
 };
 
 SBench& Shared()
@@ -58,25 +56,8 @@ SBench& Shared()
     return bench;
 }
 
-// What the world's step does besides the entity update, untimed but the
-// physics step, and the players' script.
-double StepAroundUpdate()
-{
-    SBench& bench = Shared();
-    if (bench.steps++ % kStepsPerMove == 0)
-        Dungeon().MovePlayers();
-    World().GetPlayerManager()->Update(kTick);
-    const double physics = Bench::Seconds([&] { World().GetPhysicWorld()->Step(kTick, false, true, CPhysicWorld::kEveryEntity); });
-    return physics;
-}
-
-void FinishStep(CEntityManager& entities)
-{
-    entities.PostUpdate();
-    entities.RecordTick();
-    entities.FlushPendingDestructions();
-    World().dungeon->Update();
-}
+double StepAroundUpdate() { return Enemies().StepAroundUpdate(); }
+void FinishStep(CEntityManager&) { Enemies().FinishStep(); }
 
 struct SStepFigures {
     double stepMs = 0.0;
@@ -173,7 +154,7 @@ BENCHMARK(BM_PlainArrays)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 bool StartWorld()
 {
-    if (!Dungeon().Start(kPlayers))
+    if (!Enemies().Start())
         return false;
     SBench& bench = Shared();
 
@@ -181,7 +162,7 @@ bool StartWorld()
     for (int i = 0; i < kEnemies; ++i) {
         const bool grunt = i % 2 == 0;
         Bench::CPlainEnemyLoop::SEnemy enemy;
-        enemy.entity = entities.SpawnEntityWithDefaultTeam(grunt ? "ENEMY_GRUNT" : "ENEMY_ARCHER", Dungeon().RandomFree(),
+        enemy.entity = entities.SpawnEntityWithDefaultTeam(grunt ? "ENEMY_GRUNT" : "ENEMY_ARCHER", Enemies().dungeon.RandomFree(),
                                                            {}, {}, -1, CComponentParamsMap(), 0, false, 0, 0);
         CEntity* entity = enemy.entity.Get();
         auto* physic = entity ? dynamic_cast<CComponentPhysic*>(entity->GetComponent(COMPONENT_PHYSIC)) : nullptr;
@@ -210,7 +191,7 @@ bool StartWorld()
 void StopWorld()
 {
     Shared().enemies.Clear();
-    Dungeon().Stop();
+    Enemies().Stop();
 }
 
 } // namespace
