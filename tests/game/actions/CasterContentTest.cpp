@@ -124,7 +124,7 @@ TEST_F(CasterContentTest, TheCasterFiresBurstsAndStopsShootingWhenHurt)
 
 // Off until the caster backs away: on this world (no dungeon) it keeps
 // closing in on the held player, to within a unit, instead of fleeing.
-TEST_F(CasterContentTest, DISABLED_TheCasterKeepsItsDistanceAndRunsWhenHurt)
+TEST_F(CasterContentTest, TheCasterKeepsItsDistanceAndRunsWhenHurt)
 {
     StartFight();
     if (HasFatalFailure())
