@@ -7,6 +7,7 @@
 #include "game/components/ComponentKeys.h"
 
 #include <new>
+#include <string>
 
 namespace {
 
@@ -24,6 +25,18 @@ bool Fault(const std::string& what)
         buildFault = what;
     return false;
 }
+
+// Nodes are built by recursion: a file nested deeper than any tree needs
+// would otherwise run the loading thread out of stack.
+constexpr int kMaxNodeDepth = 64;
+thread_local int buildDepth = 0;
+
+struct SDepthGuard {
+    SDepthGuard() { ++buildDepth; }
+    ~SDepthGuard() { --buildDepth; }
+    SDepthGuard(const SDepthGuard&) = delete;
+    SDepthGuard& operator=(const SDepthGuard&) = delete;
+};
 
 bool Holds(EBehaviourComparer comparer, int c)
 {
@@ -252,6 +265,11 @@ IBehaviourTreeNode* CreateBehaviourTreeNode(const DefinitionBlock::CDefNodeRef& 
 {
     if (block.IsEmpty())
         return nullptr;
+    const SDepthGuard depth;
+    if (buildDepth > kMaxNodeDepth) {
+        Fault("nodes nested deeper than " + std::to_string(kMaxNodeDepth));
+        return nullptr;
+    }
     const char* typeName = block.GetString("TYPE", "UNKNOWN");
     std::unique_ptr<IBehaviourTreeNode> node;
     switch (BehaviourNodeTypeFromName(typeName)) {

@@ -72,6 +72,11 @@ protected:
         }
         // The shipped enemy, its tree and its stroke as they stand.
         Rewrite("AI/Grunt.bt", ReadSource("data/AI/Grunt.bt"));
+        // Deeper than any tree needs: refused, not recursed into.
+        std::string deep = "{ *TYPE \"ASSIGN\" *PARAMS { *VAR \"DEEP\" *VALUE 1 } }";
+        for (int i = 0; i < 65; ++i)
+            deep = "{ *TYPE \"MULTI\" *PARAMS { " + deep + " } }";
+        Rewrite("AI/Behaviour/TooDeep.bt", deep);
         // The drawn level has no zones to wake it: it updates always.
         Rewrite("Archetypes/BehaviourTree/EnemyBt.def", ReadSource("data/Archetypes/EnemyBt.def") + "*ALLWAYS_UPDATE 1\n");
         Rewrite("Archetypes/BehaviourTree/EnemyAttack.def", ReadSource("data/Archetypes/EnemyAttack.def"));
@@ -180,6 +185,7 @@ TEST_F(BehaviourTreeTest, AMalformedNodeAnywhereFailsTheWholeTreeWithOneLine)
         {"BadNo.bt", "ACTION without ACTION"},
         {"NoRoot.bt", "no tree block"},
         {"Missing.bt", "cannot read"},
+        {"TooDeep.bt", "nested deeper than 64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
