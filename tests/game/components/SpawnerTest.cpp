@@ -1,6 +1,7 @@
 // Spawners and player spawn points on a headless server world with the
 // game's own classes, driven step by step; the deaths and pickups of what
-// they spawn are the world events the rest of the game would raise.
+// they spawn are the world events the rest of the game would raise. The
+// test archetypes are always updated, as if a player stood by.
 
 #include "game/components/interaction/ComponentPlayerSpawn.h"
 #include "game/components/interaction/ComponentSpawner.h"
@@ -9,6 +10,7 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/PlayerList.h"
 #include "game/world/SnapshotRecords.h"
+#include "tests/game/components/SpawnerTestUtil.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +56,9 @@ protected:
     void StartSpawnerWorld(std::int32_t mode)
     {
         StartWorld(mode);
-        CArchetypeManager* archetypes = world.GetArchetypeManager();
-        for (const char* file : {"Item", "FoeA", "FoeB", "Puff", "Pedestal", "Sequence", "Stream", "Idle", "Offsets",
-                                 "Stand", "EvenSpawn", "OddSpawn"}) {
-            CArchetype* archetype =
-                archetypes->LoadArchetypeFile((std::string("Archetypes/Spawners/") + file + ".def").c_str());
-            ASSERT_NE(archetype, nullptr) << file;
-            ASSERT_TRUE(archetype->ResolveBase());
-        }
+        SpawnerTestUtil::LoadFiles(*world.GetArchetypeManager(),
+                                   {"Item", "FoeA", "FoeB", "Puff", "Pedestal", "Sequence", "Stream", "Idle",
+                                    "Offsets", "Stand", "EvenSpawn", "OddSpawn"});
     }
     CHandle<CEntity> Place(const std::string& name, const CVector3& at = {})
     {
@@ -74,22 +71,13 @@ protected:
         return entity.Get() ? dynamic_cast<CComponentSpawner*>(entity.Get()->GetComponent(COMPONENT_SPAWNER))
                             : nullptr;
     }
-    // Entity passes for that many seconds.
+    // World steps for that many seconds.
     void Run(float seconds)
     {
         for (int i = 0; i < static_cast<int>(seconds * 30.0f + 0.5f); ++i)
-            Tick();
+            Step();
     }
-    std::vector<CEntity*> Live(const std::string& name)
-    {
-        std::vector<CEntity*> found;
-        for (std::uint32_t id = 0; id < 0x10000; ++id) {
-            CEntity* entity = Entities().GetEntityById(static_cast<std::uint16_t>(id)).Get();
-            if (entity && entity->GetName() == name && !Entities().IsPendingDestruction(entity->GetId()))
-                found.push_back(entity);
-        }
-        return found;
-    }
+    std::vector<CEntity*> Live(const std::string& name) { return SpawnerTestUtil::Live(Entities(), name); }
     // What the rest of the game does when a spawned entity dies or is taken.
     void Remove(CEntity* entity, std::int32_t event)
     {
@@ -114,7 +102,7 @@ TEST_F(SpawnerTest, APedestalRefillsFiveSecondsAfterItsItemIsTaken)
     CComponentSpawner* spawner = SpawnerOf(pedestal);
     ASSERT_NE(spawner, nullptr);
     EXPECT_NE(SnapshotFlags(*spawner) & CComponentSpawner::kSnapshotRefilling, 0u) << "before the first spawn";
-    Tick();
+    Step();
     std::vector<CEntity*> items = Live("SPN_ITEM");
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(Live("SPN_PUFF").size(), 1u) << "the effect comes with every spawn";
@@ -122,8 +110,8 @@ TEST_F(SpawnerTest, APedestalRefillsFiveSecondsAfterItsItemIsTaken)
     EXPECT_EQ(spawner->GetState(), CComponentSpawner::STATE_WAITING);
     EXPECT_EQ(SnapshotFlags(*spawner), 0u) << "nothing while the item lies there";
 
-    // Death is not a pickup: the pedestal keeps waiting.
-    world.BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_DEAD, items[0]->GetId()));
+    // The pickup of something it did not spawn changes nothing.
+    world.BroadcastWorldEvent(SWorldEvent(WORLD_EVENT_ENTITY_PICKED, Live("SPN_PUFF")[0]->GetId()));
     Run(6.0f);
     EXPECT_EQ(Live("SPN_ITEM").size(), 1u);
 
@@ -142,7 +130,7 @@ TEST_F(SpawnerTest, ASequenceWaitsForEachDeathThenFinishes)
     const CHandle<CEntity> point = Place("SPN_SEQUENCE");
     CComponentSpawner* spawner = SpawnerOf(point);
     ASSERT_NE(spawner, nullptr);
-    Tick();
+    Step();
     std::vector<CEntity*> first = Live("SPN_FOE_A");
     ASSERT_EQ(first.size(), 1u);
     // A lives: B does not come, however long it takes.
@@ -170,7 +158,7 @@ TEST_F(SpawnerTest, ALoopingStreamHoldsItsTimerWhileThreeLive)
     const CHandle<CEntity> point = Place("SPN_STREAM");
     CComponentSpawner* spawner = SpawnerOf(point);
     ASSERT_NE(spawner, nullptr);
-    Tick();
+    Step();
     Run(2.05f);
     EXPECT_EQ(Live("SPN_FOE_A").size(), 2u) << "the loop starts over after B";
     EXPECT_EQ(Live("SPN_FOE_B").size(), 1u);
@@ -188,7 +176,7 @@ TEST_F(SpawnerTest, ALoopingStreamHoldsItsTimerWhileThreeLive)
 TEST_F(SpawnerTest, SpawnedEnemiesWakeAfterOneSecond)
 {
     Place("SPN_SEQUENCE");
-    Tick();
+    Step();
     std::vector<CEntity*> foes = Live("SPN_FOE_A");
     ASSERT_EQ(foes.size(), 1u);
     EXPECT_NEAR(foes[0]->GetActivationDelay(), CComponentSpawner::kEnemyActivationDelay, 1e-5f);
@@ -225,7 +213,7 @@ TEST_F(SpawnerTest, AnIdleSpawnerWaitsForItsDriverWhoMayResetAndExtendIt)
     spawner->SpawnNext();
     ASSERT_EQ(spawner->GetSpawned().size(), 1u);
     spawner->DestroySpawnedAndReset();
-    Tick();
+    Step();
     EXPECT_EQ(Live("SPN_FOE_B").size(), 1u) << "only the tracked one goes";
     EXPECT_TRUE(spawner->GetSpawned().empty());
 }
@@ -284,12 +272,13 @@ TEST_F(SpawnerTest, SpawnFromUserOnlyInTheUserState)
     EXPECT_EQ(Live("SPN_ITEM").size(), 1u);
 }
 
-TEST_F(SpawnerTest, PlayerSpawnPointsJoinAndLeaveTheMapOfTheirParity)
+class TeamSpawnerTest : public SpawnerTest {
+protected:
+    void SetUp() override { StartSpawnerWorld(GAME_MODE_TEAM_DEATHMATCH); }
+};
+
+TEST_F(TeamSpawnerTest, PlayerSpawnPointsJoinAndLeaveTheMapOfTheirParity)
 {
-    world.Clear();
-    server.reset();
-    ArchetypeTest::ArchetypeWorld::TearDown();
-    StartSpawnerWorld(GAME_MODE_TEAM_DEATHMATCH);
     CPlayerList* players = world.GetPlayerManager();
     ASSERT_NE(players, nullptr);
     const CHandle<CEntity> even = Place("SPN_EVEN_SPAWN", CVector3(4.0f, 0.0f, 0.0f));

@@ -9,6 +9,7 @@
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/SnapshotRecords.h"
+#include "tests/game/components/SpawnerTestUtil.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,13 @@ protected:
     {
         DamageWorld::SetUp();
         CArchetypeManager* archetypes = world.GetArchetypeManager();
-        for (const char* file : {"FoeA", "FoeB", "Survival"}) {
-            CArchetype* archetype =
-                archetypes->LoadArchetypeFile((std::string("Archetypes/Spawners/") + file + ".def").c_str());
-            ASSERT_NE(archetype, nullptr) << file;
-            ASSERT_TRUE(archetype->ResolveBase());
-        }
+        SpawnerTestUtil::LoadFiles(*archetypes, {"FoeA", "FoeB", "Survival"});
         for (const char* name : {"SPN_FOE_A", "SPN_FOE_B", CQuestSurvival::kSpawnerName}) {
             ASSERT_TRUE(archetypes->AcquireArchetypeByName(name));
             held.push_back(name);
         }
+        // The world's listeners, the quest manager among them, join at a step.
+        Step();
     }
     void TearDown() override
     {
@@ -88,13 +86,9 @@ protected:
     }
     std::vector<CEntity*> Foes()
     {
-        std::vector<CEntity*> found;
-        for (std::uint32_t id = 0; id < 0x10000; ++id) {
-            CEntity* entity = Entities().GetEntityById(static_cast<std::uint16_t>(id)).Get();
-            if (entity && (entity->GetName() == "SPN_FOE_A" || entity->GetName() == "SPN_FOE_B") &&
-                !Entities().IsPendingDestruction(entity->GetId()))
-                found.push_back(entity);
-        }
+        std::vector<CEntity*> found = SpawnerTestUtil::Live(Entities(), "SPN_FOE_A");
+        const std::vector<CEntity*> more = SpawnerTestUtil::Live(Entities(), "SPN_FOE_B");
+        found.insert(found.end(), more.begin(), more.end());
         return found;
     }
     void KillAll()
