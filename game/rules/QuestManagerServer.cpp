@@ -1,6 +1,9 @@
 #include "game/rules/QuestManagerServer.h"
 
+#include "game/dungeon/LevelRecord.h"
+#include "game/dungeon/RandomDungeon.h"
 #include "game/rules/Quest.h"
+#include "game/rules/QuestSurvival.h"
 #include "game/world/SnapshotRecords.h"
 #include "game/world/World.h"
 
@@ -11,7 +14,8 @@ namespace {
 
 std::map<std::string, FQuestConstructor>& QuestConstructors()
 {
-    static std::map<std::string, FQuestConstructor> table;
+    // The game's own kinds; tests and later kinds add theirs.
+    static std::map<std::string, FQuestConstructor> table = {{CQuestSurvival::kQuestName, &MakeSurvivalQuest}};
     return table;
 }
 
@@ -102,8 +106,24 @@ void CQuestManagerServer::ClearQuests()
 
 std::uint8_t CQuestManagerServer::GetQuestKind() const { return current ? current->GetKind() : 0; }
 
+std::string CQuestManagerServer::GetLevelQuestName() const
+{
+    const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
+    if (dungeon == nullptr)
+        return {};
+    const std::string& named = dungeon->GetTemplates().dungeon.GetQuest();
+    if (!named.empty())
+        return named;
+    return dungeon->GetLevelRecord().levelType == LEVEL_TYPE_SURVIVAL ? CQuestSurvival::kQuestName : std::string();
+}
+
 void CQuestManagerServer::OnWorldEvent(const SWorldEvent& event)
 {
+    // A level (or a stage of it) has just been placed: its own quest begins.
+    if (event.type == WORLD_EVENT_DUNGEON_CHANGED) {
+        StartLevelQuest(GetLevelQuestName());
+        return;
+    }
     if (current)
         current->OnWorldEvent(event);
 }

@@ -2,7 +2,8 @@
 // The server's quest manager: holds the current level's quest, steps it,
 // tells the world when it starts and ends (QUEST_STARTED, QUEST_FINISHED)
 // and writes its kind and state into the snapshot header. Quests are made
-// by name, from the QUEST that a level's dungeon template gives.
+// by name, from the QUEST that a level's dungeon template gives (a SURVIVAL
+// level without one gets "SURVIVAL"), whenever a level is placed.
 
 #include "game/world/WorldEvent.h"
 
@@ -46,6 +47,10 @@ public:
     void WriteState(SSnapshotHeader& header) const;
     // Stops and deletes every quest; a running one is announced finished.
     void ClearQuests();
+
+    // The current level's quest: its dungeon template's QUEST, else
+    // "SURVIVAL" on a SURVIVAL level; empty without a level.
+    std::string GetLevelQuestName() const;
 
     IQuest* GetCurrentQuest() const { return current.get(); }
     std::uint8_t GetQuestKind() const;
