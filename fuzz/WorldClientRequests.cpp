@@ -20,6 +20,8 @@
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
+#include "game/components/ComponentParams.h"
+#include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
