@@ -7,12 +7,23 @@
 // refused, the world stays initialised, nothing crashes, overruns or leaks.
 // The players' avatars carry a player brain, so the use and release requests
 // reach its owner check and the emote requests (37) its byte check.
+// Two vendors, one with the first player's window open, and an altar whose
+// dialog talks to the first player hear the purchases (11, 12) and the
+// answers (25 to 27): nothing is ever sold (no avatar holds gold), and no
+// answer from another slot ends the talk.
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentFactory.h"
 #include "game/components/ComponentStandins.h"
+#include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentDialog.h"
+#include "game/components/interaction/ComponentUsableVendor.h"
+#include "game/components/ComponentParams.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "core/BitStream.h"
@@ -47,7 +58,17 @@ constexpr const char* kFiles[][2] = {
     // The effects that every take-damage definition acquires.
     {"Archetypes/BerserkerFx.def", "*NAME \"BERSERKER_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
     {"Archetypes/PlayerDeadFx.def", "*NAME \"PLAYER_DEAD_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
+    // Vendors and the altar with what they hand out.
+    {"Archetypes/Vendor.def", "*NAME \"VENDOR\" *ENTITY_PROFILE \"STATIC\" *COMPONENTS { { *COMPONENT \"USABLE_COMPOUND\"\n"
+                              "*PARAMS { *CHARGES -1 *COOLDOWN 0 *SUB_COMPONENTS { { *COMPONENT \"USABLE_VENDOR\" } } } } }\n"},
+    {"Archetypes/Altar.def",
+     "*NAME \"GOD_ALTAR\" *ENTITY_PROFILE \"STATIC\" *COMPONENTS { { *COMPONENT \"DIALOG\" *PARAMS { *DIALOG {\n"
+     "{ *TAG \"gift\" *STEP { { *ACTIONS { { *TYPE \"GOLD\" *NPARAM 5 } } } } }\n"
+     "{ *TAG \"IDLE\" *STEP { { *START_CONVERSATION { { *TEXT \"IDLE\" } } } } } } } } }\n"},
 };
+
+constexpr const char* kStock[] = {"JUVO_ADD_PROJECTILE", "VARA_ARCANA", "AB_FIRETORNADO", "JUVO_STEADY_SHOT", "VARA_RAY",
+                                  "AB_FRENZY", "HEALTHPOTION", "VARA_ELEMENTAL", "AB_ARIETE"};
 
 std::string root;
 
@@ -73,6 +94,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::filesystem::create_directories(root + "DataCommon/DungeonTemplates");
     for (const auto& [path, text] : kFiles)
         WriteWhole(root + "DataCommon/" + path, text);
+    std::filesystem::create_directories(root + "DataCommon/GUI");
+    for (const char* layout : {"Vendor", "AltarDialog", "Usable", "Using", "UsableLocked", "NoEnemyFree"})
+        WriteWhole(root + "DataCommon/GUI/" + layout + ".gui", "*TYPE \"NULL\"\n");
+    {
+        std::ofstream index(root + "DataCommon/Archetypes/Index.def", std::ios::app);
+        index << "{ *FILE \"Archetypes/Vendor.def\" }\n{ *FILE \"Archetypes/Altar.def\" }\n";
+        for (const char* name : kStock) {
+            const std::string file = std::string("Archetypes/Stock") + name + ".def";
+            WriteWhole(root + "DataCommon/" + file,
+                       ("*NAME \"" + std::string(name) + "\" *ENTITY_PROFILE \"TRIGGERS\" *COMPONENTS { }\n").c_str());
+            index << "{ *FILE \"" << file << "\" }\n";
+        }
+    }
     if (!CreateFileSystem(CFileSystem::kDataVersion))
         std::abort();
     GetFileSystem()->SetDataRoot(root);
@@ -96,6 +130,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (std::uint32_t slot = 0; slot < 4; ++slot)
         world.GetPlayerManager()->SetPlayerState(slot, PLAYER_STATE_ACTIVE);
+    CEntityManager& entities = *world.GetEntityManager();
+    const CHandle<CEntity> first = world.GetPlayerManager()->GetPlayerInSlot(0)->GetEntityHandle();
+    CHandle<CEntity> vendors[2];
+    for (CHandle<CEntity>& vendor : vendors) {
+        vendor = entities.SpawnEntityWithDefaultTeam("VENDOR", {}, {}, {}, -1, CComponentParamsMap(), 0, false, 0, 0);
+        Check(vendor.IsValid());
+    }
+    auto* compound = dynamic_cast<CComponentUsableCompound*>(
+        vendors[0].Get()->FindComponent(COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND));
+    Check(compound && compound->Use(first));
+    const CHandle<CEntity> altar =
+        entities.SpawnEntityWithDefaultTeam("GOD_ALTAR", {}, {}, {}, -1, CComponentParamsMap(), 0, false, 0, 0);
+    auto* dialog = altar.Get() ? dynamic_cast<CComponentDialog*>(altar.Get()->GetComponent(COMPONENT_DIALOG)) : nullptr;
+    Check(dialog != nullptr);
 
     std::size_t at = 0;
     const auto left = [&]() { return size - at; };
@@ -111,8 +159,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (length > left())
                 length = left();
             CBitReader reader(data + at, length);
+            if (!dialog->IsTalking())
+                dialog->StartSpeaking(first, false);
+            const bool talking = dialog->IsTalking();
+            const std::size_t entityCount = entities.GetEntityCount();
             world.BroadcastMessage(kind, sender, reader);
             at += length;
+            // Nobody can pay, so nothing is ever sold.
+            Check(entities.GetEntityCount() <= entityCount);
+            Check(!talking || sender == 0 || dialog->IsTalking());
         } else if (tag == 1) {
             if (left() < 2)
                 break;

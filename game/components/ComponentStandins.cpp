@@ -55,3 +55,35 @@ void CastAddSkill(CComponentCast& cast, std::uint8_t skillId)
     Tell(cast, "AddSkill", int(skillId));
 }
 void ClearCastSkills() { HeldSkills().clear(); }
+
+namespace {
+
+std::vector<std::pair<CHandle<CEntity>, bool>>& PhysicsFlags()
+{
+    static std::vector<std::pair<CHandle<CEntity>, bool>> flags;
+    return flags;
+}
+
+} // namespace
+
+void SetEntityPhysicsFlag(CEntity& entity, bool on)
+{
+    auto& flags = PhysicsFlags();
+    std::erase_if(flags, [](const auto& entry) { return !entry.first.IsValid(); });
+    for (auto& entry : flags) {
+        if (entry.first.Get() == &entity) {
+            entry.second = on;
+            return;
+        }
+    }
+    flags.emplace_back(entity.GetHandle(), on);
+}
+
+bool GetEntityPhysicsFlag(const CEntity& entity)
+{
+    for (const auto& entry : PhysicsFlags()) {
+        if (entry.first.Get() == &entity)
+            return entry.second;
+    }
+    return true;
+}

@@ -38,3 +38,10 @@ bool CastHasSkill(const CComponentCast& cast, std::uint8_t skillId);
 void CastAddSkill(CComponentCast& cast, std::uint8_t skillId);
 // Forgets every skill the stand-in cast components hold.
 void ClearCastSkills();
+
+// The entity's physics flag (sent to clients as a snapshot flag), which the
+// entity does not hold yet. Stand-in: kept here per live entity, set (1)
+// for an entity never changed.
+class CEntity;
+void SetEntityPhysicsFlag(CEntity& entity, bool on);
+bool GetEntityPhysicsFlag(const CEntity& entity);

@@ -89,28 +89,82 @@ private:
     std::vector<std::string> acquired;
 };
 
-// Talks its dialogs to one speaker at a time; between dialogs it may say
-// one of its idle ones.
+// Talks its dialogs to one player (or to every player) at a time: the
+// pending dialogs in random order until each is confirmed, then the IDLE
+// dialog. Clients are told which dialog and step to show; their answers come
+// back as requests.
 class CComponentDialog : public IComponent {
 public:
+    enum EState : std::int32_t { STATE_NONE = 0, STATE_TALKING = 1 };
+    static constexpr std::uint16_t kCommandStart = 24;
+    static constexpr std::int32_t kRequestDecline = 25;
+    static constexpr std::int32_t kRequestConfirm = 26;
+    static constexpr std::int32_t kRequestNextLine = 27;
+    static constexpr std::uint16_t kCommandShakeCamera = 33;
+    static constexpr std::uint16_t kCommandDisableMinimap = 34;
+    static constexpr std::uint16_t kCommandSoundEffect = 35;
+    static constexpr float kNextLineInterval = 0.5f;
+    static constexpr const char* kNoGold = "No tienes dinero suficiente chavalote...";
+    static constexpr const char* kFxArchetype = "PLAYER_DEAD_FX";
+
     CComponentDialog(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentDialog() override { CComponentDialog::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_DIALOG; }
-    // Gathers the definition's dialogs tagged IDLE.
+    // Lowers the next-line cooldown.
+    void Update(float dt) override;
+    // Ends any conversation, forgetting its step.
+    void OnActiveChanged(bool active, float delay) override;
+    // The dialogs not tagged IDLE become pending, in definition order.
     bool Init() override;
     void Deinit() override;
+    // Decline, confirm and next line, accepted only from the talking
+    // player's client (any player in game with the all-players flag) and
+    // for this entity's id; relayed to every client.
+    void HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader) override;
 
-    // While a dialog runs.
-    bool IsBusy() const { return currentDialog != -1; }
+    // Starts a conversation unless one runs.
+    void StartSpeaking(const CHandle<CEntity>& user, bool allPlayers);
+    // The player's answer to the step offered.
+    void Answer(bool confirmed);
+    // Stops talking; without keepStep the dialog is finished and forgotten.
+    void EndConversation(bool keepStep);
+    // The step to offer the user next (and the current dialog with it); null
+    // when there is none.
+    const SDialogStep* FindNextStep(const CHandle<CEntity>& user);
+    // Every requirement in order; the first that fails decides.
+    bool CheckRequirements(const std::vector<SDialogRequirement>& requirements) const;
+    void ExecuteStepActions(const std::vector<SDialogAction>& actions);
+    void ExecuteSpecialAction(const std::string& name, float value);
+
+    EState GetState() const { return state; }
+    bool IsTalking() const { return state == STATE_TALKING; }
+    const SDialogStep* GetCurrentStep() const { return currentStep; }
+    // Null while not talking.
+    const std::vector<SDialogLine>* GetCurrentLines() const { return currentLines; }
     std::int32_t GetCurrentDialog() const { return currentDialog; }
-    std::int32_t GetCurrentStep() const { return currentStep; }
-    const std::vector<const SDialog*>& GetIdleDialogs() const { return idleDialogs; }
+    std::int32_t GetRememberedStep() const { return rememberedStep; }
+    const CHandle<CEntity>& GetUser() const { return user; }
+    bool IsForAllPlayers() const { return allPlayers; }
+    float GetAnswerCooldown() const { return answerCooldown; }
+    const std::vector<std::uint32_t>& GetPendingDialogs() const { return pending; }
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& GetDoneSteps() const { return done; }
 
 private:
+    const CComponentDialogDef* DialogDef() const;
+    // The user, or every player in game with the all-players flag.
+    std::vector<CEntity*> Listeners() const;
+    void SendSpecialState(std::int32_t eventType) const;
+    bool AcceptsAnswerFrom(std::uint8_t slot) const;
+    bool IsDone(std::int32_t dialog, std::int32_t step) const;
+
+    EState state = STATE_NONE;
+    const SDialogStep* currentStep = nullptr;                // the definition's
+    const std::vector<SDialogLine>* currentLines = nullptr; // the definition's
+    CHandle<CEntity> user;
+    bool allPlayers = false;
+    float answerCooldown = 0.0f;
     std::int32_t currentDialog = -1;
-    std::int32_t currentStep = -1;
-    CHandle<CEntity> speaker;
-    // (dialog, step) pairs already given.
-    std::vector<std::pair<std::int32_t, std::int32_t>> givenSteps;
-    std::vector<const SDialog*> idleDialogs; // the definition's
+    std::int32_t rememberedStep = -1;
+    std::vector<std::pair<std::int32_t, std::int32_t>> done;
+    std::vector<std::uint32_t> pending;
 };

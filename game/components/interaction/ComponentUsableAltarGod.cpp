@@ -2,8 +2,11 @@
 
 #include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
+#include "game/components/ComponentParams.h"
+#include "game/components/ComponentStandins.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
 
 namespace {
 
@@ -54,6 +57,35 @@ void CComponentUsableAltarGodDef::ReleaseResources()
         DefBlocks::ReleaseDefResource(manager, DefBlocks::EResource::PARTICLE_SYSTEM, it->handle);
 }
 
+CComponentDialog* CComponentUsableAltarGod::Dialog() const
+{
+    CEntity* entity = GetEntity();
+    return entity ? dynamic_cast<CComponentDialog*>(entity->GetComponent(COMPONENT_DIALOG)) : nullptr;
+}
+
+bool CComponentUsableAltarGod::Init()
+{
+    const bool ok = CComponentUsable::Init();
+    activating = activated = false;
+    activationTimer = 0.0f;
+    CEntity* entity = GetEntity();
+    const auto* def = dynamic_cast<const CComponentUsableAltarGodDef*>(GetDef());
+    CEntityManager* entities = entity ? entity->GetEntityManager() : nullptr;
+    if (ok && def && entities) {
+        const auto spawn = [&](const std::string& name) {
+            return name.empty() ? CHandle<CEntity>()
+                                : entities->SpawnEntity(0, name, entity->GetPosition(), CVector3(), CHandle<CEntity>(),
+                                                        -1, CComponentParamsMap(), 0, false, 0, 0);
+        };
+        onMask = spawn(def->GetOnMask());
+        if (CEntity* mask = onMask.Get())
+            SetEntityPhysicsFlag(*mask, false);
+        offMask = spawn(def->GetOffMask());
+    }
+    SetInitialised(ok);
+    return ok;
+}
+
 void CComponentUsableAltarGod::Deinit()
 {
     DestroyOwnedEntity(GetEntity(), onMask);
@@ -61,11 +93,50 @@ void CComponentUsableAltarGod::Deinit()
     CComponentUsable::Deinit();
 }
 
+void CComponentUsableAltarGod::Talk()
+{
+    CComponentDialog* dialog = Dialog();
+    if (dialog && GetUser().IsValid())
+        dialog->StartSpeaking(GetUser(), GetForAllPlayers() != 0);
+}
+
+void CComponentUsableAltarGod::SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers)
+{
+    CComponentUsable::SetUser(user, forAllPlayers);
+    if (activated) {
+        Talk();
+        return;
+    }
+    activating = true;
+    activated = false;
+    activationTimer = 0.0f;
+}
+
+void CComponentUsableAltarGod::Update(float dt)
+{
+    CComponentUsable::Update(dt);
+    if (activating) {
+        activationTimer += dt;
+        if (activationTimer >= kActivationTime) {
+            if (CEntity* mask = onMask.Get())
+                SetEntityPhysicsFlag(*mask, true);
+            if (CEntity* mask = offMask.Get())
+                SetEntityPhysicsFlag(*mask, false);
+            Talk();
+            activated = true;
+            activating = false;
+        }
+    } else if (GetUser().IsValid()) {
+        const CComponentDialog* dialog = Dialog();
+        if (!dialog || !dialog->IsTalking())
+            ClearUser();
+    }
+}
+
 bool CComponentUsableAltarGod::IsBusy() const
 {
-    if (busy)
+    if (activating)
         return true;
-    CEntity* entity = GetEntity();
-    const auto* dialog = entity ? dynamic_cast<const CComponentDialog*>(entity->GetComponent(COMPONENT_DIALOG)) : nullptr;
-    return dialog && dialog->IsBusy();
+    const CComponentDialog* dialog = Dialog();
+    return dialog && dialog->IsTalking();
 }

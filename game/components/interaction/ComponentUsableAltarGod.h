@@ -38,22 +38,40 @@ private:
     std::vector<SAltarParticle> particles;
 };
 
-// Busy while its own flag is set or the entity's dialog is talking.
+class CComponentDialog;
+
+// The first use plays a 1.2 s activation that swaps the two masks and then
+// makes the entity's dialog talk to the user; every later use talks at once.
+// Busy while activating or while the dialog talks.
 class CComponentUsableAltarGod : public CComponentUsable {
 public:
+    static constexpr float kActivationTime = 1.2f;
+
     CComponentUsableAltarGod(CEntity* entity, const IComponentDef* def) : CComponentUsable(entity, def) {}
     ~CComponentUsableAltarGod() override { CComponentUsableAltarGod::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_USABLE_ALTAR_GOD; }
+    void Update(float dt) override;
+    // Spawns the two masks at the altar; the ON mask starts with its
+    // physics flag clear.
+    bool Init() override;
     // Destroys the two masks it spawned.
     void Deinit() override;
+    void SetUser(const CHandle<CEntity>& user, std::uint8_t forAllPlayers) override;
     bool IsBusy() const override;
 
-    void SetBusy(bool on) { busy = on; }
+    bool IsActivating() const { return activating; }
+    bool IsActivated() const { return activated; }
+    float GetActivationTimer() const { return activationTimer; }
     const CHandle<CEntity>& GetOnMask() const { return onMask; }
     const CHandle<CEntity>& GetOffMask() const { return offMask; }
 
 private:
-    bool busy = false;
+    CComponentDialog* Dialog() const;
+    void Talk();
+
     CHandle<CEntity> onMask;
     CHandle<CEntity> offMask;
+    bool activating = false;
+    bool activated = false;
+    float activationTimer = 0.0f;
 };

@@ -274,8 +274,9 @@ TEST_F(ComponentClasses, ConstructionValuesHoldUntilInitReplacesThem)
     EXPECT_FLOAT_EQ(As<CComponentLifeTime>(life).GetRemainingTime(), 1.0f);
     SBare dialog = MakeBare(&manager, COMPONENT_DIALOG);
     EXPECT_EQ(As<CComponentDialog>(dialog).GetCurrentDialog(), -1);
-    EXPECT_EQ(As<CComponentDialog>(dialog).GetCurrentStep(), -1);
-    EXPECT_FALSE(As<CComponentDialog>(dialog).IsBusy());
+    EXPECT_EQ(As<CComponentDialog>(dialog).GetRememberedStep(), -1);
+    EXPECT_EQ(As<CComponentDialog>(dialog).GetCurrentStep(), nullptr);
+    EXPECT_FALSE(As<CComponentDialog>(dialog).IsTalking());
     SBare skill = MakeBare(&manager, COMPONENT_USABLE_SKILL);
     EXPECT_EQ(As<CComponentUsableSkill>(skill).GetOfferedSkill(), 0xFF);
     SBare vendor = MakeBare(&manager, COMPONENT_USABLE_VENDOR);
@@ -561,18 +562,16 @@ TEST_F(ComponentClasses, UsableKindsAnswerBusyFromTheirOwnState)
     auto& vendor = As<CComponentUsableVendor>(vendorBare);
     ASSERT_TRUE(vendor.Init());
     EXPECT_FALSE(vendor.IsBusy());
-    vendor.SetVendorState(7, 2);
+    vendor.SetWindowOpen(CComponentUsableVendor::kPlayerSlots, true); // no such slot
     EXPECT_FALSE(vendor.IsBusy());
-    vendor.SetVendorState(CComponentUsableVendor::kPlayerSlots, 1); // no such slot
-    EXPECT_FALSE(vendor.IsBusy());
-    vendor.SetVendorState(7, 1);
+    vendor.SetWindowOpen(7, true);
     EXPECT_TRUE(vendor.IsBusy());
     ASSERT_TRUE(vendor.Init());
     EXPECT_FALSE(vendor.IsBusy());
 
     SBare altar = MakeBare(&manager, COMPONENT_USABLE_ALTAR_GOD);
     EXPECT_FALSE(As<CComponentUsableAltarGod>(altar).IsBusy());
-    As<CComponentUsableAltarGod>(altar).SetBusy(true);
+    As<CComponentUsableAltarGod>(altar).SetUser({}, 0); // the first use activates
     EXPECT_TRUE(As<CComponentUsableAltarGod>(altar).IsBusy());
 }
 
