@@ -1,5 +1,6 @@
 #include "game/components/ComponentSet.h"
 
+#include "core/BitStream.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefSet.h"
@@ -227,7 +228,12 @@ void CComponentSet::OnNetworkTick()
 
 void CComponentSet::HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader)
 {
-    ForAll(components, [&](IComponent& c) { c.HandleMessage(command, playerIndex, reader); });
+    // Each reads the request from its start: one that reads its payload
+    // must not move where the next one starts.
+    ForAll(components, [&](IComponent& c) {
+        CBitReader payload = reader;
+        c.HandleMessage(command, playerIndex, payload);
+    });
 }
 
 void CComponentSet::OnEntityEntered(const CHandle<CEntity>& other)

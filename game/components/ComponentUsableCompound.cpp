@@ -357,7 +357,8 @@ void CComponentUsableCompound::HandleMessage(std::int32_t command, std::uint8_t 
 {
     Compound::HandleMessage(command, playerIndex, reader);
     ForEachPart([&](CComponentUsable& part) {
-        part.HandleMessage(command, playerIndex, reader);
+        CBitReader payload = reader;
+        part.HandleMessage(command, playerIndex, payload);
         return true;
     });
 }

@@ -1,5 +1,6 @@
 #include "game/world/EntityManager.h"
 
+#include "core/BitStream.h"
 #include "game/components/ComponentParams.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
@@ -399,8 +400,11 @@ void CEntityManager::RecordTick()
 
 void CEntityManager::BroadcastMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader)
 {
-    for (const auto& [id, entity] : entities)
-        entity->HandleMessage(command, playerIndex, reader);
+    // Every entity hears the request from its start.
+    for (const auto& [id, entity] : entities) {
+        CBitReader payload = reader;
+        entity->HandleMessage(command, playerIndex, payload);
+    }
 }
 
 void CEntityManager::ReleaseChangedArchetypes()

@@ -1,5 +1,6 @@
 #include "game/world/World.h"
 
+#include "core/BitStream.h"
 #include "game/dungeon/DungeonStage.h"
 #include "game/dungeon/DungeonTemplate.h"
 #include "game/dungeon/ServerRandomDungeon.h"
@@ -565,8 +566,10 @@ void CWorld::BroadcastMessage(std::int32_t kind, std::uint8_t senderSlot, CBitRe
 {
     if (entityManager)
         entityManager->BroadcastMessage(kind, senderSlot, reader);
-    if (CRandomDungeon* dungeon = GetRandomDungeon())
-        dungeon->HandleMessage(kind, senderSlot, reader);
+    if (CRandomDungeon* dungeon = GetRandomDungeon()) {
+        CBitReader payload = reader;
+        dungeon->HandleMessage(kind, senderSlot, payload);
+    }
 }
 
 bool CWorld::ReloadChangedArchetypes()

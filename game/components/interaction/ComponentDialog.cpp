@@ -502,11 +502,9 @@ void CComponentDialog::HandleMessage(std::int32_t command, std::uint8_t playerIn
     IComponent::HandleMessage(command, playerIndex, reader);
     if (command < kRequestDecline || command > kRequestNextLine)
         return;
-    // Every entity hears the request: read it from its start.
-    CBitReader payload = reader;
-    const auto id = static_cast<std::uint16_t>(payload.ReadBits(16));
+    const auto id = static_cast<std::uint16_t>(reader.ReadBits(16));
     const CEntity* self = GetEntity();
-    if (payload.HasError() || !self || id != self->GetId() || state != STATE_TALKING ||
+    if (reader.HasError() || !self || id != self->GetId() || state != STATE_TALKING ||
         !AcceptsAnswerFrom(playerIndex))
         return;
     if (command == kRequestNextLine) {

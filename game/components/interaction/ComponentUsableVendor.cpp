@@ -107,9 +107,8 @@ void CComponentUsableVendor::HandleMessage(std::int32_t command, std::uint8_t pl
 {
     CComponentUsable::HandleMessage(command, playerIndex, reader);
     if (command == kRequestBuy) {
-        CBitReader payload = reader;
-        const auto id = static_cast<std::uint16_t>(payload.ReadBits(16));
-        if (!payload.HasError())
+        const auto id = static_cast<std::uint16_t>(reader.ReadBits(16));
+        if (!reader.HasError())
             Buy(playerIndex, id);
     } else if (command == kRequestClose) {
         SetWindowOpen(playerIndex, false);

@@ -290,15 +290,16 @@ TEST_F(VendorTest, OfThreeVendorsOnlyTheOneWhoseWindowIsOpenSells)
     CHandle<CEntity> vendors[3];
     for (int i = 0; i < 3; ++i)
         vendors[i] = Spawn("VENDOR", CVector3(10.0f * i, 0.0f, 0.0f));
-    ASSERT_TRUE(Compound(vendors[1])->Use(heroes[0]));
+    // The last one hears the request after the others have read it.
+    ASSERT_TRUE(Compound(vendors[2])->Use(heroes[0]));
     // The cheapest column holds only three wares: pick one every vendor may offer.
-    const SVendorOffer offer = Vendor(vendors[1]).GetOffers()[0];
+    const SVendorOffer offer = Vendor(vendors[2]).GetOffers()[0];
     Inv(0).SetGold(100);
     Request(0, 11, Id16(offer.archetype));
     EXPECT_EQ(Inv(0).GetGold(), 100u - offer.value);
     const std::vector<CEntity*> spawned = Named(ArchetypeName(offer.archetype));
     ASSERT_EQ(spawned.size(), 1u);
-    EXPECT_NEAR(spawned[0]->GetPosition().x, 14.0f, 1e-4f);
+    EXPECT_NEAR(spawned[0]->GetPosition().x, 24.0f, 1e-4f);
 }
 
 TEST_F(VendorTest, ForeignIdsClosedWindowsShortRequestsAndOtherSlotsBuyNothing)
