@@ -22,8 +22,10 @@ protected:
     {
         return Get<CComponentBrainTotemSlow>(e, COMPONENT_BRAIN);
     }
+    // The new brains hear the world from its next step on.
     void Picked(const CHandle<CEntity>& object, const CHandle<CEntity>& carrier)
     {
+        Step();
         world.BroadcastWorldEvent(
             SWorldEvent(WORLD_EVENT_ENTITY_PICKED, object.Get()->GetId(), carrier.Get()->GetId()));
     }
@@ -162,7 +164,7 @@ TEST_F(RayTraps, AFifthTotemOfAParentRemovesAnOlderOne)
     std::vector<CHandle<CEntity>> totems;
     const auto place = [&](const CHandle<CEntity>& owner, float x) {
         const CHandle<CEntity> totem = Place("TOTEM_SLOW", kHere + CVector3(x, 0, 0), 0, -1, {}, owner);
-        Entities().FlushPendingDestructions();
+        Tick();
         return totem;
     };
     const CHandle<CEntity> foreign = place(stranger, -3.0f);
