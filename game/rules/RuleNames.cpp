@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -41,6 +42,13 @@ ESpecialEnemyType SpecialEnemyTypeFromName(const char* name)
 {
     const int index = IndexOf(kSpecialEnemyNames, name);
     return static_cast<ESpecialEnemyType>(index < 0 ? SPECIAL_ENEMY_NONE : SPECIAL_ENEMY_NONE + index);
+}
+
+const char* SpecialEnemyTypeName(std::int32_t type)
+{
+    const std::int32_t index = type - SPECIAL_ENEMY_NONE;
+    constexpr std::int32_t count = static_cast<std::int32_t>(std::size(kSpecialEnemyNames));
+    return index >= 0 && index < count ? kSpecialEnemyNames[index] : kSpecialEnemyNames[0];
 }
 
 EDialogActionType DialogActionTypeFromName(const char* name)

@@ -37,5 +37,7 @@ enum EDialogRequirementType : std::int32_t {
 // Exact, case-sensitive, first to last; a null or unknown name gives
 // SPECIAL_ENEMY_NONE (1), and 0 for the two dialog tables.
 ESpecialEnemyType SpecialEnemyTypeFromName(const char* name);
+// The name of a kind; "NONE" for a value outside the table.
+const char* SpecialEnemyTypeName(std::int32_t type);
 EDialogActionType DialogActionTypeFromName(const char* name);
 EDialogRequirementType DialogRequirementTypeFromName(const char* name);

@@ -63,22 +63,58 @@ private:
 
 class CComponentBrainLaserTower : public CComponentBrain {
 public:
+    // Filter value of the sensors: they meet characters only.
+    static constexpr std::uint16_t kSensorMask = 1;
+    static constexpr std::uint16_t kNoWatcher = 0xFFFF;
+
     CComponentBrainLaserTower(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
     ~CComponentBrainLaserTower() override { CComponentBrainLaserTower::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_BRAIN_LASER_TOWER; }
-    // A rotation speed between the two keys, negated at random when allowed.
+    void Update(float dt) override;
+    void DebugDraw(IDbgDraw& drawer) override;
+    void OnActiveChanged(bool active, float delay) override;
+    void OnCollision(const SPhysicContactEx& contact) override;
+    void SetEnabled(bool on) override;
+    // The watcher's id, and the laser bit while a foe is tracked.
+    void WriteSnapshot(SNetEntityState& state) override;
+    // Both sensors, a rotation speed between the two keys (negated at random
+    // when allowed), a random yaw, the aim point at rest and the watcher.
     bool Init() override;
-    // Removes the spheres and destroys the watcher target and the laser.
+    // Destroys the laser and the watcher, then the sensors.
     void Deinit() override;
+
+    // The horizontal distance from the tower at which the idle beam rests.
+    float GetRestDistance() const;
     float GetRotationSpeed() const { return rotationSpeed; }
+    const CVector3& GetAimPoint() const { return aimPoint; }
+    const CVector3& GetAimVelocity() const { return aimVelocity; }
+    float GetAimYaw() const { return aimYaw; }
+    bool IsAwake() const { return awake; }
+    const CHandle<CEntity>& GetLaser() const { return laser; }
+    const CHandle<CEntity>& GetWatcher() const { return watcherTarget; }
+    const CPhysicBody* GetAwakeSensor() const { return awakeSphere; }
+    const CPhysicBody* GetAttackSensor() const { return attackSphere; }
 
 private:
+    const CComponentBrainLaserTowerDef* Def() const
+    {
+        return dynamic_cast<const CComponentBrainLaserTowerDef*>(GetDef());
+    }
+    CVector3 Eye() const;
+    CEntity* FindTarget(const CVector3& eye);
+    void Track(const CEntity& target, float dt);
+    void Sweep(float dt);
+    void SetSensorsInWorld(bool on);
+
     float rotationSpeed = std::numbers::pi_v<float> / 4.0f; // rad/s
     CPhysicBody* awakeSphere = nullptr;  // owned
     CPhysicBody* attackSphere = nullptr; // owned
-    std::vector<CHandle<CEntity>> touching;
+    std::vector<CHandle<CEntity>> touching; // seen on the attack sensor
+    std::int32_t awakeTouches = 0;
+    bool awake = false;
     CHandle<CEntity> watcherTarget;
     CHandle<CEntity> laser;
     CVector3 aimPoint;
     CVector3 aimVelocity;
+    float aimYaw = 0.0f;
 };

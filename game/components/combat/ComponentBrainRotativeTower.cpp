@@ -1,6 +1,10 @@
 #include "game/components/combat/ComponentBrainRotativeTower.h"
+#include "core/math/MathUtils.h"
 #include "core/math/Random.h"
 #include "game/components/ComponentBody.h"
+#include "game/components/ComponentParams.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
 
 #include <algorithm>
 
@@ -50,13 +54,47 @@ bool CComponentBrainRotativeTower::Init()
 {
     const bool ok = CComponentBrain::Init();
     if (const auto* def = dynamic_cast<const CComponentBrainRotativeTowerDef*>(GetDef())) {
-        CRandom& random = ComponentRandom(GetEntity());
+        CEntity* self = GetEntity();
+        CRandom& random = ComponentRandom(self);
         rotationSpeed = RandomBetween(random, def->GetMinRotationSpeed(), def->GetMaxRotationSpeed());
         if (def->GetAllowInvertSpeed() && random.NextBool())
             rotationSpeed = -rotationSpeed;
+        constexpr float pi = std::numbers::pi_v<float>;
+        baseAngle = RandomBetween(random, 0.0f, 2.0f * pi);
+        CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
+        const std::uint32_t count = def->GetNumArms();
+        // Arms reaching out on both sides need only half a turn.
+        const float span = def->GetDualSideArms() ? pi : 2.0f * pi;
+        for (std::uint32_t i = 0; ok && entities && i < count; ++i) {
+            const float offset = static_cast<float>(i) * span / static_cast<float>(count);
+            const CHandle<CEntity> arm =
+                entities->SpawnEntity(self->GetTeam(), def->GetArmArchetype(), self->GetPosition() + def->GetOffset(),
+                                      CVector3::ZERO, self->GetHandle(), self->GetZoneId(), CComponentParamsMap(), 0,
+                                      false, 0, 0);
+            if (CEntity* spawned = arm.Get()) {
+                spawned->SetYawImmediate(baseAngle + offset);
+                parts.push_back({offset, arm});
+            }
+        }
     }
     SetInitialised(ok);
     return ok;
+}
+
+void CComponentBrainRotativeTower::Update(float dt)
+{
+    CComponentBrain::Update(dt);
+    const auto* def = dynamic_cast<const CComponentBrainRotativeTowerDef*>(GetDef());
+    const CEntity* self = GetEntity();
+    if (def == nullptr || self == nullptr)
+        return;
+    baseAngle = WrapAngle(dt * rotationSpeed + baseAngle);
+    for (const SRotativeTowerPart& part : parts) {
+        if (CEntity* arm = part.entity.Get()) {
+            arm->MoveTo(self->GetPosition() + def->GetOffset());
+            arm->SetYaw(baseAngle + part.value, false);
+        }
+    }
 }
 
 void CComponentBrainRotativeTower::Deinit()

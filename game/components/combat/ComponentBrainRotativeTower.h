@@ -42,9 +42,9 @@ private:
     static std::span<const ComponentKeys::SKey<CComponentBrainRotativeTowerDef>> Keys();
 };
 
-// A part spawned around the tower.
+// An arm spawned around the tower.
 struct SRotativeTowerPart {
-    float value = 0.0f;
+    float value = 0.0f; // angle offset, radians
     CHandle<CEntity> entity;
 };
 
@@ -53,15 +53,20 @@ public:
     CComponentBrainRotativeTower(CEntity* entity, const IComponentDef* def) : CComponentBrain(entity, def) {}
     ~CComponentBrainRotativeTower() override { CComponentBrainRotativeTower::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_BRAIN_ROTATIVE_TOWER; }
-    // A rotation speed between the two keys, negated at random when allowed.
+    // Turns the base angle and carries the live arms with it.
+    void Update(float dt) override;
+    // A rotation speed between the two keys (negated at random when
+    // allowed), a random base angle and the arms spread over the span.
     bool Init() override;
     // Destroys the parts still alive.
     void Deinit() override;
 
     float GetRotationSpeed() const { return rotationSpeed; }
+    float GetBaseAngle() const { return baseAngle; }
     std::vector<SRotativeTowerPart>& GetParts() { return parts; }
 
 private:
     float rotationSpeed = std::numbers::pi_v<float> / 4.0f; // rad/s
+    float baseAngle = 0.0f;
     std::vector<SRotativeTowerPart> parts;
 };

@@ -50,22 +50,50 @@ private:
 
 class CComponentSnake : public IComponent {
 public:
+    // Seconds before the segments wake after the head does.
+    static constexpr float kActivationDelay = 1.0f;
+    // More records than this and the segments are dragged instead.
+    static constexpr std::uint32_t kMaxHistory = 1u << 20;
+
     CComponentSnake(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentSnake() override { CComponentSnake::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_SNAKE; }
+    void Update(float dt) override;
+    void OnActiveChanged(bool active, float delay) override;
+    void SetEnabled(bool on) override;
+    // Spawns NUM_SEGMENTS - 1 links and the tail at the head.
+    bool Init() override;
+    // The history, filled with the head's pose, when the segments replay it.
+    bool PostInit() override;
     // Destroys the segments still alive and frees the pose history.
     void Deinit() override;
+    // The head's death passes DEAD on to every segment.
+    void HandleEntityEvent(const SEntityEvent& event) override;
+
     std::vector<CHandle<CEntity>>& GetSegments() { return segments; }
+    std::uint32_t GetHistoryCapacity() const { return historyCapacity; }
+    std::uint32_t GetStepsPerSegment() const { return stepsPerSegment; }
+    bool IsChainDestroying() const { return chainDestroying; }
 
 private:
-    // A pose of the head, kept for the segments that follow it.
+    // A state of the head, kept for the segments that follow it.
     struct SPose {
         CVector3 position;
+        CVector3 velocity;
         float yaw = 0.0f;
     };
-    std::vector<CHandle<CEntity>> segments;
-    std::unique_ptr<SPose[]> history; // with USE_HISTORY
-    std::uint32_t historyIndex = 0;
-    std::uint32_t historyCapacity = 0;
-    [[maybe_unused]] std::uint32_t stepsBetweenSegments = 0;
+    const CComponentSnakeDef* Def() const { return dynamic_cast<const CComponentSnakeDef*>(GetDef()); }
+    void UpdateChainDestruction(float dt);
+    void Renormalize();
+    // Returns the number of live segments moved.
+    std::uint32_t MoveSegments(float dt);
+    void SetSegmentsActive(bool on, float delay);
+
+    std::vector<CHandle<CEntity>> segments; // head side first, tail last
+    std::unique_ptr<SPose[]> history;       // with USE_HISTORY
+    std::uint32_t historyIndex = 0;         // runs on past the capacity
+    std::uint32_t historyCapacity = 0;      // a power of two
+    std::uint32_t stepsPerSegment = 0;
+    float chainTimer = 0.0f;
+    bool chainDestroying = false;
 };

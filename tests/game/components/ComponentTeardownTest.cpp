@@ -41,7 +41,7 @@ protected:
 *DEFAULT_ENTITY_TEAM "ENEMIES"
 *COMPONENTS
 {
-    { *COMPONENT "BRAIN_ROTATIVE_TOWER" *PARAMS { *ARM_ARQ "WORLD_ENEMY" } }
+    { *COMPONENT "BRAIN_ROTATIVE_TOWER" *PARAMS { *ARM_ARQ "WORLD_ENEMY" *NUM_ARMS 0 } }
 }
 )");
         CArchetype* tower = world.GetArchetypeManager()->LoadArchetypeFile("Archetypes/Test/Tower.def");
