@@ -132,9 +132,8 @@ TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
 TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServer)
 {
     ASSERT_TRUE(ReachLevel());
-    // The avatar joins at the world's origin, outside the level's rooms: it
-    // walks from the stage entry, on the floor and clear of the outer walls.
-    ASSERT_TRUE(game.PlacePlayersAtStageEntry()) << "no avatar placed at a stage entry";
+    // The level put the avatar at its stage entry: it walks on the floor,
+    // clear of the outer walls.
     for (int i = 0; i < 10; ++i)
         game.Frame();
     const std::uint8_t slot = client->GetLocalPlayerIndex();
