@@ -312,6 +312,24 @@ bool CHeadlessGame::GetServerAvatarPosition(std::uint8_t slot, CVector3& out)
     return found;
 }
 
+bool CHeadlessGame::PlacePlayersAtStageEntry()
+{
+    bool placed = false;
+    WithServer([&](CServer* server) {
+        CWorld* world = server ? server->GetWorld() : nullptr;
+        if (!world || !world->GetRandomDungeon())
+            return;
+        world->PlacePlayersAtStageEntry();
+        const CPlayerList* players = world->GetPlayerManager();
+        for (std::uint32_t slot = 0; players && slot < CPlayerList::kSlotCount; ++slot) {
+            const CPlayer* player = players->GetPlayerInSlot(slot);
+            if (player && player->GetEntityHandle().Get())
+                placed = true;
+        }
+    });
+    return placed;
+}
+
 bool CHeadlessGame::LoadServerLevel(const std::string& templateName, std::uint32_t levelIndex)
 {
     bool loading = false;

@@ -132,8 +132,9 @@ TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
 TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServer)
 {
     ASSERT_TRUE(ReachLevel());
-    // The level put the avatar at its stage entry: it walks on the floor,
-    // clear of the outer walls.
+    // The avatar joins at the world's origin, outside the level's rooms: it
+    // walks from the stage entry, on the floor and clear of the outer walls.
+    ASSERT_TRUE(game.PlacePlayersAtStageEntry()) << "no avatar placed at a stage entry";
     for (int i = 0; i < 10; ++i)
         game.Frame();
     const std::uint8_t slot = client->GetLocalPlayerIndex();
@@ -167,7 +168,8 @@ TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServe
     }));
     CVector3 end;
     ASSERT_TRUE(game.GetServerAvatarPosition(slot, end));
-    EXPECT_GT(end.x, released.x);
+    // It coasts on, unless a wall of the level already stopped it.
+    EXPECT_GE(end.x, released.x);
     EXPECT_NEAR(end.z, start.z, 0.05f);
     const CVector3 predicted = client->GetClientWorld()->GetLocalPlayerPosition();
     EXPECT_NEAR(predicted.x, end.x, 0.05f);
