@@ -75,6 +75,7 @@ bool CMainApp::Init(const SStartupSettings& newSettings)
         if (settings.createServer) {
             started = Step(StartServer(true, false, 0, 0, 0, 1, 0, "Single Player Server", true, SGameSettings()),
                            "the local server");
+            hostsSinglePlayer = started;
         }
         if (started && client)
             started = Step(client->StartConnecting(), "connecting the client");
@@ -106,6 +107,9 @@ void CMainApp::Shutdown()
     services->DestroyRasterizer();
     services->ShutdownNetTransport();
     started = false;
+    hostsSinglePlayer = false;
+    firstLevelAsked = false;
+    reportedClientState = -1;
 }
 
 int CMainApp::Update(float deltaSeconds)
@@ -128,6 +132,8 @@ int CMainApp::Update(float deltaSeconds)
     if (client) {
         client->Update(dt);
         ReportClientState();
+        if (hostsSinglePlayer && !firstLevelAsked && client->GetClientState() == CLIENT_STATE_WAITING)
+            firstLevelAsked = RequestFirstLevelStandin(*client);
     }
     return client && client->WantsQuit() ? kStop : kKeepRunning;
 }

@@ -76,6 +76,9 @@ private:
     bool menuSceneShown = false;
     float lastFrameSeconds = 0.0f;
     std::int32_t reportedClientState = -1;
+    // The main mode's own single-player server, and whether its first level was asked for.
+    bool hostsSinglePlayer = false;
+    bool firstLevelAsked = false;
 };
 
 // The application object of the process.

@@ -2,14 +2,15 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   the level-info manager, the player profile, the game-mode names and the
-//   client's client world.
+//   the level-info manager, the player profile, the game-mode names, the
+//   client's client world and the run-map screen's first choice.
 
 #include "app/StartupSettings.h"
 #include "game/world/WorldStandins.h"
 
 #include <cstdint>
 
+class CClient;
 class CClientWorld;
 class CMainApp;
 
@@ -38,3 +39,9 @@ std::int32_t GameModeFromName(const char* name);
 // holds one (the menu's client entries then do nothing). Not owned.
 void SetClientWorldStandin(CClientWorld* world);
 CClientWorld* GetClientWorldStandin();
+
+// Run map: until the run map and its screen are built, the server offers no
+// node to choose, so the single-player host asks its own server for this
+// level once it waits for one. False when the request could not be sent.
+inline constexpr const char* kFirstLevelStandin = "Crypt";
+bool RequestFirstLevelStandin(CClient& client);

@@ -26,9 +26,9 @@ struct SPlayedNodeInfo {
     std::uint32_t doorFlagB = 0;
 };
 
-// The server world's operations the dungeon needs. Replaced when the server
-// world has BeginLevelLoad (with a level record), RaiseIdEvent,
-// PlacePlayersAtStageEntry and its run map's played node.
+// The server world's operations the dungeon needs; the server world
+// implements them, CDungeonStandins stands in where no world is (benchmarks,
+// the dungeon's own tests).
 class IDungeonWorld {
 public:
     // The world's generator: entity placement need not match the clients'.

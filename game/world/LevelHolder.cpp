@@ -59,7 +59,8 @@ SDungeonInstanceContext CLevelHolder::MakeContext()
     } else {
         if (!entityStages && context.entities)
             entityStages.emplace(*context.entities);
-        context.services = {&standins, entityStages ? &*entityStages : nullptr, &standins};
+        IDungeonWorld* dungeonWorld = world ? static_cast<IDungeonWorld*>(world) : &standins;
+        context.services = {dungeonWorld, entityStages ? &*entityStages : nullptr, &standins};
         context.templates = &standins;
     }
     context.act = actName;

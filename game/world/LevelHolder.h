@@ -78,8 +78,8 @@ public:
     std::uint32_t GetStageParameter() const { return stageParameter; }
     std::size_t GetMapCount() const { return maps.size(); }
 
-    // What the dungeons call; by default the world's entity manager for the
-    // stages and the dungeon stand-ins for the rest. Not owned.
+    // What the dungeons call; by default the world itself, its entity manager
+    // for the stages and the dungeon stand-ins for the rest. Not owned.
     void SetDungeonServices(const SDungeonServices& services, ILevelTemplatePicker* templates);
 
 private:

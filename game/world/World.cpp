@@ -536,7 +536,19 @@ void CWorld::PlacePlayersAtStageEntry()
     bool found = false;
     dungeon->GetStageDestination(destination, random, -1, found);
     if (found)
-        playerList->PlacePlayersAt(destination);
+        PlacePlayersAtStageEntry(destination);
+}
+
+void CWorld::PlacePlayersAtStageEntry(const CVector3& position)
+{
+    if (playerList)
+        playerList->PlacePlayersAt(position);
+}
+
+void CWorld::BeginLevelLoad(const SLevelRecord&)
+{
+    // The server reads the record back from the current dungeon.
+    BeginLevelLoad(nullptr);
 }
 
 void CWorld::StartMatchEndCountdown(bool flag)

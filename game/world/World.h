@@ -53,7 +53,7 @@ public:
     bool Init() { return true; }
 };
 
-class CWorld : public CDropDefsOwner {
+class CWorld : public CDropDefsOwner, public IDungeonWorld {
 public:
     static constexpr std::int32_t kNoZone = INT_MIN;
 
@@ -134,6 +134,14 @@ public:
     // The stored transition, by the level holder; false without one.
     bool ChangeLevelNow();
     void PlacePlayersAtStageEntry();
+
+    // What the level holder's dungeons report: a built level goes to the
+    // server, its players to the stage entry it chose, its opened ids to the
+    // corridors. No played node until the run map is built.
+    bool GetPlayedNodeInfo(SPlayedNodeInfo&) override { return false; }
+    void BeginLevelLoad(const SLevelRecord& record) override;
+    void RaiseIdEvent(std::uint32_t id) override { RaiseIdEvent(static_cast<std::int32_t>(id)); }
+    void PlacePlayersAtStageEntry(const CVector3& position) override;
     bool IsCountdownRunning() const { return countdownRunning; }
     float GetCountdownTime() const { return countdownTime; }
     bool IsLevelChangePending() const { return changePending; }
@@ -161,7 +169,7 @@ public:
     CQuestManagerServer* GetQuestManager() const { return questManager.get(); }
     // Null until Init makes it, and after Clear.
     CWorldEventScript* GetEventScript() const { return eventScript.get(); }
-    CRandom& GetRandom() { return random; }
+    CRandom& GetRandom() override { return random; }
     // Null before a successful Init.
     CPlayerList* GetPlayerManager() const { return playerList.get(); }
     CLevelHolder* GetLevelHolder() const { return levelHolder.get(); }

@@ -95,20 +95,15 @@ protected:
             change(*server);
         UnlockServer();
     }
-    // Once the server has built the run map's level it is announced, as the
-    // world's hand-over of a built level would (its dungeon's services are
-    // still stand-ins that keep the record to themselves).
+    // The run map's level is built and the world hands it to the server,
+    // which leaves its map state to announce it.
     void AnnounceLevel(std::size_t levels)
     {
         bool announced = false;
         ASSERT_TRUE(RunUntil([&announced, levels] {
             OnServer([&announced, levels](CServer& server) {
-                const bool built = server.GetRunMapStandin().levels.size() == levels && server.GetWorld() &&
-                                   server.GetWorld()->GetRandomDungeon();
-                if (built && server.GetState() == SERVER_STATE_RUN_MAP) {
-                    server.SetLevelToLoad(nullptr);
-                    announced = true;
-                }
+                announced = server.GetRunMapStandin().levels.size() == levels && server.GetWorld() &&
+                            server.GetWorld()->GetRandomDungeon() && server.GetState() != SERVER_STATE_RUN_MAP;
             });
             return announced;
         })) << "the server's level " << levels << " from the run map";

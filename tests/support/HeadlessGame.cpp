@@ -336,9 +336,6 @@ bool CHeadlessGame::LoadServerLevel(const std::string& templateName, std::uint32
     WithServer([&](CServer* server) {
         CWorld* world = server ? server->GetWorld() : nullptr;
         loading = world && world->ChangeLevel(templateName, levelIndex);
-        // The level is made; the server announces it to the joined clients.
-        if (loading)
-            world->BeginLevelLoad(nullptr);
     });
     return loading;
 }

@@ -122,7 +122,8 @@ public:
     bool GetServerAvatarPosition(std::uint8_t slot, CVector3& out);
 
     // The server's world loads the dungeon template's level, as a run-map
-    // choice or a door would ask; false when it does not start loading.
+    // choice or a door would ask, and announces it to the clients; false when
+    // it does not start loading.
     bool LoadServerLevel(const std::string& templateName, std::uint32_t levelIndex = 1);
     // The server's world puts every avatar at a stage entry of its dungeon,
     // as entering a stage does; false without a dungeon or an avatar there.

@@ -28,14 +28,17 @@ TEST(MainMode, TheExecutableStartsItsLocalServerPlaysItsFramesAndExitsCleanly)
     TestSupport::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
     TestSupport::WriteFile(save / "ConfigPC.cfg", "*FULLSCREEN 0\n*WIDTH 320\n*HEIGHT 240\n*VSYNC 0\n");
     const fs::path output = scratch / "output.txt";
-    EXPECT_EQ(RunGame({"+max_frames", "120"}, scratch / "home", output), 0) << TestSupport::ReadFile(output);
+    EXPECT_EQ(RunGame({"+max_frames", "600"}, scratch / "home", output), 0) << TestSupport::ReadFile(output);
     const std::string text = TestSupport::ReadFile(output);
     EXPECT_EQ(text.find("could not start"), std::string::npos) << text;
     EXPECT_EQ(text.find("server: the server could not start"), std::string::npos) << text;
-    // The client joins its own server over the ring. Nothing in the game picks
-    // a level on the server's run map yet, so the level state itself is only
-    // reached when something does.
-    EXPECT_NE(text.find("client: joined its server, waiting for a level"), std::string::npos) << text;
+    // The client joins its own server over the ring, and the run's first
+    // level loads and plays on both sides before the frames run out.
+    const std::size_t joined = text.find("client: joined its server, waiting for a level");
+    EXPECT_NE(joined, std::string::npos) << text;
+    const std::size_t inLevel = text.find("client: in the level");
+    ASSERT_NE(inLevel, std::string::npos) << text;
+    EXPECT_GT(inLevel, joined) << text;
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
 }
