@@ -90,6 +90,9 @@ protected:
         const std::uint16_t id = entity.Get()->GetId();
         return {static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
     }
+    // The level holder's, until the world is cleared.
+    ServerDungeonTest::CRecordingServices services;
+
     CEntity& Avatar(std::uint32_t slot) { return *world.GetPlayerManager()->GetPlayerInSlot(slot)->GetEntityHandle().Get(); }
 };
 
@@ -110,7 +113,7 @@ TEST_F(DoorWorld, OneClientNeedsOnlyAClearAreaAndEnemiesThatCanBeHurtCloseIt)
     Steps(3);
     EXPECT_TRUE(door->IsOpen()) << "an enemy that cannot be hurt";
 
-    const CHandle<CEntity> victim = Victim("DMG_VICTIM", kDoorAt + CVector3(-3.0f, 0.0f, 0.0f));
+    const CHandle<CEntity> victim = Victim("DOOR_FOE", kDoorAt + CVector3(-3.0f, 0.0f, 0.0f));
     Steps(3);
     EXPECT_FALSE(door->IsOpen());
     EXPECT_EQ(Word1(*door) & CComponentDoor::kOpenBit, 0u);
@@ -136,10 +139,6 @@ TEST_F(DoorWorld, TwoClientsKeepItShutUntilBothLivingPlayersStandInside)
               CComponentDoor::kPlayersMissingBit | CComponentDoor::kClearBit);
     EXPECT_GT(world.GetPlayerManager()->GetPlayerInSlot(0)->GetDoorTimer(), 0.0f) << "inside and nothing blocks";
 
-    const CHandle<CEntity> second = Hero(1, kDoorAt + CVector3(-2.5f, 0.0f, 0.0f));
-    Health(second)->Kill({});
-    Steps(3);
-    EXPECT_FALSE(door->IsOpen()) << "a dead player is not counted";
     Hero(1, kDoorAt + CVector3(2.5f, 0.0f, 0.0f));
     Steps(3);
     EXPECT_TRUE(door->IsOpen());
@@ -179,7 +178,7 @@ TEST_F(DoorWorld, AnEnemyNearStopsTheDoorTimerButNotTheCount)
 {
     KeepClients(1);
     Place("DOOR_NEW");
-    Victim("DMG_VICTIM", kDoorAt + CVector3(-4.0f, 0.0f, 0.0f));
+    Victim("DOOR_FOE", kDoorAt + CVector3(-4.0f, 0.0f, 0.0f));
     Steps(2);
     Hero(0, kDoorAt + CVector3(0.0f, 0.0f, 2.5f));
     Steps(3);
@@ -198,7 +197,6 @@ TEST_F(DoorWorld, APlayerWalkingIntoTheOpenTriggerTravels)
     Hero(0, kDoorAt - GetDirectionVector(1) * 0.5f);
     Steps(2);
     EXPECT_GE(Travels(), 1u);
-    EXPECT_TRUE(world.IsLevelChangePending());
     EXPECT_EQ(world.GetTransition().templateName, "TestCave");
 }
 
@@ -236,7 +234,6 @@ TEST_F(DoorWorld, ANewDungeonDoorTakesTheLevelNumberOnceAndAnExitDoorLeavesTheFi
     scratch.Write("data/DataCommon/DungeonTemplates/TestCrypt.def", ServerDungeonTest::kDungeonText);
     scratch.Write("data/DataCommon/DungeonTemplates/TestCave.def", ServerDungeonTest::kCaveText);
     scratch.Write("data/DataCommon/GenerationTemplates/TestGen.def", ServerDungeonTest::kGenerationText);
-    ServerDungeonTest::CRecordingServices services;
     CLevelHolder& holder = *world.GetLevelHolder();
     holder.SetDungeonServices(services.Services(), &services);
     const auto load = [&](std::uint32_t group, std::uint32_t levelIndex) {

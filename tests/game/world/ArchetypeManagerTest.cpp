@@ -101,7 +101,7 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "USE_CRATE", "USE_LEVER", "USE_IDOL", "USE_BEACON", "USE_LOCK",
                                                "USE_SWITCH", "USE_URN", "USE_JAR", "USE_TOME", "USE_FOUNTAIN",
                                                "USE_BELL", "USE_PLANK", "USE_FALLEN",
-                                               "DOOR_AUTO", "DOOR_GHOST"};
+                                               "DOOR_AUTO", "DOOR_GHOST", "DOOR_FOE"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
