@@ -127,7 +127,7 @@ TEST_F(DoorWorld, OneClientNeedsOnlyAClearAreaAndEnemiesThatCanBeHurtCloseIt)
     EXPECT_FALSE(entity.Get()->GetComponent(COMPONENT_PHYSIC)->IsEnabled()) << "the open door lets players through";
 }
 
-TEST_F(DoorWorld, TwoClientsKeepItShutUntilBothLivingPlayersStandInside)
+TEST_F(DoorWorld, TwoClientsKeepItShutUntilBothPlayersStandInside)
 {
     KeepClients(2);
     CComponentDoor* door = Door(Place("DOOR_NEW"));
