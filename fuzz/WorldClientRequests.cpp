@@ -11,22 +11,27 @@
 // dialog talks to the first player hear the purchases (11, 12) and the
 // answers (25 to 27): nothing is ever sold (no avatar holds gold), and no
 // answer from another slot ends the talk.
+// Tag 3 confirms a door prompt (request 22: door index, sender slot, payload
+// length, payload after the door's id) on a level with a disabled and an open
+// exit door: the disabled one opens only for a slot whose prompt is open.
 
+#include "core/BitStream.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentFactory.h"
+#include "game/components/ComponentParams.h"
 #include "game/components/ComponentStandins.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentDialog.h"
+#include "game/components/interaction/ComponentDoor.h"
+#include "game/components/interaction/ComponentUsableDoor.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
-#include "game/components/ComponentParams.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
-#include "core/BitStream.h"
 #include "platform/MessageBox.h"
 
 #include <unistd.h>
@@ -48,7 +53,8 @@ void Check(bool condition)
 
 constexpr const char* kFiles[][2] = {
     {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Enemy.def\" }\n"
-                             "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n"},
+                             "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n"
+                             "{ *FILE \"Archetypes/Door.def\" }\n"},
     {"Archetypes/Preload.def", "{ *NAME \"PLAYER\" }\n"},
     {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
                               "*IS_PLAYER 1 *ALWAYS_PERSIST 1\n"
@@ -65,6 +71,11 @@ constexpr const char* kFiles[][2] = {
      "*NAME \"GOD_ALTAR\" *ENTITY_PROFILE \"STATIC\" *COMPONENTS { { *COMPONENT \"DIALOG\" *PARAMS { *DIALOG {\n"
      "{ *TAG \"gift\" *STEP { { *ACTIONS { { *TYPE \"GOLD\" *NPARAM 5 } } } } }\n"
      "{ *TAG \"IDLE\" *STEP { { *START_CONVERSATION { { *TEXT \"IDLE\" } } } } } } } } }\n"},
+    // Exit doors with their prompt.
+    {"Archetypes/Door.def", "*NAME \"FUZZ_DOOR\" *ENTITY_PROFILE \"STATIC_WALL\" *ALLWAYS_UPDATE 1\n"
+                            "*COMPONENTS { { *COMPONENT \"DOOR\" *PARAMS { *DOOR_TYPE \"NEW_STAGE\" } }\n"
+                            "{ *COMPONENT \"USABLE_COMPOUND\" *PARAMS { *CHARGES -1 *COOLDOWN 0\n"
+                            "*SUB_COMPONENTS { { *COMPONENT \"USABLE_DOOR\" } } } } }\n"},
 };
 
 constexpr const char* kStock[] = {"JUVO_ADD_PROJECTILE", "VARA_ARCANA", "AB_FIRETORNADO", "JUVO_STEADY_SHOT", "VARA_RAY",
@@ -145,9 +156,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* dialog = altar.Get() ? dynamic_cast<CComponentDialog*>(altar.Get()->GetComponent(COMPONENT_DIALOG)) : nullptr;
     Check(dialog != nullptr);
 
+    // Two doors far from the avatars: the first kept shut as the dungeon does.
+    CHandle<CEntity> doors[2];
+    for (int i = 0; i < 2; ++i) {
+        doors[i] = world.GetEntityManager()->SpawnEntityWithDefaultTeam(
+            "FUZZ_DOOR", CVector3(40.0f + 10.0f * i, 0.0f, 40.0f), {}, {}, -1, CComponentParamsMap(), 0, false, 0, 0);
+        Check(doors[i].IsValid());
+    }
+    const auto door = [&](int i) { return static_cast<CComponentDoor*>(doors[i].Get()->GetComponent(COMPONENT_DOOR)); };
+    const auto prompted = [&](int i) {
+        const auto* prompt = static_cast<const CComponentUsableDoor*>(
+            doors[i].Get()->FindComponent(COMPONENT_USABLE, COMPONENT_USABLE_DOOR));
+        for (std::uint32_t slot = 0; prompt && slot < CComponentUsableDoor::kPlayerSlots; ++slot) {
+            if (prompt->IsPromptOpen(slot))
+                return true;
+        }
+        return false;
+    };
+    door(0)->Disable();
+
     std::size_t at = 0;
     const auto left = [&]() { return size - at; };
     while (left() >= 1) {
+        const bool wasEnabled = doors[0].Get() && door(0)->IsDoorEnabled();
         const std::uint8_t tag = data[at++];
         if (tag == 0) {
             if (left() < 3)
@@ -183,10 +214,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(!loaded);
         } else if (tag == 2) {
             world.Update(1.0f / 30.0f);
+        } else if (tag == 3) {
+            if (left() < 3)
+                break;
+            const int index = data[at] & 1;
+            const std::uint8_t sender = data[at + 1];
+            // The top bit cuts the id to its first byte.
+            const bool cut = (data[at + 2] & 0x80) != 0;
+            std::size_t length = data[at + 2] & 0x7F;
+            at += 3;
+            if (length > left())
+                length = left();
+            std::uint8_t bytes[2 + 0x7F];
+            std::size_t size = 0;
+            if (const CEntity* target = doors[index].Get()) {
+                bytes[size++] = static_cast<std::uint8_t>(target->GetId() & 0xFF);
+                if (!cut)
+                    bytes[size++] = static_cast<std::uint8_t>(target->GetId() >> 8);
+            }
+            for (std::size_t i = 0; i < length; ++i)
+                bytes[size++] = data[at + i];
+            at += length;
+            CBitReader reader(bytes, size);
+            world.BroadcastMessage(CComponentDoor::kConfirmCommand, sender, reader);
         } else {
             break;
         }
         Check(world.IsInitialised());
+        if (!wasEnabled && doors[0].Get() && door(0)->IsDoorEnabled())
+            Check(prompted(0));
     }
     return 0;
 }

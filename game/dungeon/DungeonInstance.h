@@ -104,6 +104,8 @@ public:
     bool Select(std::uint32_t group);
     void ResetAll();
     std::uint32_t GetId() const { return group; }
+    // One-based: the level index + 1.
+    std::uint32_t GetLevelNumber() const { return levelIndex + 1; }
 
     // Creates (or reuses) the group's first instance and builds it.
     bool Create(const std::string& templateName);

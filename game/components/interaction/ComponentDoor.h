@@ -99,32 +99,83 @@ private:
 };
 
 class CPhysicBody;
+class CWorld;
 
-// Where a door sends the players: the level change it asks for.
-struct SDoorDestination {
-    std::int32_t levelType = 0;
-    std::int32_t stageDestId = 0;
-    std::int32_t extra = 0; // filled the first time the door is used
-    std::string dungeonTemplate;
-    std::vector<std::int32_t> values;
-};
-
+// Opens when no enemy is near, its room is not fighting, no blocking quest
+// runs and every connected player stands around it; a player walking into
+// its open trigger or confirming its prompt asks for the level change.
 class CComponentDoor : public IComponent, public IWorldEventListener {
 public:
+    static constexpr std::int32_t kConfirmCommand = 22;
+    static constexpr float kReturnClosedTime = 2.5f;
+    static constexpr std::uint32_t kOpenBit = 0x1000000;
+    static constexpr std::uint32_t kEnemiesNearBit = 0x20;
+    static constexpr std::uint32_t kQuestBit = 0x40;
+    static constexpr std::uint32_t kRoomActiveBit = 0x80;
+    static constexpr std::uint32_t kPlayersMissingBit = 0x100;
+    static constexpr std::uint32_t kClearBit = 0x800;
+
     CComponentDoor(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentDoor() override { CComponentDoor::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_DOOR; }
+
+    // The trigger box and the two spheres, and the listener.
+    bool Init() override;
+    bool PostInit() override;
     // LEVEL_TYPE, STAGE_DEST_ID and DUNGEON_TEMPLATE set the destination.
     void ApplyParams(const CComponentParams& params) override;
-    // Removes the door's bodies.
     void Deinit() override;
-    void OnWorldEvent(const SWorldEvent&) override {}
+    void SetEnabled(bool on) override;
+    void OnActiveChanged(bool active, float delay) override;
+    void Update(float dt) override;
+    void OnCollision(const SPhysicContactEx& contact) override;
+    void OnWorldEvent(const SWorldEvent& event) override;
+    // The prompt's confirmation; only from a slot whose prompt on this door is open.
+    void HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader) override;
+    void WriteSnapshot(SNetEntityState& state) override;
 
+    void Disable() { doorEnabled = false; }
+    void Enable() { doorEnabled = true; }
     bool IsDoorEnabled() const { return doorEnabled; }
-    const SDoorDestination& GetDestination() const { return destination; }
+    bool IsOpen() const;
+    // Asks the world for the level change; nothing while closed.
+    void Travel();
+
+    std::int32_t GetLevelType() const { return levelType; }
+    std::int32_t GetStageDestId() const { return stageDestId; }
+    std::int32_t GetLevelNumber() const { return levelNumber; }
+    const std::string& GetDungeonTemplate() const { return dungeonTemplate; }
+    bool IsQuestRunning() const { return questRunning; }
+    bool IsRoomActive() const { return roomActive; }
+    bool AreAllPlayersInside() const { return allPlayersInside; }
+    float GetClosedTimer() const { return closedTimer; }
+    std::uint32_t GetEnemiesNear() const { return enemiesNearLastStep; }
+    const CPhysicBody* GetTriggerBody() const { return triggerBody; }
+    const CPhysicBody* GetEnemyBody() const { return enemyBody; }
+    const CPhysicBody* GetPlayerBody() const { return playerBody; }
 
 private:
+    const CComponentDoorDef* DoorDef() const;
+    CWorld* World() const;
+    void UpdateBodies(bool active);
+    bool BlockedByQuest() const;
+    bool IsPromptOpenFor(std::uint8_t playerIndex) const;
+
+    CPhysicBody* triggerBody = nullptr; // owned
+    CPhysicBody* enemyBody = nullptr;   // owned
+    CPhysicBody* playerBody = nullptr;  // owned
     bool doorEnabled = true;
-    std::array<CPhysicBody*, 3> bodies{}; // owned
-    SDoorDestination destination;
+    bool questRunning = false;
+    bool roomActive = false;
+    bool allPlayersInside = false;
+    float closedTimer = 0.0f;
+    std::int32_t levelType = 0;
+    std::int32_t stageDestId = 0;
+    std::int32_t levelNumber = 0;
+    std::string dungeonTemplate;
+    std::uint32_t enemiesNearLastStep = 0;
+    std::uint32_t playersInsideLastStep = 0;
+    std::uint32_t enemiesNearThisStep = 0;
+    std::uint32_t playersInsideThisStep = 0;
+    CWorld* listeningTo = nullptr;
 };

@@ -272,8 +272,8 @@ TEST_F(ServerClassesWorld, DestroyingAnEntityOfEveryFamilyLeavesNoBodyEntityOrBu
     }
     const CHandle<CEntity>& enemy = spawned[0];
     const CHandle<CEntity>& player = spawned[4];
-    // One body for each physics component.
-    EXPECT_EQ(MainBodyCount(), mainBodiesBefore + 4);
+    // One body for each physics component, and the door's trigger and two spheres.
+    EXPECT_EQ(MainBodyCount(), mainBodiesBefore + 4 + 3);
     for (const std::size_t i : {0u, 1u, 2u, 4u}) {
         auto* physic = Component<CComponentPhysic>(spawned[i], COMPONENT_PHYSIC);
         ASSERT_NE(physic, nullptr) << i;

@@ -101,7 +101,8 @@ TEST_F(ArchetypeManagerTest, LoadsTheIndexWithDenseIdsLeavingOutFilesThatFail)
                                                "USE_CRATE", "USE_LEVER", "USE_IDOL", "USE_BEACON", "USE_LOCK",
                                                "USE_SWITCH", "USE_URN", "USE_JAR", "USE_TOME", "USE_FOUNTAIN",
                                                "USE_BELL", "USE_PLANK", "USE_FALLEN",
-                                               "TWR_HERO", "TWR_GRUNT", "WATCHER_TARGET", "PROJ_LASER", "ENEMY_ROTATIVE_TOWER_ARM", "TWR_ROTATIVE_DUAL", "TWR_ROTATIVE_SINGLE", "TWR_ROTATIVE_ONE", "TWR_ROTATIVE_BARE", "SKELETONHEAD_RAY", "TWR_DAMAGE_RAY", "TOTEMSLOW_RAY", "TOTEM_SLOW", "TWR_TOTEM_PARENT", "TWR_WALL", "TWR_SNAKE_LINK", "TWR_SNAKE_TAIL", "TWR_SNAKE", "TWR_SNAKE_TIGHT", "TWR_SNAKE_NONE", "TWR_SNAKE_ONE", "TWR_SNAKE_CHAIN", "TWR_SNAKE_LAST", "TWR_SNAKE_DRAG"};
+                                               "TWR_HERO", "TWR_GRUNT", "WATCHER_TARGET", "PROJ_LASER", "ENEMY_ROTATIVE_TOWER_ARM", "TWR_ROTATIVE_DUAL", "TWR_ROTATIVE_SINGLE", "TWR_ROTATIVE_ONE", "TWR_ROTATIVE_BARE", "SKELETONHEAD_RAY", "TWR_DAMAGE_RAY", "TOTEMSLOW_RAY", "TOTEM_SLOW", "TWR_TOTEM_PARENT", "TWR_WALL", "TWR_SNAKE_LINK", "TWR_SNAKE_TAIL", "TWR_SNAKE", "TWR_SNAKE_TIGHT", "TWR_SNAKE_NONE", "TWR_SNAKE_ONE", "TWR_SNAKE_CHAIN", "TWR_SNAKE_LAST", "TWR_SNAKE_DRAG",
+                                               "DOOR_AUTO", "DOOR_GHOST", "DOOR_FOE"};
     EXPECT_EQ(Names(manager), expected);
     for (std::uint32_t id = 0; id < manager.GetArchetypeCount(); ++id) {
         const CArchetype* archetype = manager.GetArchetype(static_cast<std::uint16_t>(id));
