@@ -1,6 +1,7 @@
 // The shipped items and usables on a world of the shipped archetypes: a
 // player carries and spends them, opens a chest and raises a team mate.
 
+#include "core/BitStream.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentTakeDamage.h"
@@ -121,7 +122,7 @@ TEST_F(ShippedItemsTest, APlayerCarriesUsesAndSpendsTheShippedItems)
 
     // Killed, the player gets up at once and the charm is spent.
     Health(0).Kill(avatars[1]);
-    EXPECT_FALSE(Health(0).IsDead());
+    EXPECT_EQ(Health(0).GetDeathState(), CComponentTakeDamage::DEATH_STATE_ALIVE);
     EXPECT_EQ(Inv().GetSlots()[0].item.Get(), nullptr);
     EXPECT_TRUE(Inv().GetResurrectSources().empty());
     bool told = false;
@@ -147,7 +148,7 @@ TEST_F(ShippedItemsTest, APlayerOpensTheChestAndRaisesAFallenTeamMate)
 
     // Player 1 falls; player 0 holds the use key for two seconds beside it.
     Health(1).Kill(avatars[0]);
-    ASSERT_TRUE(Health(1).IsDead());
+    ASSERT_EQ(Health(1).GetDeathState(), CComponentTakeDamage::DEATH_STATE_CORPSE);
     auto* body = dynamic_cast<CComponentUsableCompound*>(
         avatars[1].Get()->FindComponent(COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND));
     ASSERT_NE(body, nullptr);
@@ -157,7 +158,7 @@ TEST_F(ShippedItemsTest, APlayerOpensTheChestAndRaisesAFallenTeamMate)
     ASSERT_TRUE(body->Use(avatars[0]));
     for (int i = 0; i < 62; ++i)
         body->Update(kTick);
-    EXPECT_FALSE(Health(1).IsDead());
+    EXPECT_EQ(Health(1).GetDeathState(), CComponentTakeDamage::DEATH_STATE_ALIVE);
 }
 
 } // namespace

@@ -427,8 +427,11 @@ TEST_F(UsableWorld, ADropUsableThrowsAlongItsTurnedVelocity)
     urn.Get()->SetYawImmediate(HALF_PI); // facing +X
     ASSERT_TRUE(Usable(urn)->Use(Hero(0)));
     std::vector<CHandle<CEntity>> dropped;
-    Entities().BuildUpdateList();
-    Entities().FindEntitiesByName(at, "DMG_VICTIM", 3.0f, dropped, true);
+    for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
+        const CHandle<CEntity> entity = Entities().GetEntityById(static_cast<std::uint16_t>(id));
+        if (entity.Get() && entity.Get()->GetName() == "DMG_VICTIM" && (entity.Get()->GetPosition() - at).Length() < 3.0f)
+            dropped.push_back(entity);
+    }
     ASSERT_EQ(dropped.size(), 2u);
     for (const CHandle<CEntity>& drop : dropped) {
         const auto* body = dynamic_cast<CComponentPhysic*>(drop.Get()->GetComponent(COMPONENT_PHYSIC));
