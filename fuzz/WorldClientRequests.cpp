@@ -7,13 +7,14 @@
 // refused, the world stays initialised, nothing crashes, overruns or leaks.
 // The players' avatars carry a player brain, so the use and release requests
 // reach its owner check and the emote requests (37) its byte check.
-// Players 0 and 1 carry full inventories (a weapon, five relics, six items),
+// Players 0 and 1 carry full inventories (a weapon, five relics, six items: weapons and potions),
 // so the inventory requests 0 to 5 move, use and drop real items: no item is
 // ever held in two places and the gold stays in its range.
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentFactory.h"
+#include "game/components/ComponentParams.h"
 #include "game/components/ComponentStandins.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
@@ -46,7 +47,7 @@ void Check(bool condition)
 constexpr const char* kFiles[][2] = {
     {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Enemy.def\" }\n"
                              "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n"
-                             "{ *FILE \"Archetypes/Object.def\" }\n{ *FILE \"Archetypes/Potion.def\" }\n"
+                             "{ *FILE \"Archetypes/Potion.def\" }\n"
                              "{ *FILE \"Archetypes/Relic.def\" }\n{ *FILE \"Archetypes/Weapon.def\" }\n"},
     {"Archetypes/Preload.def", "{ *NAME \"PLAYER\" }\n"},
     {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
@@ -60,8 +61,6 @@ constexpr const char* kFiles[][2] = {
     {"Archetypes/BerserkerFx.def", "*NAME \"BERSERKER_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
     {"Archetypes/PlayerDeadFx.def", "*NAME \"PLAYER_DEAD_FX\" *ENTITY_PROFILE \"DEBRIS\" *COMPONENTS { }\n"},
     // What the inventories carry.
-    {"Archetypes/Object.def", "*NAME \"FUZZ_OBJECT\" *ENTITY_PROFILE \"DYNAMIC_SMALL\" *COMPONENTS { { *COMPONENT \"PICKUP\"\n"
-                              "*PARAMS { *PICKUPTYPE \"OBJECT\" *EQUIPABLE 1 *USABLE 1 } } }\n"},
     {"Archetypes/Potion.def", "*NAME \"FUZZ_POTION\" *ENTITY_PROFILE \"DYNAMIC_SMALL\" *COMPONENTS { { *COMPONENT \"PICKUP\"\n"
                               "*PARAMS { *PICKUPTYPE \"HEALTHPOTION\" *EQUIPABLE 1 *USABLE 1 } } }\n"},
     {"Archetypes/Relic.def", "*NAME \"FUZZ_RELIC\" *ENTITY_PROFILE \"DYNAMIC_SMALL\" *COMPONENTS { { *COMPONENT \"PICKUP\"\n"
@@ -75,7 +74,7 @@ constexpr const char* kFiles[][2] = {
 constexpr std::uint32_t kCarryingPlayers = 2;
 constexpr const char* kCarried[] = {"FUZZ_WEAPON", "FUZZ_RELIC",  "FUZZ_RELIC",  "FUZZ_RELIC",
                                     "FUZZ_RELIC",  "FUZZ_RELIC",  "FUZZ_WEAPON", "FUZZ_WEAPON",
-                                    "FUZZ_POTION", "FUZZ_POTION", "FUZZ_OBJECT", "FUZZ_OBJECT"};
+                                    "FUZZ_POTION", "FUZZ_POTION", "FUZZ_POTION", "FUZZ_WEAPON"};
 
 CComponentInventory* InventoryOf(CWorld& world, std::uint32_t slot)
 {
