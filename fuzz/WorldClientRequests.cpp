@@ -9,11 +9,14 @@
 // reach its owner check and the emote requests (37) its byte check.
 // Two vendors, one with the first player's window open, and an altar whose
 // dialog talks to the first player hear the purchases (11, 12) and the
-// answers (25 to 27): nothing is ever sold (no avatar holds gold), and no
-// answer from another slot ends the talk.
+// answers (25 to 27): only the first player, whose window is open, ever
+// buys, and no answer from another slot ends the talk.
 // Tag 3 confirms a door prompt (request 22: door index, sender slot, payload
 // length, payload after the door's id) on a level with a disabled and an open
 // exit door: the disabled one opens only for a slot whose prompt is open.
+// Players 0 and 1 carry full inventories (a weapon, five relics, six items: weapons and potions),
+// so the inventory requests 0 to 5 move, use and drop real items: no item is
+// ever held in two places and the gold stays in its range.
 
 #include "core/BitStream.h"
 #include "core/defs/DefNode.h"
@@ -27,6 +30,7 @@
 #include "game/components/interaction/ComponentDoor.h"
 #include "game/components/interaction/ComponentUsableDoor.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/Player.h"
@@ -41,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace {
@@ -54,11 +59,15 @@ void Check(bool condition)
 constexpr const char* kFiles[][2] = {
     {"Archetypes/Index.def", "{ *FILE \"Archetypes/Player.def\" }\n{ *FILE \"Archetypes/Enemy.def\" }\n"
                              "{ *FILE \"Archetypes/BerserkerFx.def\" }\n{ *FILE \"Archetypes/PlayerDeadFx.def\" }\n"
-                             "{ *FILE \"Archetypes/Door.def\" }\n"},
+                             "{ *FILE \"Archetypes/Door.def\" }\n"
+                             "{ *FILE \"Archetypes/Potion.def\" }\n"
+                             "{ *FILE \"Archetypes/Relic.def\" }\n{ *FILE \"Archetypes/Weapon.def\" }\n"},
     {"Archetypes/Preload.def", "{ *NAME \"PLAYER\" }\n"},
     {"Archetypes/Player.def", "*NAME \"PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"PLAYERS\"\n"
                               "*IS_PLAYER 1 *ALWAYS_PERSIST 1\n"
-                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } { *COMPONENT \"BRAIN_PLAYER\" } }\n"},
+                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } { *COMPONENT \"BRAIN_PLAYER\" }\n"
+                              "{ *COMPONENT \"INVENTORY\" }\n"
+                              "{ *COMPONENT \"STATS\" *PARAMS { *INVENTORY_SLOTS 6 *RELIC_SLOTS 5 } } }\n"},
     {"Archetypes/Enemy.def", "*NAME \"WORLD_ENEMY\" *ENTITY_PROFILE \"CHARACTERS\" *DEFAULT_ENTITY_TEAM \"ENEMIES\"\n"
                              "*COMPONENTS { { *COMPONENT \"TAKE_DAMAGE\" } }\n"},
     // The effects that every take-damage definition acquires.
@@ -76,10 +85,66 @@ constexpr const char* kFiles[][2] = {
                             "*COMPONENTS { { *COMPONENT \"DOOR\" *PARAMS { *DOOR_TYPE \"NEW_STAGE\" } }\n"
                             "{ *COMPONENT \"USABLE_COMPOUND\" *PARAMS { *CHARGES -1 *COOLDOWN 0\n"
                             "*SUB_COMPONENTS { { *COMPONENT \"USABLE_DOOR\" } } } } }\n"},
+    // What the inventories carry.
+    {"Archetypes/Potion.def", "*NAME \"FUZZ_POTION\" *ENTITY_PROFILE \"DYNAMIC_SMALL\" *COMPONENTS { { *COMPONENT \"PICKUP\"\n"
+                              "*PARAMS { *PICKUPTYPE \"HEALTHPOTION\" *EQUIPABLE 1 *USABLE 1 } } }\n"},
+    {"Archetypes/Relic.def", "*NAME \"FUZZ_RELIC\" *ENTITY_PROFILE \"DYNAMIC_SMALL\" *COMPONENTS { { *COMPONENT \"PICKUP\"\n"
+                             "*PARAMS { *PICKUPTYPE \"RELIC\" *EQUIPABLE 1\n"
+                             "*ACTIONS { { *TYPE \"REGISTER\" *REGISTER_TYPE \"EXTRA_LIFE\" } } } } }\n"},
+    {"Archetypes/Weapon.def", "*NAME \"FUZZ_WEAPON\" *ENTITY_PROFILE \"DYNAMIC_SMALL\" *COMPONENTS { { *COMPONENT \"PICKUP\"\n"
+                              "*PARAMS { *PICKUPTYPE \"WEAPON\" *EQUIPABLE 1\n"
+                              "*ACTIONS { { *TYPE \"REGISTER\" *REGISTER_TYPE \"THORNS\" } } } } }\n"},
 };
 
 constexpr const char* kStock[] = {"JUVO_ADD_PROJECTILE", "VARA_ARCANA", "AB_FIRETORNADO", "JUVO_STEADY_SHOT", "VARA_RAY",
                                   "AB_FRENZY", "HEALTHPOTION", "VARA_ELEMENTAL", "AB_ARIETE"};
+
+constexpr std::uint32_t kCarryingPlayers = 2;
+constexpr const char* kCarried[] = {"FUZZ_WEAPON", "FUZZ_RELIC",  "FUZZ_RELIC",  "FUZZ_RELIC",
+                                    "FUZZ_RELIC",  "FUZZ_RELIC",  "FUZZ_WEAPON", "FUZZ_WEAPON",
+                                    "FUZZ_POTION", "FUZZ_POTION", "FUZZ_POTION", "FUZZ_WEAPON"};
+
+CComponentInventory* InventoryOf(CWorld& world, std::uint32_t slot)
+{
+    const CPlayer* player = world.GetPlayerManager()->GetPlayerInSlot(slot);
+    CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
+    return avatar ? dynamic_cast<CComponentInventory*>(avatar->GetComponent(COMPONENT_INVENTORY)) : nullptr;
+}
+
+void FillInventories(CWorld& world)
+{
+    for (std::uint32_t slot = 0; slot < kCarryingPlayers; ++slot) {
+        CComponentInventory* inventory = InventoryOf(world, slot);
+        Check(inventory != nullptr);
+        inventory->GetEntity()->SetOwnerPlayerIndex(static_cast<std::uint8_t>(slot));
+        inventory->Update(0.0f); // the slot counts from the stats
+        inventory->AddGold(500);
+        for (const char* name : kCarried) {
+            const CHandle<CEntity> item = world.GetEntityManager()->SpawnEntity(
+                0, name, inventory->GetEntity()->GetPosition(), {}, {}, -1, CComponentParamsMap(), 0, false, 0, 0);
+            Check(inventory->PickUpItem(item));
+        }
+    }
+}
+
+// Every carried item is carried once, by one inventory, and the gold is in range.
+void CheckInventories(CWorld& world)
+{
+    std::set<const CEntity*> held;
+    for (std::uint32_t slot = 0; slot < kCarryingPlayers; ++slot) {
+        const CComponentInventory* inventory = InventoryOf(world, slot);
+        if (!inventory)
+            continue;
+        Check(inventory->GetGold() <= CComponentInventory::kMaxGold);
+        const auto keep = [&](const SInventorySlot& record) {
+            if (const CEntity* item = record.item.Get())
+                Check(held.insert(item).second);
+        };
+        keep(inventory->GetWeaponSlot());
+        for (const SInventorySlot& record : inventory->GetSlots())
+            keep(record);
+    }
+}
 
 std::string root;
 
@@ -175,6 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     door(0)->Disable();
 
+    FillInventories(world);
+
     std::size_t at = 0;
     const auto left = [&]() { return size - at; };
     while (left() >= 1) {
@@ -196,8 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t entityCount = entities.GetEntityCount();
             world.BroadcastMessage(kind, sender, reader);
             at += length;
-            // Nobody can pay, so nothing is ever sold.
-            Check(entities.GetEntityCount() <= entityCount);
+            // Only the first player's window is open: nobody else buys.
+            Check(entities.GetEntityCount() <= entityCount || (kind == 11 && sender == 0));
             Check(!talking || sender == 0 || dialog->IsTalking());
         } else if (tag == 1) {
             if (left() < 2)
@@ -243,6 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(world.IsInitialised());
         if (!wasEnabled && doors[0].Get() && door(0)->IsDoorEnabled())
             Check(prompted(0));
+        CheckInventories(world);
     }
     return 0;
 }

@@ -26,19 +26,6 @@ protected:
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
 
-// What the skill usable asks of the gods-and-skills rules, not built yet.
-// Stand-ins: the game info's skill ids in map order are the list set here
-// (empty unless a test sets one); a cast component holds the skills added
-// to it through CastAddSkill, which also tells the watcher ("AddSkill 3").
-class CComponentCast;
-class CGameInfo;
-std::vector<std::uint8_t> GameInfoSkillIds(const CGameInfo* gameInfo);
-void SetGameInfoSkillIds(std::vector<std::uint8_t> ids);
-bool CastHasSkill(const CComponentCast& cast, std::uint8_t skillId);
-void CastAddSkill(CComponentCast& cast, std::uint8_t skillId);
-// Forgets every skill the stand-in cast components hold.
-void ClearCastSkills();
-
 // The entity's physics flag (sent to clients as a snapshot flag), which the
 // entity does not hold yet. Stand-in: kept here per live entity, set (1)
 // for an entity never changed.

@@ -78,47 +78,41 @@ void CComponentUsableCompoundDef::Clear()
     CComponentCompoundDef::Clear();
 }
 
-namespace {
-
-using DefBlocks::EResource;
-
-struct SNamedHandle {
-    EResource kind;
-    const char* fixedName; // null: the member's name
-};
-
-constexpr SNamedHandle kHandles[] = {
-    {EResource::GUI, "GUI/Usable.gui"},
-    {EResource::GUI, "GUI/Using.gui"},
-    {EResource::GUI, "GUI/UsableLocked.gui"},
-    {EResource::GUI, "GUI/NoEnemyFree.gui"},
-    {EResource::TEXTURE, nullptr},
-    {EResource::PARTICLE_SYSTEM, nullptr},
-    {EResource::PARTICLE_SYSTEM, nullptr},
-};
-
-} // namespace
-
 // Everything is tried, so that the release gives back exactly what was taken.
 bool CComponentUsableCompoundDef::AcquireResources()
 {
+    using DefBlocks::EResource;
     bool ok = CComponentCompoundDef::AcquireResources();
     CArchetypeManager* manager = GetArchetypeManager();
-    const std::string* names[HANDLE_COUNT] = {nullptr, nullptr, nullptr, nullptr, &specialTexture, &lockParticles,
-                                              &radiusParticles};
-    for (std::uint32_t i = 0; i < HANDLE_COUNT; ++i) {
-        const std::string name = kHandles[i].fixedName ? kHandles[i].fixedName : *names[i];
-        ok = DefBlocks::AcquireDefResource(manager, kHandles[i].kind, name, handles[i]) && ok;
+    const auto acquire = [&](EResource kind, const std::string& name, EHandle which) {
+        ok = DefBlocks::AcquireDefResource(manager, kind, name, handles[which]) && ok;
+    };
+    acquire(EResource::GUI, "GUI/Usable.gui", HANDLE_USABLE_GUI);
+    acquire(EResource::GUI, "GUI/Using.gui", HANDLE_USING_GUI);
+    acquire(EResource::TEXTURE, specialTexture, HANDLE_SPECIAL_TEXTURE);
+    acquire(EResource::PARTICLE_SYSTEM, lockParticles, HANDLE_LOCK_PARTICLES);
+    ok = DefBlocks::AcquireArchetypes(manager, {lockArchetype.c_str()}) && ok;
+    acquire(EResource::GUI, "GUI/UsableLocked.gui", HANDLE_LOCKED_GUI);
+    // The sphere's particles and hint belong to usables that need every player.
+    if (requireAllPlayers) {
+        acquire(EResource::PARTICLE_SYSTEM, radiusParticles, HANDLE_RADIUS_PARTICLES);
+        acquire(EResource::GUI, "GUI/NoEnemyFree.gui", HANDLE_NO_ENEMY_FREE_GUI);
     }
-    return DefBlocks::AcquireArchetypes(manager, {lockArchetype.c_str()}) && ok;
+    return ok;
 }
 
 void CComponentUsableCompoundDef::ReleaseResources()
 {
+    using DefBlocks::EResource;
     CArchetypeManager* manager = GetArchetypeManager();
+    DefBlocks::ReleaseDefResource(manager, EResource::GUI, handles[HANDLE_NO_ENEMY_FREE_GUI]);
+    DefBlocks::ReleaseDefResource(manager, EResource::PARTICLE_SYSTEM, handles[HANDLE_RADIUS_PARTICLES]);
+    DefBlocks::ReleaseDefResource(manager, EResource::GUI, handles[HANDLE_LOCKED_GUI]);
     DefBlocks::ReleaseArchetypes(manager, {lockArchetype.c_str()});
-    for (std::uint32_t i = HANDLE_COUNT; i > 0; --i)
-        DefBlocks::ReleaseDefResource(manager, kHandles[i - 1].kind, handles[i - 1]);
+    DefBlocks::ReleaseDefResource(manager, EResource::PARTICLE_SYSTEM, handles[HANDLE_LOCK_PARTICLES]);
+    DefBlocks::ReleaseDefResource(manager, EResource::TEXTURE, handles[HANDLE_SPECIAL_TEXTURE]);
+    DefBlocks::ReleaseDefResource(manager, EResource::GUI, handles[HANDLE_USING_GUI]);
+    DefBlocks::ReleaseDefResource(manager, EResource::GUI, handles[HANDLE_USABLE_GUI]);
     CComponentCompoundDef::ReleaseResources();
 }
 
@@ -160,6 +154,7 @@ constexpr std::uint32_t kNotReadyHighBit = 0x80000000u;
 constexpr std::uint32_t kPlayersMissingBit = 0x100;
 constexpr std::uint8_t kSphereTeam = 1;
 constexpr std::int32_t kSphereTeamTest = 1;
+constexpr std::uint16_t kSphereMeetsCharacters = 1;
 
 bool IsPositive(float value) { return value > EPSILON; }
 
@@ -203,6 +198,8 @@ bool CComponentUsableCompound::Init()
                                                        PHYSIC_BODY_SENSOR);
         ok = allPlayersBody != nullptr;
         if (allPlayersBody) {
+            // Only characters count as standing inside.
+            allPlayersBody->SetCollisionGroup(kSphereMeetsCharacters);
             allPlayersBody->SetOwner(entity);
             allPlayersBody->SetInWorld(true);
         }

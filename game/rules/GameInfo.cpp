@@ -125,6 +125,15 @@ const CSkillDef* CGameInfo::FindSkillDef(const std::string& id) const
     return found == skills.end() ? nullptr : found->second.get();
 }
 
+std::vector<const CSkillDef*> CGameInfo::GetSkillDefs() const
+{
+    std::vector<const CSkillDef*> defs;
+    defs.reserve(skills.size());
+    for (const auto& entry : skills)
+        defs.push_back(entry.second.get());
+    return defs;
+}
+
 const CSkillDef* CGameInfo::GetSkillDefById(std::int32_t id) const
 {
     for (const auto& [key, skill] : skills) {

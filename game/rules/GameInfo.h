@@ -145,6 +145,8 @@ public:
     const CSkillDef* FindSkillDef(const std::string& id) const;
     // The first in ID order with the id; null when none.
     const CSkillDef* GetSkillDefById(std::int32_t id) const;
+    // Every kept skill, in ID-string order.
+    std::vector<const CSkillDef*> GetSkillDefs() const;
 
     // Filling by hand, for the callers' tests.
     void AddBuff(const std::string& name, EBuffType type = BUFF_TYPE_NONE);

@@ -1,7 +1,8 @@
 #include "game/components/interaction/ComponentUsableSkill.h"
 
-#include "game/components/ComponentStandins.h"
 #include "game/rules/ComponentCast.h"
+#include "game/rules/GameInfo.h"
+#include "game/rules/Skill.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
@@ -26,7 +27,7 @@ bool AnyPlayerHolds(const CWorld& world, std::uint8_t skill)
     for (std::uint32_t slot = 0; players && slot < kPlayerSlots; ++slot) {
         const CPlayer* player = players->GetPlayerInSlot(slot);
         const CComponentCast* cast = player ? CastOf(player->GetEntityHandle().Get()) : nullptr;
-        if (cast && CastHasSkill(*cast, skill))
+        if (cast && cast->HasSkill(skill))
             return true;
     }
     return false;
@@ -43,8 +44,10 @@ bool CComponentUsableSkill::Init()
     CWorld* world = entities ? entities->GetWorld() : nullptr;
     if (ok && world) {
         const CArchetypeManager* archetypes = world->GetArchetypeManager();
+        const CGameInfo* info = archetypes ? archetypes->GetGameInfo() : nullptr;
         std::vector<std::uint8_t> candidates;
-        for (const std::uint8_t skill : GameInfoSkillIds(archetypes ? archetypes->GetGameInfo() : nullptr)) {
+        for (const CSkillDef* def : info ? info->GetSkillDefs() : std::vector<const CSkillDef*>()) {
+            const auto skill = static_cast<std::uint8_t>(def->GetId());
             if (!world->IsSkillOffered(skill) && !AnyPlayerHolds(*world, skill))
                 candidates.push_back(skill);
         }
@@ -65,5 +68,5 @@ void CComponentUsableSkill::SetUser(const CHandle<CEntity>& user, std::uint8_t f
     if (offeredSkill == kNoSkill)
         return;
     if (CComponentCast* cast = CastOf(user.Get()))
-        CastAddSkill(*cast, offeredSkill);
+        cast->AddSkill(offeredSkill);
 }

@@ -52,6 +52,8 @@ public:
     bool IsInWorld() const { return inSimulation; }
     // Re-enters the simulation when in it, so that the broadphase sees the mask.
     void SetCollisionMask(std::uint16_t mask);
+    // The gameplay name for the same word: which groups the body meets.
+    void SetCollisionGroup(std::uint16_t word) { SetCollisionMask(word); }
     std::uint16_t GetCollisionMask() const { return filterMask; }
     std::uint16_t GetCollisionFilterGroup() const { return filterGroup; }
 

@@ -54,13 +54,14 @@ TEST_F(InteractionDefs, ResourcesAreAskedInTheirOrderAndGivenBack)
           "arch:JUVO_STEADY_SHOT", "arch:VARA_RAY", "arch:AB_FRENZY", "arch:HEALTHPOTION", "arch:VARA_ELEMENTAL",
           "arch:AB_ARIETE"}},
         {"USABLE_COMPOUND", "*SPECIAL_TEXTURE \"Textures/Glow.tex\" *LOCK_ARCHETYPE \"LOCK\"",
-         {"gui:GUI/Usable.gui", "gui:GUI/Using.gui", "gui:GUI/UsableLocked.gui", "gui:GUI/NoEnemyFree.gui",
-          "tex:Textures/Glow.tex", "ps:ParticleSystems/UsableLock.ps", "ps:ParticleSystems/DoorRadius.ps",
-          "arch:LOCK"}},
-        // An empty name asks for nothing.
-        {"USABLE_COMPOUND", "*LOCK_PARTICLES \"\"",
-         {"gui:GUI/Usable.gui", "gui:GUI/Using.gui", "gui:GUI/UsableLocked.gui", "gui:GUI/NoEnemyFree.gui",
-          "ps:ParticleSystems/DoorRadius.ps"}},
+         {"gui:GUI/Usable.gui", "gui:GUI/Using.gui", "tex:Textures/Glow.tex", "ps:ParticleSystems/UsableLock.ps",
+          "arch:LOCK", "gui:GUI/UsableLocked.gui"}},
+        // An empty name asks for nothing; the sphere's particles and hint
+        // only a usable that needs every player.
+        {"USABLE_COMPOUND", "*LOCK_PARTICLES \"\"", {"gui:GUI/Usable.gui", "gui:GUI/Using.gui", "gui:GUI/UsableLocked.gui"}},
+        {"USABLE_COMPOUND", "*LOCK_PARTICLES \"\" *REQUIRE_ALL_PLAYERS 1",
+         {"gui:GUI/Usable.gui", "gui:GUI/Using.gui", "gui:GUI/UsableLocked.gui", "ps:ParticleSystems/DoorRadius.ps",
+          "gui:GUI/NoEnemyFree.gui"}},
         {"USABLE_ALTAR_GOD",
          "*ON_MASK \"MASK_ON\" *PARTICLES { { *BONE \"Top\" *PARTICLE \"a.ps\" } { *PARTICLE \"b.ps\" } }",
          {"ps:a.ps", "ps:b.ps", "arch:MASK_ON"}},

@@ -431,3 +431,58 @@ TEST(RegisterTypeNames, ExactNamesOnly)
     EXPECT_EQ(RegisterTypeFromName("thorns"), REGISTER_NONE);
     EXPECT_EQ(RegisterTypeFromName(nullptr), REGISTER_NONE);
 }
+
+TEST_F(InventoryTest, TheSpawnRecordCarriesPurseWeaponAndEverySlot)
+{
+    const CHandle<CEntity> sword = Item("INV_SWORD");
+    ASSERT_TRUE(Inv().PickUpItem(sword));
+    const CHandle<CEntity> potion = Item("INV_POTION");
+    ASSERT_TRUE(Inv().PickUpItem(potion));
+    Inv().SetGold(1234);
+    Inv().SetMedals(7);
+    SNetPlayerBlock block{};
+    Inv().WriteSpawnData(block);
+    EXPECT_EQ(block.gold, 1234u);
+    EXPECT_EQ(block.value78, 7u);
+    EXPECT_EQ(block.byte86, 3u);
+    EXPECT_EQ(block.byte87, 1u);
+    EXPECT_EQ(block.heldItemId, sword.Get()->GetArchetype()->GetId());
+    EXPECT_EQ(block.heldItemLevel, sword.Get()->GetCreationLevel());
+    EXPECT_EQ(block.itemIds[5], potion.Get()->GetArchetype()->GetId());
+    for (std::size_t i = 0; i < CComponentInventory::kSlotCount; ++i) {
+        if (i == 5)
+            continue;
+        EXPECT_EQ(block.itemIds[i], 0xFFFF) << i;
+        EXPECT_EQ(block.itemKeys[i], 0u) << i;
+        EXPECT_EQ(block.itemLevels[i], 1u) << i;
+    }
+    EXPECT_EQ(block.value100, 0u) << "a weapon without shooting information has no power";
+
+    Inv().DropWeapon(CVector3(0, 0, 1), false, false);
+    SNetPlayerBlock bare{};
+    Inv().WriteSpawnData(bare);
+    EXPECT_EQ(bare.heldItemId, 0xFFFF);
+    EXPECT_EQ(bare.heldItemLevel, 1u);
+    EXPECT_EQ(bare.heldItemKey, 0u);
+}
+
+TEST_F(InventoryTest, RequestsToAnInventoryThatIsNoPlayersChangeNothing)
+{
+    // An inventory on an entity that is not a player, owned by player 0.
+    const CHandle<CEntity> porter = Item("INV_UNIQUE");
+    ASSERT_FALSE(porter.Get()->IsPlayer());
+    porter.Get()->SetOwnerPlayerIndex(0);
+    CComponentInventory carried(porter.Get(), Inv().GetDef());
+    ASSERT_TRUE(carried.Init());
+    carried.Update(1.0f / 30.0f);
+    const CHandle<CEntity> potion = Item("INV_POTION");
+    ASSERT_TRUE(carried.PickUpItem(potion));
+    ASSERT_EQ(carried.GetSlots()[5].item.Get(), potion.Get());
+    for (const std::int32_t kind : {CComponentInventory::kRequestUseSlot, CComponentInventory::kRequestHealthPotion}) {
+        const std::vector<std::uint8_t> payload{5};
+        CBitReader reader(payload.data(), payload.size());
+        carried.HandleMessage(kind, 0, reader);
+        EXPECT_EQ(carried.GetSlots()[5].item.Get(), potion.Get()) << kind;
+    }
+    carried.Deinit();
+}

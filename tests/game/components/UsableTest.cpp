@@ -1,13 +1,21 @@
 // The usable compound and its kinds on a server world with the game's
 // physics and health, behind a real server with joined slots.
 
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/components/interaction/ComponentUsableDrop.h"
 #include "game/components/interaction/ComponentUsableEvent.h"
 #include "game/components/interaction/ComponentUsableSkill.h"
+#include "game/components/interaction/ComponentUsableAnim.h"
+#include "game/components/interaction/ComponentUsableBuff.h"
+#include "game/rules/ComponentBuffs.h"
+#include "game/world/physics/PhysicBody.h"
+#include "core/math/MathUtils.h"
+#include "game/rules/ComponentCast.h"
 #include "game/rules/DropManagerDef.h"
+#include "game/rules/GameInfo.h"
+#include "game/world/Player.h"
+#include "tests/game/components/ComponentTestUtil.h"
 #include "game/components/ComponentSet.h"
 #include "game/world/PlayerList.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
@@ -18,19 +26,29 @@ namespace {
 
 using namespace DamageTest;
 
+// Counts the ready hook of an animated usable.
+class CReadyCounter : public CComponentUsableAnim {
+public:
+    using CComponentUsableAnim::CComponentUsableAnim;
+    void OnReady() override
+    {
+        ++Count();
+        CComponentUsableAnim::OnReady();
+    }
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+};
+
 class UsableWorld : public DamageWorld {
 protected:
-    void SetUp() override
+    UsableWorld()
     {
-        DamageWorld::SetUp();
-        SetGameInfoSkillIds({});
-        ClearCastSkills();
-    }
-    void TearDown() override
-    {
-        SetGameInfoSkillIds({});
-        ClearCastSkills();
-        DamageWorld::TearDown();
+        UseGameClasses(COMPONENT_CAST);
+        UseGameClasses(COMPONENT_BUFFS);
+        avatarComponents = "{ *COMPONENT \"CAST\" } { *COMPONENT \"BUFFS\" }";
     }
 
     static CComponentUsableCompound* Usable(const CHandle<CEntity>& entity)
@@ -61,6 +79,13 @@ protected:
     std::size_t Drops() const
     {
         return world.GetEntityManager()->GetEntityCount();
+    }
+    CHandle<CEntity> Avatar(std::uint8_t slot)
+    {
+        world.GetPlayerManager()->SetPlayerState(slot, PLAYER_STATE_ACTIVE);
+        Step();
+        const CPlayer* player = world.GetPlayerManager()->GetPlayerInSlot(slot);
+        return player ? player->GetEntityHandle() : CHandle<CEntity>();
     }
     void UseGoldDrops()
     {
@@ -300,28 +325,132 @@ TEST_F(UsableWorld, DropUsablesSpawnTheirCountAndAnInvertedSpanIsRaised)
 
 TEST_F(UsableWorld, ASkillUsablePicksOnlyWhatIsNeitherOfferedNorHeld)
 {
-    SetGameInfoSkillIds({3, 5});
-    world.MarkSkillOffered(3);
+    // Skills 0, 1 and 2 in the game info; 0 is offered, the avatar of slot 0 holds 1.
+    CArchetypeManager* archetypes = world.GetArchetypeManager();
+    for (const char* id : {"US_A", "US_B", "US_C"})
+        archetypes->GetGameInfo()->AddSkill(
+            archetypes, ComponentTest::ParseBlock(std::string("*ID \"") + id + "\" *ACTIONS { { *TYPE \"SPAWN\" } }"));
+    const CHandle<CEntity> avatars[2] = {Avatar(0), Avatar(1)};
+    ASSERT_NE(avatars[1].Get(), nullptr);
+    const auto cast = [](const CHandle<CEntity>& avatar) {
+        return dynamic_cast<CComponentCast*>(avatar.Get()->GetComponent(COMPONENT_CAST));
+    };
+    ASSERT_NE(cast(avatars[0]), nullptr);
+    cast(avatars[0])->AddSkill(1);
+    world.MarkSkillOffered(0);
+
     const CHandle<CEntity> first = Spawn("USE_TOME");
-    EXPECT_EQ(Kind<CComponentUsableSkill>(first, COMPONENT_USABLE_SKILL)->GetOfferedSkill(), 5);
-    EXPECT_EQ(world.GetOfferedSkills(), (std::vector<std::uint8_t>{3, 5}));
-    // Nothing left: no skill, and a use grants nothing.
+    EXPECT_EQ(Kind<CComponentUsableSkill>(first, COMPONENT_USABLE_SKILL)->GetOfferedSkill(), 2);
+    EXPECT_EQ(world.GetOfferedSkills(), (std::vector<std::uint8_t>{0, 2}));
+    ASSERT_TRUE(Usable(first)->Use(avatars[1]));
+    EXPECT_TRUE(cast(avatars[1])->HasSkill(2));
+
+    // Nothing left: no skill, and a use grants nothing (not skill 0).
     const CHandle<CEntity> second = Spawn("USE_TOME");
     EXPECT_EQ(Kind<CComponentUsableSkill>(second, COMPONENT_USABLE_SKILL)->GetOfferedSkill(),
               CComponentUsableSkill::kNoSkill);
-    world.MarkSkillOffered(5);
+    ASSERT_TRUE(Usable(second)->Use(avatars[1]));
+    EXPECT_FALSE(cast(avatars[1])->HasSkill(0));
+    EXPECT_EQ(cast(avatars[1])->GetSkill(1), nullptr);
+    world.MarkSkillOffered(2);
     EXPECT_EQ(world.GetOfferedSkills().size(), 2u) << "no duplicates";
+    // A new level offers everything again.
+    world.BeginLevelLoad(nullptr);
+    EXPECT_TRUE(world.GetOfferedSkills().empty());
 }
 
 TEST_F(UsableWorld, AnUnknownBuffGivesNothingAndTheEventUsableStartsItsScript)
 {
+    // Buff 0 exists by the time of the use; the fountain's name is none of them.
+    world.GetArchetypeManager()->GetGameInfo()->AddBuff("SLOW_DOWN", BUFF_TYPE_SPEED);
+    const CHandle<CEntity> drinker = Avatar(0);
+    auto* buffs = dynamic_cast<CComponentBuffs*>(drinker.Get()->GetComponent(COMPONENT_BUFFS));
+    ASSERT_NE(buffs, nullptr);
+    const CHandle<CEntity> fountain = Spawn("USE_FOUNTAIN");
+    EXPECT_EQ(static_cast<const CComponentUsableBuffDef*>(
+                  Kind<CComponentUsableBuff>(fountain, COMPONENT_USABLE_BUFF)->GetDef())->GetBuffId(),
+              -1);
+    EXPECT_TRUE(Usable(fountain)->Use(drinker));
+    EXPECT_TRUE(buffs->GetBuffs().empty());
+
     const CHandle<CEntity> hero = Hero(0);
-    EXPECT_TRUE(Usable(Spawn("USE_FOUNTAIN"))->Use(hero));
     const CHandle<CEntity> bell = Spawn("USE_BELL");
     auto* event = Kind<CComponentUsableEvent>(bell, COMPONENT_USABLE_EVENT);
     ASSERT_NE(event, nullptr);
     EXPECT_TRUE(event->HasEvent());
     EXPECT_TRUE(Usable(bell)->Use(hero));
+}
+
+TEST_F(UsableWorld, WithoutACooldownTheReadyHookNeverRunsAndWithOneItRunsInEveryReadyStep)
+{
+    const ComponentTest::CScopedComponentClass counter(
+        COMPONENT_USABLE_ANIM, &TestSupport::MakeTestComponent<CReadyCounter>);
+    CReadyCounter::Count() = 0;
+    const CHandle<CEntity> hero = Hero(0);
+    CComponentUsableCompound* beacon = Usable(Spawn("USE_BEACON"));
+    ASSERT_NE(beacon, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(beacon->Use(hero));
+        for (int step = 0; step < 10; ++step)
+            beacon->Update(kTick);
+        EXPECT_TRUE(beacon->IsReady());
+    }
+    EXPECT_EQ(CReadyCounter::Count(), 0);
+
+    CComponentUsableCompound* idol = Usable(Spawn("USE_IDOL"));
+    idol->ApplyParams([] {
+        CComponentParams params;
+        params.SetInt("CHARGES", 3);
+        params.SetFloat("COOLDOWN", 1.0f);
+        return params;
+    }());
+    for (int step = 0; step < 4; ++step)
+        idol->Update(kTick);
+    EXPECT_EQ(CReadyCounter::Count(), 4);
+    ASSERT_TRUE(idol->Use(hero));
+    for (int step = 0; step < 29; ++step)
+        idol->Update(kTick);
+    EXPECT_EQ(CReadyCounter::Count(), 4) << "cooling down";
+    for (int step = 0; step < 5; ++step)
+        idol->Update(kTick);
+    EXPECT_GE(CReadyCounter::Count(), 8);
+    EXPECT_LE(CReadyCounter::Count(), 9);
+}
+
+TEST_F(UsableWorld, ADropUsableThrowsAlongItsTurnedVelocity)
+{
+    Rewrite(CDropManagerDef::kFile, "{ *TYPE \"GOLD\" *ENTRIES {\n    { *ARCHETYPE \"DMG_VICTIM\" *WEIGHT 1 }\n} }\n");
+    ASSERT_TRUE(world.GetDropDefs()->Load(world.GetArchetypeManager()));
+    UseGoldDrops();
+    const CVector3 at(40.0f, 0.0f, 40.0f);
+    const CHandle<CEntity> urn = Spawn("USE_URN", at);
+    urn.Get()->SetYawImmediate(HALF_PI); // facing +X
+    ASSERT_TRUE(Usable(urn)->Use(Hero(0)));
+    std::vector<CHandle<CEntity>> dropped;
+    for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
+        const CHandle<CEntity> entity = Entities().GetEntityById(static_cast<std::uint16_t>(id));
+        if (entity.Get() && entity.Get()->GetName() == "DMG_VICTIM" && (entity.Get()->GetPosition() - at).Length() < 3.0f)
+            dropped.push_back(entity);
+    }
+    ASSERT_EQ(dropped.size(), 2u);
+    for (const CHandle<CEntity>& drop : dropped) {
+        const auto* body = dynamic_cast<CComponentPhysic*>(drop.Get()->GetComponent(COMPONENT_PHYSIC));
+        ASSERT_NE(body, nullptr);
+        const CVector3 velocity = body->GetLinearVelocity();
+        EXPECT_NEAR(velocity.x, 2.0f, 1e-3f);
+        EXPECT_NEAR(velocity.y, 5.0f, 1e-3f);
+        EXPECT_NEAR(velocity.z, 0.0f, 1e-3f);
+        EXPECT_NEAR(drop.Get()->GetPosition().y, at.y + 0.5f, 1e-3f) << "USE_OFFSET lifts the drop";
+    }
+}
+
+TEST_F(UsableWorld, TheAllPlayersSphereMeetsOnlyCharacters)
+{
+    CComponentUsableCompound* gate = Usable(Spawn("USE_GATE", {20.0f, 0.0f, 0.0f}));
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(gate->GetAllPlayersBody(), nullptr);
+    EXPECT_EQ(gate->GetAllPlayersBody()->GetCollisionMask(), 1u);
+    EXPECT_NE(gate->GetAllPlayersBody()->GetFlags() & PHYSIC_BODY_SENSOR, 0u);
 }
 
 TEST_F(UsableWorld, TheLastChargeOfThePlankTakesItsBodyAway)
