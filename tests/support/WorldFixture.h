@@ -73,6 +73,8 @@ class CTestWorld : public CWorld {
 public:
     bool HasZoneLogic() const override { return zoneLogic; }
     bool IsOffFloor(const CVector3& position) const override { return position.x > floorLimit; }
+    // A test's own dungeon in place of the level holder's, when set.
+    CRandomDungeon* GetRandomDungeon() const override { return dungeon ? dungeon : CWorld::GetRandomDungeon(); }
     void RaiseZoneEntered(std::int32_t zone) override
     {
         zonesEntered.push_back(zone);
@@ -82,6 +84,7 @@ public:
     bool zoneLogic = false;
     float floorLimit = 1.0e30f;
     std::vector<std::int32_t> zonesEntered;
+    CRandomDungeon* dungeon = nullptr;
 };
 
 // The logging overrides of the set tests' recording component, over one of

@@ -5,20 +5,26 @@
 #include "game/components/ComponentDefFactory.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/ComponentStatsDef.h"
+#include "game/components/combat/ComponentShoot.h"
+#include "game/components/combat/ComponentTavorak.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/components/interaction/ComponentLifeTime.h"
 #include "game/components/interaction/ComponentPickup.h"
+#include "game/dungeon/RandomDungeon.h"
 #include "game/session/VectorPacking.h"
 #include "game/world/Archetype.h"
 #include "game/world/EntityEvent.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "core/BitStream.h"
+#include "tests/game/components/NavigationTestUtil.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,8 +91,19 @@ public:
     int changes = 0;
 };
 
-constexpr const char* kItemFiles[] = {"Object", "Unique", "Relic", "Potion", "Sword", "Axe", "Gold",
-                                      "Medal", "Resurrect", "Minimap", "Spawner"};
+constexpr const char* kItemFiles[] = {"Object", "Unique",    "Relic",   "Potion",  "Sword",  "Axe",   "Gold",
+                                      "Medal",  "Resurrect", "Minimap", "Spawner", "Frenzy", "Fighter"};
+// What the fighter's frenzy and shoot definitions hold, where the world has
+// not loaded it yet.
+constexpr std::pair<const char*, const char*> kHeldFiles[] = {{"EXPLOSION_TAVORAK", "Rules/TavorakExplosion"},
+                                                              {"STEADY_SHOT_FX", "Combat/SteadyShotFx"},
+                                                              {"PROJ_HOMINGMISSILE", "Combat/HomingMissile"}};
+
+// A level drawn by hand, without wall bodies: only its cells are asked.
+class CDrawnLevel : public CRandomDungeon {
+public:
+    explicit CDrawnLevel(const SDungeonLayout& drawn) { layout = drawn; }
+};
 
 class InventoryTest : public TestSupport::WorldFixture {
 protected:
@@ -106,9 +123,17 @@ protected:
                 "{ *COMPONENT \"INVENTORY\" }\n"
                 "{ *COMPONENT \"STATS\" *PARAMS { *HEALTH 100 *INVENTORY_SLOTS 3 *RELIC_SLOTS 1 } }\n}\n");
         world.SetServer(&commands);
-        ASSERT_TRUE(world.Init(1234, nullptr));
-        for (const char* file : kItemFiles) {
-            const std::string path = std::string("Archetypes/Inventory/") + file + ".def";
+        SGameSettings settings;
+        settings.gameMode = gameMode;
+        ASSERT_TRUE(world.Init(1234, nullptr, settings));
+        std::vector<std::string> files;
+        for (const auto& [name, file] : kHeldFiles) {
+            if (!world.GetArchetypeManager()->FindArchetype(name))
+                files.push_back(std::string("Archetypes/") + file + ".def");
+        }
+        for (const char* file : kItemFiles)
+            files.push_back(std::string("Archetypes/Inventory/") + file + ".def");
+        for (const std::string& path : files) {
             CArchetype* archetype = world.GetArchetypeManager()->LoadArchetypeFile(path.c_str());
             ASSERT_NE(archetype, nullptr) << path;
             ASSERT_TRUE(archetype->ResolveBase()) << path;
@@ -129,6 +154,7 @@ protected:
     }
     void TearDown() override
     {
+        world.dungeon = nullptr;
         world.RemoveWorldEventListener(&weaponEvents);
         WorldFixture::TearDown();
     }
@@ -163,10 +189,16 @@ protected:
             ->GetExtraLives();
     }
 
+    std::int32_t gameMode = GAME_MODE_COOP;
     ComponentTest::CScopedClasses real;
     CCommandServer commands;
     CWeaponEvents weaponEvents;
     CHandle<CEntity> heroes[2];
+};
+
+class InventoryArenaTest : public InventoryTest {
+protected:
+    InventoryArenaTest() { gameMode = GAME_MODE_DEATHMATCH; }
 };
 
 } // namespace
@@ -361,7 +393,54 @@ TEST_F(InventoryTest, ADropDirectionIsCutToUnitLength)
     EXPECT_NEAR(facing.Length(), 1.0f, 0.05f);
 }
 
-TEST_F(InventoryTest, DeathDropsAllInArenasAndOnlyDestroysTheWeaponOtherwise)
+TEST_F(InventoryTest, ADropTowardsAWallLandsOppositeAndBetweenTwoWallsNothingIsDropped)
+{
+    // Room 0 of the drawn level has a wall at cells (4, 3) and (4, 4) and its
+    // corner cell (1, 1) has walls above and to the left.
+    CDrawnLevel level(NavigationTest::ReadLayout(std::string(FJT_SOURCE_DIR) +
+                                                 "/tests/game/data/DataCommon/DungeonLayouts/Navigation.txt"));
+    world.dungeon = &level;
+    CEntity& hero = *heroes[0].Get();
+    const CVector3 beforeWall(7.5f, 0.0f, 7.0f);
+    struct SCase {
+        const char* what;
+        CVector3 at;
+        float yaw;
+        CVector3 direction;
+        bool automatic;
+        bool dropped;
+        CVector3 offset;
+    };
+    const SCase cases[] = {
+        {"towards the wall", beforeWall, 0.0f, CVector3(1, 0, 0), false, true, CVector3(-1, 0, 0)},
+        {"away from the wall", beforeWall, 0.0f, CVector3(-1, 0, 0), false, true, CVector3(-1, 0, 0)},
+        {"facing the wall", beforeWall, 1.5707964f, CVector3(), true, true, CVector3(-1, 0, 0)},
+        {"facing away", beforeWall, -1.5707964f, CVector3(), true, true, CVector3(-1, 0, 0)},
+        {"into the corner", CVector3(2.3f, 0.0f, 2.3f), 0.0f, CVector3(1, 0, -1), false, false, CVector3()},
+        {"out of the corner", CVector3(2.3f, 0.0f, 2.3f), 0.0f, CVector3(1, 0, 1), false, true,
+         CVector3(0.7071f, 0, 0.7071f)},
+    };
+    for (const SCase& c : cases) {
+        Refresh(); // the slot emptied by the last case is available again
+        hero.Teleport(c.at);
+        hero.SetYawImmediate(c.yaw);
+        const CHandle<CEntity> object = Item("INV_OBJECT");
+        ASSERT_TRUE(Inv().PickUpItem(object)) << c.what;
+        Request(CComponentInventory::kRequestDrop, DropPayload(c.direction, 5, c.automatic));
+        if (!c.dropped) {
+            EXPECT_EQ(SlotItem(5), object.Get()) << c.what;
+            EXPECT_FALSE(PickupOf(object)->IsUnclaimed()) << c.what;
+            Inv().DropSlotItem(5, CVector3(0, 0, 1), false, false);
+            continue;
+        }
+        ASSERT_EQ(SlotItem(5), nullptr) << c.what;
+        const CVector3 offset = object.Get()->GetPosition() - c.at;
+        EXPECT_NEAR(offset.x, c.offset.x, 0.05f) << c.what;
+        EXPECT_NEAR(offset.z, c.offset.z, 0.05f) << c.what;
+    }
+}
+
+TEST_F(InventoryTest, DeathOutsideArenasOnlyDestroysTheWeapon)
 {
     const CHandle<CEntity> sword = Item("INV_SWORD");
     ASSERT_TRUE(Inv().PickUpItem(sword));
@@ -371,6 +450,32 @@ TEST_F(InventoryTest, DeathDropsAllInArenasAndOnlyDestroysTheWeaponOtherwise)
     EXPECT_FALSE(Inv().GetWeapon().IsValid());
     EXPECT_TRUE(Entities().IsPendingDestruction(sword.Get()->GetId()));
     EXPECT_EQ(SlotItem(5), object.Get());
+}
+
+TEST_F(InventoryArenaTest, DeathDropsEverythingCarriedBackIntoTheWorld)
+{
+    auto* health = dynamic_cast<CComponentTakeDamage*>(heroes[0].Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    const CHandle<CEntity> sword = Item("INV_SWORD");
+    const CHandle<CEntity> relic = Item("INV_RELIC");
+    const CHandle<CEntity> potion = Item("INV_POTION");
+    for (const CHandle<CEntity>& item : {sword, relic, potion})
+        ASSERT_TRUE(Inv().PickUpItem(item));
+    ASSERT_EQ(SlotItem(0), relic.Get());
+    ASSERT_TRUE(health->HasThorns());
+    const int before = weaponEvents.changes;
+
+    Inv().HandleEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_DEAD));
+    EXPECT_FALSE(Inv().GetWeapon().IsValid());
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(SlotItem(i), nullptr) << i;
+    for (const CHandle<CEntity>& item : {sword, relic, potion}) {
+        ASSERT_NE(item.Get(), nullptr);
+        EXPECT_FALSE(Entities().IsPendingDestruction(item.Get()->GetId())) << item.Get()->GetName();
+        EXPECT_TRUE(PickupOf(item)->IsUnclaimed()) << item.Get()->GetName();
+        EXPECT_FALSE(item.Get()->GetParentHandle().IsValid()) << item.Get()->GetName();
+    }
+    EXPECT_FALSE(health->HasThorns()) << "the dropped weapon's actions stop";
+    EXPECT_EQ(weaponEvents.changes, before + 1);
 }
 
 TEST_F(InventoryTest, AResurrectionSpendsItsSourceOrTellsThereWasNone)
@@ -421,6 +526,50 @@ TEST_F(InventoryTest, RegistrationsSwitchOnAndOffAsTheirKindSays)
     EXPECT_EQ(commands.sent[0].command, CActionDefRegister::kCommandRevealMinimap);
     EXPECT_EQ(commands.sent[0].payload, std::vector<std::uint8_t>{1});
     EXPECT_EQ(commands.sent[1].payload, std::vector<std::uint8_t>{0});
+}
+
+TEST_F(InventoryTest, FrenzyStaysOnAfterItsStopAndSpawnOnKillKeepsOneNameAcquired)
+{
+    const CHandle<CEntity> fighter = Spawn("INV_FIGHTER", CVector3(4.0f, 0.0f, 4.0f));
+    ASSERT_TRUE(fighter.IsValid());
+    auto* frenzy = dynamic_cast<CComponentTavorak*>(fighter.Get()->GetComponent(COMPONENT_TAVORAK));
+    auto* shoot = dynamic_cast<CComponentShoot*>(fighter.Get()->GetComponent(COMPONENT_SHOOT));
+    ASSERT_NE(frenzy, nullptr);
+    ASSERT_NE(shoot, nullptr);
+    const std::uint32_t level = 1;
+
+    const CHandle<CEntity> fury = Item("INV_FRENZY");
+    PickupOf(fury)->PerformActions(fighter, fury, nullptr, &level, std::string());
+    EXPECT_TRUE(frenzy->IsActive());
+    PickupOf(fury)->StopActions(fighter, fury, std::string());
+    EXPECT_TRUE(frenzy->IsActive()) << "the frenzy ends by itself";
+
+    // The item holds the archetype it names while it is held itself.
+    CArchetypeManager& archetypes = *world.GetArchetypeManager();
+    const CArchetype* named = archetypes.FindArchetype("INV_OBJECT");
+    ASSERT_NE(named, nullptr);
+    const std::uint32_t held = named->GetAcquireCount();
+    ASSERT_TRUE(archetypes.AcquireArchetypeByName("INV_SPAWNER"));
+    EXPECT_EQ(named->GetAcquireCount(), held + 1);
+    archetypes.ReleaseArchetypeByName("INV_SPAWNER");
+    EXPECT_EQ(named->GetAcquireCount(), held);
+
+    const CHandle<CEntity> reaper = Item("INV_SPAWNER");
+    for (int i = 0; i < 2; ++i)
+        PickupOf(reaper)->PerformActions(fighter, reaper, nullptr, &level, std::string());
+    EXPECT_EQ(shoot->GetSpawnOnKill(), (std::set<std::string>{"INV_OBJECT"}));
+    PickupOf(reaper)->StopActions(fighter, reaper, std::string());
+    EXPECT_TRUE(shoot->GetSpawnOnKill().empty());
+}
+
+TEST_F(InventoryTest, AMedalSkipsAPlayerInGameWithoutALiveAvatar)
+{
+    Entities().DestroyEntityByHandle(heroes[1], false, false);
+    Entities().FlushPendingDestructions();
+    ASSERT_FALSE(heroes[1].IsValid());
+    ASSERT_TRUE(world.GetPlayerManager()->GetPlayerInSlot(1)->IsInGame());
+    EXPECT_TRUE(Inv().PickUpItem(Item("MEDAL")));
+    EXPECT_EQ(Inv().GetMedals(), 1u);
 }
 
 TEST(RegisterTypeNames, ExactNamesOnly)

@@ -18,6 +18,8 @@
 #include "tests/game/components/ComponentTestUtil.h"
 #include "game/components/ComponentSet.h"
 #include "game/world/PlayerList.h"
+#include "game/world/ProcessList.h"
+#include "game/world/WorldEventScript.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -378,7 +380,10 @@ TEST_F(UsableWorld, AnUnknownBuffGivesNothingAndTheEventUsableStartsItsScript)
     auto* event = Kind<CComponentUsableEvent>(bell, COMPONENT_USABLE_EVENT);
     ASSERT_NE(event, nullptr);
     EXPECT_TRUE(event->HasEvent());
+    const CProcessList& running = *world.GetEventScript()->GetRunningList();
+    const std::size_t before = running.GetCount();
     EXPECT_TRUE(Usable(bell)->Use(hero));
+    EXPECT_EQ(running.GetCount(), before + 1) << "the bell's step runs";
 }
 
 TEST_F(UsableWorld, WithoutACooldownTheReadyHookNeverRunsAndWithOneItRunsInEveryReadyStep)
