@@ -245,6 +245,10 @@ std::size_t CNetConnection::FramePacket(std::int64_t nowNs, const CPacketWriter&
         header.ackBits = kNoAckBits;
     }
     std::size_t size = sender.FrameGame(header, writer.GetData(), writer.GetSize(), out, capacity);
+    if (size != 0)
+        TapPacket(EPacketTapPoint::Framed,
+                  setup.towards == ENetDirection::ToServer ? ENetDirection::ToClient : ENetDirection::ToServer, out,
+                  size);
     if (size != 0 && seal.HasKeys())
         size = seal.Seal(out, size, capacity);
     if (size == 0)

@@ -296,6 +296,7 @@ bool CPacketReceiver::Receive(const std::uint8_t* data, std::size_t size, const 
         out.controlKind = kind;
         out.body = body;
         out.bodySize = bodySize;
+        TapPacket(EPacketTapPoint::Received, rules.towards, data, size);
         return true;
     }
 
@@ -314,6 +315,8 @@ bool CPacketReceiver::Receive(const std::uint8_t* data, std::size_t size, const 
         return false;
     }
     std::size_t decodedSize = bodySize;
+    const std::uint8_t* plain = data;
+    std::size_t plainSize = size;
     if (seal || (header.flags & kPacketSealed)) {
         // A session's packets are all sealed: a plain one is a forgery.
         if (!seal || !(header.flags & kPacketSealed) || opened.size() < size) {
@@ -321,10 +324,12 @@ bool CPacketReceiver::Receive(const std::uint8_t* data, std::size_t size, const 
             return false;
         }
         std::memcpy(opened.data(), data, size);
-        if (seal->Open(opened.data(), size) == 0) {
+        plainSize = seal->Open(opened.data(), size);
+        if (plainSize == 0) {
             counters.Drop(ENetDrop::Seal);
             return false;
         }
+        plain = opened.data();
         header.flags = opened[5];
         body = opened.data() + headerBytes;
     }
@@ -344,5 +349,6 @@ bool CPacketReceiver::Receive(const std::uint8_t* data, std::size_t size, const 
     out.header = header;
     out.body = body;
     out.bodySize = decodedSize;
+    TapPacket(EPacketTapPoint::Received, rules.towards, plain, plainSize);
     return true;
 }

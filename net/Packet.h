@@ -12,6 +12,7 @@
 #include "game/session/NetMessage.h"
 #include "net/PacketCompression.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -202,3 +203,32 @@ private:
     std::vector<std::uint8_t> decoded;
     std::vector<std::uint8_t> opened;
 };
+
+// A test and capture hook over the framing: every game packet a connection
+// frames, before it is sealed, and every packet the receive order takes,
+// after it is opened. Off by default; unset, a packet pays one load and a
+// test. towards is the way the packet travels. The function runs on the
+// thread that frames or receives, and the tap must outlive its use there.
+enum class EPacketTapPoint : std::uint8_t { Framed, Received };
+
+struct SPacketTap {
+    void (*function)(void* context, EPacketTapPoint point, ENetDirection towards, const std::uint8_t* packet,
+                     std::size_t size) = nullptr;
+    void* context = nullptr;
+};
+
+namespace PacketTapDetail {
+inline std::atomic<const SPacketTap*> current{nullptr};
+}
+
+// Null turns the tap off.
+inline void SetPacketTap(const SPacketTap* tap)
+{
+    PacketTapDetail::current.store(tap, std::memory_order_release);
+}
+
+inline void TapPacket(EPacketTapPoint point, ENetDirection towards, const std::uint8_t* packet, std::size_t size)
+{
+    if (const SPacketTap* tap = PacketTapDetail::current.load(std::memory_order_acquire))
+        tap->function(tap->context, point, towards, packet, size);
+}

@@ -4,6 +4,7 @@
 #include "app/CoreServices.h"
 #include "client/components/ClientComponentRegistry.h"
 #include "core/ByteRingBuffer.h"
+#include "core/StringUtils.h"
 #include "core/Threads.h"
 #include "engine/device/Rasterizer.h"
 #include "game/components/ClientComponentDefs.h"
@@ -15,17 +16,21 @@
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "gui/GUIManager.h"
+#include "net/Crypto.h"
+#include "net/NetAddress.h"
 #include "net/Packet.h"
 #include "net/Server.h"
 #include "net/Sockets.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/GfxDevice.h"
+#include "platform/net/UdpSocket.h"
 #include "tests/support/Files.h"
 #include "tests/support/HeadlessWindow.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -216,6 +221,24 @@ SServerStartValues CHeadlessGame::DirectIpValues(std::uint16_t port)
     return values;
 }
 
+SNetAddress CHeadlessGame::LoopbackAddress(std::uint16_t port)
+{
+    SIPv4SockAddr raw;
+    MakeSockAddr(raw, "127.0.0.1", port);
+    return SNetAddress::FromSockAddr(raw);
+}
+
+std::uint16_t CHeadlessGame::FindFreeUdpPort(std::uint16_t first, int count)
+{
+    for (int i = 0; i < count && first + i <= 0xFFFF; ++i) {
+        const auto port = static_cast<std::uint16_t>(first + i);
+        Platform::Net::CUdpSocket probe;
+        if (probe.Open(Platform::Net::CUdpSocket::kAnyAddress, port))
+            return port;
+    }
+    return 0;
+}
+
 ::testing::AssertionResult CHeadlessGame::StartServer(const SServerStartValues& values)
 {
     if (!StartServerThread(values))
@@ -243,6 +266,19 @@ CHeadlessClient& CHeadlessGame::AddClient(std::int32_t mode)
         client.Update(CClient::kStepSeconds); // the first frame runs no step
     else
         ADD_FAILURE() << "the client's Init failed (its world, console, loading screen or windows)";
+    return client;
+}
+
+CHeadlessClient& CHeadlessGame::AddUdpClient(const SNetAddress& server)
+{
+    CHeadlessClient& client = AddClient(MODE_MAIN);
+    auto key = std::make_unique<CRsaKeyPair>();
+    if (!key->Generate())
+        ADD_FAILURE() << "no handshake key for the client";
+    client.UseHandshakeKey(std::move(key));
+    client.Services().hostsServer = false;
+    if (!client.Connect(server, true, false, true))
+        ADD_FAILURE() << "the client did not start connecting";
     return client;
 }
 
@@ -287,6 +323,23 @@ void CHeadlessGame::Frame()
         Frame();
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult CHeadlessGame::RunUntilEveryClientIn(std::int32_t state, const std::string& what,
+                                                                std::chrono::milliseconds timeout)
+{
+    const auto all = [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [&](const auto& holder) { return holder->client->GetClientState() == state; });
+    };
+    ::testing::AssertionResult result = RunUntil(what, timeout, all);
+    if (!result) {
+        result << " (states";
+        for (const auto& holder : clients)
+            result << " " << holder->client->GetClientState();
+        result << ")";
+    }
+    return result;
 }
 
 void CHeadlessGame::WithServer(const std::function<void(CServer* server)>& function)
@@ -344,10 +397,13 @@ bool CHeadlessGame::LoadServerLevel(const std::string& templateName, std::uint32
 
 namespace {
 
-void TapRing(CByteRingBuffer* ring, std::vector<std::vector<std::uint8_t>>& into)
+constexpr std::size_t kMaxCapturedPerDirection = 4096;
+
+std::vector<std::vector<std::uint8_t>> TapRing(CByteRingBuffer* ring)
 {
+    std::vector<std::vector<std::uint8_t>> packets;
     if (!ring)
-        return;
+        return packets;
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> records;
     std::uint32_t tag = 0;
     std::uint32_t length = 0;
@@ -359,9 +415,10 @@ void TapRing(CByteRingBuffer* ring, std::vector<std::vector<std::uint8_t>>& into
     }
     for (const auto& [recordTag, data] : records) {
         ring->Write(recordTag, data.data(), static_cast<std::uint32_t>(data.size()));
-        if (recordTag == kRingPacketTag && into.size() < 4096)
-            into.push_back(data);
+        if (recordTag == kRingPacketTag)
+            packets.push_back(data);
     }
+    return packets;
 }
 
 bool WriteSeed(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -373,8 +430,21 @@ bool WriteSeed(const std::filesystem::path& folder, const std::string& name, con
     return static_cast<bool>(out);
 }
 
+bool IsGamePacket(const std::uint8_t* data, std::size_t size)
+{
+    return size >= kGameHeaderBytes && std::memcmp(data, kGamePacketTag, 4) == 0;
+}
+
+// The handshake's kinds: the control packets other than the in-process greeting.
+bool IsHandshakePacket(const std::vector<std::uint8_t>& packet)
+{
+    return packet.size() >= kControlHeaderBytes && std::memcmp(packet.data(), kControlPacketTag, 4) == 0 &&
+           packet[5] >= 1 && packet[5] < kControlLocalHello;
+}
+
 // The unfragmented messages of plain game packets, as the receiver at towards reads them.
-std::vector<SPacketMessage> ReadMessages(const std::vector<std::vector<std::uint8_t>>& packets, ENetDirection towards,
+template <typename FPackets>
+std::vector<SPacketMessage> ReadMessages(const FPackets& packets, ENetDirection towards,
                                          std::vector<std::vector<std::uint8_t>>& storage)
 {
     std::vector<SPacketMessage> messages;
@@ -387,7 +457,7 @@ std::vector<SPacketMessage> ReadMessages(const std::vector<std::vector<std::uint
     for (const auto& packet : packets) {
         SNetCounters counters;
         SReceivedPacket received;
-        if (!receiver.Receive(packet.data(), packet.size(), rules, counters, received) ||
+        if (!receiver.Receive(packet.bytes.data(), packet.bytes.size(), rules, counters, received) ||
             received.kind != EPacketKind::Game)
             continue;
         // The body lives in the receiver until its next packet: keep a copy.
@@ -407,22 +477,84 @@ std::vector<SPacketMessage> ReadMessages(const std::vector<std::vector<std::uint
 
 void CTrafficCapture::TapRings()
 {
-    TapRing(GetLocalPacketRing(kRingToServer), toServer);
-    TapRing(GetLocalPacketRing(kRingToClient), toClient);
+    for (const auto& packet : TapRing(GetLocalPacketRing(kRingToServer)))
+        Keep(true, packet.data(), packet.size(), true);
+    for (const auto& packet : TapRing(GetLocalPacketRing(kRingToClient)))
+        Keep(false, packet.data(), packet.size(), true);
+}
+
+void CTrafficCapture::StartTap()
+{
+    tap.function = &CTrafficCapture::OnTap;
+    tap.context = this;
+    SetPacketTap(&tap);
+    tapping = true;
+}
+
+void CTrafficCapture::StopTap()
+{
+    if (tapping)
+        SetPacketTap(nullptr);
+    tapping = false;
+}
+
+void CTrafficCapture::OnTap(void* context, EPacketTapPoint point, ENetDirection towards, const std::uint8_t* packet,
+                            std::size_t size)
+{
+    auto* capture = static_cast<CTrafficCapture*>(context);
+    const bool towardsServer = towards == ENetDirection::ToServer;
+    // Game packets as their sender framed them (the receiving end would see
+    // them again, opened); control packets as the receive order took them.
+    const bool game = IsGamePacket(packet, size);
+    if (game != (point == EPacketTapPoint::Framed))
+        return;
+    if (!game) {
+        capture->Keep(towardsServer, packet, size, false);
+        return;
+    }
+    // The fuzz targets' ends have no session: the packet goes in as session 0.
+    std::vector<std::uint8_t> plain(packet, packet + size);
+    WriteLittleEndian16(plain.data() + 6, 0);
+    RewriteGamePacketCrc(plain.data(), plain.size());
+    capture->Keep(towardsServer, plain.data(), plain.size(), false);
 }
 
 void CTrafficCapture::Add(bool towardsServer, const std::uint8_t* data, std::size_t size)
 {
-    auto& into = towardsServer ? toServer : toClient;
-    if (into.size() < 4096)
-        into.emplace_back(data, data + size);
+    Keep(towardsServer, data, size, false);
+}
+
+void CTrafficCapture::Keep(bool towardsServer, const std::uint8_t* data, std::size_t size, bool ring)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    FPackets& into = towardsServer ? toServer : toClient;
+    if (into.size() < kMaxCapturedPerDirection)
+        into.push_back(SCaptured{std::vector<std::uint8_t>(data, data + size), ring});
+}
+
+std::size_t CTrafficCapture::GetPacketCount() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return toServer.size() + toClient.size();
+}
+
+std::size_t CTrafficCapture::GetControlPacketCount() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::size_t count = 0;
+    for (const FPackets* packets : {&toServer, &toClient})
+        for (const SCaptured& packet : *packets)
+            count += IsHandshakePacket(packet.bytes) ? 1 : 0;
+    return count;
 }
 
 bool CTrafficCapture::WriteSeeds(const std::filesystem::path& root) const
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     bool ok = true;
+    const std::string prefix = "captured-" + name + "-";
     // Every 40th packet of each direction (the start of a session is in the first).
-    const auto sample = [](const std::vector<std::vector<std::uint8_t>>& packets) {
+    const auto sample = [](const FPackets& packets) {
         std::vector<std::size_t> picked;
         for (std::size_t i = 0; i < packets.size() && picked.size() < 24; i += (i < 8 ? 1 : 40))
             picked.push_back(i);
@@ -431,26 +563,51 @@ bool CTrafficCapture::WriteSeeds(const std::filesystem::path& root) const
 
     // NetPacket: bit 0 a server receiver, bit 1 the ring.
     for (int towardsServer = 0; towardsServer < 2; ++towardsServer) {
-        const auto& packets = towardsServer ? toServer : toClient;
+        const FPackets& packets = towardsServer ? toServer : toClient;
         for (std::size_t i : sample(packets)) {
-            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(towardsServer | 2)};
-            seed.insert(seed.end(), packets[i].begin(), packets[i].end());
-            ok &= WriteSeed(root / "NetPacket", "captured-" + std::string(towardsServer ? "to-server-" : "to-client-") +
-                                                    std::to_string(i),
-                            seed);
+            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(towardsServer | (packets[i].ring ? 2 : 0))};
+            seed.insert(seed.end(), packets[i].bytes.begin(), packets[i].bytes.end());
+            ok &= WriteSeed(root / "NetPacket",
+                            prefix + (towardsServer ? "to-server-" : "to-client-") + std::to_string(i), seed);
         }
     }
     // NetConnection: bit 0 a server end, then runs of eight datagrams as the peer sent them.
     for (int towardsServer = 0; towardsServer < 2; ++towardsServer) {
-        const auto& packets = towardsServer ? toServer : toClient;
+        const FPackets& packets = towardsServer ? toServer : toClient;
         for (std::size_t first = 0, run = 0; first < packets.size() && run < 6; first += 64, ++run) {
             std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(towardsServer)};
             for (std::size_t i = first; i < first + 8 && i < packets.size(); ++i)
-                seed.insert(seed.end(), packets[i].begin(), packets[i].end());
+                seed.insert(seed.end(), packets[i].bytes.begin(), packets[i].bytes.end());
             ok &= WriteSeed(root / "NetConnection",
-                            "captured-" + std::string(towardsServer ? "from-client-" : "from-server-") +
-                                std::to_string(first),
-                            seed);
+                            prefix + (towardsServer ? "from-client-" : "from-server-") + std::to_string(first), seed);
+        }
+    }
+
+    // Handshake steps: a datagram is "1 address n" (to the server) or "2 n"
+    // (to the client) and n times 4 bytes, cut at the input's end. The
+    // client's packets are whole words, so they run from address 0 with time
+    // passing between; each of the server's goes last in a seed of its own.
+    {
+        std::vector<std::uint8_t> run{0, 10};
+        int fromClient = 0;
+        for (const SCaptured& packet : toServer) {
+            if (!IsHandshakePacket(packet.bytes) || packet.bytes.size() % 4 != 0 || fromClient >= 8)
+                continue;
+            run.insert(run.end(), {1, 0, static_cast<std::uint8_t>(packet.bytes.size() / 4)});
+            run.insert(run.end(), packet.bytes.begin(), packet.bytes.end());
+            run.insert(run.end(), {0, 10});
+            ++fromClient;
+        }
+        if (fromClient > 0)
+            ok &= WriteSeed(root / "Handshake", prefix + "from-client", run);
+        int fromServer = 0;
+        for (const SCaptured& packet : toClient) {
+            if (!IsHandshakePacket(packet.bytes) || fromServer >= 8)
+                continue;
+            std::vector<std::uint8_t> seed{0, 10, 2, static_cast<std::uint8_t>((packet.bytes.size() + 3) / 4)};
+            seed.insert(seed.end(), packet.bytes.begin(), packet.bytes.end());
+            ok &= WriteSeed(root / "Handshake", prefix + "from-server-" + std::to_string(fromServer), seed);
+            ++fromServer;
         }
     }
 
@@ -468,7 +625,7 @@ bool CTrafficCapture::WriteSeeds(const std::filesystem::path& root) const
     const std::uint8_t snapshotId = GetWireId(ENetMessage::SERVER_SNAPSHOT);
     for (const SPacketMessage& message : fromServer) {
         if (message.wireId == snapshotId && snapshots < 24 && (snapshots < 4 || message.length > 0)) {
-            ok &= WriteSeed(root / "SnapshotDecode", "captured-" + std::to_string(snapshots),
+            ok &= WriteSeed(root / "SnapshotDecode", prefix + std::to_string(snapshots),
                             std::vector<std::uint8_t>(message.payload, message.payload + message.length));
             ++snapshots;
         }
@@ -479,7 +636,7 @@ bool CTrafficCapture::WriteSeeds(const std::filesystem::path& root) const
             run.insert(run.end(), message.payload, message.payload + message.length);
             run.push_back(255);
             if (++inRun == 16) {
-                ok &= WriteSeed(root / "ClientMessages", "captured-" + std::to_string(runs), run);
+                ok &= WriteSeed(root / "ClientMessages", prefix + std::to_string(runs), run);
                 run.clear();
                 inRun = 0;
                 ++runs;
@@ -487,7 +644,7 @@ bool CTrafficCapture::WriteSeeds(const std::filesystem::path& root) const
         }
     }
     if (!run.empty() && runs < 12)
-        ok &= WriteSeed(root / "ClientMessages", "captured-" + std::to_string(runs), run);
+        ok &= WriteSeed(root / "ClientMessages", prefix + std::to_string(runs), run);
 
     // InputDecode: switches 0 (on arrival), then messages of a u8 length and bytes.
     const std::uint8_t inputId = GetWireId(ENetMessage::CLIENT_INPUT);
@@ -500,7 +657,7 @@ bool CTrafficCapture::WriteSeeds(const std::filesystem::path& root) const
         inputs.push_back(static_cast<std::uint8_t>(message.length));
         inputs.insert(inputs.end(), message.payload, message.payload + message.length);
         if (++inputCount == 12) {
-            ok &= WriteSeed(root / "InputDecode", "captured-" + std::to_string(inputSeeds), inputs);
+            ok &= WriteSeed(root / "InputDecode", prefix + std::to_string(inputSeeds), inputs);
             inputs.assign(1, static_cast<std::uint8_t>((inputSeeds & 3) << 1));
             inputCount = 0;
             ++inputSeeds;

@@ -8,6 +8,7 @@
 
 #include "game/session/PlayerInput.h"
 #include "net/Client.h"
+#include "net/Packet.h"
 #include "net/ClientStandins.h"
 #include "net/ServerThread.h"
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,12 +103,19 @@ public:
     static SServerStartValues SinglePlayerValues();
     // A direct-IP server on 127.0.0.1:port for up to four players.
     static SServerStartValues DirectIpValues(std::uint16_t port);
+    // 127.0.0.1:port.
+    static SNetAddress LoopbackAddress(std::uint16_t port);
+    // The first port of [first, first + count) a UDP socket can bind now; 0 when none.
+    static std::uint16_t FindFreeUdpPort(std::uint16_t first, int count);
     // Starts the server thread and waits for its address.
     ::testing::AssertionResult StartServer(const SServerStartValues& values);
 
     // A new client, initialised in the mode (its first frame taken); a failed
     // Init is a test failure, as the application would not go on without one.
     CHeadlessClient& AddClient(std::int32_t mode = MODE_MAIN);
+    // A client of a direct-IP server at server with a handshake key of its
+    // own and the local flag, not hosting the server, already connecting.
+    CHeadlessClient& AddUdpClient(const SNetAddress& server);
     CHeadlessClient& GetClient(std::size_t index) { return *clients[index]->client; }
     // Deletes a client and its services.
     void RemoveClient(std::size_t index);
@@ -116,6 +125,9 @@ public:
     // Frames until done holds or the time-out passes; the failure names what.
     ::testing::AssertionResult RunUntil(const std::string& what, std::chrono::milliseconds timeout,
                                         const std::function<bool()>& done);
+    // Frames until every client is in the state; the failure names the states.
+    ::testing::AssertionResult RunUntilEveryClientIn(std::int32_t state, const std::string& what,
+                                                     std::chrono::milliseconds timeout);
     // Runs the function with the server locked (null when none runs).
     void WithServer(const std::function<void(CServer* server)>& function);
     // The position of the slot's avatar on the server; false without one.
@@ -149,23 +161,51 @@ private:
     std::chrono::steady_clock::time_point nextFrame;
 };
 
-// Datagrams of real traffic, copied off the in-process rings, turned into
-// the seed shapes of the network fuzz targets.
+// Datagrams of real traffic, copied off the in-process rings or taken from
+// the framing's tap over UDP, turned into the seed shapes of the network fuzz
+// targets. Its seed files are named after the capture, so that several
+// captures share the seed folders.
 class CTrafficCapture {
 public:
+    explicit CTrafficCapture(std::string name) : name(std::move(name)) {}
+    ~CTrafficCapture() { StopTap(); }
+    CTrafficCapture(const CTrafficCapture&) = delete;
+    CTrafficCapture& operator=(const CTrafficCapture&) = delete;
+
     // Copies every packet queued in both rings and puts them back as they were.
     // Only while the server is locked and no client runs.
     void TapRings();
+    // Takes, from every thread, the game packets connections frame (before
+    // sealing) and the control packets the receive order takes. For UDP
+    // runs: over the rings TapRings sees the same packets. Stop it only once
+    // no server thread runs (or the capture outlives it).
+    void StartTap();
+    void StopTap();
     // Datagrams seen over UDP or elsewhere, by direction.
     void Add(bool towardsServer, const std::uint8_t* data, std::size_t size);
 
     // Writes the seeds into root/<target>/; false when a file could not be written.
     bool WriteSeeds(const std::filesystem::path& root) const;
-    std::size_t GetPacketCount() const { return toServer.size() + toClient.size(); }
+    std::size_t GetPacketCount() const;
+    std::size_t GetControlPacketCount() const;
 
 private:
-    std::vector<std::vector<std::uint8_t>> toServer;
-    std::vector<std::vector<std::uint8_t>> toClient;
+    struct SCaptured {
+        std::vector<std::uint8_t> bytes;
+        bool ring = false;
+    };
+    using FPackets = std::vector<SCaptured>;
+
+    static void OnTap(void* context, EPacketTapPoint point, ENetDirection towards, const std::uint8_t* packet,
+                      std::size_t size);
+    void Keep(bool towardsServer, const std::uint8_t* data, std::size_t size, bool ring);
+
+    std::string name;
+    SPacketTap tap;
+    bool tapping = false;
+    mutable std::mutex mutex;
+    FPackets toServer;
+    FPackets toClient;
 };
 
 } // namespace TestSupport
