@@ -344,10 +344,14 @@ void CComponentUsableCompound::WriteSnapshot(SNetEntityState& state)
     if (locked)
         bits |= kLockedBit;
     state.*SnapshotLayout::kFlags |= bits;
-    if (def && def->GetRequireAllPlayers() && !allPlayersInside)
-        state.*SnapshotLayout::kFlags2 |= kPlayersMissingBit;
-    else
-        state.*SnapshotLayout::kFlags2 &= ~kPlayersMissingBit;
+    // The bit is the usable's only while it waits for every player: an exit
+    // door on the same entity tells its own missing players through it.
+    if (def && def->GetRequireAllPlayers()) {
+        if (!allPlayersInside)
+            state.*SnapshotLayout::kFlags2 |= kPlayersMissingBit;
+        else
+            state.*SnapshotLayout::kFlags2 &= ~kPlayersMissingBit;
+    }
 }
 
 void CComponentUsableCompound::HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader)
