@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for what the server's dungeon calls in subsystems not built yet,
 // each behind a small interface so that the real one slots in when it lands:
-// the world operations the server world still lacks, the door and usable
+// the world operations the server world still lacks, the usable
 // components' calls, the played node of the run map and the level-info
 // table's template pick. CDungeonStandins also records the stage calls, for
 // tests that follow the order of a transition.
@@ -43,11 +43,10 @@ protected:
     ~IDungeonWorld() = default;
 };
 
-// The door and usable components' calls. Replaced when CComponentDoor::Disable
-// and CComponentUsableCompound::Lock / IsLockable land.
+// The usable components' calls. Replaced when CComponentUsableCompound::Lock
+// and IsLockable land.
 class IDungeonComponents {
 public:
-    virtual void DisableDoor(CEntity& door) = 0;
     virtual bool IsLockable(const CEntity& usable) const = 0;
     virtual void LockUsable(CEntity& usable) = 0;
 
@@ -89,7 +88,6 @@ public:
     void DiscardLevelEntities(std::int32_t stage) override;
     void DestroyAllEntities() override { parked.clear(); }
 
-    void DisableDoor(CEntity&) override {}
     bool IsLockable(const CEntity&) const override { return false; }
     void LockUsable(CEntity&) override {}
 

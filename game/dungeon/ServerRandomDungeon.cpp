@@ -1,6 +1,7 @@
 #include "game/dungeon/ServerRandomDungeon.h"
 
 #include "game/components/ComponentParams.h"
+#include "game/components/interaction/ComponentDoor.h"
 #include "game/world/ArchetypeSet.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
@@ -212,8 +213,9 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
             continue;
         entry->doorKind = doorKind;
         // A stage past the next one is not reachable yet.
-        if (destination > stageIndex + 1 && services.components && entry->entity.IsValid()) {
-            services.components->DisableDoor(*entry->entity.Get());
+        if (destination > stageIndex + 1 && entry->entity.IsValid()) {
+            if (auto* exit = dynamic_cast<CComponentDoor*>(entry->entity.Get()->GetComponent(COMPONENT_DOOR)))
+                exit->Disable();
             entry->disabled = true;
         }
     }

@@ -156,12 +156,15 @@ CPhysicBody* MakeSensor(CPhysicWorld* physics, CEntity* entity, const CPhysicSha
     return body;
 }
 
-// A living entity whose health says it counts.
+// A living entity whose health says it counts. A corpse keeps the health it
+// died with, so its death state decides as well.
 const CComponentTakeDamage* LivingHealth(CEntity* other)
 {
     const auto* health =
         other ? dynamic_cast<const CComponentTakeDamage*>(other->GetComponent(COMPONENT_TAKE_DAMAGE)) : nullptr;
-    return health && !health->IsDead() ? health : nullptr;
+    const bool living = health && !health->IsDead() &&
+                        health->GetDeathState() == CComponentTakeDamage::DEATH_STATE_ALIVE;
+    return living ? health : nullptr;
 }
 
 } // namespace

@@ -139,10 +139,17 @@ TEST_F(DoorWorld, TwoClientsKeepItShutUntilBothPlayersStandInside)
               CComponentDoor::kPlayersMissingBit | CComponentDoor::kClearBit);
     EXPECT_GT(world.GetPlayerManager()->GetPlayerInSlot(0)->GetDoorTimer(), 0.0f) << "inside and nothing blocks";
 
-    Hero(1, kDoorAt + CVector3(2.5f, 0.0f, 0.0f));
+    const CHandle<CEntity> second = Hero(1, kDoorAt + CVector3(2.5f, 0.0f, 0.0f));
     Steps(3);
     EXPECT_TRUE(door->IsOpen());
     EXPECT_EQ(Word2(*door) & 0x9E0u, 0u);
+
+    // A corpse keeps its health but is no living player.
+    Health(second)->Kill({});
+    ASSERT_TRUE(second.IsValid());
+    Steps(3);
+    EXPECT_FALSE(door->IsOpen()) << "a dead player is not inside";
+    EXPECT_NE(Word2(*door) & CComponentDoor::kPlayersMissingBit, 0u);
 }
 
 TEST_F(DoorWorld, QuestsRoomsAndAReturnKeepItShutForTheirTime)

@@ -53,7 +53,6 @@ public:
     }
     void DiscardLevelEntities(std::int32_t stage) override { calls.push_back("Discard " + std::to_string(stage)); }
     void DestroyAllEntities() override { calls.push_back("DestroyAll"); }
-    void DisableDoor(CEntity& door) override { disabled.push_back(door.GetId()); }
     bool IsLockable(const CEntity&) const override { return lockable; }
     void LockUsable(CEntity& usable) override { locked.push_back(usable.GetId()); }
     std::string PickTemplate(const std::string& act, std::int32_t level, std::int32_t type, std::int32_t theme,
@@ -76,7 +75,6 @@ public:
     std::vector<std::uint32_t> raisedIds;
     std::vector<CVector3> entries;
     std::vector<std::int32_t> zoneCounts;
-    std::vector<std::uint16_t> disabled;
     std::vector<std::uint16_t> locked;
 };
 

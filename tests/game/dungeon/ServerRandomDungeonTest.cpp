@@ -1,6 +1,7 @@
 #include "game/dungeon/ServerRandomDungeon.h"
 
 #include "core/StringUtils.h"
+#include "game/components/interaction/ComponentDoor.h"
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicBody.h"
 #include "tests/game/dungeon/ServerDungeonTestUtil.h"
@@ -97,7 +98,14 @@ TEST(DungeonWallBoxesTest, GeneratedLayoutsAreCoveredExactly)
     }
 }
 
-class ServerRandomDungeonTest : public ServerDungeonWorld {};
+class ServerRandomDungeonTest : public ServerDungeonWorld {
+protected:
+    static CComponentDoor* ExitDoor(const SDungeonPlacedEntity& entry)
+    {
+        CEntity* entity = entry.entity.Get();
+        return entity ? dynamic_cast<CComponentDoor*>(entity->GetComponent(COMPONENT_DOOR)) : nullptr;
+    }
+};
 
 TEST_F(ServerRandomDungeonTest, GridQueriesAnswerFromTheLayout)
 {
@@ -302,7 +310,13 @@ TEST_F(ServerRandomDungeonTest, PlacedEntitiesCarryTheirRoomsAndDoorsTheirCorrid
     for (const SDungeonCorridor& corridor : layout.corridors)
         EXPECT_TRUE(doorCorridors.contains(corridor.id)) << corridor.id;
     // The next stage is reachable: no door kept shut.
-    EXPECT_TRUE(services.disabled.empty());
+    for (const SDungeonPlacedEntity& entry : level.GetPlacedEntities()) {
+        if (entry.kind == EDungeonPlacement::EXIT_DOOR) {
+            EXPECT_FALSE(entry.disabled);
+            if (const CComponentDoor* door = ExitDoor(entry))
+                EXPECT_TRUE(door->IsDoorEnabled());
+        }
+    }
 
     // Completing a room raises each of its corridors once.
     for (std::int32_t room = 0; room < static_cast<std::int32_t>(layout.rooms.size()); ++room) {
@@ -363,14 +377,20 @@ TEST_F(ServerRandomDungeonTest, DoorsToUnreachableStagesAreShutAndUsablesLockedO
     SDungeonLevelRequest request;
     request.generation = generation;
     ASSERT_TRUE(level.Place(request));
-    std::vector<std::uint16_t> exits, props;
+    std::vector<std::uint16_t> props;
+    std::size_t exits = 0;
     for (const SDungeonPlacedEntity& entry : level.GetPlacedEntities()) {
-        if (entry.kind == EDungeonPlacement::EXIT_DOOR)
-            exits.push_back(entry.entity.Get()->GetId());
+        if (entry.kind == EDungeonPlacement::EXIT_DOOR) {
+            ++exits;
+            EXPECT_TRUE(entry.disabled);
+            // The test templates' exit doors are plain walls; a door among them is shut.
+            if (const CComponentDoor* door = ExitDoor(entry))
+                EXPECT_FALSE(door->IsDoorEnabled());
+        }
         if (entry.kind == EDungeonPlacement::PROP)
             props.push_back(entry.entity.Get()->GetId());
     }
-    EXPECT_EQ(services.disabled, exits);
+    EXPECT_GT(exits, 0u);
     EXPECT_EQ(services.locked, props);
     EXPECT_FALSE(props.empty());
 }
