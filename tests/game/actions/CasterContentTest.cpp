@@ -10,6 +10,7 @@
 #include "game/world/World.h"
 #include "platform/MessageBox.h"
 #include "tests/core/files/FilesTestUtil.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,7 @@ class CasterContentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Platform::SetMessageBoxHeadless(true);
-        ASSERT_FALSE(scratch.Root().empty());
-        for (const char* folder : {"Archetypes", "AI"}) {
-            const std::filesystem::path to = scratch.Path(std::string("data/DataCommon/") + folder);
-            std::filesystem::create_directories(to);
-            for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/" + folder))
-                std::filesystem::copy_file(entry.path(), to / entry.path().filename());
-        }
-        std::filesystem::create_directories(scratch.Path("graphs"));
-        std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/data/AnimGraphs", scratch.Path("graphs/AnimGraphs"));
-        FilesTest::BuildArchive(scratch.Path("data/DataCommon/Graphs.pak"), scratch.Path("graphs/"));
-        ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
-        CFileSystem* fileSystem = GetFileSystem();
-        fileSystem->SetDataRoot(scratch.Path("data/"));
-        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
-        fileSystem->SetBasePath("");
+        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
         world.SetServer(&server);
         ASSERT_TRUE(world.Init(7, nullptr));
     }

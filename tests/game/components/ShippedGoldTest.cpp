@@ -13,6 +13,7 @@
 #include "game/world/World.h"
 #include "platform/MessageBox.h"
 #include "tests/core/files/FilesTestUtil.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,23 +28,7 @@ class ShippedGoldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Platform::SetMessageBoxHeadless(true);
-        ASSERT_FALSE(scratch.Root().empty());
-        const std::filesystem::path archetypes = scratch.Path("data/DataCommon/Archetypes");
-        std::filesystem::create_directories(archetypes);
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/Archetypes"))
-            if (entry.path().extension() == ".def")
-                std::filesystem::copy_file(entry.path(), archetypes / entry.path().filename());
-        // The graphs they name, read from a pack; without built clips their
-        // states have no nodes.
-        std::filesystem::create_directories(scratch.Path("graphs"));
-        std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/data/AnimGraphs", scratch.Path("graphs/AnimGraphs"));
-        FilesTest::BuildArchive(scratch.Path("data/DataCommon/Graphs.pak"), scratch.Path("graphs/"));
-        ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
-        CFileSystem* fileSystem = GetFileSystem();
-        fileSystem->SetDataRoot(scratch.Path("data/"));
-        ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
-        fileSystem->SetBasePath("");
+        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
         world.SetServer(&server);
     }
     void TearDown() override
