@@ -369,12 +369,10 @@ void CComponentDoor::HandleMessage(std::int32_t command, std::uint8_t playerInde
     const CEntity* entity = GetEntity();
     if (command != kConfirmCommand || entity == nullptr)
         return;
-    // Every entity reads the same request: this door reads its own copy.
-    CBitReader request = reader;
-    if (request.GetBitsLeft() < 16)
+    if (reader.GetBitsLeft() < 16)
         return;
-    const std::uint32_t id = request.ReadBits(16);
-    if (request.HasError() || id != entity->GetId() || !IsPromptOpenFor(playerIndex))
+    const std::uint32_t id = reader.ReadBits(16);
+    if (reader.HasError() || id != entity->GetId() || !IsPromptOpenFor(playerIndex))
         return;
     Enable();
     Travel();
