@@ -1,6 +1,6 @@
 #pragma once
-// The shipped game data as a server world reads it: the archetypes and the
-// trees copied into a scratch data root, the animation graphs packed, and
+// The shipped game data as a server world reads it: the archetypes, the
+// trees and the level templates copied into a scratch data root, the animation graphs packed, and
 // the file system opened on it. Headless; the file system is the caller's to
 // destroy.
 
@@ -18,7 +18,7 @@ inline bool OpenShippedContent(const FilesTest::CScratch& scratch)
     Platform::SetMessageBoxHeadless(true);
     if (scratch.Root().empty())
         return false;
-    for (const char* folder : {"Archetypes", "AI"}) {
+    for (const char* folder : {"Archetypes", "AI", "DungeonTemplates", "GenerationTemplates", "RoomTemplates"}) {
         const std::filesystem::path to = scratch.Path(std::string("data/DataCommon/") + folder);
         std::filesystem::create_directories(to);
         for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/" + folder))
