@@ -72,6 +72,16 @@ protected:
         return dynamic_cast<CComponentShop*>(entity.Get()->GetComponent(COMPONENT_SHOP));
     }
 
+    // The shop's first stock, whatever mode it drew, taken away again.
+    void ClearFirstStock(const CHandle<CEntity>& shop)
+    {
+        Tick();
+        ASSERT_TRUE(ShopOf(shop)->IsStocked());
+        for (const CEntity* item : Live("JUVO_RELIC"))
+            Entities().DestroyEntity(const_cast<CEntity*>(item), false, true);
+        Tick();
+    }
+
     std::vector<std::string> held;
 };
 
@@ -95,11 +105,7 @@ TEST_F(ShopTest, InRelicModeEveryStandOffersARelicForSale)
         stands.push_back(Spawn("VENDOR_ITEMBASE", CVector3(3.0f * static_cast<float>(i), 0, 4)));
     const CHandle<CEntity> shop = Spawn("SPN_SHOP");
     // The stands join the queries' list at the next pass.
-    Tick();
-    ASSERT_TRUE(ShopOf(shop)->IsStocked());
-    for (const CEntity* item : Live("JUVO_RELIC"))
-        Entities().DestroyEntity(const_cast<CEntity*>(item), false, true);
-    Tick();
+    ClearFirstStock(shop);
 
     SteerModeTo(CComponentShop::STOCK_RELIC);
     ShopOf(shop)->StockItems();
@@ -121,10 +127,7 @@ TEST_F(ShopTest, AWeaponRollThatYieldsNothingLeavesTheStandsEmpty)
 {
     Spawn("VENDOR_ITEMBASE", CVector3(2, 0, 2));
     const CHandle<CEntity> shop = Spawn("SPN_SHOP");
-    Tick();
-    for (const CEntity* item : Live("JUVO_RELIC"))
-        Entities().DestroyEntity(const_cast<CEntity*>(item), false, true);
-    Tick();
+    ClearFirstStock(shop);
     const std::size_t before = Entities().GetEntityCount();
     SteerModeTo(CComponentShop::STOCK_WEAPON);
     ShopOf(shop)->StockItems();
@@ -139,11 +142,7 @@ TEST_F(ShopTest, ItemsForSaleCostTheirPriceAtTheLevelTheyAreOfferedOn)
 {
     Spawn("VENDOR_ITEMBASE", CVector3(2, 0, 2));
     const CHandle<CEntity> shop = Spawn("SPN_SHOP");
-    Tick();
-    ASSERT_TRUE(ShopOf(shop)->IsStocked());
-    for (const CEntity* item : Live("JUVO_RELIC"))
-        Entities().DestroyEntity(const_cast<CEntity*>(item), false, true);
-    Tick();
+    ClearFirstStock(shop);
 
     // The relic's PRICE is 50: round(50 + 50 x (L - 1) x 0.2); no level is level 1.
     const struct {
