@@ -6,6 +6,7 @@
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/components/interaction/ComponentDoor.h"
 #include "game/components/interaction/ComponentUsableDoor.h"
+#include "game/dungeon/ServerRandomDungeon.h"
 #include "game/world/GameDefs.h"
 #include "game/world/LevelHolder.h"
 #include "game/world/PlayerList.h"
@@ -13,6 +14,8 @@
 #include "tests/game/dungeon/ServerDungeonTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -90,10 +93,31 @@ protected:
         const std::uint16_t id = entity.Get()->GetId();
         return {static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
     }
+    // Levels load by plain name: the two-room level beside the others.
+    void InstallTwoRoomLevel()
+    {
+        std::filesystem::copy_file(DataPath("DungeonTemplates/Test/TwoRooms.def"),
+                                   DataPath("DungeonTemplates/TwoRooms.def"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    static const SDungeonPlacedEntity* PlacedOf(const CServerRandomDungeon& level, EDungeonPlacement kind)
+    {
+        for (const SDungeonPlacedEntity& entry : level.GetPlacedEntities()) {
+            if (entry.kind == kind && entry.entity.IsValid())
+                return &entry;
+        }
+        return nullptr;
+    }
     // The level holder's, until the world is cleared.
     ServerDungeonTest::CRecordingServices services;
 
     CEntity& Avatar(std::uint32_t slot) { return *world.GetPlayerManager()->GetPlayerInSlot(slot)->GetEntityHandle().Get(); }
+};
+
+// Avatars kept across levels, as the game's own are.
+class DoorLevelWorld : public DoorWorld {
+protected:
+    DoorLevelWorld() { avatarKeys = "*ALWAYS_PERSIST 1"; }
 };
 
 } // namespace
@@ -376,4 +400,56 @@ TEST_F(DoorWorld, ACorridorDoorPassesItsFirstActivationOnAndFollowsItsRoom)
     EXPECT_TRUE(door->IsOpen());
     EXPECT_FALSE(door->IsLocked());
     EXPECT_EQ(Word2(*door) & CComponentAutomaticDoor::kLockedBit, 0u);
+}
+
+TEST_F(DoorLevelWorld, APlayerLeavesATwoRoomLevelThroughItsExitDoorOntoTheNextLevelsSpawn)
+{
+    KeepClients(1);
+    InstallTwoRoomLevel();
+    SLevelLoadRequest request;
+    request.templateName = "TwoRooms";
+    ASSERT_TRUE(world.GetLevelHolder()->LoadLevel(request));
+    const CServerRandomDungeon* level = world.GetLevelHolder()->GetRandomDungeon();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->GetLayout().rooms.size(), 2u);
+    EXPECT_EQ(world.GetStageIndex(), 0);
+    const SDungeonPlacedEntity* exit = PlacedOf(*level, EDungeonPlacement::EXIT_DOOR);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->entity.Get()->GetName(), "DOOR_NEW") << "the main door is the set's first";
+    EXPECT_NE(PlacedOf(*level, EDungeonPlacement::AUTOMATIC_DOOR), nullptr) << "the corridor's other end";
+    EXPECT_NE(PlacedOf(*level, EDungeonPlacement::PLAYER_SPAWN), nullptr);
+    const SDungeonPlacedEntity* foe = PlacedOf(*level, EDungeonPlacement::ENEMY);
+    ASSERT_NE(foe, nullptr);
+    const CHandle<CEntity> door = exit->entity;
+    CComponentDoor* exitDoor = Door(door);
+    ASSERT_NE(exitDoor, nullptr);
+
+    // The way out opens once the level's foe is dead and the player is there.
+    Health(foe->entity)->Kill({});
+    world.GetPlayerManager()->SetPlayerState(0, PLAYER_STATE_ACTIVE);
+    CEntity& avatar = Avatar(0);
+    const CHandle<CEntity> hero = avatar.GetHandle();
+    const CVector3 trigger = door.Get()->GetPosition() - GetDirectionVector(door.Get()->GetDirectionIndex()) * 0.5f;
+    avatar.Teleport(trigger);
+    for (int i = 0; i < 90 && world.GetStageIndex() == 0; ++i)
+        Step();
+
+    ASSERT_GE(Travels(), 1u) << "the door never let the player through";
+    const SLevelTransition& sent = world.GetTransition();
+    EXPECT_EQ(sent.enter, 1);
+    EXPECT_EQ(sent.stage, 1) << "the first level's number";
+    EXPECT_EQ(world.GetStageIndex(), 1) << "the next level was not loaded";
+    EXPECT_FALSE(world.IsLevelChangePending());
+    const CServerRandomDungeon* next = world.GetLevelHolder()->GetRandomDungeon();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, level);
+    EXPECT_EQ(next->GetLevelRecord().GetTemplateName(), "TwoRooms");
+    EXPECT_FALSE(door.IsValid() && door.Get()->IsActive()) << "the old level's door is gone";
+    ASSERT_NE(PlacedOf(*next, EDungeonPlacement::EXIT_DOOR), nullptr) << "the next level has its own way out";
+
+    // On the new level's spawn, at the first slot's place beside it.
+    ASSERT_TRUE(hero.IsValid());
+    const CVector3 spawn = CellToWorld(next->GetLayout().spawnCells.front());
+    EXPECT_NEAR(hero.Get()->GetPosition().x, spawn.x - 0.5f, 1e-3f);
+    EXPECT_NEAR(hero.Get()->GetPosition().z, spawn.z - 0.5f, 1e-3f);
 }

@@ -3,6 +3,7 @@
 // stepping the world's generator to the draw the test wants.
 
 #include "core/math/Random.h"
+#include "game/dungeon/RandomDungeon.h"
 #include "game/components/interaction/ComponentPickup.h"
 #include "game/components/interaction/ComponentShop.h"
 #include "game/components/interaction/ComponentSpawner.h"
@@ -20,6 +21,12 @@
 using namespace DamageTest;
 
 namespace {
+
+// A level of a given number.
+class CNumberedLevel : public CRandomDungeon {
+public:
+    explicit CNumberedLevel(std::uint32_t number) { levelNumber = number; }
+};
 
 class ShopTest : public DamageWorld {
 protected:
@@ -43,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        world.dungeon = nullptr;
         for (const std::string& name : held)
             world.GetArchetypeManager()->ReleaseArchetypeByName(name);
         DamageWorld::TearDown();
@@ -62,6 +70,16 @@ protected:
     static CComponentShop* ShopOf(const CHandle<CEntity>& entity)
     {
         return dynamic_cast<CComponentShop*>(entity.Get()->GetComponent(COMPONENT_SHOP));
+    }
+
+    // The shop's first stock, whatever mode it drew, taken away again.
+    void ClearFirstStock(const CHandle<CEntity>& shop)
+    {
+        Tick();
+        ASSERT_TRUE(ShopOf(shop)->IsStocked());
+        for (const CEntity* item : Live("JUVO_RELIC"))
+            Entities().DestroyEntity(const_cast<CEntity*>(item), false, true);
+        Tick();
     }
 
     std::vector<std::string> held;
@@ -87,11 +105,7 @@ TEST_F(ShopTest, InRelicModeEveryStandOffersARelicForSale)
         stands.push_back(Spawn("VENDOR_ITEMBASE", CVector3(3.0f * static_cast<float>(i), 0, 4)));
     const CHandle<CEntity> shop = Spawn("SPN_SHOP");
     // The stands join the queries' list at the next pass.
-    Tick();
-    ASSERT_TRUE(ShopOf(shop)->IsStocked());
-    for (const CEntity* item : Live("JUVO_RELIC"))
-        Entities().DestroyEntity(const_cast<CEntity*>(item), false, true);
-    Tick();
+    ClearFirstStock(shop);
 
     SteerModeTo(CComponentShop::STOCK_RELIC);
     ShopOf(shop)->StockItems();
@@ -113,10 +127,7 @@ TEST_F(ShopTest, AWeaponRollThatYieldsNothingLeavesTheStandsEmpty)
 {
     Spawn("VENDOR_ITEMBASE", CVector3(2, 0, 2));
     const CHandle<CEntity> shop = Spawn("SPN_SHOP");
-    Tick();
-    for (const CEntity* item : Live("JUVO_RELIC"))
-        Entities().DestroyEntity(const_cast<CEntity*>(item), false, true);
-    Tick();
+    ClearFirstStock(shop);
     const std::size_t before = Entities().GetEntityCount();
     SteerModeTo(CComponentShop::STOCK_WEAPON);
     ShopOf(shop)->StockItems();
@@ -125,6 +136,34 @@ TEST_F(ShopTest, AWeaponRollThatYieldsNothingLeavesTheStandsEmpty)
     SteerModeTo(CComponentShop::STOCK_ZUMBRA);
     ShopOf(shop)->StockItems();
     EXPECT_EQ(Entities().GetEntityCount(), before);
+}
+
+TEST_F(ShopTest, ItemsForSaleCostTheirPriceAtTheLevelTheyAreOfferedOn)
+{
+    Spawn("VENDOR_ITEMBASE", CVector3(2, 0, 2));
+    const CHandle<CEntity> shop = Spawn("SPN_SHOP");
+    ClearFirstStock(shop);
+
+    // The relic's PRICE is 50: round(50 + 50 x (L - 1) x 0.2); no level is level 1.
+    const struct {
+        std::uint32_t level; // 0: no level loaded
+        std::uint32_t price;
+    } cases[] = {{0, 50}, {1, 50}, {2, 60}, {5, 90}, {8, 120}};
+    for (const auto& c : cases) {
+        CNumberedLevel level(c.level);
+        world.dungeon = c.level == 0 ? nullptr : &level;
+        SteerModeTo(CComponentShop::STOCK_RELIC);
+        ShopOf(shop)->StockItems();
+        const std::vector<CEntity*> relics = Live("JUVO_RELIC");
+        ASSERT_EQ(relics.size(), 1u) << c.level;
+        const auto* pickup = dynamic_cast<const CComponentPickup*>(relics[0]->GetComponent(COMPONENT_PICKUP));
+        ASSERT_NE(pickup, nullptr);
+        EXPECT_TRUE(pickup->IsForSale());
+        EXPECT_EQ(pickup->GetLevelPrice(), c.price) << "level " << c.level;
+        world.dungeon = nullptr;
+        Entities().DestroyEntity(relics[0], false, true);
+        Tick();
+    }
 }
 
 } // namespace

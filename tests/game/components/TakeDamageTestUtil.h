@@ -152,6 +152,7 @@ protected:
 *BASE_ARCHETYPE "BASE_ACTOR"
 *DEFAULT_ENTITY_TEAM "PLAYERS"
 *IS_PLAYER 1
+)" + avatarKeys + R"(
 *COMPONENTS { { *COMPONENT "PHYSIC" *PARAMS { *SHAPE "CAPSULE" *RADIUS 0.5 *HEIGHT 2 } } )" +
                     avatarComponents + " }\n");
         SGameSettings settings;
@@ -295,6 +296,8 @@ protected:
     std::vector<std::unique_ptr<ComponentTest::CScopedComponentClass>> scoped;
     // More components of the avatars the world makes.
     std::string avatarComponents;
+    // More archetype keys of the avatars (set before SetUp).
+    std::string avatarKeys;
     // The world before the server: the server goes first.
     CEventWorld world;
     std::unique_ptr<CServer> server;

@@ -1,0 +1,85 @@
+// The shipped levels on a server world with the shipped archetypes: each
+// places its player spawn and an exit door, and the crypt its corridor
+// doors, so a player can leave every level.
+
+#include "core/files/FileSystem.h"
+#include "game/components/interaction/ComponentAutomaticDoor.h"
+#include "game/components/interaction/ComponentDoor.h"
+#include "game/dungeon/ServerRandomDungeon.h"
+#include "game/world/Entity.h"
+#include "game/world/LevelHolder.h"
+#include "game/world/World.h"
+#include "tests/core/files/FilesTestUtil.h"
+#include "tests/support/ShippedContent.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class ShippedLevelDoorsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
+        for (const char* folder : {"DungeonTemplates", "GenerationTemplates", "RoomTemplates"})
+            std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/data/" + folder,
+                                  scratch.Path(std::string("data/DataCommon/") + folder),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        world.SetServer(&server);
+        ASSERT_TRUE(world.Init(7, nullptr));
+    }
+    void TearDown() override
+    {
+        world.Clear();
+        DestroyFileSystem();
+    }
+
+    std::size_t Count(const CServerRandomDungeon& level, EDungeonPlacement kind, const char* name,
+                      EComponentType component) const
+    {
+        std::size_t found = 0;
+        for (const SDungeonPlacedEntity& entry : level.GetPlacedEntities()) {
+            CEntity* entity = entry.entity.Get();
+            if (entry.kind == kind && entity && entity->GetName() == name && entity->GetComponent(component))
+                ++found;
+        }
+        return found;
+    }
+
+    FilesTest::CScratch scratch;
+    TestSupport::CRecordingWorldServer server;
+    CWorld world;
+};
+
+TEST_F(ShippedLevelDoorsTest, EveryShippedLevelPlacesItsSpawnAndAnOpenExitDoor)
+{
+    const struct {
+        const char* level;
+        bool corridors;
+    } cases[] = {{"Crypt", true}, {"Hall", false}};
+    for (const auto& c : cases) {
+        SLevelLoadRequest request;
+        request.levelIndex = 1;
+        request.templateName = c.level;
+        ASSERT_TRUE(world.GetLevelHolder()->LoadLevel(request)) << c.level;
+        const CServerRandomDungeon* level = world.GetLevelHolder()->GetRandomDungeon();
+        ASSERT_NE(level, nullptr) << c.level;
+        EXPECT_EQ(Count(*level, EDungeonPlacement::PLAYER_SPAWN, "PLAYER_SPAWN", COMPONENT_PLAYERSPAWN), 1u)
+            << c.level;
+        ASSERT_EQ(Count(*level, EDungeonPlacement::EXIT_DOOR, "EXIT_DOOR", COMPONENT_DOOR), 1u) << c.level;
+        for (const SDungeonPlacedEntity& entry : level->GetPlacedEntities()) {
+            if (entry.kind == EDungeonPlacement::EXIT_DOOR)
+                EXPECT_FALSE(entry.disabled) << c.level << ": the way on is not kept shut";
+        }
+        if (c.corridors)
+            EXPECT_GT(Count(*level, EDungeonPlacement::AUTOMATIC_DOOR, "AUTOMATIC_DOOR", COMPONENT_AUTOMATIC_DOOR), 0u)
+                << c.level;
+    }
+}
+
+} // namespace
