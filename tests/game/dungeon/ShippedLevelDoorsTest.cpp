@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -25,11 +24,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
-        for (const char* folder : {"DungeonTemplates", "GenerationTemplates", "RoomTemplates"})
-            std::filesystem::copy(std::string(FJT_SOURCE_DIR) + "/data/" + folder,
-                                  scratch.Path(std::string("data/DataCommon/") + folder),
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
         world.SetServer(&server);
         ASSERT_TRUE(world.Init(7, nullptr));
     }
