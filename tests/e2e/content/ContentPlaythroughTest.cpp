@@ -46,7 +46,7 @@ template <typename Act, typename Done>
         if (play.steps >= kMaxSteps)
             return ::testing::AssertionFailure() << "out of steps before " << what;
         if (!CPlaythrough::IsAlive(play.Avatar()))
-            return ::testing::AssertionFailure() << "the avatar died before " << what;
+            return ::testing::AssertionFailure() << "the avatar died before " << what << " at step " << play.steps << " (health " << (CPlaythrough::Health(play.Avatar()) ? int(CPlaythrough::Health(play.Avatar())->GetHealth()) : -1) << ")";
         act();
         play.Step();
     }

@@ -203,4 +203,23 @@ TEST_F(ContentSetTest, ThePlayersHeldFireShootsOftenAndFar)
     EXPECT_GE(fastest * 2.0f, 20.0f);
 }
 
+// A player 200 ms away: its shots carry the six ticks by which its actions
+// lag, so that they hit where that player saw their targets.
+TEST_F(ContentSetTest, ThePlayersShotsCarryItsDelayTicks)
+{
+    server.latency = 200;
+    CPlayerList* players = world.GetPlayerManager();
+    SPlayerInput input;
+    input.fireAmount = 255;
+    std::set<std::uint32_t> delays;
+    for (int step = 0; step < 30; ++step) {
+        players->SetPlayerInput(0, input);
+        world.Update(1.0f / 30.0f);
+        for (std::uint16_t id = 0; id < 512; ++id)
+            if (CEntity* entity = world.GetEntityManager()->GetEntityById(id).Get(); entity && entity->GetName() == "PROJ_PLAYER")
+                delays.insert(entity->GetDelayTicks());
+    }
+    EXPECT_EQ(delays, std::set<std::uint32_t>{6u});
+}
+
 } // namespace
