@@ -35,9 +35,10 @@ public:
         layout.cells.assign(count, SDungeonCell());
         layout.corridorIds.assign(count, -1);
         floor.assign(count, 0);
-        fromTemplate = roomTemplate && roomTemplate->IsLoaded() && !DungeonKindUsesRooms(static_cast<std::int32_t>(params.kind));
-        const bool built = DungeonKindUsesRooms(static_cast<std::int32_t>(params.kind)) ? BuildRooms()
-                                                                                       : BuildSingleArea(roomTemplate);
+        fromTemplate = roomTemplate && roomTemplate->IsLoaded();
+        const bool rooms = DungeonKindUsesRooms(static_cast<std::int32_t>(params.kind));
+        const bool built = rooms ? (fromTemplate ? BuildDrawnRooms(*roomTemplate) : BuildRooms())
+                                 : BuildSingleArea(roomTemplate);
         if (!built) {
             layout = SDungeonLayout();
             return false;
@@ -45,6 +46,7 @@ public:
         MarkWalls();
         CutUnreachable();
         MarkBorders();
+        DropCellsWithoutFloor();
         layout.destination = layout.spawnCells.front();
         // Last, so that the cells never depend on the enemy counts.
         if (!fromTemplate)
@@ -319,38 +321,203 @@ private:
                 if (c == CRoomTemplate::kWall)
                     continue;
                 const CIntVector2 at(room.x + x, room.y + y);
-                SetRoomFloor(at.x, at.y, 0);
-                if (c == CRoomTemplate::kSpawn)
-                    layout.spawnCells.push_back(at);
-                else if (c == CRoomTemplate::kEnemy)
-                    layout.enemyCells.push_back(at);
-                else if (c == CRoomTemplate::kDoor)
+                SetRoomFloor(at.x, at.y, c == CRoomTemplate::kExit ? kRoomIdNone : 0);
+                if (c == CRoomTemplate::kDoor)
                     layout.doorSlots.push_back(at);
+                else
+                    NoteDrawnCell(c, at);
             }
         }
         layout.rooms.push_back(room);
         layout.exitRoom = 0;
         if (params.kind == DUNGEON_KIND_CAVE)
             Erode(room);
-        if (layout.spawnCells.empty()) {
-            // The floor cell nearest the centre, scanning row by row.
-            std::int64_t best = INT64_MAX;
-            CIntVector2 spawn = room.centre;
-            for (std::int32_t y = room.y; y < room.y + h; ++y) {
-                for (std::int32_t x = room.x; x < room.x + w; ++x) {
-                    const std::int64_t dx = x - room.centre.x;
-                    const std::int64_t dy = y - room.centre.y;
-                    if (floor[Index(x, y)] && dx * dx + dy * dy < best) {
-                        best = dx * dx + dy * dy;
-                        spawn = CIntVector2(x, y);
-                    }
+        return !layout.spawnCells.empty() || AddSpawnNearCentre(0);
+    }
+
+    // The spawn, enemy, exit and mark lists of a drawn cell.
+    void NoteDrawnCell(char c, const CIntVector2& at)
+    {
+        if (c == CRoomTemplate::kSpawn)
+            layout.spawnCells.push_back(at);
+        else if (c == CRoomTemplate::kEnemy)
+            layout.enemyCells.push_back(at);
+        else if (c == CRoomTemplate::kExit)
+            layout.exitSlots.push_back(at);
+        else if (CRoomTemplate::IsMark(c))
+            layout.marks.push_back({at, c});
+    }
+
+    // The room's floor cell nearest its centre, scanning row by row.
+    bool AddSpawnNearCentre(std::int32_t id)
+    {
+        const SDungeonRoom& room = layout.rooms[static_cast<std::size_t>(id)];
+        std::int64_t best = INT64_MAX;
+        CIntVector2 spawn = room.centre;
+        for (std::int32_t y = room.y; y < room.y + room.height; ++y) {
+            for (std::int32_t x = room.x; x < room.x + room.width; ++x) {
+                const std::int64_t dx = x - room.centre.x;
+                const std::int64_t dy = y - room.centre.y;
+                if (floor[Index(x, y)] && layout.cells[Index(x, y)].roomId == id && dx * dx + dy * dy < best) {
+                    best = dx * dx + dy * dy;
+                    spawn = CIntVector2(x, y);
                 }
             }
-            if (best == INT64_MAX)
-                return false;
-            layout.spawnCells.push_back(spawn);
         }
+        if (best == INT64_MAX)
+            return false;
+        layout.spawnCells.push_back(spawn);
         return true;
+    }
+
+    static bool IsCorridorChar(char c) { return c == CRoomTemplate::kCorridor || c == CRoomTemplate::kDoor; }
+    static bool IsRoomFloorChar(char c)
+    {
+        return c != CRoomTemplate::kWall && c != CRoomTemplate::kExit && !IsCorridorChar(c);
+    }
+
+    // Every 4-connected stretch of cells that pass the test, from the seed,
+    // gets the id; returns the stretch's cells.
+    template <typename TTest>
+    std::vector<CIntVector2> Fill(const CIntVector2& seed, TTest&& belongs, std::vector<std::int32_t>& ids, std::int32_t id)
+    {
+        std::vector<CIntVector2> stretch{seed};
+        ids[Index(seed.x, seed.y)] = id;
+        for (std::size_t head = 0; head < stretch.size(); ++head) {
+            const CIntVector2 at = stretch[head];
+            const CIntVector2 around[] = {{at.x + 1, at.y}, {at.x - 1, at.y}, {at.x, at.y + 1}, {at.x, at.y - 1}};
+            for (const CIntVector2& next : around) {
+                if (Inside(next.x, next.y) && ids[Index(next.x, next.y)] < 0 && belongs(next)) {
+                    ids[Index(next.x, next.y)] = id;
+                    stretch.push_back(next);
+                }
+            }
+        }
+        return stretch;
+    }
+
+    // The template's rooms and corridors as drawn, centred in the grid: each
+    // 4-connected stretch of room floor a room (room 0 holds the first spawn,
+    // the others follow row by row), each stretch of corridor cells a corridor
+    // joining the rooms it touches. The exit room is the one beside the first
+    // exit cell, else the farthest from room 0.
+    bool BuildDrawnRooms(const CRoomTemplate& drawing)
+    {
+        const std::int32_t w = drawing.GetWidth();
+        const std::int32_t h = drawing.GetHeight();
+        if (w > layout.width - 2 * kEdgeMargin || h > layout.height - 2 * kEdgeMargin)
+            return false;
+        const std::int32_t left = (layout.width - w) / 2;
+        const std::int32_t top = (layout.height - h) / 2;
+        auto drawn = [&](const CIntVector2& at) { return drawing.GetAt(at.x - left, at.y - top); };
+
+        std::vector<CIntVector2> roomSeeds;
+        for (std::int32_t y = 0; y < h; ++y) {
+            for (std::int32_t x = 0; x < w; ++x) {
+                const char c = drawing.GetAt(x, y);
+                const CIntVector2 at(left + x, top + y);
+                if (c == CRoomTemplate::kWall)
+                    continue;
+                floor[Index(at.x, at.y)] = 1;
+                if (IsCorridorChar(c))
+                    layout.cells[Index(at.x, at.y)].flags |= SDungeonCell::kCorridor;
+                if (c == CRoomTemplate::kDoor)
+                    layout.doorSlots.push_back(at);
+                NoteDrawnCell(c, at);
+                if (IsRoomFloorChar(c))
+                    roomSeeds.push_back(at);
+            }
+        }
+        if (roomSeeds.empty())
+            return false;
+        if (!layout.spawnCells.empty()) {
+            const auto first = std::find_if(roomSeeds.begin(), roomSeeds.end(), [&](const CIntVector2& at) {
+                return at.x == layout.spawnCells.front().x && at.y == layout.spawnCells.front().y;
+            });
+            if (first != roomSeeds.end())
+                std::rotate(roomSeeds.begin(), first, first + 1);
+        }
+
+        std::vector<std::int32_t> roomIds(layout.cells.size(), -1);
+        for (const CIntVector2& seed : roomSeeds) {
+            if (roomIds[Index(seed.x, seed.y)] >= 0)
+                continue;
+            const std::int32_t id = static_cast<std::int32_t>(layout.rooms.size());
+            const std::vector<CIntVector2> stretch =
+                Fill(seed, [&](const CIntVector2& at) { return IsRoomFloorChar(drawn(at)); }, roomIds, id);
+            CIntVector2 low = seed;
+            CIntVector2 high = seed;
+            for (const CIntVector2& at : stretch) {
+                layout.cells[Index(at.x, at.y)].roomId = id;
+                low = CIntVector2(std::min(low.x, at.x), std::min(low.y, at.y));
+                high = CIntVector2(std::max(high.x, at.x), std::max(high.y, at.y));
+            }
+            SDungeonRoom room;
+            room.x = low.x;
+            room.y = low.y;
+            room.width = high.x - low.x + 1;
+            room.height = high.y - low.y + 1;
+            room.centre = CIntVector2(room.x + room.width / 2, room.y + room.height / 2);
+            layout.rooms.push_back(room);
+        }
+        if (layout.spawnCells.empty() && !AddSpawnNearCentre(0))
+            return false;
+
+        for (std::int32_t y = top; y < top + h; ++y) {
+            for (std::int32_t x = left; x < left + w; ++x) {
+                if (!IsCorridorChar(drawn({x, y})) || layout.corridorIds[Index(x, y)] >= 0)
+                    continue;
+                const std::int32_t id = static_cast<std::int32_t>(layout.corridors.size());
+                const std::vector<CIntVector2> stretch = Fill(
+                    {x, y}, [&](const CIntVector2& at) { return IsCorridorChar(drawn(at)); }, layout.corridorIds, id);
+                std::vector<std::int32_t> joined;
+                for (const CIntVector2& at : stretch) {
+                    for (const CIntVector2& next :
+                         {CIntVector2(at.x + 1, at.y), CIntVector2(at.x - 1, at.y), CIntVector2(at.x, at.y + 1),
+                          CIntVector2(at.x, at.y - 1)}) {
+                        const std::int32_t room = Inside(next.x, next.y) ? layout.cells[Index(next.x, next.y)].roomId : -1;
+                        if (room >= 0 && std::find(joined.begin(), joined.end(), room) == joined.end())
+                            joined.push_back(room);
+                    }
+                }
+                std::sort(joined.begin(), joined.end());
+                // A corridor touching more rooms joins each to the next; one
+                // touching a single room is a dead end of it.
+                if (joined.empty())
+                    joined.push_back(0);
+                if (joined.size() == 1)
+                    joined.push_back(joined.front());
+                for (std::size_t i = 0; i + 1 < joined.size(); ++i)
+                    layout.corridors.push_back({id, joined[i], joined[i + 1]});
+            }
+        }
+
+        layout.exitRoom = -1;
+        for (const CIntVector2& exit : layout.exitSlots) {
+            for (const CIntVector2& next :
+                 {CIntVector2(exit.x + 1, exit.y), CIntVector2(exit.x - 1, exit.y), CIntVector2(exit.x, exit.y + 1),
+                  CIntVector2(exit.x, exit.y - 1)}) {
+                if (layout.exitRoom < 0 && Inside(next.x, next.y) && layout.cells[Index(next.x, next.y)].roomId >= 0)
+                    layout.exitRoom = layout.cells[Index(next.x, next.y)].roomId;
+            }
+        }
+        if (layout.exitRoom < 0)
+            FindExitRoom();
+        return true;
+    }
+
+    // Cells that lost their floor (cut off from the spawn) hold no exit and
+    // no mark.
+    void DropCellsWithoutFloor()
+    {
+        const auto gone = [this](const CIntVector2& at) {
+            return (layout.cells[Index(at.x, at.y)].flags & SDungeonCell::kNoFloor) != 0;
+        };
+        layout.exitSlots.erase(std::remove_if(layout.exitSlots.begin(), layout.exitSlots.end(), gone),
+                               layout.exitSlots.end());
+        layout.marks.erase(std::remove_if(layout.marks.begin(), layout.marks.end(),
+                                          [&](const SDungeonMark& mark) { return gone(mark.cell); }),
+                           layout.marks.end());
     }
 
     // A walk round the area's edge whose depth moves by -1, 0 or +1 at each

@@ -27,6 +27,13 @@ struct SDungeonCorridor {
     std::int32_t roomB = 0;
 };
 
+// A cell of a hand-drawn level that holds a named archetype: the room
+// template's letter for it.
+struct SDungeonMark {
+    CIntVector2 cell;
+    char mark = 0;
+};
+
 struct SDungeonLayout {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -42,6 +49,9 @@ struct SDungeonLayout {
     // Where enemies stand: a room template's marks, else per room a draw of
     // enemies min to max cells off the room's border.
     std::vector<CIntVector2> enemyCells;
+    // A room template's exit door cells and marks.
+    std::vector<CIntVector2> exitSlots;
+    std::vector<SDungeonMark> marks;
     // Where an exit door leading to this stage puts the player.
     CIntVector2 destination;
     std::int32_t exitRoom = -1;
@@ -61,6 +71,7 @@ std::uint32_t MixDungeonSeed(std::uint32_t seed, std::uint32_t stage);
 
 // False, the layout left empty, when not one room can be placed or the room
 // template does not fit the grid. The parameters are validated on a copy
-// first; roomTemplate (may be null) serves the single-area kinds.
+// first. roomTemplate (may be null) is the area of the single-area kinds and
+// the drawn rooms and corridors of the kinds with rooms.
 bool BuildDungeonLayout(const CRoomTemplate* roomTemplate, const SDungeonGenParams& params, std::uint32_t seed,
                         std::uint32_t stage, SDungeonLayout& layout);

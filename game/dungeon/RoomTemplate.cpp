@@ -7,9 +7,9 @@
 
 namespace {
 
-bool IsRoomChar(char c)
+bool IsDrawnCell(char c)
 {
-    return std::strchr("#.SED", c) != nullptr && c != '\0';
+    return c != '\0' && std::strchr("#.SEDCX", c) != nullptr;
 }
 
 bool Fail(std::string* error, const std::string& reason)
@@ -26,6 +26,15 @@ void CRoomTemplate::Clear()
     width = 0;
     height = 0;
     cells.clear();
+    markArchetypes.fill(std::string());
+}
+
+const char* CRoomTemplate::GetMarkArchetype(char mark) const
+{
+    if (!IsMark(mark))
+        return nullptr;
+    const std::string& name = markArchetypes[static_cast<std::size_t>(mark - 'a')];
+    return name.empty() ? nullptr : name.c_str();
 }
 
 char CRoomTemplate::GetAt(std::int32_t x, std::int32_t y) const
@@ -44,6 +53,18 @@ bool CRoomTemplate::Load(const DefinitionBlock::CDefNodeRef& root, std::string* 
         return Fail(error, "no rows");
     if (rowCount > static_cast<std::uint32_t>(kMaxSize))
         return Fail(error, "more than 64 rows");
+    std::array<std::string, 26> marks;
+    const DefinitionBlock::CDefNodeRef markList = root.GetChild("MARKS");
+    for (std::uint32_t i = 0; i < markList.GetChildCount(); ++i) {
+        const DefinitionBlock::CDefNodeRef entry = markList.GetChildAt(i);
+        const char* mark = entry.GetString("MARK", "");
+        const char* archetype = entry.GetString("ARCHETYPE", "");
+        if (!IsMark(mark[0]) || mark[1] != '\0')
+            return Fail(error, "mark " + std::to_string(i) + " is not one letter from a to z");
+        if (!*archetype)
+            return Fail(error, std::string("mark '") + mark[0] + "' names no archetype");
+        marks[static_cast<std::size_t>(mark[0] - 'a')] = archetype;
+    }
     std::vector<char> read;
     std::size_t rowWidth = 0;
     bool anyFloor = false;
@@ -57,7 +78,9 @@ bool CRoomTemplate::Load(const DefinitionBlock::CDefNodeRef& root, std::string* 
         if (length > static_cast<std::size_t>(kMaxSize))
             return Fail(error, "row " + std::to_string(y) + " is longer than 64");
         for (std::size_t x = 0; x < length; ++x) {
-            if (!IsRoomChar(row[x]))
+            if (IsMark(row[x]) && marks[static_cast<std::size_t>(row[x] - 'a')].empty())
+                return Fail(error, "row " + std::to_string(y) + " uses mark '" + row[x] + "', which MARKS does not name");
+            if (!IsMark(row[x]) && !IsDrawnCell(row[x]))
                 return Fail(error, "row " + std::to_string(y) + " has an unknown character");
             anyFloor = anyFloor || row[x] != kWall;
         }
@@ -66,6 +89,7 @@ bool CRoomTemplate::Load(const DefinitionBlock::CDefNodeRef& root, std::string* 
     if (!anyFloor)
         return Fail(error, "no floor");
     cells = std::move(read);
+    markArchetypes = std::move(marks);
     width = static_cast<std::int32_t>(rowWidth);
     height = static_cast<std::int32_t>(rowCount);
     return true;

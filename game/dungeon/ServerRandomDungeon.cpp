@@ -171,10 +171,11 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
     if (!layout.spawnCells.empty())
         add(EDungeonPlacement::PLAYER_SPAWN, "PLAYER_SPAWN", 0, false, layout.spawnCells.front(), {});
 
-    // Exit doors: the exit room's door slots first, then its free cells.
-    std::vector<CIntVector2> exitCells;
+    // Exit doors: a drawn level's exit cells, else the exit room's door
+    // slots; then the exit room's free cells.
+    std::vector<CIntVector2> exitCells = layout.exitSlots;
     for (const CIntVector2& slot : layout.doorSlots) {
-        if (layout.exitRoom >= 0 && Touches(layout, slot, layout.exitRoom))
+        if (layout.exitSlots.empty() && layout.exitRoom >= 0 && Touches(layout, slot, layout.exitRoom))
             exitCells.push_back(slot);
     }
     for (std::int32_t y = 0; y < layout.height; ++y) {
@@ -241,6 +242,28 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
         if (at.roomId == 0 || isUsed(cell))
             continue;
         add(EDungeonPlacement::ENEMY, "ENEMIES", 0, true, cell, {});
+    }
+
+    for (const SDungeonMark& mark : layout.marks) {
+        if (isUsed(mark.cell))
+            continue;
+        take(mark.cell);
+        const char* name = templates.room.GetMarkArchetype(mark.mark);
+        if (!name || !entities)
+            continue;
+        const std::int32_t zone = ZoneOf(mark.cell);
+        const CHandle<CEntity> entity = entities->SpawnEntityWithDefaultTeam(
+            name, CellToWorld(mark.cell), CVector3(), CHandle<CEntity>(), zone, {}, 0, false, 0, 0);
+        if (!entity.IsValid()) {
+            std::fprintf(stderr, "dungeon: the mark '%c' names \"%.64s\", which cannot be spawned\n", mark.mark, name);
+            continue;
+        }
+        SDungeonPlacedEntity entry;
+        entry.kind = EDungeonPlacement::MARKED;
+        entry.entity = entity;
+        entry.cell = mark.cell;
+        entry.zone = zone;
+        placed.push_back(std::move(entry));
     }
 
     const bool lock = (record.params.flags & SDungeonGenParams::kFlagLockUsables) != 0;

@@ -39,6 +39,8 @@ enum class EDungeonPlacement : std::int32_t {
     AUTOMATIC_DOOR,
     ENEMY,
     PROP,
+    // A drawn level's archetype at its mark.
+    MARKED,
 };
 
 struct SDungeonPlacedEntity {

@@ -1,8 +1,8 @@
 #pragma once
-// The shipped game data as a server world reads it: the archetypes and the
-// trees copied into a scratch data root, the animation graphs packed, and
-// the file system opened on it; with levels also the dungeon, generation and
-// room templates. Headless; the file system is the caller's to destroy.
+// The shipped game data as a server world reads it: the archetypes, the
+// trees and the level templates copied into a scratch data root, the animation graphs packed, and
+// the file system opened on it. Headless; the file system is the caller's to
+// destroy.
 
 #include "core/files/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -10,19 +10,15 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace TestSupport {
 
-inline bool OpenShippedContent(const FilesTest::CScratch& scratch, bool withLevels = false)
+inline bool OpenShippedContent(const FilesTest::CScratch& scratch)
 {
     Platform::SetMessageBoxHeadless(true);
     if (scratch.Root().empty())
         return false;
-    std::vector<std::string> folders = {"Archetypes", "AI"};
-    if (withLevels)
-        folders.insert(folders.end(), {"DungeonTemplates", "GenerationTemplates", "RoomTemplates"});
-    for (const std::string& folder : folders) {
+    for (const char* folder : {"Archetypes", "AI", "DungeonTemplates", "GenerationTemplates", "RoomTemplates"}) {
         const std::filesystem::path to = scratch.Path(std::string("data/DataCommon/") + folder);
         std::filesystem::create_directories(to);
         for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/" + folder))

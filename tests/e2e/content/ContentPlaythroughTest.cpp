@@ -23,7 +23,7 @@ using Playthrough::CPlaythrough;
 using Playthrough::FlatDistance;
 using Playthrough::kMaxSteps;
 
-constexpr const char* kLevel = "ContentTest";
+constexpr const char* kLevel = "CONTENT_TEST";
 // The rule of the delay: round((200 / 2 + 99) / 33).
 constexpr std::uint32_t kDelayAt200Ms = 6;
 

@@ -86,7 +86,7 @@ public:
     {
         lagCompensationWas = IsLagCompensationEnabled();
         SetLagCompensationEnabled(lagCompensation);
-        opened = TestSupport::OpenShippedContent(scratch, true);
+        opened = TestSupport::OpenShippedContent(scratch);
         if (!opened)
             return ::testing::AssertionFailure() << "the shipped content did not open";
         if (!World().Init(11, nullptr))

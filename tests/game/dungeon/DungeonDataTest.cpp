@@ -160,6 +160,15 @@ TEST(RoomTemplateTest, LoadsWellFormedRowsAndRejectsTheRest)
         {rows({"...", ""}), false},
         {rows({wide.c_str()}), false},
         {tall, false},
+        // Corridors, exits and marks named by the list.
+        {rows({"#####", "#S.X#", "#C..#", "#####"}), true},
+        {"*MARKS { { *MARK \"g\" *ARCHETYPE \"GRUNT\" } }\n" + rows({"#####", "#S.g#", "#####"}), true},
+        {rows({"#####", "#S.g#", "#####"}), false},
+        {"*MARKS { { *MARK \"h\" *ARCHETYPE \"GRUNT\" } }\n" + rows({"#####", "#S.g#", "#####"}), false},
+        {"*MARKS { { *MARK \"gg\" *ARCHETYPE \"GRUNT\" } }\n" + rows({"#S.#"}), false},
+        {"*MARKS { { *MARK \"G\" *ARCHETYPE \"GRUNT\" } }\n" + rows({"#S.#"}), false},
+        {"*MARKS { { *MARK \"\" *ARCHETYPE \"GRUNT\" } }\n" + rows({"#S.#"}), false},
+        {"*MARKS { { *MARK \"g\" } }\n" + rows({"#S.#"}), false},
     };
     for (const SCase& test : cases) {
         SCOPED_TRACE(test.text);
@@ -179,6 +188,16 @@ TEST(RoomTemplateTest, LoadsWellFormedRowsAndRejectsTheRest)
     EXPECT_EQ(room.GetAt(5, 0), '#');
     EXPECT_TRUE(room.IsFloorAt(3, 1));
     EXPECT_FALSE(room.IsFloorAt(0, 0));
+
+    ASSERT_TRUE(room.Load(Parse("*MARKS { { *MARK \"g\" *ARCHETYPE \"GRUNT\" } { *MARK \"p\" *ARCHETYPE \"POTION\" } }\n" +
+                                rows({"#g.p#"}))));
+    EXPECT_STREQ(room.GetMarkArchetype('g'), "GRUNT");
+    EXPECT_STREQ(room.GetMarkArchetype('p'), "POTION");
+    EXPECT_EQ(room.GetMarkArchetype('q'), nullptr);
+    EXPECT_EQ(room.GetMarkArchetype('S'), nullptr);
+    // A reload forgets the marks of the last file.
+    ASSERT_TRUE(room.Load(Parse(rows({"#S.#"}))));
+    EXPECT_EQ(room.GetMarkArchetype('g'), nullptr);
 }
 
 TEST(RandomDungeonModelSetTest, PicksByChanceAndThenByWeight)

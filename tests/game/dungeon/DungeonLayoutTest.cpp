@@ -181,6 +181,75 @@ TEST(DungeonLayoutTest, RoomTemplatesAndImpossibleGrids)
     EXPECT_TRUE(layout.rooms.empty());
 }
 
+// A drawn level of rooms: the spawn's room first, the corridor between the
+// rooms it touches, its door, the exit beside the second room and the marks;
+// floor cut off from the spawn keeps no mark.
+TEST(DungeonLayoutTest, DrawnRoomsCorridorsExitsAndMarks)
+{
+    const std::string text =
+        "*MARKS { { *MARK \"g\" *ARCHETYPE \"GRUNT\" } { *MARK \"k\" *ARCHETYPE \"KEEPER\" } }\n"
+        "*ROWS {"
+        " { *ROW \"#########\" }"
+        " { *ROW \"#..g....#\" }"
+        " { *ROW \"#.......#\" }"
+        " { *ROW \"####C####\" }"
+        " { *ROW \"####D####\" }"
+        " { *ROW \"#......S#\" }"
+        " { *ROW \"#.......#\" }"
+        " { *ROW \"###X#####\" }"
+        " { *ROW \"#k#######\" }"
+        " }\n";
+    DefinitionBlock::CDefNodeRef root;
+    ASSERT_TRUE(root.LoadDefFromMemory("Drawn.rt", text.data(), text.size(), -1));
+    CRoomTemplate room;
+    std::string error;
+    ASSERT_TRUE(room.Load(root, &error)) << error;
+
+    SDungeonLayout layout;
+    ASSERT_TRUE(BuildDungeonLayout(&room, Params(DUNGEON_KIND_DUNGEON, 16, 6), 9, 0, layout));
+    // A 9 x 9 drawing centred in a 16 x 16 grid starts at (3, 3).
+    auto at = [&](std::int32_t x, std::int32_t y) -> const SDungeonCell& { return layout.At(x + 3, y + 3); };
+    // The keeper's cell is a room of its own, cut off from the spawn.
+    ASSERT_EQ(layout.rooms.size(), 3u);
+    ASSERT_EQ(layout.spawnCells.size(), 1u);
+    EXPECT_EQ(layout.spawnCells[0], CIntVector2(10, 8));
+    EXPECT_EQ(at(7, 5).roomId, 0);
+    EXPECT_EQ(at(1, 1).roomId, 1);
+    EXPECT_EQ(at(3, 1).roomId, 1);
+    EXPECT_EQ(layout.rooms[1].x, 4);
+    EXPECT_EQ(layout.rooms[1].width, 7);
+    EXPECT_EQ(layout.rooms[1].height, 2);
+
+    ASSERT_EQ(layout.corridors.size(), 1u);
+    EXPECT_EQ(layout.corridors[0].id, 0);
+    EXPECT_EQ(layout.corridors[0].roomA, 0);
+    EXPECT_EQ(layout.corridors[0].roomB, 1);
+    for (const std::int32_t y : {3, 4}) {
+        EXPECT_EQ(at(4, y).roomId, kRoomIdNone);
+        EXPECT_NE(at(4, y).flags & SDungeonCell::kCorridor, 0u);
+        EXPECT_EQ(layout.corridorIds[static_cast<std::size_t>((y + 3) * layout.width + 7)], 0);
+    }
+    ASSERT_EQ(layout.doorSlots.size(), 1u);
+    EXPECT_EQ(layout.doorSlots[0], CIntVector2(7, 7));
+
+    ASSERT_EQ(layout.exitSlots.size(), 1u);
+    EXPECT_EQ(layout.exitSlots[0], CIntVector2(6, 10));
+    EXPECT_EQ(at(3, 7).roomId, kRoomIdNone);
+    EXPECT_EQ(at(3, 7).flags & SDungeonCell::kNoFloor, 0u);
+    EXPECT_EQ(layout.exitRoom, 0);
+
+    ASSERT_EQ(layout.marks.size(), 1u);
+    EXPECT_EQ(layout.marks[0].cell, CIntVector2(6, 4));
+    EXPECT_EQ(layout.marks[0].mark, 'g');
+    EXPECT_TRUE(layout.enemyCells.empty());
+    EXPECT_NE(at(1, 8).flags & SDungeonCell::kNoFloor, 0u);
+
+    // The same inputs draw the same level.
+    SDungeonLayout again;
+    ASSERT_TRUE(BuildDungeonLayout(&room, Params(DUNGEON_KIND_DUNGEON, 16, 6), 1234, 0, again));
+    EXPECT_EQ(HashCells(again), HashCells(layout));
+}
+
 } // namespace
 
 #include "game/dungeon/DungeonTemplate.h"
@@ -214,7 +283,8 @@ TEST(DungeonContentTest, ShippedTemplatesLoadAndBuild)
         std::int32_t kind;
     };
     const SCase cases[] = {{"DungeonTemplates/Crypt.def", DUNGEON_KIND_DUNGEON},
-                           {"DungeonTemplates/Hall.def", DUNGEON_KIND_SINGLE_ROOM}};
+                           {"DungeonTemplates/Hall.def", DUNGEON_KIND_SINGLE_ROOM},
+                           {"DungeonTemplates/CONTENT_TEST.def", DUNGEON_KIND_DUNGEON}};
     for (const SCase& test : cases) {
         SCOPED_TRACE(test.dungeon);
         const std::string text = ReadSource(test.dungeon);

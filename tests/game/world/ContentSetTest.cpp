@@ -6,10 +6,15 @@
 #include "game/components/Component.h"
 #include "game/components/ComponentLevelStats.h"
 #include "game/components/ComponentSet.h"
+<<<<<<< HEAD
 #include "game/components/combat/ComponentPhysic.h"
 #include "core/math/MathUtils.h"
 #include "game/world/Entity.h"
 #include "game/world/Player.h"
+=======
+#include "game/components/interaction/ComponentAutomaticDoor.h"
+#include "game/dungeon/ServerRandomDungeon.h"
+>>>>>>> main
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +37,10 @@
 #include <utility>
 #include <regex>
 #include <set>
+<<<<<<< HEAD
 #include <algorithm>
+=======
+>>>>>>> main
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,6 +178,7 @@ TEST_F(ContentSetTest, NoTwoWritersOfAnEntityShareASnapshotBit)
 
 } // namespace
 
+<<<<<<< HEAD
 namespace {
 
 // The avatar holding fire for two seconds: its shots come several a second
@@ -223,3 +233,68 @@ TEST_F(ContentSetTest, ThePlayersShotsCarryItsDelayTicks)
 }
 
 } // namespace
+=======
+// The hand-drawn level loads on the shipped server and places what it draws:
+// each mark's archetype in its room's zone, the corridor's door between the
+// rooms and the exit door at its cell.
+TEST_F(ContentSetTest, TheDrawnLevelPlacesItsMarksAndDoorsInTheirRooms)
+{
+    ASSERT_TRUE(world.StartGame());
+    ASSERT_TRUE(world.ChangeLevel("CONTENT_TEST", 1));
+    const auto* dungeon = dynamic_cast<const CServerRandomDungeon*>(world.GetRandomDungeon());
+    ASSERT_NE(dungeon, nullptr);
+    ASSERT_EQ(dungeon->GetLayout().rooms.size(), 2u);
+    // Drawing cell (x, y) is grid cell (x + 5, y + 5).
+    struct SExpected {
+        const char* archetype;
+        CIntVector2 cell;
+        std::int32_t zone;
+    };
+    const SExpected expected[] = {
+        {"PLAYER_SPAWN", {6, 9}, 0},     {"ENEMY_GRUNT", {14, 8}, 0},   {"ENEMY_GRUNT", {14, 10}, 0},
+        {"ENEMY_ARCHER", {23, 7}, 0},    {"HEALTHPOTION", {20, 9}, 0},  {"CHEST", {18, 11}, 0},
+        {"ENEMY_BT", {8, 24}, 1},        {"ENEMY_AT", {23, 24}, 1},     {"AUTOMATIC_DOOR", {15, 14}, kRoomIdNone},
+        {"EXIT_DOOR", {16, 26}, kRoomIdNone},
+    };
+    std::vector<const SDungeonPlacedEntity*> placed;
+    for (const SDungeonPlacedEntity& entry : dungeon->GetPlacedEntities())
+        placed.push_back(&entry);
+    for (const SExpected& want : expected) {
+        SCOPED_TRACE(want.archetype);
+        const auto found = std::find_if(placed.begin(), placed.end(), [&](const SDungeonPlacedEntity* entry) {
+            const CEntity* entity = entry->entity.Get();
+            return entity && entity->GetArchetype()->GetName() == want.archetype && entry->cell == want.cell;
+        });
+        ASSERT_NE(found, placed.end()) << "at " << want.cell.x << "," << want.cell.y;
+        EXPECT_EQ((*found)->entity.Get()->GetZoneId(), want.zone);
+        placed.erase(found);
+    }
+    EXPECT_TRUE(placed.empty()) << placed.size() << " more, the first " << placed.front()->entity.Get()->GetArchetype()->GetName();
+
+    // The corridor's door opens once the first room is cleared.
+    CEntity* door = nullptr;
+    for (const SDungeonPlacedEntity& entry : dungeon->GetPlacedEntities())
+        if (entry.kind == EDungeonPlacement::AUTOMATIC_DOOR)
+            door = entry.entity.Get();
+    ASSERT_NE(door, nullptr);
+    const auto* corridor = dynamic_cast<const CComponentAutomaticDoor*>(door->GetComponent(COMPONENT_AUTOMATIC_DOOR));
+    ASSERT_NE(corridor, nullptr);
+    EXPECT_EQ(corridor->GetCorridorIds(), (std::set<std::int32_t>{0}));
+    auto steps = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            world.Update(1.0f / 30.0f);
+    };
+    // No avatar stands in the room here: the world is told it was entered.
+    steps(10);
+    world.RaiseZoneEntered(0);
+    ASSERT_EQ(world.GetCurrentZone(), 0);
+    steps(10);
+    EXPECT_FALSE(corridor->IsOpen());
+    for (const SDungeonPlacedEntity& entry : dungeon->GetPlacedEntities()) {
+        if (entry.zone == 0 && entry.entity.Get() && (entry.entity.Get()->GetTeam() & 0x0F) == 2)
+            world.GetEntityManager()->DestroyEntityByHandle(entry.entity, true, false);
+    }
+    steps(2);
+    EXPECT_TRUE(corridor->IsOpen());
+}
+>>>>>>> main
