@@ -6,15 +6,12 @@
 #include "game/components/Component.h"
 #include "game/components/ComponentLevelStats.h"
 #include "game/components/ComponentSet.h"
-<<<<<<< HEAD
 #include "game/components/combat/ComponentPhysic.h"
 #include "core/math/MathUtils.h"
 #include "game/world/Entity.h"
 #include "game/world/Player.h"
-=======
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/dungeon/ServerRandomDungeon.h"
->>>>>>> main
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"
@@ -37,10 +34,6 @@
 #include <utility>
 #include <regex>
 #include <set>
-<<<<<<< HEAD
-#include <algorithm>
-=======
->>>>>>> main
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,7 +171,6 @@ TEST_F(ContentSetTest, NoTwoWritersOfAnEntityShareASnapshotBit)
 
 } // namespace
 
-<<<<<<< HEAD
 namespace {
 
 // The avatar holding fire for two seconds: its shots come several a second
@@ -233,7 +225,6 @@ TEST_F(ContentSetTest, ThePlayersShotsCarryItsDelayTicks)
 }
 
 } // namespace
-=======
 // The hand-drawn level loads on the shipped server and places what it draws:
 // each mark's archetype in its room's zone, the corridor's door between the
 // rooms and the exit door at its cell.
@@ -297,4 +288,3 @@ TEST_F(ContentSetTest, TheDrawnLevelPlacesItsMarksAndDoorsInTheirRooms)
     steps(2);
     EXPECT_TRUE(corridor->IsOpen());
 }
->>>>>>> main
