@@ -4,7 +4,12 @@
 // none overwrites what another tells the client.
 
 #include "game/components/Component.h"
+#include "game/components/ComponentLevelStats.h"
 #include "game/components/ComponentSet.h"
+#include "game/components/combat/ComponentPhysic.h"
+#include "core/math/MathUtils.h"
+#include "game/world/Entity.h"
+#include "game/world/Player.h"
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/dungeon/ServerRandomDungeon.h"
 #include "game/world/Archetype.h"
@@ -14,6 +19,7 @@
 #include "game/world/SnapshotRecords.h"
 #include "game/world/World.h"
 #include "tests/support/ShippedContent.h"
+#include "tests/support/SnapshotBits.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,68 +40,10 @@
 
 namespace {
 
-using Bits = std::array<std::uint8_t, sizeof(SNetEntityState)>;
-
-// Which bits of the record a writer changes: set on a cleared record or
-// cleared on a filled one.
-template <typename Write>
-Bits TouchedBits(Write&& write)
-{
-    SNetEntityState cleared;
-    SNetEntityState filled;
-    std::memset(&cleared, 0x00, sizeof cleared);
-    std::memset(&filled, 0xFF, sizeof filled);
-    write(cleared);
-    write(filled);
-    Bits touched{};
-    const auto* zero = reinterpret_cast<const std::uint8_t*>(&cleared);
-    const auto* ones = reinterpret_cast<const std::uint8_t*>(&filled);
-    for (std::size_t i = 0; i < touched.size(); ++i)
-        touched[i] = static_cast<std::uint8_t>(zero[i] | static_cast<std::uint8_t>(~ones[i]));
-    return touched;
-}
-
-template <typename Field>
-void MarkField(Bits& bits, const Field SNetEntityState::*member, std::uint64_t mask = ~0ull)
-{
-    SNetEntityState probe;
-    const std::size_t offset = reinterpret_cast<const std::uint8_t*>(&(probe.*member)) -
-                               reinterpret_cast<const std::uint8_t*>(&probe);
-    for (std::size_t i = 0; i < sizeof(Field); ++i)
-        bits[offset + i] |= static_cast<std::uint8_t>(mask >> (8 * i));
-}
-
-// What the entity writes itself, around its components.
-Bits EntityOwnBits()
-{
-    Bits bits{};
-    MarkField(bits, &SNetEntityState::flags,
-              SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible | SNetEntityState::kFlagAiming |
-                  SNetEntityState::kFlagTeleport0 | SNetEntityState::kFlagTeleport1 |
-                  SNetEntityState::kFlagAppearing | SNetEntityState::kFlagLagCorrection |
-                  SNetEntityState::kFlagRefreshed);
-    MarkField(bits, &SNetEntityState::flags2,
-              SNetEntityState::kFlag2FollowParent | SNetEntityState::kFlag2RotateWithParent);
-    MarkField(bits, &SNetEntityState::position);
-    MarkField(bits, &SNetEntityState::archetypeId);
-    MarkField(bits, &SNetEntityState::yaw);
-    MarkField(bits, &SNetEntityState::yawSpeed);
-    MarkField(bits, &SNetEntityState::parentId);
-    MarkField(bits, &SNetEntityState::creationLevel);
-    MarkField(bits, &SNetEntityState::directionIndex);
-    MarkField(bits, &SNetEntityState::team);
-    MarkField(bits, &SNetEntityState::ownerPlayerIndex);
-    return bits;
-}
-
-std::string Overlap(const Bits& a, const Bits& b)
-{
-    std::ostringstream out;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] & b[i])
-            out << " byte " << i << " mask 0x" << std::hex << int(a[i] & b[i]) << std::dec;
-    return out.str();
-}
+using Bits = TestSupport::SnapshotBits;
+using TestSupport::EntityOwnBits;
+using TestSupport::Overlap;
+using TestSupport::TouchedBits;
 
 std::string TypeLabel(const IComponent& component)
 {
@@ -223,6 +171,60 @@ TEST_F(ContentSetTest, NoTwoWritersOfAnEntityShareASnapshotBit)
 
 } // namespace
 
+namespace {
+
+// The avatar holding fire for two seconds: its shots come several a second
+// and fly far enough in their lifetime to cross a room.
+TEST_F(ContentSetTest, ThePlayersHeldFireShootsOftenAndFar)
+{
+    CPlayerList* players = world.GetPlayerManager();
+    CEntity* avatar = players->GetPlayerInSlot(0)->GetEntityHandle().Get();
+    ASSERT_NE(avatar, nullptr);
+    SPlayerInput input;
+    input.fireAmount = 255;
+    input.facingAngle = FloatToHalf(90.0f); // along +x
+    std::set<std::uint16_t> shots;
+    float fastest = 0.0f;
+    for (int step = 0; step < 60; ++step) {
+        players->SetPlayerInput(0, input);
+        world.Update(1.0f / 30.0f);
+        for (std::uint16_t id = 0; id < 512; ++id) {
+            CEntity* entity = world.GetEntityManager()->GetEntityById(id).Get();
+            if (!entity || entity->GetName() != "PROJ_PLAYER")
+                continue;
+            shots.insert(id);
+            if (auto* physic = static_cast<CComponentPhysic*>(entity->GetComponent(COMPONENT_PHYSIC)))
+                fastest = std::max(fastest, physic->GetLinearVelocity().Length());
+        }
+    }
+    const auto* stats = static_cast<CComponentLevelStats*>(avatar->GetComponent(COMPONENT_LEVEL_STATS));
+    ASSERT_NE(stats, nullptr);
+    EXPECT_GE(stats->GetCounters().shots, 4u);
+    EXPECT_FALSE(shots.empty());
+    // Two seconds of flight cover at least the 20 units of a room.
+    EXPECT_GE(fastest * 2.0f, 20.0f);
+}
+
+// A player 200 ms away: its shots carry the six ticks by which its actions
+// lag, so that they hit where that player saw their targets.
+TEST_F(ContentSetTest, ThePlayersShotsCarryItsDelayTicks)
+{
+    server.latency = 200;
+    CPlayerList* players = world.GetPlayerManager();
+    SPlayerInput input;
+    input.fireAmount = 255;
+    std::set<std::uint32_t> delays;
+    for (int step = 0; step < 30; ++step) {
+        players->SetPlayerInput(0, input);
+        world.Update(1.0f / 30.0f);
+        for (std::uint16_t id = 0; id < 512; ++id)
+            if (CEntity* entity = world.GetEntityManager()->GetEntityById(id).Get(); entity && entity->GetName() == "PROJ_PLAYER")
+                delays.insert(entity->GetDelayTicks());
+    }
+    EXPECT_EQ(delays, std::set<std::uint32_t>{6u});
+}
+
+} // namespace
 // The hand-drawn level loads on the shipped server and places what it draws:
 // each mark's archetype in its room's zone, the corridor's door between the
 // rooms and the exit door at its cell.
