@@ -53,10 +53,11 @@ template <typename Act, typename Done>
     return ::testing::AssertionSuccess();
 }
 
-// Shoots the nearest of the targets from a distance: firing slows the
-// avatar to a grunt's pace, so when one comes close it stops firing and
-// runs off (towards the room's middle when a wall is behind it).
-void Fight(CPlaythrough& play, const std::vector<CHandle<CEntity>>& targets, bool fire = true)
+// Shoots the nearest of the targets from a distance, walking up to it when
+// far; when one comes close the avatar backs off, still firing, bent towards
+// the anchor (the room's middle by default) so that no corner pins it.
+void Fight(CPlaythrough& play, const std::vector<CHandle<CEntity>>& targets, bool fire = true,
+           const CVector3* anchor = nullptr)
 {
     const CHandle<CEntity> target = play.Nearest(targets);
     CEntity* avatar = play.Avatar();
@@ -69,10 +70,19 @@ void Fight(CPlaythrough& play, const std::vector<CHandle<CEntity>>& targets, boo
     const CVector3 self = avatar->GetPosition();
     const float distance = FlatDistance(at, self);
     if (distance < 4.5f) {
+        // Away from it, bent towards the middle of the room so that the
+        // avatar is not pinned in a corner.
         CVector3 away = self - at;
         away.y = 0.0f;
-        play.AimAt(at, false);
-        play.WalkTo(self + away * (4.0f / std::max(distance, 0.1f)), 0.0f);
+        away = away * (1.0f / std::max(distance, 0.1f));
+        const CVector3 centre = anchor ? *anchor : play.RoomMiddle();
+        CVector3 middle = centre - self;
+        middle.y = 0.0f;
+        const float fromMiddle = FlatDistance(centre, self);
+        if (fromMiddle > 4.0f)
+            away = away + middle * (1.2f / fromMiddle);
+        play.AimAt(at, fire);
+        play.WalkTo(self + away * 4.0f, 0.0f);
     } else {
         play.AimAt(at, fire);
         if (distance > 9.0f)
@@ -86,13 +96,34 @@ void Fight(CPlaythrough& play, const std::vector<CHandle<CEntity>>& targets, boo
 ::testing::AssertionResult CollectGold(CPlaythrough& play, const char* what)
 {
     const std::uint32_t before = play.Inventory()->GetGold();
+    // Gold that came to rest behind something (a chest it fell from) is
+    // walked round: when the avatar stops gaining, it goes aside first.
+    CVector3 last = play.Avatar()->GetPosition();
+    int stuck = 0;
+    int aside = 0;
+    CVector3 detour;
     auto result = RunUntil(
         play, what,
         [&] {
             play.HoldFire(false);
             const CHandle<CEntity> gold = play.Nearest(play.Named("GOLD"));
-            if (gold.Get())
-                play.WalkTo(gold.Get()->GetPosition(), 0.0f);
+            if (!gold.Get())
+                return;
+            const CVector3 self = play.Avatar()->GetPosition();
+            const CVector3 at = gold.Get()->GetPosition();
+            stuck = FlatDistance(self, last) < 0.02f ? stuck + 1 : 0;
+            last = self;
+            if (stuck > 10 && aside == 0) {
+                const CVector3 way = at - self;
+                detour = self + CVector3(-way.z, 0.0f, way.x) * (2.5f / std::max(FlatDistance(at, self), 0.1f));
+                aside = 30;
+            }
+            if (aside > 0) {
+                --aside;
+                play.WalkTo(detour, 0.0f);
+            } else {
+                play.WalkTo(at, 0.0f);
+            }
         },
         [&] { return play.Named("GOLD").empty(); });
     if (!result)
@@ -126,6 +157,8 @@ protected:
         for (const CHandle<CEntity>& grunt : grunts)
             homes[grunt.Get()->GetId()] = grunt.Get()->GetPosition();
         std::set<std::uint16_t> woken;
+        // The grunts are fought at the room's west end, out of the archer's sight.
+        const CVector3 anchor = play.Avatar()->GetPosition() + CVector3(6.0f, 0.0f, 0.0f);
         auto watch = [&] {
             for (const CHandle<CEntity>& grunt : grunts)
                 if (CEntity* entity = grunt.Get(); entity && FlatDistance(entity->GetPosition(), homes[entity->GetId()]) > 0.5f)
@@ -135,7 +168,7 @@ protected:
             play, "the grunts died",
             [&] {
                 watch();
-                Fight(play, CPlaythrough::Alive(grunts));
+                Fight(play, CPlaythrough::Alive(grunts), true, &anchor);
             },
             [&] { return CPlaythrough::Alive(grunts).empty(); }));
         EXPECT_EQ(woken.size(), 2u) << "a grunt never left its place";
@@ -147,9 +180,7 @@ protected:
     }
 };
 
-// Off until the avatar's shots hurt the grunts in this level: they lose no
-// health, and the avatar dies to them in the room's corner by step 640.
-TEST_F(ContentPlaythrough, DISABLED_TheScriptedPlayerClearsBothRoomsAndReachesTheExit)
+TEST_F(ContentPlaythrough, TheScriptedPlayerClearsBothRoomsAndReachesTheExit)
 {
     CPlaythrough play;
     ASSERT_TRUE(play.Start(kLevel, false, 0));
@@ -161,18 +192,20 @@ TEST_F(ContentPlaythrough, DISABLED_TheScriptedPlayerClearsBothRoomsAndReachesTh
     const CHandle<CEntity> chest = play.Nearest(play.Named("CHEST"));
     ASSERT_TRUE(chest.Get());
     const CVector3 chestAt = chest.Get()->GetPosition();
+    // A player uses what it touches: the avatar leans on the chest.
     ASSERT_TRUE(RunUntil(
-        play, "the chest was reached", [&] { play.WalkTo(chestAt + CVector3(0.0f, 0.0f, -1.6f), 0.3f); },
-        [&] { return FlatDistance(play.Avatar()->GetPosition(), chestAt) < 2.0f; }));
-    play.Stop();
+        play, "the chest was reached", [&] { play.WalkTo(chestAt, 0.0f); },
+        [&] { return FlatDistance(play.Avatar()->GetPosition(), chestAt) < 1.2f; }));
     int waited = 0;
     ASSERT_TRUE(RunUntil(
         play, "the chest opened",
         [&] {
+            play.WalkTo(chestAt, 0.0f);
             if (waited++ % 15 == 0)
                 EXPECT_TRUE(play.Request(8));
         },
         [&] { return !play.Named("GOLD").empty(); }));
+    play.Stop();
     ASSERT_TRUE(CollectGold(play, "the chest's gold"));
 
     // The potion goes into an item slot.
@@ -241,8 +274,7 @@ TEST_F(ContentPlaythrough, DISABLED_TheScriptedPlayerClearsBothRoomsAndReachesTh
     EXPECT_TRUE(play.faults.empty()) << Playthrough::Describe(play.faults);
 }
 
-// Off for the same reason as the playthrough above.
-TEST_F(ContentPlaythrough, DISABLED_WithLagCompensationAt200MsTheShotsHitSixTicksBackAndTheGruntsStillDie)
+TEST_F(ContentPlaythrough, WithLagCompensationAt200MsTheShotsHitSixTicksBackAndTheGruntsStillDie)
 {
     CPlaythrough play;
     ASSERT_TRUE(play.Start(kLevel, true, 200));

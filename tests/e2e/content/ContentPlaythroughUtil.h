@@ -14,6 +14,7 @@
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
+#include "game/dungeon/RandomDungeon.h"
 #include "game/session/NetMessage.h"
 #include "game/session/NetSwitches.h"
 #include "game/world/ArchetypeManager.h"
@@ -220,6 +221,19 @@ public:
         input.fireAmount = fire ? 255 : 0;
     }
     void HoldFire(bool on) { input.fireAmount = on ? 255 : 0; }
+    // The centre of the room the avatar stands in (its own place outside any).
+    CVector3 RoomMiddle()
+    {
+        CEntity* avatar = Avatar();
+        const CRandomDungeon* dungeon = World().GetRandomDungeon();
+        if (!avatar || !dungeon)
+            return avatar ? avatar->GetPosition() : CVector3();
+        const std::int32_t room = dungeon->GetRoomIdAt(avatar->GetPosition());
+        const std::vector<SDungeonRoom>& rooms = dungeon->GetLayout().rooms;
+        if (room < 0 || static_cast<std::size_t>(room) >= rooms.size())
+            return avatar->GetPosition();
+        return CellToWorld(rooms[static_cast<std::size_t>(room)].centre);
+    }
 
     // A client request (LOGIC_COMMAND) from slot 0.
     bool Request(std::int32_t kind, const std::vector<std::uint8_t>& payload = {})

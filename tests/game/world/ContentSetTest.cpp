@@ -205,6 +205,30 @@ TEST_F(ContentSetTest, ThePlayersHeldFireShootsOftenAndFar)
     EXPECT_GE(fastest * 2.0f, 20.0f);
 }
 
+// Shots pass through the side that fired them: an avatar walking the way it
+// shoots keeps its shots in the air instead of losing each on its own hit
+// volume the step after it is fired.
+TEST_F(ContentSetTest, AWalkingPlayersShotsFlyOnThroughItsOwnHitVolume)
+{
+    CPlayerList* players = world.GetPlayerManager();
+    SPlayerInput input;
+    input.fireAmount = 255;
+    input.facingAngle = FloatToHalf(90.0f); // along +x
+    input.moveAngle = FloatToHalf(90.0f);
+    input.moveAmount = 255;
+    std::size_t flying = 0;
+    for (int step = 0; step < 45; ++step) {
+        players->SetPlayerInput(0, input);
+        world.Update(1.0f / 30.0f);
+        flying = 0;
+        for (std::uint16_t id = 0; id < 512; ++id)
+            if (CEntity* entity = world.GetEntityManager()->GetEntityById(id).Get(); entity && entity->GetName() == "PROJ_PLAYER")
+                ++flying;
+    }
+    // Four a second, each alive for two seconds unless it meets something.
+    EXPECT_GE(flying, 4u);
+}
+
 // A player 200 ms away: its shots carry the six ticks by which its actions
 // lag, so that they hit where that player saw their targets.
 TEST_F(ContentSetTest, ThePlayersShotsCarryItsDelayTicks)
