@@ -112,6 +112,9 @@ bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_
     if ((flags & PHYSIC_BODY_FREE_ROTATION) == 0) {
         rigidBody->setInvInertiaDiagLocal(btVector3(0.0f, 0.0f, 0.0f));
         rigidBody->updateInertiaTensor();
+        // Without inertia the gyroscopic term of a body that does not turn is
+        // zero; the solver need not work it out every sub-step.
+        rigidBody->setFlags(rigidBody->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
     rigidBody->setUserPointer(this);
     SetFrictions(friction);
