@@ -63,6 +63,7 @@ void CPhysicBody::Clear()
     }
     flags = 0;
     created = false;
+    placedOnly = false;
 }
 
 bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_t relation, CPhysicShape* newShape,
@@ -125,6 +126,12 @@ bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_
         collisionFlags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (!dynamic)
         collisionFlags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Hit volumes (several per actor) only go where the game puts them: the
+    // library takes their place from the motion state instead of integrating
+    // and solving them on every sub-step.
+    placedOnly = dynamic && group == COLLISION_GROUP_HIT_VOLUME;
+    if (placedOnly)
+        collisionFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rigidBody->setCollisionFlags(collisionFlags);
     if ((flags & PHYSIC_BODY_CCD) != 0) {
         rigidBody->setCcdMotionThreshold(0.5f);
@@ -283,7 +290,14 @@ void CPhysicBody::SetPosition(const CVector3& position)
         return;
     btTransform transform = rigidBody->getWorldTransform();
     transform.setOrigin(ToBullet(position));
+    Place(transform);
+}
+
+void CPhysicBody::Place(const btTransform& transform)
+{
     rigidBody->setWorldTransform(transform);
+    if (placedOnly)
+        motionState->setWorldTransform(transform);
     ForceActive();
 }
 
@@ -301,8 +315,7 @@ void CPhysicBody::SetRotation(const CQuaternion& rotation)
         return;
     btTransform transform = rigidBody->getWorldTransform();
     transform.setRotation(ToBullet(rotation));
-    rigidBody->setWorldTransform(transform);
-    ForceActive();
+    Place(transform);
 }
 
 void CPhysicBody::SetLinearVelocity(const CVector3& velocity)
@@ -413,7 +426,11 @@ CQuaternion CPhysicBody::GetRotation() const
 
 CVector3 CPhysicBody::GetLinearVelocity() const
 {
-    return rigidBody ? FromBullet(rigidBody->getLinearVelocity()) : CVector3::ZERO;
+    // The library's velocity of a placed body is only its estimate from the
+    // jumps between placements; such a body has none of its own.
+    if (!rigidBody || placedOnly)
+        return CVector3::ZERO;
+    return FromBullet(rigidBody->getLinearVelocity());
 }
 
 float CPhysicBody::GetRestitution() const

@@ -14,6 +14,7 @@ class CPhysicShape;
 class CPhysicWorld;
 class btRigidBody;
 class btDefaultMotionState;
+class btTransform;
 
 // Body flags, given at set-up.
 enum EPhysicBodyFlag : std::uint32_t {
@@ -142,6 +143,8 @@ public:
 
 private:
     void ForceActive();
+    // Sets the transform (and, for a placed body, its motion state) and wakes the body.
+    void Place(const btTransform& transform);
     void ApplyGravity();
     // Friction, and rolling friction for bodies that turn.
     void SetFrictions(float friction);
@@ -165,6 +168,7 @@ private:
     float mass = 1.0f;
     float gravityFactor = 1.0f;
     float linearDamping = 0.0f; // the rate given, not the library's coefficient
+    bool placedOnly = false;    // kinematic in the library: moved by the game alone
     bool suspended = false;
     bool ghost = false;
     bool collisionEnabled = true;
