@@ -161,7 +161,9 @@ void CPhysicBody::AddToWorld()
     dynamics->addRigidBody(rigidBody, filterGroup, filterMask);
     world->NotifyBodyAdded(this);
     ApplyGravity();
-    rigidBody->forceActivationState(ACTIVE_TAG);
+    // A placed body sleeps: the library neither steps it nor refreshes its
+    // box, which each placement sets itself.
+    rigidBody->forceActivationState(placedOnly ? ISLAND_SLEEPING : ACTIVE_TAG);
     inSimulation = true;
 }
 
@@ -296,9 +298,14 @@ void CPhysicBody::SetPosition(const CVector3& position)
 void CPhysicBody::Place(const btTransform& transform)
 {
     rigidBody->setWorldTransform(transform);
-    if (placedOnly)
-        motionState->setWorldTransform(transform);
-    ForceActive();
+    if (!placedOnly) {
+        ForceActive();
+        return;
+    }
+    motionState->setWorldTransform(transform);
+    btDiscreteDynamicsWorld* dynamics = inSimulation && world ? world->GetDynamicsWorld() : nullptr;
+    if (dynamics)
+        dynamics->updateSingleAabb(rigidBody);
 }
 
 void CPhysicBody::SetYaw(float yaw)

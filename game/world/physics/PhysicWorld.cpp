@@ -144,6 +144,9 @@ bool CPhysicWorld::CreateWorld()
     if (!dynamicsWorld)
         return false;
     dynamicsWorld->setGravity(btVector3(0.0f, -9.8f, 0.0f));
+    // Only the boxes of awake bodies are refreshed: sleeping bodies stay put,
+    // and the game's placements wake a body or set its box.
+    dynamicsWorld->setForceUpdateAllAabbs(false);
     dynamicsWorld->setDebugDrawer(drawer);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(overlapFilter);
     ready = true;
