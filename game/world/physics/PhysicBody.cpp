@@ -159,6 +159,21 @@ void CPhysicBody::AddToWorld()
     if (!dynamics || !world->ReserveSimulationSlot())
         return;
     dynamics->addRigidBody(rigidBody, filterGroup, filterMask);
+    if (dynamic) {
+        world->CountMovingBody(filterGroup, true);
+    } else {
+        // Static bodies never move, so the copy is placed once.
+        rayCopy = NewPhysicsObject<btCollisionObject>();
+        if (rayCopy) {
+            rayCopy->setCollisionShape(rigidBody->getCollisionShape());
+            rayCopy->setWorldTransform(rigidBody->getWorldTransform());
+            rayCopy->setUserPointer(this);
+            world->AddStaticRayCopy(rayCopy, filterGroup, filterMask);
+        } else {
+            // Without its copy the body counts as moving: its rays keep to the main world.
+            world->CountMovingBody(filterGroup, true);
+        }
+    }
     world->NotifyBodyAdded(this);
     ApplyGravity();
     // A placed body sleeps: the library neither steps it nor refreshes its
@@ -181,6 +196,11 @@ void CPhysicBody::DetachFromWorld()
         return;
     if (btDiscreteDynamicsWorld* dynamics = world->GetDynamicsWorld())
         dynamics->removeRigidBody(rigidBody);
+    if (dynamic || !rayCopy)
+        world->CountMovingBody(filterGroup, false);
+    world->RemoveStaticRayCopy(rayCopy);
+    DeletePhysicsObject(rayCopy);
+    rayCopy = nullptr;
     world->ReleaseSimulationSlot();
     inSimulation = false;
 }

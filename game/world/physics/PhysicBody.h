@@ -12,6 +12,7 @@
 
 class CPhysicShape;
 class CPhysicWorld;
+class btCollisionObject;
 class btRigidBody;
 class btDefaultMotionState;
 class btTransform;
@@ -169,6 +170,7 @@ private:
     float gravityFactor = 1.0f;
     float linearDamping = 0.0f; // the rate given, not the library's coefficient
     bool placedOnly = false;    // kinematic in the library: moved by the game alone
+    btCollisionObject* rayCopy = nullptr; // a static body's copy in the world's statics-only ray world
     bool suspended = false;
     bool ghost = false;
     bool collisionEnabled = true;
