@@ -90,13 +90,18 @@ void BM_WorldUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_WorldUpdate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same bodies in the same library world, stepped by the library alone.
+// The same bodies in the same library world, stepped by the library alone:
+// each round the world's own tick (not timed) leaves the bodies moving as the
+// game moves them, and the library then steps them with the world's sub-steps
+// and without the game's contact pass.
 void BM_LibraryStep(benchmark::State& state)
 {
     btDiscreteDynamicsWorld* dynamics = World().GetPhysicWorld()->GetDynamicsWorld();
     double timed = 0.0;
     for (auto _ : state) {
-        const double seconds = Bench::Seconds([&] { dynamics->stepSimulation(kTick, 0); });
+        World().Update(kTick);
+        dynamics->setInternalTickCallback(nullptr);
+        const double seconds = Bench::Seconds([&] { dynamics->stepSimulation(kTick, 2, 1.0f / 60.0f); });
         timed += seconds;
         state.SetIterationTime(seconds);
     }

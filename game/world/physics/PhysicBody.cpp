@@ -63,6 +63,7 @@ void CPhysicBody::Clear()
     }
     flags = 0;
     created = false;
+    placedOnly = false;
 }
 
 bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_t relation, CPhysicShape* newShape,
@@ -112,6 +113,9 @@ bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_
     if ((flags & PHYSIC_BODY_FREE_ROTATION) == 0) {
         rigidBody->setInvInertiaDiagLocal(btVector3(0.0f, 0.0f, 0.0f));
         rigidBody->updateInertiaTensor();
+        // Without inertia the gyroscopic term of a body that does not turn is
+        // zero; the solver need not work it out every sub-step.
+        rigidBody->setFlags(rigidBody->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
     rigidBody->setUserPointer(this);
     SetFrictions(friction);
@@ -122,6 +126,12 @@ bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_
         collisionFlags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (!dynamic)
         collisionFlags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Hit volumes (several per actor) only go where the game puts them: the
+    // library takes their place from the motion state instead of integrating
+    // and solving them on every sub-step.
+    placedOnly = dynamic && group == COLLISION_GROUP_HIT_VOLUME;
+    if (placedOnly)
+        collisionFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rigidBody->setCollisionFlags(collisionFlags);
     if ((flags & PHYSIC_BODY_CCD) != 0) {
         rigidBody->setCcdMotionThreshold(0.5f);
@@ -149,9 +159,26 @@ void CPhysicBody::AddToWorld()
     if (!dynamics || !world->ReserveSimulationSlot())
         return;
     dynamics->addRigidBody(rigidBody, filterGroup, filterMask);
+    if (dynamic) {
+        world->CountMovingBody(filterGroup, true);
+    } else {
+        // Static bodies never move, so the copy is placed once.
+        rayCopy = NewPhysicsObject<btCollisionObject>();
+        if (rayCopy) {
+            rayCopy->setCollisionShape(rigidBody->getCollisionShape());
+            rayCopy->setWorldTransform(rigidBody->getWorldTransform());
+            rayCopy->setUserPointer(this);
+            world->AddStaticRayCopy(rayCopy, filterGroup, filterMask);
+        } else {
+            // Without its copy the body counts as moving: its rays keep to the main world.
+            world->CountMovingBody(filterGroup, true);
+        }
+    }
     world->NotifyBodyAdded(this);
     ApplyGravity();
-    rigidBody->forceActivationState(ACTIVE_TAG);
+    // A placed body sleeps: the library neither steps it nor refreshes its
+    // box, which each placement sets itself.
+    rigidBody->forceActivationState(placedOnly ? ISLAND_SLEEPING : ACTIVE_TAG);
     inSimulation = true;
 }
 
@@ -169,6 +196,11 @@ void CPhysicBody::DetachFromWorld()
         return;
     if (btDiscreteDynamicsWorld* dynamics = world->GetDynamicsWorld())
         dynamics->removeRigidBody(rigidBody);
+    if (dynamic || !rayCopy)
+        world->CountMovingBody(filterGroup, false);
+    world->RemoveStaticRayCopy(rayCopy);
+    DeletePhysicsObject(rayCopy);
+    rayCopy = nullptr;
     world->ReleaseSimulationSlot();
     inSimulation = false;
 }
@@ -280,8 +312,20 @@ void CPhysicBody::SetPosition(const CVector3& position)
         return;
     btTransform transform = rigidBody->getWorldTransform();
     transform.setOrigin(ToBullet(position));
+    Place(transform);
+}
+
+void CPhysicBody::Place(const btTransform& transform)
+{
     rigidBody->setWorldTransform(transform);
-    ForceActive();
+    if (!placedOnly) {
+        ForceActive();
+        return;
+    }
+    motionState->setWorldTransform(transform);
+    btDiscreteDynamicsWorld* dynamics = inSimulation && world ? world->GetDynamicsWorld() : nullptr;
+    if (dynamics)
+        dynamics->updateSingleAabb(rigidBody);
 }
 
 void CPhysicBody::SetYaw(float yaw)
@@ -298,8 +342,7 @@ void CPhysicBody::SetRotation(const CQuaternion& rotation)
         return;
     btTransform transform = rigidBody->getWorldTransform();
     transform.setRotation(ToBullet(rotation));
-    rigidBody->setWorldTransform(transform);
-    ForceActive();
+    Place(transform);
 }
 
 void CPhysicBody::SetLinearVelocity(const CVector3& velocity)
@@ -410,7 +453,11 @@ CQuaternion CPhysicBody::GetRotation() const
 
 CVector3 CPhysicBody::GetLinearVelocity() const
 {
-    return rigidBody ? FromBullet(rigidBody->getLinearVelocity()) : CVector3::ZERO;
+    // The library's velocity of a placed body is only its estimate from the
+    // jumps between placements; such a body has none of its own.
+    if (!rigidBody || placedOnly)
+        return CVector3::ZERO;
+    return FromBullet(rigidBody->getLinearVelocity());
 }
 
 float CPhysicBody::GetRestitution() const

@@ -12,8 +12,10 @@
 
 class CPhysicShape;
 class CPhysicWorld;
+class btCollisionObject;
 class btRigidBody;
 class btDefaultMotionState;
+class btTransform;
 
 // Body flags, given at set-up.
 enum EPhysicBodyFlag : std::uint32_t {
@@ -142,6 +144,8 @@ public:
 
 private:
     void ForceActive();
+    // Sets the transform (and, for a placed body, its motion state) and wakes the body.
+    void Place(const btTransform& transform);
     void ApplyGravity();
     // Friction, and rolling friction for bodies that turn.
     void SetFrictions(float friction);
@@ -165,6 +169,8 @@ private:
     float mass = 1.0f;
     float gravityFactor = 1.0f;
     float linearDamping = 0.0f; // the rate given, not the library's coefficient
+    bool placedOnly = false;    // kinematic in the library: moved by the game alone
+    btCollisionObject* rayCopy = nullptr; // a static body's copy in the world's statics-only ray world
     bool suspended = false;
     bool ghost = false;
     bool collisionEnabled = true;

@@ -144,8 +144,20 @@ bool CPhysicWorld::CreateWorld()
     if (!dynamicsWorld)
         return false;
     dynamicsWorld->setGravity(btVector3(0.0f, -9.8f, 0.0f));
+    // Only the boxes of awake bodies are refreshed: sleeping bodies stay put,
+    // and the game's placements wake a body or set its box.
+    dynamicsWorld->setForceUpdateAllAabbs(false);
     dynamicsWorld->setDebugDrawer(drawer);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(overlapFilter);
+    staticDispatcher = NewPhysicsObject<btCollisionDispatcher>(configuration);
+    if (!staticDispatcher)
+        return false;
+    staticBroadphase = NewPhysicsObject<btDbvtBroadphase>();
+    if (!staticBroadphase)
+        return false;
+    staticWorld = NewPhysicsObject<btCollisionWorld>(staticDispatcher, staticBroadphase, configuration);
+    if (!staticWorld)
+        return false;
     ready = true;
     return true;
 }
@@ -156,6 +168,13 @@ void CPhysicWorld::DestroyWorld()
     for (CPhysicBody* body : bodies)
         body->DetachFromWorld();
     bodies.clear();
+    movingBodiesPerBit.fill(0);
+    DeletePhysicsObject(staticWorld);
+    staticWorld = nullptr;
+    DeletePhysicsObject(staticBroadphase);
+    staticBroadphase = nullptr;
+    DeletePhysicsObject(staticDispatcher);
+    staticDispatcher = nullptr;
     DeletePhysicsObject(dynamicsWorld);
     dynamicsWorld = nullptr;
     DeletePhysicsObject(solver);
@@ -228,6 +247,44 @@ void CPhysicWorld::ReleaseSimulationSlot()
 {
     if (simulatedBodies > 0)
         --simulatedBodies;
+}
+
+void CPhysicWorld::AddStaticRayCopy(btCollisionObject* copy, std::uint16_t filterGroup, std::uint16_t filterMask)
+{
+    if (!staticWorld || !copy)
+        return;
+    staticWorld->addCollisionObject(copy, filterGroup, filterMask);
+    // With the contact margin the main world gives its boxes, so that a ray
+    // grazing a face (along the floor) is tested against the same bodies.
+    staticWorld->updateSingleAabb(copy);
+}
+
+void CPhysicWorld::RemoveStaticRayCopy(btCollisionObject* copy)
+{
+    if (staticWorld && copy)
+        staticWorld->removeCollisionObject(copy);
+}
+
+void CPhysicWorld::CountMovingBody(std::uint16_t filterGroup, bool entering)
+{
+    for (std::size_t bit = 0; bit < movingBodiesPerBit.size(); ++bit) {
+        if ((filterGroup & (1u << bit)) == 0)
+            continue;
+        if (entering)
+            ++movingBodiesPerBit[bit];
+        else if (movingBodiesPerBit[bit] > 0)
+            --movingBodiesPerBit[bit];
+    }
+}
+
+btCollisionWorld* CPhysicWorld::RayWorldFor(std::uint16_t mask) const
+{
+    if (!staticWorld)
+        return dynamicsWorld;
+    for (std::size_t bit = 0; bit < movingBodiesPerBit.size(); ++bit)
+        if ((mask & (1u << bit)) != 0 && movingBodiesPerBit[bit] > 0)
+            return dynamicsWorld;
+    return staticWorld;
 }
 
 CPhysicBody* CPhysicWorld::CreateBody(bool dynamic, std::int32_t group, std::uint8_t team, std::int32_t teamRelation,
@@ -360,7 +417,7 @@ bool CPhysicWorld::RayCastClosest(std::uint16_t mask, std::uint8_t team, std::in
     if (!from.Differs(to) || !dynamicsWorld)
         return false;
     MyClosestRayResultCallback callback(from, to, mask, team, teamRelation, skipNonSolid, ignoredOwner);
-    dynamicsWorld->rayTest(ToBullet(from), ToBullet(to), callback);
+    RayWorldFor(mask)->rayTest(ToBullet(from), ToBullet(to), callback);
     if (!callback.hasHit())
         return false;
     if (hit)
@@ -377,7 +434,7 @@ bool CPhysicWorld::IsPathBlocked(std::uint16_t mask, const CVector2& from, const
         btCollisionWorld::ClosestRayResultCallback callback(ToBullet(rays.from[i]), ToBullet(rays.to[i]));
         callback.m_collisionFilterGroup = 0xFFFF;
         callback.m_collisionFilterMask = mask;
-        dynamicsWorld->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+        RayWorldFor(mask)->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
         if (callback.hasHit())
             return true;
     }

@@ -12,6 +12,7 @@
 
 #include <LinearMath/btIDebugDraw.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -23,7 +24,10 @@ class CPhysicWorld;
 class btAxisSweep3;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
+class btCollisionObject;
 class btCollisionShape;
+class btCollisionWorld;
+class btDbvtBroadphase;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
 class btDispatcher;
@@ -166,7 +170,19 @@ public:
     bool ReserveSimulationSlot();
     void ReleaseSimulationSlot();
 
+    // The bodies' side of the rays' shortcut: a static body's copy enters and
+    // leaves the statics' own collision world with it; a moving body is
+    // counted under its filter bits.
+    void AddStaticRayCopy(btCollisionObject* copy, std::uint16_t filterGroup, std::uint16_t filterMask);
+    void RemoveStaticRayCopy(btCollisionObject* copy);
+    void CountMovingBody(std::uint16_t filterGroup, bool entering);
+
 private:
+    // The statics' world when no moving body carries a bit of the mask, so
+    // that only static bodies can stop the ray: the same closest hit, without
+    // walking the moving crowd.
+    btCollisionWorld* RayWorldFor(std::uint16_t mask) const;
+
     template <class TShape, class TSetup>
     CPhysicShape* MakeShape(TSetup setup);
 
@@ -179,6 +195,10 @@ private:
     btDefaultCollisionConfiguration* configuration = nullptr;
     btDiscreteDynamicsWorld* dynamicsWorld = nullptr;
     btOverlapFilterCallback* overlapFilter = nullptr;
+    btCollisionDispatcher* staticDispatcher = nullptr;
+    btDbvtBroadphase* staticBroadphase = nullptr;
+    btCollisionWorld* staticWorld = nullptr;
+    std::array<std::uint32_t, 16> movingBodiesPerBit{};
     MyDrawer* drawer = nullptr;
     btEmptyShape* emptyShape = nullptr;
     std::vector<IPhysicEventReceiver*> receivers;

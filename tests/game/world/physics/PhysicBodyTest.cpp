@@ -275,3 +275,35 @@ TEST_F(PhysicBodies, DampingIsARatePerSecondThatSlowsWithoutStopping)
         EXPECT_FLOAT_EQ(body->GetLinearDamping(), 0.5f);
     }
 }
+
+namespace {
+
+// Hit volumes go only where the game puts them, and projectiles meet them there.
+TEST_F(PhysicBodies, AHitVolumeStaysWherePlacedAndIsMetThere)
+{
+    CTestOwner target(1), shooter(2);
+    CPhysicBody* volume = Body(true, COLLISION_GROUP_HIT_VOLUME, Sphere(0.5f), {0, 1, 0}, PHYSIC_BODY_GHOST, 0.0f);
+    CPhysicBody* shot = Body(true, COLLISION_GROUP_PROJECTILES, Sphere(0.2f), {6, 1, 0}, 0, 0.0f);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(shot, nullptr);
+    volume->SetOwner(&target);
+    shot->SetOwner(&shooter);
+    ServerStep(3);
+    EXPECT_TRUE(shooter.contacts.empty());
+
+    volume->SetPosition({6, 1, 0.3f});
+    volume->SetYaw(1.0f);
+    const CQuaternion turned = volume->GetRotation();
+    ServerStep(3);
+    const CVector3 at = volume->GetPosition();
+    EXPECT_FLOAT_EQ(at.x, 6.0f);
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    EXPECT_FLOAT_EQ(at.z, 0.3f);
+    EXPECT_NEAR(volume->GetRotation().Dot(turned), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(volume->GetLinearVelocity().Length(), 0.0f);
+    ASSERT_FALSE(shooter.contacts.empty());
+    EXPECT_EQ(shooter.contacts.back().otherBody, volume);
+    EXPECT_EQ(target.contacts.back().otherBody, shot);
+}
+
+} // namespace

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 using namespace PhysicsTest;
 
@@ -294,6 +297,59 @@ TEST_F(PhysicQueries, RaysFindTheClosestBodyTheirFilterAdmits)
     EXPECT_NEAR(hit.x, 4.5f, 0.05f);
     far->DisableCollision();
     EXPECT_FALSE(world.RayCastClosest(0xFFFF, 0, 0, false, from, to, &me, &hit));
+}
+
+// Rays that only static bodies can stop take a shortcut past the moving
+// ones; they must find what the whole world finds, grazing rays included.
+TEST_F(PhysicQueries, StaticOnlyRaysFindWhatTheWholeWorldFinds)
+{
+    Body(false, COLLISION_GROUP_STATIC, Box({40.0f, 1.0f, 40.0f}), {0.0f, -0.5f, 0.0f});
+    CPhysicBody* wall = Body(false, COLLISION_GROUP_STATIC_WALL, Box({2, 4, 2}), {5.0f, 2.0f, 0.0f});
+    ASSERT_NE(wall, nullptr);
+    ServerStep(); // the world's own boxes as its steps leave them
+    struct SRay {
+        CVector3 from, to;
+    } const rays[] = {
+        {{0, 0, 0}, {10, 0, 0}},          // along the floor's face into the wall
+        {{0, 0, 0}, {0, 0, 10}},          // along the floor's face only
+        {{0, 1e-6f, 0}, {3, -1e-6f, 2}},  // grazing down through the face
+        {{0, -1e-6f, 0}, {6, 0, 1}},      // from just under the face
+        {{0, 1, 0}, {0, -1, 0}},          // straight down
+        {{0, 1, 0}, {10, 1, 0}},          // into the wall
+        {{0, 1, 3}, {10, 1, 3}},          // past it
+    };
+    const std::uint16_t masks[] = {0x001C, 0x0004, 0x0010};
+    const auto cast = [&](std::uint16_t mask, const SRay& ray, CVector3& hit) {
+        return world.RayCastClosest(mask, 0, 0, true, ray.from, ray.to, nullptr, &hit);
+    };
+    std::vector<std::pair<bool, CVector3>> shortcut;
+    for (std::uint16_t mask : masks)
+        for (const SRay& ray : rays) {
+            CVector3 hit;
+            const bool found = cast(mask, ray, hit);
+            shortcut.emplace_back(found, hit);
+        }
+    // A moving body under the static bits, far away, sends the rays through the whole world.
+    ASSERT_NE(Body(true, COLLISION_GROUP_STATIC, Sphere(0.5f), {100.0f, 50.0f, 100.0f}, 0, 0.0f), nullptr);
+    std::size_t i = 0;
+    for (std::uint16_t mask : masks)
+        for (const SRay& ray : rays) {
+            CVector3 hit;
+            const bool found = cast(mask, ray, hit);
+            EXPECT_EQ(found, shortcut[i].first) << mask << " ray " << i % std::size(rays);
+            if (found && shortcut[i].first) {
+                EXPECT_FLOAT_EQ(hit.x, shortcut[i].second.x) << mask << " ray " << i % std::size(rays);
+                EXPECT_FLOAT_EQ(hit.y, shortcut[i].second.y) << mask << " ray " << i % std::size(rays);
+                EXPECT_FLOAT_EQ(hit.z, shortcut[i].second.z) << mask << " ray " << i % std::size(rays);
+            }
+            ++i;
+        }
+
+    world.DestroyBody(wall);
+    for (CPhysicBody* body : std::vector<CPhysicBody*>(world.GetBodies()))
+        if (body->IsDynamic())
+            world.DestroyBody(body);
+    EXPECT_FALSE(world.RayCast(0x0004, {0, 1, 0}, {10, 1, 0}, nullptr));
 }
 
 TEST_F(PhysicQueries, ARayBetweenEqualPointsHitsNothingAndLeavesTheOutputAlone)
