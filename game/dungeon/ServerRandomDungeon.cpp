@@ -178,10 +178,17 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
         if (layout.exitSlots.empty() && layout.exitRoom >= 0 && Touches(layout, slot, layout.exitRoom))
             exitCells.push_back(slot);
     }
+    // A free cell is not one the drawing or the generator gave an enemy or a mark.
+    std::vector<std::uint8_t> claimed(layout.cells.size(), 0);
+    for (const CIntVector2& cell : layout.enemyCells)
+        claimed[CellIndex(layout, cell.x, cell.y)] = 1;
+    for (const SDungeonMark& mark : layout.marks)
+        claimed[CellIndex(layout, mark.cell.x, mark.cell.y)] = 1;
     for (std::int32_t y = 0; y < layout.height; ++y) {
         for (std::int32_t x = 0; x < layout.width; ++x) {
             const SDungeonCell& cell = layout.At(x, y);
-            if (cell.roomId == layout.exitRoom && cell.IsEmpty() && !isUsed({x, y}))
+            if (cell.roomId == layout.exitRoom && cell.IsEmpty() && !isUsed({x, y}) &&
+                !claimed[CellIndex(layout, x, y)])
                 exitCells.push_back({x, y});
         }
     }
@@ -237,9 +244,11 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
             entry->corridorIds = ids;
     }
 
+    // The first room of a level of rooms is where the players come in: it
+    // holds no enemies. A single area is all one room and keeps its own.
     for (const CIntVector2& cell : layout.enemyCells) {
         const SDungeonCell& at = layout.At(cell.x, cell.y);
-        if (at.roomId == 0 || isUsed(cell))
+        if ((rooms && at.roomId == 0) || isUsed(cell))
             continue;
         add(EDungeonPlacement::ENEMY, "ENEMIES", 0, true, cell, {});
     }

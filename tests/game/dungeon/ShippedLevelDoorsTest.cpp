@@ -76,4 +76,39 @@ TEST_F(ShippedLevelDoorsTest, EveryShippedLevelPlacesItsSpawnAndAnOpenExitDoor)
     }
 }
 
+// Enemies stand outside the room the players enter; a single hall is all one
+// room and keeps the enemies its drawing marks (the arena's four survival
+// spawners among them).
+TEST_F(ShippedLevelDoorsTest, ShippedLevelsPlaceTheirEnemiesOutsideTheEntryRoom)
+{
+    const struct {
+        const char* level;
+        std::size_t drawn; // 0 for a generated level
+        const char* name;
+    } cases[] = {{"Crypt", 0, nullptr}, {"Hall", 2, nullptr}, {"Survival", 4, "ENEMY_SPAWNER_SURVIVAL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        SLevelLoadRequest request;
+        request.levelIndex = 1;
+        request.templateName = c.level;
+        ASSERT_TRUE(world.GetLevelHolder()->LoadLevel(request));
+        const CServerRandomDungeon* level = world.GetLevelHolder()->GetRandomDungeon();
+        ASSERT_NE(level, nullptr);
+        std::size_t enemies = 0;
+        for (const SDungeonPlacedEntity& entry : level->GetPlacedEntities()) {
+            if (entry.kind != EDungeonPlacement::ENEMY || !entry.entity.Get())
+                continue;
+            ++enemies;
+            if (c.name)
+                EXPECT_EQ(entry.entity.Get()->GetName(), c.name);
+            if (c.drawn == 0)
+                EXPECT_NE(entry.zone, 0) << "an enemy in the entry room";
+        }
+        if (c.drawn == 0)
+            EXPECT_GT(enemies, 0u);
+        else
+            EXPECT_EQ(enemies, c.drawn);
+    }
+}
+
 } // namespace
