@@ -1,7 +1,6 @@
 // The shipped action-tree caster against a scripted player on the shipped
 // archetypes: it fires bursts and, when hurt, stops shooting to run.
 
-#include "core/files/FileSystem.h"
 #include "game/actions/ComponentActionTree.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/world/EntityManager.h"
@@ -9,32 +8,19 @@
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "platform/MessageBox.h"
-#include "tests/core/files/FilesTestUtil.h"
-#include "tests/support/ShippedContent.h"
+#include "tests/support/ShippedWorldTest.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <vector>
 #include <string>
 
 namespace {
 
-class CasterContentTest : public ::testing::Test {
+class CasterContentTest : public TestSupport::CShippedWorldTest<> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
-        world.SetServer(&server);
-        ASSERT_TRUE(world.Init(7, nullptr));
-    }
-    void TearDown() override
-    {
-        world.Clear();
-        DestroyFileSystem();
-    }
     CHandle<CEntity> Spawn(const char* name, const CVector3& at)
     {
         const CHandle<CEntity> made =
@@ -82,9 +68,6 @@ protected:
         ASSERT_NE(dynamic_cast<CComponentActionTree*>(caster.Get()->GetComponent(COMPONENT_BRAIN)), nullptr);
     }
 
-    FilesTest::CScratch scratch;
-    TestSupport::CRecordingWorldServer server;
-    CWorld world;
     CHandle<CEntity> caster;
     CHandle<CEntity> player;
     CVector3 playerAt{14.0f, 0.0f, 0.0f};

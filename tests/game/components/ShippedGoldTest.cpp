@@ -1,7 +1,6 @@
 // The shipped gold: the drop table's GOLD entry is a pickup that lives a
 // while on the floor, and a world on the shipped archetypes drops it.
 
-#include "core/files/FileSystem.h"
 #include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentSpecialEnemy.h"
 #include "game/components/interaction/ComponentLifeTime.h"
@@ -12,39 +11,20 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/World.h"
 #include "platform/MessageBox.h"
-#include "tests/core/files/FilesTestUtil.h"
-#include "tests/support/ShippedContent.h"
+#include "tests/support/ShippedWorldTest.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-class ShippedGoldTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
-        world.SetServer(&server);
-    }
-    void TearDown() override
-    {
-        world.Clear();
-        DestroyFileSystem();
-    }
-
-    FilesTest::CScratch scratch;
-    TestSupport::CRecordingWorldServer server;
-    CWorld world;
-};
+using ShippedGoldTest = TestSupport::CShippedWorldTest<>;
 
 TEST_F(ShippedGoldTest, GoldIsAnAlwaysPickedPickupThatLivesTwentySeconds)
 {
-    ASSERT_TRUE(world.Init(7, nullptr));
     CArchetype* gold = world.GetArchetypeManager()->FindArchetype("GOLD");
     ASSERT_NE(gold, nullptr);
     const auto* pickup = dynamic_cast<const CComponentPickupDef*>(gold->GetComponentDef(COMPONENT_PICKUP));
@@ -70,7 +50,6 @@ TEST_F(ShippedGoldTest, GoldIsAnAlwaysPickedPickupThatLivesTwentySeconds)
 
 TEST_F(ShippedGoldTest, GoldFliesToANearPlayerAndGruntsMayBeChampions)
 {
-    ASSERT_TRUE(world.Init(7, nullptr));
     CArchetypeManager* archetypes = world.GetArchetypeManager();
     const CArchetype* gold = archetypes->FindArchetype("GOLD");
     ASSERT_NE(gold, nullptr);

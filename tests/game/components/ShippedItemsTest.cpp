@@ -2,7 +2,6 @@
 // player carries and spends them, opens a chest and raises a team mate.
 
 #include "core/BitStream.h"
-#include "core/files/FileSystem.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
@@ -13,13 +12,11 @@
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "platform/MessageBox.h"
-#include "tests/core/files/FilesTestUtil.h"
-#include "tests/support/ShippedContent.h"
+#include "tests/support/ShippedWorldTest.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,13 +33,13 @@ public:
     std::vector<std::pair<std::uint8_t, std::uint16_t>> sent;
 };
 
-class ShippedItemsTest : public ::testing::Test {
+class ShippedItemsTest : public TestSupport::CShippedWorldTest<CCommandLog> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
-        world.SetServer(&server);
-        ASSERT_TRUE(world.Init(7, nullptr));
+        CShippedWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (std::uint8_t slot = 0; slot < 2; ++slot) {
             world.GetPlayerManager()->SetPlayerState(slot, PLAYER_STATE_ACTIVE);
             world.Update(kTick);
@@ -52,11 +49,6 @@ protected:
             avatars[slot].Get()->Teleport(CVector3(20.0f * slot, 0.0f, 0.0f));
         }
         Inv().Update(kTick);
-    }
-    void TearDown() override
-    {
-        world.Clear();
-        DestroyFileSystem();
     }
 
     CComponentInventory& Inv(int slot = 0)
@@ -74,9 +66,6 @@ protected:
     }
 
     static constexpr float kTick = 1.0f / 30.0f;
-    FilesTest::CScratch scratch;
-    CCommandLog server;
-    CWorld world;
     CHandle<CEntity> avatars[2];
 };
 

@@ -2,15 +2,13 @@
 // places its player spawn and an exit door, and the crypt its corridor
 // doors, so a player can leave every level.
 
-#include "core/files/FileSystem.h"
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/components/interaction/ComponentDoor.h"
 #include "game/dungeon/ServerRandomDungeon.h"
 #include "game/world/Entity.h"
 #include "game/world/LevelHolder.h"
 #include "game/world/World.h"
-#include "tests/core/files/FilesTestUtil.h"
-#include "tests/support/ShippedContent.h"
+#include "tests/support/ShippedWorldTest.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +17,8 @@
 
 namespace {
 
-class ShippedLevelDoorsTest : public ::testing::Test {
+class ShippedLevelDoorsTest : public TestSupport::CShippedWorldTest<> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
-        world.SetServer(&server);
-        ASSERT_TRUE(world.Init(7, nullptr));
-    }
-    void TearDown() override
-    {
-        world.Clear();
-        DestroyFileSystem();
-    }
 
     std::size_t Count(const CServerRandomDungeon& level, EDungeonPlacement kind, const char* name,
                       EComponentType component) const
@@ -45,9 +32,6 @@ protected:
         return found;
     }
 
-    FilesTest::CScratch scratch;
-    TestSupport::CRecordingWorldServer server;
-    CWorld world;
 };
 
 TEST_F(ShippedLevelDoorsTest, EveryShippedLevelPlacesItsSpawnAndAnOpenExitDoor)

@@ -18,7 +18,7 @@
 #include "game/world/PlayerList.h"
 #include "game/world/SnapshotRecords.h"
 #include "game/world/World.h"
-#include "tests/support/ShippedContent.h"
+#include "tests/support/ShippedWorldTest.h"
 #include "tests/support/SnapshotBits.h"
 #include "tests/support/WorldFixture.h"
 
@@ -68,24 +68,15 @@ std::vector<std::string> NamesIn(const std::string& text)
     return names;
 }
 
-class ContentSetTest : public ::testing::Test {
+class ContentSetTest : public TestSupport::CShippedWorldTest<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
-        world.SetServer(&server);
-        ASSERT_TRUE(world.Init(7, nullptr));
+        CShippedWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
         world.GetPlayerManager()->SetPlayerState(0, PLAYER_STATE_ACTIVE);
     }
-    void TearDown() override
-    {
-        world.Clear();
-        DestroyFileSystem();
-    }
-
-    FilesTest::CScratch scratch;
-    TestSupport::CRecordingWorldServer server;
-    CWorld world;
 };
 
 TEST_F(ContentSetTest, EveryListedArchetypeLoadsResolvesAndAcquires)

@@ -1,44 +1,24 @@
 // The server world on the shipped archetypes: it initialises, and runs
 // headless with four players whose entries reach every client state.
 
-#include "core/files/FileSystem.h"
 #include "game/session/Snapshot.h"
 #include "game/world/Archetype.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "platform/MessageBox.h"
-#include "tests/core/files/FilesTestUtil.h"
-#include "tests/support/ShippedContent.h"
+#include "tests/support/ShippedWorldTest.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-class WorldContentTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TestSupport::OpenShippedContent(scratch));
-        world.SetServer(&server);
-    }
-    void TearDown() override
-    {
-        world.Clear();
-        DestroyFileSystem();
-    }
-
-    FilesTest::CScratch scratch;
-    TestSupport::CRecordingWorldServer server;
-    CWorld world;
-};
+using WorldContentTest = TestSupport::CShippedWorldTest<>;
 
 TEST_F(WorldContentTest, TheShippedArchetypesStartAWorld)
 {
-    ASSERT_TRUE(world.Init(7, nullptr));
     const CArchetype* player = world.GetArchetypeManager()->FindArchetype("PLAYER");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(world.GetPlayerManager(), nullptr);
@@ -47,7 +27,6 @@ TEST_F(WorldContentTest, TheShippedArchetypesStartAWorld)
 
 TEST_F(WorldContentTest, FourPlayersRunThreeHundredTicksWithTheirEntriesInEveryState)
 {
-    ASSERT_TRUE(world.Init(7, nullptr));
     CPlayerList& players = *world.GetPlayerManager();
     for (std::uint32_t slot = 0; slot < 4; ++slot)
         players.SetPlayerState(slot, PLAYER_STATE_ACTIVE);
