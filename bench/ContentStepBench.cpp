@@ -117,11 +117,7 @@ void BM_PlainArrays(benchmark::State& state)
     double timed = 0.0;
     int attacks = 0;
     for (auto _ : state) {
-        for (int slot = 0; slot < kPlayers; ++slot) {
-            const CPlayer* player = World().GetPlayerManager()->GetPlayerInSlot(static_cast<std::uint32_t>(slot));
-            const CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
-            players[static_cast<std::size_t>(slot)] = avatar ? avatar->GetPosition() : CVector3();
-        }
+        Bench::ReadAvatarPositions(World(), players);
         loop.Capture();
         const double seconds = Bench::Seconds([&] { attacks += loop.Step(players, kTick); });
         timed += seconds;

@@ -8,6 +8,9 @@
 #include "core/math/Vector3.h"
 #include "game/world/Entity.h"
 #include "game/world/Handle.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
+#include "game/world/World.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -19,6 +22,17 @@
 #include <vector>
 
 namespace Bench {
+
+// Where the first players.size() slots' avatars stand, the origin for a slot
+// without one: the places the loop chases.
+inline void ReadAvatarPositions(const CWorld& world, std::vector<CVector3>& players)
+{
+    for (std::size_t slot = 0; slot < players.size(); ++slot) {
+        const CPlayer* player = world.GetPlayerManager()->GetPlayerInSlot(static_cast<std::uint32_t>(slot));
+        const CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
+        players[slot] = avatar ? avatar->GetPosition() : CVector3();
+    }
+}
 
 class CPlainEnemyLoop {
 public:

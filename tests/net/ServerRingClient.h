@@ -12,6 +12,7 @@
 #include "net/NetConnection.h"
 #include "net/Packet.h"
 #include "net/SnapshotCodec.h"
+#include "tests/support/InputMessage.h"
 
 #include <cstdint>
 #include <vector>
@@ -125,14 +126,9 @@ private:
 
     void SendInput()
     {
-        SClientInputMessage message;
-        message.epoch = connection.GetEpoch();
-        message.ackedSnapshot = hasNewest ? newestTick : kNoSnapshotAck;
-        message.firstSequence = nextSequence++;
-        message.count = 1;
-        message.records[0] = input;
         std::uint8_t bytes[SClientInputMessage::kMaxBytes];
-        const std::size_t size = WriteClientInput(message, bytes, sizeof bytes);
+        const std::size_t size = WriteSingleInput(connection.GetEpoch(), hasNewest ? newestTick : kNoSnapshotAck,
+                                                  nextSequence++, input, bytes);
         if (size > 0)
             connection.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), bytes, size);
     }

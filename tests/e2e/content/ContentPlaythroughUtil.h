@@ -29,6 +29,7 @@
 #include "net/Server.h"
 #include "net/ServerClient.h"
 #include "net/SnapshotCodec.h"
+#include "tests/support/InputMessage.h"
 #include "tests/support/ServerRecorder.h"
 #include "tests/support/ShippedContent.h"
 #include "tests/support/SnapshotBits.h"
@@ -247,16 +248,13 @@ public:
     // One step: the input message, the server's tick, the checks.
     void Step()
     {
-        SClientInputMessage message;
-        message.epoch = recorder.Slot(0).GetEpoch();
-        message.ackedSnapshot = hasDecoded ? decodedTick : kNoSnapshotAck;
-        message.firstSequence = nextSequence++;
-        message.count = 1;
-        message.records[0] = input;
+        const std::uint16_t sequence = nextSequence++;
         std::uint8_t bytes[SClientInputMessage::kMaxBytes];
-        const std::size_t size = WriteClientInput(message, bytes, sizeof bytes);
+        const std::size_t size = TestSupport::WriteSingleInput(recorder.Slot(0).GetEpoch(),
+                                                               hasDecoded ? decodedTick : kNoSnapshotAck, sequence,
+                                                               input, bytes);
         if (!recorder.Slot(0).ProcessMessage(GetWireId(ENetMessage::CLIENT_INPUT), bytes, size))
-            Fault("the server refused input " + std::to_string(message.firstSequence));
+            Fault("the server refused input " + std::to_string(sequence));
         ServerStep();
         ++steps;
         CheckEntities();
