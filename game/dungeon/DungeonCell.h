@@ -6,6 +6,7 @@
 #include "core/math/IntVector.h"
 #include "core/math/Vector3.h"
 
+#include <array>
 #include <cstdint>
 
 enum EDungeonKind : std::int32_t {
@@ -45,6 +46,13 @@ struct SDungeonCell {
 
     bool IsEmpty() const { return (flags & kNotEmpty) == 0; }
 };
+
+// The four cells that share a side with the cell: east, west, south, north.
+inline std::array<CIntVector2, 4> SideNeighbours(const CIntVector2& cell)
+{
+    return {CIntVector2(cell.x + 1, cell.y), CIntVector2(cell.x - 1, cell.y), CIntVector2(cell.x, cell.y + 1),
+            CIntVector2(cell.x, cell.y - 1)};
+}
 
 // (floor(x / 2), floor(z / 2)); coordinates beyond the 32-bit range (and NaN)
 // give a cell far outside any grid instead of an undefined conversion.

@@ -385,8 +385,7 @@ private:
         ids[Index(seed.x, seed.y)] = id;
         for (std::size_t head = 0; head < stretch.size(); ++head) {
             const CIntVector2 at = stretch[head];
-            const CIntVector2 around[] = {{at.x + 1, at.y}, {at.x - 1, at.y}, {at.x, at.y + 1}, {at.x, at.y - 1}};
-            for (const CIntVector2& next : around) {
+            for (const CIntVector2& next : SideNeighbours(at)) {
                 if (Inside(next.x, next.y) && ids[Index(next.x, next.y)] < 0 && belongs(next)) {
                     ids[Index(next.x, next.y)] = id;
                     stretch.push_back(next);
@@ -472,9 +471,7 @@ private:
                     {x, y}, [&](const CIntVector2& at) { return IsCorridorChar(drawn(at)); }, layout.corridorIds, id);
                 std::vector<std::int32_t> joined;
                 for (const CIntVector2& at : stretch) {
-                    for (const CIntVector2& next :
-                         {CIntVector2(at.x + 1, at.y), CIntVector2(at.x - 1, at.y), CIntVector2(at.x, at.y + 1),
-                          CIntVector2(at.x, at.y - 1)}) {
+                    for (const CIntVector2& next : SideNeighbours(at)) {
                         const std::int32_t room = Inside(next.x, next.y) ? layout.cells[Index(next.x, next.y)].roomId : -1;
                         if (room >= 0 && std::find(joined.begin(), joined.end(), room) == joined.end())
                             joined.push_back(room);
@@ -494,9 +491,7 @@ private:
 
         layout.exitRoom = -1;
         for (const CIntVector2& exit : layout.exitSlots) {
-            for (const CIntVector2& next :
-                 {CIntVector2(exit.x + 1, exit.y), CIntVector2(exit.x - 1, exit.y), CIntVector2(exit.x, exit.y + 1),
-                  CIntVector2(exit.x, exit.y - 1)}) {
+            for (const CIntVector2& next : SideNeighbours(exit)) {
                 if (layout.exitRoom < 0 && Inside(next.x, next.y) && layout.cells[Index(next.x, next.y)].roomId >= 0)
                     layout.exitRoom = layout.cells[Index(next.x, next.y)].roomId;
             }

@@ -107,10 +107,8 @@ std::size_t CellIndex(const SDungeonLayout& layout, std::int32_t x, std::int32_t
 
 bool Touches(const SDungeonLayout& layout, const CIntVector2& cell, std::int32_t room)
 {
-    const CIntVector2 around[] = {
-        {cell.x + 1, cell.y}, {cell.x - 1, cell.y}, {cell.x, cell.y + 1}, {cell.x, cell.y - 1}};
     const SDungeonGridView view = layout.GetView();
-    for (const CIntVector2& next : around) {
+    for (const CIntVector2& next : SideNeighbours(cell)) {
         const SDungeonCell* at = view.GetCell(next);
         if (at && at->roomId == room)
             return true;
@@ -150,13 +148,8 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
     std::vector<std::uint8_t> used(layout.cells.size(), 0);
     auto take = [&](const CIntVector2& cell) { used[CellIndex(layout, cell.x, cell.y)] = 1; };
     auto isUsed = [&](const CIntVector2& cell) { return used[CellIndex(layout, cell.x, cell.y)] != 0; };
-    auto add = [&](EDungeonPlacement kind, const char* set, std::uint32_t index, bool randomly,
-                   const CIntVector2& cell, const CComponentParamsMap& params) -> SDungeonPlacedEntity* {
-        std::int32_t zone = 0;
-        CHandle<CEntity> entity = Spawn(set, index, randomly, cell, params, zone);
-        take(cell);
-        if (!entity.IsValid())
-            return nullptr;
+    auto keep = [&](EDungeonPlacement kind, const CHandle<CEntity>& entity, const CIntVector2& cell,
+                    std::int32_t zone) -> SDungeonPlacedEntity* {
         SDungeonPlacedEntity entry;
         entry.kind = kind;
         entry.entity = entity;
@@ -164,6 +157,13 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
         entry.zone = zone;
         placed.push_back(std::move(entry));
         return &placed.back();
+    };
+    auto add = [&](EDungeonPlacement kind, const char* set, std::uint32_t index, bool randomly,
+                   const CIntVector2& cell, const CComponentParamsMap& params) -> SDungeonPlacedEntity* {
+        std::int32_t zone = 0;
+        CHandle<CEntity> entity = Spawn(set, index, randomly, cell, params, zone);
+        take(cell);
+        return entity.IsValid() ? keep(kind, entity, cell, zone) : nullptr;
     };
 
     for (const CIntVector2& spawn : layout.spawnCells)
@@ -267,12 +267,7 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
             std::fprintf(stderr, "dungeon: the mark '%c' names \"%.64s\", which cannot be spawned\n", mark.mark, name);
             continue;
         }
-        SDungeonPlacedEntity entry;
-        entry.kind = EDungeonPlacement::MARKED;
-        entry.entity = entity;
-        entry.cell = mark.cell;
-        entry.zone = zone;
-        placed.push_back(std::move(entry));
+        keep(EDungeonPlacement::MARKED, entity, mark.cell, zone);
     }
 
     const bool lock = (record.params.flags & SDungeonGenParams::kFlagLockUsables) != 0;
