@@ -12,6 +12,7 @@
 #include "tests/support/HeadlessWindow.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -39,8 +40,10 @@ inline Engine::CRasterizer* StartRecordingRasterizer()
     Platform::Gfx::SetSystemFactory([] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::Recording); });
     Engine::SRasterizerSettings settings;
     settings.window = &window;
-    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings))
+    if (!Engine::CreateRasterizer() || !Engine::GetRasterizer()->Init(settings)) {
+        std::fprintf(stderr, "no rasterizer: is the built content (DataCommon/) beside bin/, or FJT_DATA_ROOT set?\n");
         __builtin_trap();
+    }
     return Engine::GetRasterizer();
 }
 
