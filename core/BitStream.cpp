@@ -39,7 +39,10 @@ bool CBitWriter::WriteBits(std::uint32_t value, int count)
         const int offset = static_cast<int>(bitPosition % 8);
         const int take = left < 8 - offset ? left : 8 - offset;
         const std::uint32_t mask = ((1u << take) - 1u) << offset;
-        buffer[byte] = static_cast<std::uint8_t>((buffer[byte] & ~mask) | ((static_cast<std::uint32_t>(bits) << offset) & mask));
+        // A new byte starts from zero: its pad bits never carry what the
+        // buffer held before.
+        const std::uint32_t kept = offset == 0 ? 0u : buffer[byte] & ~mask;
+        buffer[byte] = static_cast<std::uint8_t>(kept | ((static_cast<std::uint32_t>(bits) << offset) & mask));
         bits >>= take;
         left -= take;
         bitPosition += static_cast<std::size_t>(take);

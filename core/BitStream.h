@@ -10,7 +10,8 @@ public:
     CBitWriter(std::uint8_t* buffer, std::size_t capacityBytes);
 
     // The low count bits of value, count 1 to 32. A write that does not fit,
-    // or a bad count, writes nothing and sets the overflow flag.
+    // or a bad count, writes nothing and sets the overflow flag. The bits of
+    // the last byte past GetBitsWritten() are zero, whatever the buffer held.
     bool WriteBits(std::uint32_t value, int count);
     bool WriteBool(bool value) { return WriteBits(value ? 1u : 0u, 1); }
 

@@ -39,7 +39,7 @@ constexpr const char* kModelPaths[2] = {"Models/Debris/ShardA.mdl", "Models/Debr
 
 Bytes ReadMade(const char* name)
 {
-    std::ifstream in(std::string(FJT_BINARY_DIR) + "/fuzz-seeds/made/" + name, std::ios::binary);
+    std::ifstream in(FuzzSupport::FindContentRoot() + "/fuzz-seeds/made/" + name, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty())
         std::abort(); // the seeds build makes them

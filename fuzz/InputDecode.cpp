@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SClientInputMessage message;
         if (ReadClientInput(data + at, length, message)) {
             Check(message.count <= SClientInputMessage::kMaxRecords);
-            std::uint8_t bytes[SClientInputMessage::kMaxBytes];
+            std::uint8_t bytes[SClientInputMessage::kMaxBytes] = {};
             const std::size_t written = WriteClientInput(message, bytes, sizeof bytes);
             Check(written > 0 && written <= length);
             SClientInputMessage again;

@@ -15,13 +15,15 @@
 #include "video/VideoDecoder.h"
 #include "video/VideoProtocol.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -30,13 +32,22 @@ struct SStubUser final : Audio::IVoiceUser {
     void OnVoiceLost(std::int32_t) override {}
 };
 
-// An in-memory file, opened again by path through /proc.
+// The pack's scratch file, in shared memory where there is some, else the
+// temporary folder; gone at exit.
+std::string gScratchPath;
+
 std::string ScratchPath(int& descriptor)
 {
-    descriptor = memfd_create("fuzz-film", 0);
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path parent =
+        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path(error);
+    gScratchPath = (parent / ("fjt-fuzz-film-" + std::to_string(::getpid()) + ".pak")).string();
+    descriptor = ::open(gScratchPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (descriptor < 0)
         std::abort();
-    return "/proc/self/fd/" + std::to_string(descriptor);
+    std::atexit([] { ::unlink(gScratchPath.c_str()); });
+    return gScratchPath;
 }
 
 // A pack of one stored entry holding the bytes.

@@ -565,7 +565,7 @@ void CClient::SendLink(std::int64_t nowNs)
     for (int i = 0; i < count; ++i)
         message.records[static_cast<std::size_t>(i)] =
             rings.inputs[static_cast<std::uint16_t>(firstUnacked + i) % SClientPredictionRings::kSlots];
-    std::uint8_t bytes[SClientInputMessage::kMaxBytes];
+    std::uint8_t bytes[SClientInputMessage::kMaxBytes] = {};
     const std::size_t size = count > 0 ? WriteClientInput(message, bytes, sizeof bytes) : 0;
     if (size > 0)
         connection.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), bytes, size);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -30,14 +31,14 @@ TEST(BitStream, ValuesOfMixedWidthsRoundTrip)
 
 TEST(BitStream, WriterOverflowWritesNothing)
 {
-    std::uint8_t buffer[3] = {0x2A, 0x2A, 0x2A};
+    std::uint8_t buffer[3] = {0xAA, 0xAA, 0xAA};
     CBitWriter writer(buffer, 2);
     ASSERT_TRUE(writer.WriteBits(0x7FFF, 15));
     EXPECT_FALSE(writer.WriteBits(3, 2));
     EXPECT_TRUE(writer.HasOverflowed());
     EXPECT_EQ(writer.GetBitsWritten(), 15u);
-    EXPECT_EQ(buffer[1], 0x7Fu); // the 16th bit kept its old value
-    EXPECT_EQ(buffer[2], 0x2Au);
+    EXPECT_EQ(buffer[1], 0x7Fu); // the 16th bit is a zero pad bit, not the old one
+    EXPECT_EQ(buffer[2], 0xAAu);
     // The last bit still fits; the flag stays.
     EXPECT_TRUE(writer.WriteBool(true));
     EXPECT_TRUE(writer.HasOverflowed());
@@ -50,6 +51,43 @@ TEST(BitStream, WriterOverflowWritesNothing)
 
     CBitWriter none(nullptr, 100);
     EXPECT_FALSE(none.WriteBits(1, 1));
+}
+
+TEST(BitStream, WrittenBytesDoNotDependOnWhatTheBufferHeld)
+{
+    // The same fields into a clean buffer, a dirty one and one reused after a
+    // longer record: the same bytes, pad bits of the last byte zero.
+    const auto write = [](std::uint8_t* buffer, std::size_t size) {
+        CBitWriter w(buffer, size);
+        w.WriteBits(0x5, 3);
+        w.WriteBool(true);
+        w.WriteBits(0x1ABC, 13);
+        w.WriteBits(0x3, 2);
+        return w.GetBytesWritten();
+    };
+    std::uint8_t clean[8] = {};
+    std::uint8_t dirty[8];
+    std::fill(dirty, dirty + sizeof dirty, std::uint8_t{0xFF});
+    std::uint8_t reused[8] = {};
+    {
+        CBitWriter longer(reused, sizeof reused);
+        for (int i = 0; i < 8; ++i)
+            longer.WriteBits(0xFF, 8);
+    }
+    const std::size_t size = write(clean, sizeof clean);
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(clean[2], 0x07u); // 19 bits: 5 pad bits of zero
+    EXPECT_EQ(write(dirty, sizeof dirty), size);
+    EXPECT_EQ(write(reused, sizeof reused), size);
+    EXPECT_TRUE(std::equal(clean, clean + size, dirty));
+    EXPECT_TRUE(std::equal(clean, clean + size, reused));
+
+    // Reset starts over the same way.
+    CBitWriter w(dirty, sizeof dirty);
+    w.WriteBits(0xFFFFFFFF, 32);
+    w.Reset();
+    w.WriteBits(1, 1);
+    EXPECT_EQ(dirty[0], 0x01u);
 }
 
 TEST(BitStream, ReaderPastTheEndGivesZeroAndStaysFailed)

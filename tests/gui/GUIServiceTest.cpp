@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,12 @@ struct SInitCase {
     int layouts;
     bool tooltip;
 };
+
+// Field by field: gtest would otherwise print the padding bytes as well.
+void PrintTo(const SInitCase& c, std::ostream* os)
+{
+    *os << "{font " << c.font << ", layouts " << c.layouts << ", tooltip " << c.tooltip << "}";
+}
 
 class GUIServiceInit : public TexturesTest::TextureManagerFixture, public testing::WithParamInterface<SInitCase> {
 protected:

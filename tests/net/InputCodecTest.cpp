@@ -74,6 +74,21 @@ TEST(ClientInputMessage, RoundTripsAndCodesOnlyChangedBytes)
     EXPECT_EQ(Write(same).size(), (56u + 96u + 15u * 12u + 7u) / 8u);
 }
 
+TEST(ClientInputMessage, ABufferThatHeldOtherBytesGivesTheSameMessage)
+{
+    // 332 bits: the last byte ends in four pad bits, which must be zero
+    // rather than what the buffer held (on the client, its stack).
+    SClientInputMessage m = Message(3, 70, 16);
+    for (SPlayerInput& record : m.records)
+        record = Input(9);
+    const std::vector<std::uint8_t> clean = Write(m);
+    ASSERT_EQ(clean.size(), 42u);
+    EXPECT_EQ(clean.back() >> 4, 0);
+    std::vector<std::uint8_t> dirty(SClientInputMessage::kMaxBytes, 0xFF);
+    dirty.resize(WriteClientInput(m, dirty.data(), dirty.size()));
+    EXPECT_EQ(dirty, clean);
+}
+
 TEST(ClientInputMessage, RefusesBadCountsCutAndOverlongBodies)
 {
     const SClientInputMessage seventeen = Message(0, 0, 17);

@@ -42,8 +42,8 @@ public:
 
 template <class Record> bool SameRecord(const Record& a, const Record& b)
 {
-    std::uint8_t left[Record::kSize];
-    std::uint8_t right[Record::kSize];
+    std::uint8_t left[Record::kSize] = {};
+    std::uint8_t right[Record::kSize] = {};
     a.Write(left);
     b.Write(right);
     return std::equal(left, left + sizeof left, right);
@@ -129,8 +129,8 @@ protected:
             SCOPED_TRACE(tick);
             EXPECT_EQ(decoded->GetAckInput(), built->GetAckInput());
             EXPECT_EQ(decoded->GetInputEpoch(), built->GetInputEpoch());
-            std::uint8_t a[SSnapshotHeader::kSize];
-            std::uint8_t b[SSnapshotHeader::kSize];
+            std::uint8_t a[SSnapshotHeader::kSize] = {};
+            std::uint8_t b[SSnapshotHeader::kSize] = {};
             decoded->GetWorldHeader().Write(a);
             built->GetWorldHeader().Write(b);
             EXPECT_TRUE(std::equal(a, a + sizeof a, b));
@@ -334,7 +334,7 @@ TEST(ServerClientInput, AJoinedSlotTakesAWholeMessageAndRefusesTheRest)
     message.count = 2;
     message.records[0] = Buttons(1);
     message.records[1] = Buttons(2);
-    std::uint8_t bytes[SClientInputMessage::kMaxBytes];
+    std::uint8_t bytes[SClientInputMessage::kMaxBytes] = {};
     const std::size_t size = WriteClientInput(message, bytes, sizeof bytes);
     ASSERT_GT(size, 0u);
     const std::uint8_t wireId = GetWireId(ENetMessage::CLIENT_INPUT);

@@ -278,6 +278,56 @@ TEST(SnapshotCodec, UnchangedEntitiesCostNothing)
     EXPECT_EQ(bits[0], bits[1]);
 }
 
+TEST(SnapshotCodec, TheSameSnapshotGivesTheSameBytesWhateverWasCodedBefore)
+{
+    // Short snapshots coded by a fresh encoder, again by it, and by one that
+    // first coded a long snapshot of busy records: byte for byte the same,
+    // and the pad bits after the last field zero.
+    std::mt19937 rng(11);
+    CSnapshot busy;
+    busy.Reset(7, 1, 0, 0);
+    for (std::uint16_t id = 0; id < 200; ++id) {
+        SNetEntityState s = State(static_cast<std::uint16_t>(rng() % 50), static_cast<std::int16_t>(rng()),
+                                  static_cast<std::int16_t>(rng()));
+        s.health = rng();
+        s.word12 = rng() | 0x80808080u;
+        s.yaw = static_cast<std::uint16_t>(rng());
+        busy.AddEntityState(id, s, 1);
+    }
+    busy.SetComplete(true);
+    int padded = 0;
+    for (std::uint16_t count = 0; count < 8; ++count) {
+        SCOPED_TRACE(count);
+        CSnapshot small;
+        small.Reset(9, 2, 0, 0);
+        for (std::uint16_t id = 0; id < count; ++id)
+            small.AddEntityState(static_cast<std::uint16_t>(id * 5), State(3, static_cast<std::int16_t>(id)), 2);
+        small.SetComplete(true);
+        const Ids none;
+        CSnapshotEncoder fresh;
+        CSnapshotEncoder reused;
+        std::vector<std::uint8_t> first, again, afterBusy, scrap;
+        SSnapshotEncodeStats stats;
+        CSnapshot copy = small;
+        fresh.Encode(copy, nullptr, none, none, first, &stats);
+        copy = small;
+        fresh.Encode(copy, nullptr, none, none, again);
+        CSnapshot busyCopy = busy;
+        reused.Encode(busyCopy, nullptr, none, none, scrap);
+        ASSERT_GT(scrap.size(), first.size());
+        copy = small;
+        reused.Encode(copy, nullptr, none, none, afterBusy);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(afterBusy, first);
+        if (const std::size_t used = stats.bits % 8) {
+            ++padded;
+            EXPECT_EQ(first.back() >> used, 0) << "pad bits";
+        }
+    }
+    EXPECT_GT(padded, 0) << "no case ends inside a byte";
+}
+
 TEST(SnapshotCodec, BaseSelectionFallsBackToFull)
 {
     CServerHistory server;

@@ -8,6 +8,27 @@
 #include <cstddef>
 #include <cstdint>
 
+// Whether the global new lands in the manager's pools. Under valgrind the
+// tool's own allocator stands in for the global new and delete (unless it
+// runs with --soname-synonyms=somalloc=nouserintercepts), and what a test of
+// the manager's global new checks does not run at all.
+inline bool GlobalNewIsTheManagers()
+{
+    static const bool pooled = [] {
+        if (!CreateMemoryManager())
+            return false;
+        void* probe = ::operator new(24);
+        const bool inPool = GetMemoryManager()->GetBlockSize(probe) == CMemoryManager::kPoolItemSizes[0];
+        ::operator delete(probe);
+        DestroyMemoryManager();
+        return inPool;
+    }();
+    return pooled;
+}
+
+inline constexpr const char* kNotTheManagersNew =
+    "the global new and delete are not the manager's here (valgrind puts its own in their place)";
+
 inline void* TakeGlobalBlock(std::size_t size)
 {
 #if FJT_GLOBAL_NEW

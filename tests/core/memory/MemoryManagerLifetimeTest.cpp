@@ -1,5 +1,6 @@
 // The global manager as the game runs it: late releases after it is gone, and
 // requests it cannot serve.
+#include "GlobalBlocks.h"
 #include "core/memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ namespace {
 // destructors) may be released afterwards, however many managers came and went.
 TEST(MemoryManagerGlobal, LateReleasesAfterManyManagerLifetimesAreHarmless)
 {
+    if (!GlobalNewIsTheManagers())
+        GTEST_SKIP() << kNotTheManagersNew;
     constexpr int kLifetimes = 70;
     constexpr int kSurvivors = 3;
     const std::uint32_t retiredBefore = GetRetiredPoolBlockCount(); // earlier tests in this process may leave some
@@ -57,6 +60,8 @@ TEST(MemoryManagerGlobal, LateReleasesAfterManyManagerLifetimesAreHarmless)
 // from the heap; the sanitizer would see a write past a truncated block.
 TEST(MemoryManagerGlobal, RequestsAbove4GiBAreServedWhole)
 {
+    if (!GlobalNewIsTheManagers())
+        GTEST_SKIP() << kNotTheManagersNew;
     constexpr std::size_t kSize = (std::size_t(1) << 32) + 64;
     ASSERT_TRUE(CreateMemoryManager());
     auto* bytes = static_cast<std::uint8_t*>(::operator new(kSize, std::nothrow));
@@ -81,6 +86,8 @@ void GiveUpOnMemory()
 
 TEST(MemoryManagerGlobalDeathTest, OutOfMemoryReturnsNullOrStopsAfterTheNewHandler)
 {
+    if (!GlobalNewIsTheManagers())
+        GTEST_SKIP() << kNotTheManagersNew;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr std::size_t kImpossible = std::size_t(1) << 50;
     ASSERT_TRUE(CreateMemoryManager());

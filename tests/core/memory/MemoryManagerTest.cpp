@@ -1,3 +1,4 @@
+#include "GlobalBlocks.h"
 #include "core/memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,8 @@ TEST_F(MemoryManagerTest, UsageCountersKeepThePeak)
 
 TEST(MemoryManagerGlobal, NewAndDeleteRouteThroughTheManagerWhileItExists)
 {
+    if (!GlobalNewIsTheManagers())
+        GTEST_SKIP() << kNotTheManagersNew;
     ASSERT_FALSE(IsMemoryManagerReady());
     auto* early = new std::uint64_t[4]; // from the heap: no manager yet
     std::vector<int, CContainerAllocator<int>> earlyContainer(100, 7); // the fallback, not a crash

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct SOwnerCase {
     std::size_t toFirst;  // contacts the first owner is told of
     std::size_t toSecond;
 };
+
+// By name: gtest would otherwise print the padding bytes as well.
+void PrintTo(const SOwnerCase& c, std::ostream* os) { *os << c.what; }
 
 class PhysicContactOwners : public PhysicsFixture, public ::testing::WithParamInterface<SOwnerCase> {};
 
