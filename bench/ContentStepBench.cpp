@@ -34,6 +34,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -331,20 +332,16 @@ void PlainArrays(benchmark::State& state, std::size_t index)
 
 void Register()
 {
+    using Run = void (*)(benchmark::State&, std::size_t);
+    const std::pair<const char*, Run> runs[] = {
+        {"BM_WorldUpdate", WorldUpdate}, {"BM_Phases", Phases}, {"BM_LibraryStep", LibraryStep},
+        {"BM_PlainArrays", PlainArrays}};
     for (std::size_t i = 0; i < kSetupCount; ++i) {
-        const std::string name = "/" + std::to_string(kSetups[i].players) + "p_" + std::to_string(kSetups[i].entities);
-        benchmark::RegisterBenchmark(("BM_WorldUpdate" + name).c_str(), WorldUpdate, i)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Phases" + name).c_str(), Phases, i)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_LibraryStep" + name).c_str(), LibraryStep, i)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_PlainArrays" + name).c_str(), PlainArrays, i)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        for (const auto& [label, run] : runs) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "%s/%dp_%d", label, kSetups[i].players, kSetups[i].entities);
+            benchmark::RegisterBenchmark(name, run, i)->UseManualTime()->Unit(benchmark::kMillisecond);
+        }
     }
 }
 
