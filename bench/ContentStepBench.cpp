@@ -244,8 +244,8 @@ void WorldUpdate(benchmark::State& state, std::size_t index)
     state.counters["entities"] = static_cast<double>(World().GetEntityManager()->GetEntityCount());
 }
 
-// CWorld::Update's unpaused steps in its order, each timed; the world's
-// later steps (level, quests, match) run untimed.
+// CWorld::Update's unpaused steps in its order, the three phases timed; the
+// world's later steps (level, quests, match, zones) are left out of these ticks.
 void Phases(benchmark::State& state, std::size_t index)
 {
     if (!UseWorld(index)) {
