@@ -1,13 +1,15 @@
-// The server step on the shipped content: four players who cannot die and
-// 300 active entities of the content set (grunts, archers, behaviour-tree and
+// The server step on the shipped content: players who cannot die and active
+// entities of the content set (grunts, archers, behaviour-tree and
 // action-tree enemies, and drops on the floor; the ranged ones add their
-// projectiles) in a generated dungeon, CWorld::Update per 1/30 s tick. Beside
-// it, in the same run: the physics library's own step of the same bodies, and
-// the enemies' arithmetic over plain arrays. The players stand still and the
-// entities start around them, in their view, so that every one is updated.
+// projectiles) in a generated dungeon, CWorld::Update per 1/30 s tick, timed
+// by the thread's CPU clock: 4 players with 300, 600 and 1,000 entities and 8
+// players with 300. Beside each: the same tick run phase by phase (physics,
+// entity update, post-update), the physics library's own step of the same
+// bodies, and the enemies' arithmetic over plain arrays. The players stand
+// still and the entities start around them, as densely whatever their count,
+// in their view, so that every one is updated.
 #include "bench/support/PlainEnemyLoop.h"
 #include "bench/support/ShippedDungeon.h"
-#include "bench/support/Timing.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/combat/ComponentPhysic.h"
@@ -15,26 +17,42 @@
 #include "game/world/EntityManager.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
+#include "game/rules/DropManager.h"
 #include "game/world/World.h"
+#include "game/world/WorldEventScript.h"
 #include "game/world/physics/PhysicBody.h"
+#include "game/world/physics/PhysicDispatcher.h"
 #include "game/world/physics/PhysicWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kPlayers = 4;
-constexpr int kEntities = 300;
 constexpr float kTick = 1.0f / 30.0f;
+// 75 entities a player within this radius; more spread wider, as densely.
 constexpr float kSpawnRadius = 9.0f;
+constexpr int kEntitiesPerRadius = 75;
 constexpr double kGoalMs = 2.0;
+constexpr double kGoalLibraryRatio = 1.5;
+constexpr double kGoalGrowth = 3.5;
+
+struct SSetup {
+    int players;
+    int entities;
+};
+constexpr SSetup kSetups[] = {{4, 300}, {4, 600}, {4, 1000}, {8, 300}};
+constexpr std::size_t kSetupCount = std::size(kSetups);
 
 // The mix, one of each in turn; the drops lie where they fell.
 struct SKind {
@@ -50,129 +68,50 @@ constexpr SKind kMix[] = {
     {"GOLD", false, 0.0f, 0.0f},
 };
 
-Bench::CShippedDungeon& Dungeon()
+// Seconds of CPU this thread spent on the work: what the server's own thread pays.
+template <typename Work> double ThreadSeconds(Work&& work)
 {
-    static Bench::CShippedDungeon dungeon("content");
-    return dungeon;
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
-CWorld& World() { return Dungeon().world; }
 
-struct SBench {
-    Bench::CPlainEnemyLoop enemies;
-    double worldMs = 0.0;
-    double bulletMs = 0.0;
+struct SFigures {
+    double tickMs = 0.0;
+    double physicsMs = 0.0;
+    double updateMs = 0.0;
+    double postMs = 0.0;
+    double libraryMs = 0.0;
     double plainMs = 0.0;
+    std::size_t entities = 0;
+    int updated = 0;
+    int enemies = 0;
+    int projectiles = 0;
+    int objects = 0;     // in the dynamics world
+    int hitObjects = 0;  // in the hit volumes' world
+    int pairs = 0;       // the dynamics world's broadphase pairs
+    int touching = 0;    // its manifolds with a contact point
+    bool built = false;
 };
 
-SBench& Shared()
+// One live world at a time: the file system under it is global.
+struct SLive {
+    std::unique_ptr<Bench::CShippedDungeon> dungeon;
+    Bench::CPlainEnemyLoop enemies;
+    std::size_t setup = kSetupCount;
+    SFigures figures[kSetupCount];
+};
+
+SLive& Live()
 {
-    static SBench bench;
-    return bench;
+    static SLive live;
+    return live;
 }
 
-double MeanMs(const benchmark::State& state, double seconds)
-{
-    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    return seconds / n * 1e3;
-}
-
-void BM_WorldUpdate(benchmark::State& state)
-{
-    double timed = 0.0;
-    for (auto _ : state) {
-        const double seconds = Bench::Seconds([&] { World().Update(kTick); });
-        timed += seconds;
-        state.SetIterationTime(seconds);
-    }
-    Shared().worldMs = MeanMs(state, timed);
-    state.counters["step_ms"] = Shared().worldMs;
-    state.counters["entities"] = static_cast<double>(World().GetEntityManager()->GetEntityCount());
-}
-BENCHMARK(BM_WorldUpdate)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The same bodies in the same library world, stepped by the library alone:
-// each round the world's own tick (not timed) leaves the bodies moving as the
-// game moves them, and the library then steps them with the world's sub-steps
-// and without the game's contact pass.
-void BM_LibraryStep(benchmark::State& state)
-{
-    btDiscreteDynamicsWorld* dynamics = World().GetPhysicWorld()->GetDynamicsWorld();
-    double timed = 0.0;
-    for (auto _ : state) {
-        World().Update(kTick);
-        dynamics->setInternalTickCallback(nullptr);
-        const double seconds = Bench::Seconds([&] { dynamics->stepSimulation(kTick, 2, 1.0f / 60.0f); });
-        timed += seconds;
-        state.SetIterationTime(seconds);
-    }
-    Shared().bulletMs = MeanMs(state, timed);
-    state.counters["step_ms"] = Shared().bulletMs;
-}
-BENCHMARK(BM_LibraryStep)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_PlainArrays(benchmark::State& state)
-{
-    Bench::CPlainEnemyLoop& loop = Shared().enemies;
-    std::vector<CVector3> players(kPlayers);
-    double timed = 0.0;
-    int attacks = 0;
-    for (auto _ : state) {
-        Bench::ReadAvatarPositions(World(), players);
-        loop.Capture();
-        const double seconds = Bench::Seconds([&] { attacks += loop.Step(players, kTick); });
-        timed += seconds;
-        state.SetIterationTime(seconds);
-    }
-    benchmark::DoNotOptimize(attacks);
-    Shared().plainMs = MeanMs(state, timed);
-    state.counters["step_ms"] = Shared().plainMs;
-}
-BENCHMARK(BM_PlainArrays)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-bool StartWorld()
-{
-    if (!Dungeon().Start(kPlayers))
-        return false;
-    // The free cells around each player.
-    std::vector<std::vector<CVector3>> around(kPlayers);
-    for (int slot = 0; slot < kPlayers; ++slot) {
-        const CPlayer* player = World().GetPlayerManager()->GetPlayerInSlot(static_cast<std::uint32_t>(slot));
-        const CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
-        for (const CVector3& cell : Dungeon().free)
-            if (avatar && (cell - avatar->GetPosition()).Length() <= kSpawnRadius)
-                around[static_cast<std::size_t>(slot)].push_back(cell);
-        if (around[static_cast<std::size_t>(slot)].empty())
-            return false;
-    }
-    CEntityManager& entities = *World().GetEntityManager();
-    for (int i = 0; i < kEntities; ++i) {
-        const SKind& kind = kMix[static_cast<std::size_t>(i) % std::size(kMix)];
-        const std::vector<CVector3>& cells = around[static_cast<std::size_t>(i % kPlayers)];
-        const CVector3 at = cells[(Dungeon().random.Next() * 32768u + Dungeon().random.Next()) % cells.size()];
-        const CHandle<CEntity> made = entities.SpawnEntityWithDefaultTeam(kind.archetype, at, {}, {}, -1,
-                                                                          CComponentParamsMap(), 0, false, 0, 0);
-        CEntity* entity = made.Get();
-        if (entity == nullptr) {
-            std::fprintf(stderr, "%s (entity %d) was not made\n", kind.archetype, i);
-            return false;
-        }
-        if (!kind.enemy)
-            continue;
-        if (auto* basic = dynamic_cast<CComponentBrainBasicEnemy*>(entity->GetComponent(COMPONENT_BRAIN)))
-            basic->SetMode(CComponentBrainBasicEnemy::kAwake);
-        auto* physic = dynamic_cast<CComponentPhysic*>(entity->GetComponent(COMPONENT_PHYSIC));
-        if (physic == nullptr || physic->GetBody() == nullptr) {
-            std::fprintf(stderr, "%s (entity %d) has no body\n", kind.archetype, i);
-            return false;
-        }
-        Shared().enemies.Add({made, physic->GetBody()->GetRigidBody(), kind.speed, kind.reach, 1.0f});
-    }
-    // A second of fighting first, so that every brain has its target and
-    // the first shots are in the air.
-    for (int i = 0; i < 30; ++i)
-        World().Update(kTick);
-    return true;
-}
+CWorld& World() { return Live().dungeon->world; }
 
 // Those whose name starts so; with an empty prefix, those the world updates.
 int Count(const std::string& prefix)
@@ -189,27 +128,262 @@ int Count(const std::string& prefix)
     return count;
 }
 
+void StopWorld()
+{
+    SLive& live = Live();
+    if (live.dungeon && live.setup < kSetupCount) {
+        SFigures& figures = live.figures[live.setup];
+        figures.entities = World().GetEntityManager()->GetEntityCount();
+        figures.updated = Count("");
+        figures.enemies = Count("ENEMY_");
+        figures.projectiles = Count("PROJ_");
+        CPhysicWorld& physics = *World().GetPhysicWorld();
+        btDiscreteDynamicsWorld* dynamics = physics.GetDynamicsWorld();
+        figures.objects = dynamics->getNumCollisionObjects();
+        figures.hitObjects = static_cast<int>(physics.GetHitVolumeObjectCount());
+        figures.pairs = dynamics->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
+        btDispatcher* dispatcher = dynamics->getDispatcher();
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+            figures.touching += dispatcher->getManifoldByIndexInternal(i)->getNumContacts() > 0;
+    }
+    live.enemies.Clear();
+    if (live.dungeon)
+        live.dungeon->Stop();
+    live.dungeon.reset();
+    live.setup = kSetupCount;
+}
+
+bool StartWorld(std::size_t index)
+{
+    const SSetup& setup = kSetups[index];
+    SLive& live = Live();
+    live.dungeon = std::make_unique<Bench::CShippedDungeon>("content");
+    live.setup = index;
+    Bench::CShippedDungeon& dungeon = *live.dungeon;
+    if (!dungeon.Start(setup.players))
+        return false;
+    const float perPlayer = static_cast<float>(setup.entities) / static_cast<float>(setup.players);
+    const float radius = kSpawnRadius * std::sqrt(std::max(perPlayer / kEntitiesPerRadius, 1.0f));
+    // The free cells around each player.
+    std::vector<std::vector<CVector3>> around(static_cast<std::size_t>(setup.players));
+    for (int slot = 0; slot < setup.players; ++slot) {
+        const CPlayer* player = World().GetPlayerManager()->GetPlayerInSlot(static_cast<std::uint32_t>(slot));
+        const CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr;
+        for (const CVector3& cell : dungeon.free)
+            if (avatar && (cell - avatar->GetPosition()).Length() <= radius)
+                around[static_cast<std::size_t>(slot)].push_back(cell);
+        if (around[static_cast<std::size_t>(slot)].empty())
+            return false;
+    }
+    CEntityManager& entities = *World().GetEntityManager();
+    for (int i = 0; i < setup.entities; ++i) {
+        const SKind& kind = kMix[static_cast<std::size_t>(i) % std::size(kMix)];
+        const std::vector<CVector3>& cells = around[static_cast<std::size_t>(i % setup.players)];
+        const CVector3 at = cells[(dungeon.random.Next() * 32768u + dungeon.random.Next()) % cells.size()];
+        const CHandle<CEntity> made = entities.SpawnEntityWithDefaultTeam(kind.archetype, at, {}, {}, -1,
+                                                                          CComponentParamsMap(), 0, false, 0, 0);
+        CEntity* entity = made.Get();
+        if (entity == nullptr) {
+            std::fprintf(stderr, "%s (entity %d) was not made\n", kind.archetype, i);
+            return false;
+        }
+        if (!kind.enemy)
+            continue;
+        if (auto* basic = dynamic_cast<CComponentBrainBasicEnemy*>(entity->GetComponent(COMPONENT_BRAIN)))
+            basic->SetMode(CComponentBrainBasicEnemy::kAwake);
+        auto* physic = dynamic_cast<CComponentPhysic*>(entity->GetComponent(COMPONENT_PHYSIC));
+        if (physic == nullptr || physic->GetBody() == nullptr) {
+            std::fprintf(stderr, "%s (entity %d) has no body\n", kind.archetype, i);
+            return false;
+        }
+        live.enemies.Add({made, physic->GetBody()->GetRigidBody(), kind.speed, kind.reach, 1.0f});
+    }
+    // A second of fighting first, so that every brain has its target and
+    // the first shots are in the air.
+    for (int i = 0; i < 30; ++i)
+        World().Update(kTick);
+    live.figures[index].built = true;
+    return true;
+}
+
+// The world of the setup, built on its first benchmark.
+bool UseWorld(std::size_t index)
+{
+    if (Live().setup == index)
+        return true;
+    StopWorld();
+    if (StartWorld(index))
+        return true;
+    std::fprintf(stderr, "the world of %d players and %d entities did not build\n", kSetups[index].players,
+                 kSetups[index].entities);
+    StopWorld();
+    return false;
+}
+
+double MeanMs(const benchmark::State& state, double seconds)
+{
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    return seconds / n * 1e3;
+}
+
+void WorldUpdate(benchmark::State& state, std::size_t index)
+{
+    if (!UseWorld(index)) {
+        state.SkipWithError("the world did not build");
+        return;
+    }
+    double timed = 0.0;
+    for (auto _ : state) {
+        const double seconds = ThreadSeconds([] { World().Update(kTick); });
+        timed += seconds;
+        state.SetIterationTime(seconds);
+    }
+    SFigures& figures = Live().figures[index];
+    figures.tickMs = MeanMs(state, timed);
+    state.counters["step_ms"] = figures.tickMs;
+    state.counters["entities"] = static_cast<double>(World().GetEntityManager()->GetEntityCount());
+}
+
+// CWorld::Update's unpaused steps in its order, the three phases timed; the
+// world's later steps (level, quests, match, zones) are left out of these ticks.
+void Phases(benchmark::State& state, std::size_t index)
+{
+    if (!UseWorld(index)) {
+        state.SkipWithError("the world did not build");
+        return;
+    }
+    CWorld& world = World();
+    CEntityManager& entities = *world.GetEntityManager();
+    double physics = 0.0;
+    double update = 0.0;
+    double post = 0.0;
+    for (auto _ : state) {
+        world.GetPlayerManager()->Update(kTick);
+        physics += ThreadSeconds([&] { world.GetPhysicWorld()->Step(kTick, false, true, CPhysicWorld::kEveryEntity); });
+        update += ThreadSeconds([&] { entities.Update(kTick); });
+        post += ThreadSeconds([&] {
+            entities.PostUpdate();
+            entities.RecordTick();
+            entities.FlushPendingDestructions();
+        });
+        world.GetEventScript()->Update(kTick);
+        world.GetDropManager()->Update(kTick);
+        state.SetIterationTime(physics + update + post);
+    }
+    SFigures& figures = Live().figures[index];
+    figures.physicsMs = MeanMs(state, physics);
+    figures.updateMs = MeanMs(state, update);
+    figures.postMs = MeanMs(state, post);
+    state.counters["physics_ms"] = figures.physicsMs;
+    state.counters["update_ms"] = figures.updateMs;
+    state.counters["post_ms"] = figures.postMs;
+}
+
+// The same bodies in the same library world, stepped by the library alone:
+// each round the world's own tick (not timed) leaves the bodies moving as the
+// game moves them, and the library then steps them with the world's sub-steps,
+// without the game's contact pass and without the hit volumes' world.
+void LibraryStep(benchmark::State& state, std::size_t index)
+{
+    if (!UseWorld(index)) {
+        state.SkipWithError("the world did not build");
+        return;
+    }
+    CPhysicWorld& physics = *World().GetPhysicWorld();
+    btDiscreteDynamicsWorld* dynamics = physics.GetDynamicsWorld();
+    auto* dispatcher = static_cast<CPhysicDispatcher*>(physics.GetDispatcher());
+    double timed = 0.0;
+    for (auto _ : state) {
+        World().Update(kTick);
+        dynamics->setInternalTickCallback(nullptr);
+        dispatcher->SetFollower(nullptr);
+        const double seconds = ThreadSeconds([&] { dynamics->stepSimulation(kTick, 2, 1.0f / 60.0f); });
+        dispatcher->SetFollower(&physics);
+        timed += seconds;
+        state.SetIterationTime(seconds);
+    }
+    SFigures& figures = Live().figures[index];
+    figures.libraryMs = MeanMs(state, timed);
+    state.counters["step_ms"] = figures.libraryMs;
+}
+
+void PlainArrays(benchmark::State& state, std::size_t index)
+{
+    if (!UseWorld(index)) {
+        state.SkipWithError("the world did not build");
+        return;
+    }
+    Bench::CPlainEnemyLoop& loop = Live().enemies;
+    std::vector<CVector3> players(static_cast<std::size_t>(kSetups[index].players));
+    double timed = 0.0;
+    int attacks = 0;
+    for (auto _ : state) {
+        Bench::ReadAvatarPositions(World(), players);
+        loop.Capture();
+        const double seconds = ThreadSeconds([&] { attacks += loop.Step(players, kTick); });
+        timed += seconds;
+        state.SetIterationTime(seconds);
+    }
+    benchmark::DoNotOptimize(attacks);
+    SFigures& figures = Live().figures[index];
+    figures.plainMs = MeanMs(state, timed);
+    state.counters["step_ms"] = figures.plainMs;
+}
+
+void Register()
+{
+    using Run = void (*)(benchmark::State&, std::size_t);
+    const std::pair<const char*, Run> runs[] = {
+        {"BM_WorldUpdate", WorldUpdate}, {"BM_Phases", Phases}, {"BM_LibraryStep", LibraryStep},
+        {"BM_PlainArrays", PlainArrays}};
+    for (std::size_t i = 0; i < kSetupCount; ++i) {
+        for (const auto& [label, run] : runs) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "%s/%dp_%d", label, kSetups[i].players, kSetups[i].entities);
+            benchmark::RegisterBenchmark(name, run, i)->UseManualTime()->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
+
+void Report()
+{
+    const SLive& live = Live();
+    std::printf("\nPer tick, thread CPU (ms): players x entities | tick | physics, update, post-update | "
+                "library step | tick / library | plain arrays | after the run\n");
+    for (std::size_t i = 0; i < kSetupCount; ++i) {
+        const SFigures& f = live.figures[i];
+        if (!f.built)
+            continue;
+        std::printf("  %d x %4d | %6.3f | %6.3f, %6.3f, %6.3f | %6.3f | %4.2f | %6.3f | %zu entities, %d updated, "
+                    "%d enemies, %d projectiles; %d bodies in the dynamics, %d in the hit volumes' world, "
+                    "%d pairs, %d touching\n",
+                    kSetups[i].players, kSetups[i].entities, f.tickMs, f.physicsMs, f.updateMs, f.postMs, f.libraryMs,
+                    f.libraryMs > 0 ? f.tickMs / f.libraryMs : 0.0, f.plainMs, f.entities, f.updated, f.enemies,
+                    f.projectiles, f.objects, f.hitObjects, f.pairs, f.touching);
+    }
+    const SFigures& base = live.figures[0];
+    const SFigures& large = live.figures[2];
+    if (base.built && base.tickMs > 0) {
+        const double ratio = base.libraryMs > 0 ? base.tickMs / base.libraryMs : 0.0;
+        std::printf("Goal, 4 x 300: %.3f ms a tick (at most %.1f: %s), %.2f x the library (at most %.1f: %s)\n",
+                    base.tickMs, kGoalMs, Verdict(base.tickMs <= kGoalMs), ratio, kGoalLibraryRatio,
+                    Verdict(ratio > 0 && ratio <= kGoalLibraryRatio));
+        if (large.built)
+            std::printf("Goal, 1,000 / 300 entities: %.2f x (at most %.1f: %s)\n", large.tickMs / base.tickMs,
+                        kGoalGrowth, Verdict(large.tickMs / base.tickMs <= kGoalGrowth));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!StartWorld()) {
-        std::fprintf(stderr, "the benchmark's world did not build\n");
-        Shared().enemies.Clear();
-        Dungeon().Stop();
-        return 1;
-    }
+    Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const SBench& bench = Shared();
-    std::printf("In the world after the run: %zu entities, %d of them updated; %d enemies, %d projectiles\n",
-                World().GetEntityManager()->GetEntityCount(), Count(""), Count("ENEMY_"), Count("PROJ_"));
-    std::printf("Per step: world %.3f ms (goal %.1f ms), library step %.3f ms, plain arrays %.3f ms; "
-                "world / library %.1f (goal 2), world / plain %.1f\n",
-                bench.worldMs, kGoalMs, bench.bulletMs, bench.plainMs,
-                bench.bulletMs > 0 ? bench.worldMs / bench.bulletMs : 0.0,
-                bench.plainMs > 0 ? bench.worldMs / bench.plainMs : 0.0);
-    Shared().enemies.Clear();
-    Dungeon().Stop();
+    StopWorld();
+    Report();
     return 0;
 }

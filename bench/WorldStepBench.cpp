@@ -1,8 +1,10 @@
-// The server world's tick: four players and 300 always-updated entities with
-// capsule bodies moving in a walled room, CWorld::Update per 1/30 s beside
-// the physics library's own step of the same bodies in a plain world (same
-// broadphase and solver); and the client states for four clients beside
-// copying the same snapshots.
+// Leaves out every game component and the shipped content (a bench-only physics
+// class, definitions that read no keys): not the game's server step, which is
+// bench/ContentStepBench. The world's tick: four players and 300
+// always-updated entities with capsule bodies moving in a walled room,
+// CWorld::Update per 1/30 s beside the physics library's own step of the same
+// bodies in a plain world (same broadphase and solver); and the client states
+// for four clients beside copying the same snapshots.
 #include "bench/support/ChurnWorld.h"
 #include "bench/support/RatioReporter.h"
 #include "game/session/Snapshot.h"
@@ -300,8 +302,8 @@ int main(int argc, char** argv)
     const double plain = reporter.TimePerItem("BM_PlainLibraryStep", 1e3);
     const double write = reporter.TimePerItem("BM_WriteClientStates", 1e3);
     const double copy = reporter.TimePerItem("BM_CopySnapshots", 1e3);
-    std::printf("server step, 4 players and %d bodies: world %.3f ms (goal 2), library alone %.3f ms, "
-                "world / library %.2f (goal 2)\n",
+    std::printf("world tick without the game's components (not the server step: see bench_ContentStepBench), "
+                "4 players and %d bodies: world %.3f ms, library alone %.3f ms, world / library %.2f\n",
                 kActors, update, plain, plain > 0 ? update / plain : 0.0);
     std::printf("client states for %d clients: %.3f ms, copying them %.3f ms, ratio %.2f\n", kClients, write, copy,
                 copy > 0 ? write / copy : 0.0);

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <unordered_map>
 
 using namespace ComponentKeys;
 
@@ -549,8 +550,86 @@ void CComponentBrain::FindTargetByName(CHandle<CEntity>& out, const std::string&
         out = self->GetParentHandle();
 }
 
+namespace {
+
+// The brain's own questions, in the order they are asked.
+enum EBrainCondition : std::int32_t {
+    CONDITION_HEALTH_PERCENT,
+    CONDITION_TARGET_HEALTH_PERCENT,
+    CONDITION_DIST_TO_FOE,
+    CONDITION_DIST_TO_OWNER,
+    CONDITION_DIST_TO_FRIEND,
+    CONDITION_DIST_TO_TARGET,
+    CONDITION_IN_SHOT_LINE,
+    CONDITION_BEING_HIT,
+    CONDITION_FOE_AT_SIGHT,
+    CONDITION_TARGET_AT_SIGHT,
+    CONDITION_HAS_TARGET,
+    CONDITION_HAS_OWNER,
+    CONDITION_SPAWNED_ENTITIES,
+    CONDITION_SPAWNED_ENEMIES,
+    CONDITION_ORBIT_ENTITIES,
+    CONDITION_NON_ORBIT_ENTITIES,
+    CONDITION_ELAPSED,
+    CONDITION_GRAVITY_MOD,
+    CONDITION_CAN_MOVE_STRAIGHT_TO_TARGET,
+    CONDITION_COUNT,
+};
+
+const char* const kConditionNames[CONDITION_COUNT] = {
+    "HEALTH_PERCENT",
+    "TARGET_HEALTH_PERCENT",
+    "DIST_TO_FOE",
+    "DIST_TO_OWNER",
+    "DIST_TO_FRIEND",
+    "DIST_TO_TARGET",
+    "IN_SHOT_LINE",
+    "BEING_HIT",
+    "FOE_AT_SIGHT",
+    "TARGET_AT_SIGHT",
+    "HAS_TARGET",
+    "HAS_OWNER",
+    "SPAWNED_ENTITIES",
+    "SPAWNED_ENEMIES",
+    "ORBIT_ENTITIES",
+    "NON_ORBIT_ENTITIES",
+    "ELAPSED",
+    "GRAVITY_MOD",
+    "CAN_MOVE_STRAIGHT_TO_TARGET",
+};
+
+} // namespace
+
+CComponentBrain::SCondition CComponentBrain::ResolveCondition(const std::string& name)
+{
+    // Built once and never changed after: both sides' threads may read it.
+    static const std::unordered_map<std::string, SCondition> names = [] {
+        std::unordered_map<std::string, SCondition> table;
+        for (std::int32_t i = 0; i < CONDITION_COUNT; ++i)
+            table[kConditionNames[i]].question = i;
+        for (std::int32_t i = 0; i < STAT_COUNT; ++i) {
+            SCondition& entry = table[StatTypeName(i)];
+            if (entry.stat < 0)
+                entry.stat = i;
+        }
+        table.erase("");
+        return table;
+    }();
+    const auto found = names.find(name);
+    SCondition condition = found != names.end() ? found->second : SCondition();
+    if (const EPersistentEvent event = PersistentEventFromName(name.c_str()); event != PERSISTENT_EVENT_NONE)
+        condition.event = event;
+    return condition;
+}
+
 float CComponentBrain::EvaluateCondition(const std::string& name, bool& known)
 {
+    return EvaluateCondition(ResolveCondition(name), known);
+}
+
+float CComponentBrain::EvaluateCondition(const SCondition& condition, bool& known)
+{
+    const std::int32_t question = condition.question;
     known = true;
     CEntity* self = GetEntity();
     if (self == nullptr) {
@@ -559,49 +638,49 @@ float CComponentBrain::EvaluateCondition(const std::string& name, bool& known)
     }
     const CHandle<CEntity>& current = GetTarget();
     CEntity* targetEntity = current.Get();
-    if (name == "HEALTH_PERCENT") {
+    if (question == CONDITION_HEALTH_PERCENT) {
         float percent = 0.0f;
         if (HealthPercent(self, percent))
             return percent;
-    } else if (name == "TARGET_HEALTH_PERCENT") {
+    } else if (question == CONDITION_TARGET_HEALTH_PERCENT) {
         float percent = 0.0f;
         if (targetEntity != nullptr && HealthPercent(targetEntity, percent))
             return percent;
-    } else if (name == "DIST_TO_FOE") {
+    } else if (question == CONDITION_DIST_TO_FOE) {
         if (CEntity* taunter = foe.Get())
             return Distance(*self, *taunter);
         float distance = kLargestFloat;
         FindNearest(true, CHandle<CEntity>(), 100.0f, &distance);
         return distance;
-    } else if (name == "DIST_TO_OWNER") {
+    } else if (question == CONDITION_DIST_TO_OWNER) {
         const CEntity* owner = self->GetParentHandle().Get();
         return owner ? Distance(*self, *owner) : kLargestFloat;
-    } else if (name == "DIST_TO_FRIEND") {
+    } else if (question == CONDITION_DIST_TO_FRIEND) {
         float distance = kLargestFloat;
         FindNearest(false, self->GetHandle(), 100.0f, &distance);
         return distance;
-    } else if (name == "DIST_TO_TARGET") {
+    } else if (question == CONDITION_DIST_TO_TARGET) {
         return targetEntity ? Distance(*self, *targetEntity) : kLargestFloat;
-    } else if (name == "IN_SHOT_LINE") {
+    } else if (question == CONDITION_IN_SHOT_LINE) {
         CWorld* world = World();
         const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
         std::vector<SPlayerShotLine> lines;
         return players && players->FindPlayersFiringAt(self->GetPosition(), 1.5f, lines) > 0 ? 1.0f : 0.0f;
-    } else if (name == "BEING_HIT") {
+    } else if (question == CONDITION_BEING_HIT) {
         return self->FindNearestHitter().GetData() ? 1.0f : 0.0f;
-    } else if (name == "FOE_AT_SIGHT") {
+    } else if (question == CONDITION_FOE_AT_SIGHT) {
         if (foe.GetData())
             return IsAtSight(foe) ? 1.0f : 0.0f;
         return IsAtSight(FindNearest(true, CHandle<CEntity>(), 100.0f, nullptr)) ? 1.0f : 0.0f;
-    } else if (name == "TARGET_AT_SIGHT") {
+    } else if (question == CONDITION_TARGET_AT_SIGHT) {
         return IsAtSight(current) ? 1.0f : 0.0f;
-    } else if (name == "HAS_TARGET") {
+    } else if (question == CONDITION_HAS_TARGET) {
         return current.GetData() ? 1.0f : 0.0f;
-    } else if (name == "HAS_OWNER") {
+    } else if (question == CONDITION_HAS_OWNER) {
         return self->GetParentHandle().GetData() ? 1.0f : 0.0f;
-    } else if (name == "SPAWNED_ENTITIES") {
+    } else if (question == CONDITION_SPAWNED_ENTITIES) {
         return static_cast<float>(self->GetDescendants().size());
-    } else if (name == "SPAWNED_ENEMIES") {
+    } else if (question == CONDITION_SPAWNED_ENEMIES) {
         std::size_t count = 0;
         for (const CHandle<CEntity>& child : self->GetDescendants()) {
             const CComponentTakeDamage* damage = TakeDamageOf(child.Get());
@@ -609,16 +688,16 @@ float CComponentBrain::EvaluateCondition(const std::string& name, bool& known)
                 ++count;
         }
         return static_cast<float>(count);
-    } else if (name == "ORBIT_ENTITIES") {
+    } else if (question == CONDITION_ORBIT_ENTITIES) {
         return static_cast<float>(self->GetOrbitingDescendants().size());
-    } else if (name == "NON_ORBIT_ENTITIES") {
+    } else if (question == CONDITION_NON_ORBIT_ENTITIES) {
         return static_cast<float>(self->GetOtherDescendants().size());
-    } else if (name == "ELAPSED") {
+    } else if (question == CONDITION_ELAPSED) {
         return kWorldStep;
-    } else if (name == "GRAVITY_MOD") {
+    } else if (question == CONDITION_GRAVITY_MOD) {
         const CComponentPhysic* physic = PhysicOf(self);
         return physic ? physic->GetGravityFactor() : 1.0f;
-    } else if (name == "CAN_MOVE_STRAIGHT_TO_TARGET") {
+    } else if (question == CONDITION_CAN_MOVE_STRAIGHT_TO_TARGET) {
         CWorld* world = World();
         CPhysicWorld* physics = world ? world->GetPhysicWorld() : nullptr;
         if (targetEntity == nullptr || physics == nullptr)
@@ -628,13 +707,13 @@ float CComponentBrain::EvaluateCondition(const std::string& name, bool& known)
                    ? 0.0f
                    : 1.0f;
     }
-    if (const EStatType stat = StatTypeFromName(name.c_str()); stat != STAT_INVALID) {
+    if (condition.stat >= 0) {
         if (CComponentStats* stats = CComponentStats::Of(self))
-            return stats->GetStat(stat);
+            return stats->GetStat(static_cast<EStatType>(condition.stat));
     }
-    if (const EPersistentEvent event = PersistentEventFromName(name.c_str()); event != PERSISTENT_EVENT_NONE) {
+    if (condition.event >= 0) {
         const CWorld* world = World();
-        return world && world->HasPersistentEvent(event) ? 1.0f : 0.0f;
+        return world && world->HasPersistentEvent(static_cast<EPersistentEvent>(condition.event)) ? 1.0f : 0.0f;
     }
     known = false;
     return 0.0f;

@@ -132,9 +132,18 @@ public:
     void SetTwoSidedShooting(bool on) { twoSidedShooting = on; }
     bool IsTwoSidedShooting() const { return twoSidedShooting; }
 
+    // A condition's name resolved once, when the definition that names it
+    // loads: what EvaluateCondition asks, without reading the name again.
+    struct SCondition {
+        std::int32_t question = -1; // one of the brain's own, or -1
+        std::int32_t stat = -1;     // the stat of the name, or -1
+        std::int32_t event = -1;    // the persistent event of the name, or -1
+    };
+    static SCondition ResolveCondition(const std::string& name);
     // The named value; known is false (and the value 0) for a name that is
     // neither a condition, a stat the entity holds nor a persistent event.
     float EvaluateCondition(const std::string& name, bool& known);
+    float EvaluateCondition(const SCondition& condition, bool& known);
     // SELF, FOE, FRIEND, HITTER, OWNER; empty for NULL and anything else.
     // The ceiling is a health percentage.
     void FindTargetByName(CHandle<CEntity>& out, const std::string& keyword, float healthCeiling);

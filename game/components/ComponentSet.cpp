@@ -62,11 +62,11 @@ bool CComponentSet::CreateComponents()
         if (!component)
             return false;
         const EComponentType key = KeyOf(*component);
-        if (componentsByKey.contains(key)) {
+        if (FindFiled(key) != nullptr) {
             delete component;
             return false;
         }
-        componentsByKey[key] = component;
+        componentsByKey.emplace_back(key, component);
         if (IComponent** slot = DirectSlot(key))
             *slot = component;
         components.push_back(component);
@@ -88,17 +88,23 @@ bool CComponentSet::PostInitComponents()
     return true;
 }
 
+IComponent* CComponentSet::FindFiled(EComponentType key) const
+{
+    for (const auto& [filed, component] : componentsByKey)
+        if (filed == key)
+            return component;
+    return nullptr;
+}
+
 const IComponent* CComponentSet::FindInMap(EComponentType key) const
 {
-    const auto found = componentsByKey.find(key);
-    return found == componentsByKey.end() ? nullptr : found->second;
+    return FindFiled(key);
 }
 
 void CComponentSet::SetComponentEnabled(EComponentType key, bool on)
 {
-    const auto found = componentsByKey.find(key);
-    if (found != componentsByKey.end() && found->second)
-        found->second->SetEnabled(on);
+    if (IComponent* component = FindFiled(key))
+        component->SetEnabled(on);
 }
 
 const IComponent* CComponentSet::FindComponent(EComponentType containerType, EComponentType wantedType) const
@@ -133,7 +139,12 @@ void CComponentSet::DestroyComponents()
         // Unfiled first: while it is destroyed, nothing finds it through the set.
         components.pop_back();
         const EComponentType key = KeyOf(*component);
-        componentsByKey.erase(key);
+        for (auto it = componentsByKey.begin(); it != componentsByKey.end(); ++it) {
+            if (it->first == key) {
+                componentsByKey.erase(it);
+                break;
+            }
+        }
         if (IComponent** slot = DirectSlot(key))
             *slot = nullptr;
         delete component;

@@ -10,7 +10,7 @@
 #include "game/world/Handle.h"
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 class CBitReader;
@@ -73,7 +73,7 @@ public:
     bool PostInitComponents();
 
     // The nine most used types answer from their own pointers, the others
-    // from the map; null when absent.
+    // from the short list of keys; null when absent.
     // Inline, so that a caller naming a direct type reads the pointer.
     IComponent* GetComponent(EComponentType key)
     {
@@ -111,12 +111,15 @@ private:
     // a top-level definition set, its own type otherwise.
     EComponentType KeyOf(const IComponent& component) const;
     const IComponent* FindInMap(EComponentType key) const;
+    IComponent* FindFiled(EComponentType key) const;
     // The direct pointer of the key, or null for the other types.
     IComponent** DirectSlot(EComponentType key);
 
     CEntity* owner;                        // not owned
     const CComponentDefSet* definitions;   // not owned
-    std::map<EComponentType, IComponent*> componentsByKey;
+    // Every component under its key, in creation order: a set holds a dozen
+    // or so, which a walk of one array finds sooner than a tree.
+    std::vector<std::pair<EComponentType, IComponent*>> componentsByKey;
     std::vector<IComponent*> components;   // owned
 
     IComponent* physic = nullptr;

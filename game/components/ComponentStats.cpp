@@ -54,6 +54,7 @@ bool CComponentStats::Init()
         clientFactor = 1.0f + 0.25f * static_cast<float>(clients - 1);
     if (def)
         def->BuildStats(stats, clientFactor, StatsWorldLevelNumber(world));
+    IndexRecords();
     ok = ok && def;
     SetInitialised(ok);
     return ok;
@@ -69,11 +70,20 @@ void CComponentStats::ApplyParams(const CComponentParams& params)
         const EStatType stat = static_cast<EStatType>(id);
         stats[stat] = std::make_unique<CStatValue>(stat, value, StatIsInteger(id), 0.0f, kLargestFloat, 0.0f);
     }
+    IndexRecords();
+}
+
+void CComponentStats::IndexRecords()
+{
+    records.clear();
+    records.reserve(stats.size());
+    for (auto& [stat, record] : stats)
+        records.push_back(record.get());
 }
 
 void CComponentStats::Update(float dt)
 {
-    for (auto& [stat, record] : stats)
+    for (CStatValue* record : records)
         record->Update(dt);
 }
 
@@ -103,6 +113,7 @@ void CComponentStats::WriteSpawnData(SNetPlayerBlock& block)
 
 void CComponentStats::Deinit()
 {
+    records.clear();
     stats.clear();
     IComponent::Deinit();
 }

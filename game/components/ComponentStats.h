@@ -9,6 +9,7 @@
 #include "game/components/StatValue.h"
 
 #include <cstdint>
+#include <vector>
 
 
 class CComponentStats : public IComponent {
@@ -51,6 +52,9 @@ public:
 
 private:
     const CComponentStatsDef* StatsDef() const;
+    // The records in the map's order, for the walk of every tick.
+    void IndexRecords();
 
     StatValueMap stats;
+    std::vector<CStatValue*> records; // not owned: the map's
 };

@@ -803,8 +803,24 @@ void CEntity::AddContact(CEntity* other, CPhysicBody* otherBody, CPhysicBody* ow
 
 void CEntity::DispatchContacts()
 {
-    std::stable_sort(contacts.begin(), contacts.end(),
-                     [](const SPhysicContactEx& a, const SPhysicContactEx& b) { return a.key < b.key; });
+    // Stable either way. An entity mostly has a handful of contacts, which
+    // the insertion sort orders without the buffer the library's stable sort
+    // takes from the heap on every call.
+    constexpr std::size_t kInsertionSortLimit = 24;
+    if (contacts.size() > kInsertionSortLimit) {
+        std::stable_sort(contacts.begin(), contacts.end(),
+                         [](const SPhysicContactEx& a, const SPhysicContactEx& b) { return a.key < b.key; });
+    } else {
+        for (std::size_t i = 1; i < contacts.size(); ++i) {
+            if (!(contacts[i].key < contacts[i - 1].key))
+                continue;
+            SPhysicContactEx moving = contacts[i];
+            std::size_t at = i;
+            for (; at > 0 && moving.key < contacts[at - 1].key; --at)
+                contacts[at] = contacts[at - 1];
+            contacts[at] = moving;
+        }
+    }
     // Each record is copied before the components hear it: what they do may
     // add to or end the list.
     const std::size_t count = contacts.size();

@@ -126,9 +126,8 @@ bool CPhysicBody::Setup(std::int32_t newGroup, std::uint8_t newTeam, std::int32_
         collisionFlags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (!dynamic)
         collisionFlags |= btCollisionObject::CF_STATIC_OBJECT;
-    // Hit volumes (several per actor) only go where the game puts them: the
-    // library takes their place from the motion state instead of integrating
-    // and solving them on every sub-step.
+    // Hit volumes (several per actor) only go where the game puts them, in
+    // the world's collision-only world of volumes.
     placedOnly = dynamic && group == COLLISION_GROUP_HIT_VOLUME;
     if (placedOnly)
         collisionFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -154,13 +153,26 @@ void CPhysicBody::AddToWorld()
     if (inSimulation || !rigidBody || !world)
         return;
     btDiscreteDynamicsWorld* dynamics = world->GetDynamicsWorld();
-    // The broadphase has a fixed number of handles; past them the library
-    // would write outside its handle array.
-    if (!dynamics || !world->ReserveSimulationSlot())
+    if (!dynamics)
         return;
-    dynamics->addRigidBody(rigidBody, filterGroup, filterMask);
-    if (dynamic) {
+    if (placedOnly) {
+        // Hit volumes stay out of the dynamics: their own world only holds
+        // them where they were put.
+        if (!world->AddHitVolume(rigidBody, filterGroup, filterMask))
+            return;
+    } else {
+        // The broadphase has a fixed number of handles; past them the library
+        // would write outside its handle array.
+        if (!world->ReserveSimulationSlot())
+            return;
+        dynamics->addRigidBody(rigidBody, filterGroup, filterMask);
+    }
+    if (placedOnly) {
+        // Counted nowhere: rays of its bits also look in the volumes' world.
+    } else if (dynamic) {
         world->CountMovingBody(filterGroup, true);
+        if (CPhysicWorld::MeetsHitVolumes(filterGroup, filterMask))
+            AddHitCopy();
     } else {
         // Static bodies never move, so the copy is placed once.
         rayCopy = NewPhysicsObject<btCollisionObject>();
@@ -176,10 +188,27 @@ void CPhysicBody::AddToWorld()
     }
     world->NotifyBodyAdded(this);
     ApplyGravity();
-    // A placed body sleeps: the library neither steps it nor refreshes its
-    // box, which each placement sets itself.
+    // A placed body sleeps: nothing steps it, and each placement sets its box.
     rigidBody->forceActivationState(placedOnly ? ISLAND_SLEEPING : ACTIVE_TAG);
     inSimulation = true;
+}
+
+void CPhysicBody::AddHitCopy()
+{
+    hitCopy = NewPhysicsObject<btCollisionObject>();
+    if (!hitCopy)
+        return;
+    hitCopy->setCollisionShape(rigidBody->getCollisionShape());
+    hitCopy->setWorldTransform(rigidBody->getWorldTransform());
+    hitCopy->setCollisionFlags(rigidBody->getCollisionFlags());
+    hitCopy->setFriction(rigidBody->getFriction());
+    hitCopy->setRollingFriction(rigidBody->getRollingFriction());
+    hitCopy->setRestitution(rigidBody->getRestitution());
+    hitCopy->setUserPointer(this);
+    if (!world->AddHitVolumeMover(this, hitCopy)) {
+        DeletePhysicsObject(hitCopy);
+        hitCopy = nullptr;
+    }
 }
 
 void CPhysicBody::RemoveFromWorld()
@@ -194,14 +223,23 @@ void CPhysicBody::DetachFromWorld()
 {
     if (!inSimulation)
         return;
-    if (btDiscreteDynamicsWorld* dynamics = world->GetDynamicsWorld())
-        dynamics->removeRigidBody(rigidBody);
-    if (dynamic || !rayCopy)
-        world->CountMovingBody(filterGroup, false);
+    if (placedOnly) {
+        world->RemoveHitVolume(rigidBody);
+    } else {
+        if (btDiscreteDynamicsWorld* dynamics = world->GetDynamicsWorld())
+            dynamics->removeRigidBody(rigidBody);
+        if (dynamic || !rayCopy)
+            world->CountMovingBody(filterGroup, false);
+        world->ReleaseSimulationSlot();
+    }
     world->RemoveStaticRayCopy(rayCopy);
     DeletePhysicsObject(rayCopy);
     rayCopy = nullptr;
-    world->ReleaseSimulationSlot();
+    if (hitCopy) {
+        world->RemoveHitVolumeMover(this, hitCopy);
+        DeletePhysicsObject(hitCopy);
+        hitCopy = nullptr;
+    }
     inSimulation = false;
 }
 
@@ -323,9 +361,8 @@ void CPhysicBody::Place(const btTransform& transform)
         return;
     }
     motionState->setWorldTransform(transform);
-    btDiscreteDynamicsWorld* dynamics = inSimulation && world ? world->GetDynamicsWorld() : nullptr;
-    if (dynamics)
-        dynamics->updateSingleAabb(rigidBody);
+    if (inSimulation && world)
+        world->PlaceHitVolume(rigidBody);
 }
 
 void CPhysicBody::SetYaw(float yaw)

@@ -144,6 +144,8 @@ public:
 
 private:
     void ForceActive();
+    // The copy that meets the hit volumes in their world, for a moving body whose bits reach them.
+    void AddHitCopy();
     // Sets the transform (and, for a placed body, its motion state) and wakes the body.
     void Place(const btTransform& transform);
     void ApplyGravity();
@@ -169,8 +171,9 @@ private:
     float mass = 1.0f;
     float gravityFactor = 1.0f;
     float linearDamping = 0.0f; // the rate given, not the library's coefficient
-    bool placedOnly = false;    // kinematic in the library: moved by the game alone
+    bool placedOnly = false;    // a hit volume: moved by the game alone, outside the dynamics
     btCollisionObject* rayCopy = nullptr; // a static body's copy in the world's statics-only ray world
+    btCollisionObject* hitCopy = nullptr; // a moving body's copy in the world of hit volumes
     bool suspended = false;
     bool ghost = false;
     bool collisionEnabled = true;

@@ -5,6 +5,7 @@
 
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicBody.h"
+#include "game/world/physics/PhysicDispatcher.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "game/world/physics/PhysicsMemory.h"
 
@@ -47,9 +48,9 @@ public:
 };
 
 template <class TOwner>
-class MyCollisionDispatcher final : public btCollisionDispatcher {
+class MyCollisionDispatcher final : public CPhysicDispatcher {
 public:
-    explicit MyCollisionDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+    explicit MyCollisionDispatcher(btCollisionConfiguration* configuration) : CPhysicDispatcher(configuration) {}
 
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override
     {
@@ -72,25 +73,25 @@ public:
     }
 };
 
-// Every contact point of every manifold that passes the complete filter, to
-// both owners; with a focus id only pairs that touch the focus entity.
+// Every contact point of every manifold of the dispatcher that passes the
+// complete filter, to both owners; with a focus id only pairs that touch the
+// focus entity.
 template <class TOwner>
-void HandleOwnerContacts(CPhysicWorld& world, std::uint16_t focus)
+void HandleDispatcherContacts(btDispatcher& dispatcher, std::uint16_t focus)
 {
     using Ops = SPhysicOwnerOps<TOwner>;
-    btDispatcher* dispatcher = world.GetDispatcher();
-    if (!dispatcher)
-        return;
-    const int manifolds = dispatcher->getNumManifolds();
+    const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* objectA = manifold->getBody0();
         const btCollisionObject* objectB = manifold->getBody1();
+        const int points = manifold->getNumContacts();
+        if (points == 0)
+            continue;
         if (!CollisionFilterPass(objectA->getBroadphaseHandle(), objectB->getBroadphaseHandle(), true))
             continue;
         CPhysicBody* bodyA = PhysicBodyOf(objectA);
         CPhysicBody* bodyB = PhysicBodyOf(objectB);
-        const int points = manifold->getNumContacts();
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
             if (!bodyA->ReportsContacts() || !bodyB->ReportsContacts())
@@ -115,6 +116,16 @@ void HandleOwnerContacts(CPhysicWorld& world, std::uint16_t focus)
     }
 }
 
+// The contacts of the world's bodies, then those of its hit volumes.
+template <class TOwner>
+void HandleOwnerContacts(CPhysicWorld& world, std::uint16_t focus)
+{
+    if (btDispatcher* dispatcher = world.GetDispatcher())
+        HandleDispatcherContacts<TOwner>(*dispatcher, focus);
+    if (btDispatcher* dispatcher = world.GetHitVolumeDispatcher())
+        HandleDispatcherContacts<TOwner>(*dispatcher, focus);
+}
+
 // The side of a world whose bodies are owned by TOwner.
 template <class TOwner>
 const SPhysicSide& MakePhysicSide()
@@ -122,7 +133,7 @@ const SPhysicSide& MakePhysicSide()
     static const SPhysicSide side{
         [] { return static_cast<btOverlapFilterCallback*>(NewPhysicsObject<MyContactFilter<TOwner>>()); },
         [](btCollisionConfiguration* configuration) {
-            return static_cast<btCollisionDispatcher*>(NewPhysicsObject<MyCollisionDispatcher<TOwner>>(configuration));
+            return static_cast<CPhysicDispatcher*>(NewPhysicsObject<MyCollisionDispatcher<TOwner>>(configuration));
         },
         [](CPhysicWorld& world, std::uint16_t focus) { HandleOwnerContacts<TOwner>(world, focus); },
     };

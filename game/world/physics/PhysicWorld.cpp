@@ -3,7 +3,9 @@
 #include "core/DbgDraw.h"
 #include "core/math/Color.h"
 #include "game/rules/RuleNames.h"
+#include "game/world/physics/CollisionGroup.h"
 #include "game/world/physics/PhysicBody.h"
+#include "game/world/physics/PhysicDispatcher.h"
 #include "game/world/physics/PhysicShape.h"
 #include "game/world/physics/PhysicsMemory.h"
 
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr float kPathRayHeight = 0.1f;
+const btVector3 kWorldLow(-1000.0f, -1000.0f, -1000.0f);
+const btVector3 kWorldHigh(1000.0f, 1000.0f, 1000.0f);
 
 btVector3 ToBullet(const CVector3& v)
 {
@@ -68,6 +72,14 @@ void PhysicsTickCallback(btDynamicsWorld* dynamics, btScalar)
 }
 
 } // namespace
+
+void CPhysicDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                                  btDispatcher* dispatcher)
+{
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+    if (follower)
+        follower->DispatchHitVolumes(info);
+}
 
 void MyDrawer::drawLine(const btVector3& from, const btVector3& to, const btVector3& color)
 {
@@ -132,9 +144,8 @@ bool CPhysicWorld::CreateWorld()
     dispatcher = side->createDispatcher(configuration);
     if (!dispatcher)
         return false;
-    broadphase = NewPhysicsObject<btAxisSweep3>(btVector3(-1000.0f, -1000.0f, -1000.0f),
-                                                btVector3(1000.0f, 1000.0f, 1000.0f),
-                                                static_cast<unsigned short>(kMaxSimulatedBodies), nullptr, false);
+    broadphase = NewPhysicsObject<btAxisSweep3>(kWorldLow, kWorldHigh, static_cast<unsigned short>(kMaxSimulatedBodies),
+                                                nullptr, false);
     if (!broadphase)
         return false;
     solver = NewPhysicsObject<btSequentialImpulseConstraintSolver>();
@@ -158,6 +169,23 @@ bool CPhysicWorld::CreateWorld()
     staticWorld = NewPhysicsObject<btCollisionWorld>(staticDispatcher, staticBroadphase, configuration);
     if (!staticWorld)
         return false;
+    // The same kind of broadphase over the same bounds as the main world, so
+    // that a body's copy pairs with a volume exactly when the body would.
+    // Rays into it are rare; the boxes of the volumes move every tick.
+    hitDispatcher = side->createDispatcher(configuration);
+    if (!hitDispatcher)
+        return false;
+    hitBroadphase = NewPhysicsObject<btAxisSweep3>(kWorldLow, kWorldHigh, static_cast<unsigned short>(kMaxHitVolumeObjects),
+                                                   nullptr, true);
+    if (!hitBroadphase)
+        return false;
+    hitBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(overlapFilter);
+    hitWorld = NewPhysicsObject<btCollisionWorld>(hitDispatcher, hitBroadphase, configuration);
+    if (!hitWorld)
+        return false;
+    hitWorld->setForceUpdateAllAabbs(false);
+    hitWorld->setDebugDrawer(drawer);
+    dispatcher->SetFollower(this);
     ready = true;
     return true;
 }
@@ -169,6 +197,14 @@ void CPhysicWorld::DestroyWorld()
         body->DetachFromWorld();
     bodies.clear();
     movingBodiesPerBit.fill(0);
+    hitMovers.clear();
+    hitObjects = 0;
+    DeletePhysicsObject(hitWorld);
+    hitWorld = nullptr;
+    DeletePhysicsObject(hitBroadphase);
+    hitBroadphase = nullptr;
+    DeletePhysicsObject(hitDispatcher);
+    hitDispatcher = nullptr;
     DeletePhysicsObject(staticWorld);
     staticWorld = nullptr;
     DeletePhysicsObject(staticBroadphase);
@@ -197,6 +233,11 @@ void CPhysicWorld::DestroyWorld()
 btDispatcher* CPhysicWorld::GetDispatcher() const
 {
     return dispatcher;
+}
+
+btDispatcher* CPhysicWorld::GetHitVolumeDispatcher() const
+{
+    return hitDispatcher;
 }
 
 btCollisionShape* CPhysicWorld::GetEmptyShape() const
@@ -233,6 +274,8 @@ void CPhysicWorld::DebugDraw(IDbgDraw* target)
         return;
     drawer->SetTarget(target);
     dynamicsWorld->debugDrawWorld();
+    if (hitWorld)
+        hitWorld->debugDrawWorld();
 }
 
 bool CPhysicWorld::ReserveSimulationSlot()
@@ -277,6 +320,87 @@ void CPhysicWorld::CountMovingBody(std::uint16_t filterGroup, bool entering)
     }
 }
 
+bool CPhysicWorld::MeetsHitVolumes(std::uint16_t filterGroup, std::uint16_t filterMask)
+{
+    return (filterMask & CollisionFilterGroupOf(COLLISION_GROUP_HIT_VOLUME)) != 0 &&
+           (filterGroup & CollisionFilterMaskOf(COLLISION_GROUP_HIT_VOLUME)) != 0;
+}
+
+bool CPhysicWorld::AddHitVolume(btCollisionObject* volume, std::uint16_t filterGroup, std::uint16_t filterMask)
+{
+    if (!hitWorld || !volume || hitObjects >= kMaxHitVolumeObjects)
+        return false;
+    hitWorld->addCollisionObject(volume, filterGroup, filterMask);
+    ++hitObjects;
+    return true;
+}
+
+void CPhysicWorld::RemoveHitVolume(btCollisionObject* volume)
+{
+    if (!hitWorld || !volume)
+        return;
+    hitWorld->removeCollisionObject(volume);
+    if (hitObjects > 0)
+        --hitObjects;
+}
+
+void CPhysicWorld::PlaceHitVolume(btCollisionObject* volume)
+{
+    if (hitWorld && volume)
+        hitWorld->updateSingleAabb(volume);
+}
+
+bool CPhysicWorld::AddHitVolumeMover(CPhysicBody* body, btCollisionObject* copy)
+{
+    if (!hitWorld || !body || !copy || !body->GetRigidBody() || hitObjects >= kMaxHitVolumeObjects)
+        return false;
+    hitWorld->addCollisionObject(copy, body->GetCollisionFilterGroup(), body->GetCollisionMask());
+    ++hitObjects;
+    hitMovers.push_back({body, copy});
+    return true;
+}
+
+void CPhysicWorld::RemoveHitVolumeMover(CPhysicBody* body, btCollisionObject* copy)
+{
+    const auto found = std::find_if(hitMovers.begin(), hitMovers.end(),
+                                    [&](const SHitMover& mover) { return mover.body == body && mover.copy == copy; });
+    if (found == hitMovers.end())
+        return;
+    *found = hitMovers.back();
+    hitMovers.pop_back();
+    if (hitWorld)
+        hitWorld->removeCollisionObject(copy);
+    if (hitObjects > 0)
+        --hitObjects;
+}
+
+void CPhysicWorld::DispatchHitVolumes(const btDispatcherInfo& info)
+{
+    // Without a copy there is no pair and no manifold.
+    if (!hitWorld || hitMovers.empty())
+        return;
+    // Each copy takes its body's place and state as the main world's pairs
+    // just saw them, and the box the main broadphase holds for it.
+    for (const SHitMover& mover : hitMovers) {
+        const btRigidBody* rigid = mover.body->GetRigidBody();
+        mover.copy->setWorldTransform(rigid->getWorldTransform());
+        mover.copy->setCollisionFlags(rigid->getCollisionFlags());
+        if (mover.copy->getActivationState() != rigid->getActivationState())
+            mover.copy->forceActivationState(rigid->getActivationState());
+        const btBroadphaseProxy* own = rigid->getBroadphaseHandle();
+        btBroadphaseProxy* proxy = mover.copy->getBroadphaseHandle();
+        if (own && proxy)
+            hitBroadphase->setAabb(proxy, own->m_aabbMin, own->m_aabbMax, hitDispatcher);
+    }
+    hitBroadphase->calculateOverlappingPairs(hitDispatcher);
+    hitDispatcher->dispatchAllCollisionPairs(hitBroadphase->getOverlappingPairCache(), info, hitDispatcher);
+}
+
+bool CPhysicWorld::RaysMeetHitVolumes(std::uint16_t mask) const
+{
+    return hitWorld && hitObjects > 0 && (mask & CollisionFilterGroupOf(COLLISION_GROUP_HIT_VOLUME)) != 0;
+}
+
 btCollisionWorld* CPhysicWorld::RayWorldFor(std::uint16_t mask) const
 {
     if (!staticWorld)
@@ -303,7 +427,9 @@ CPhysicBody* CPhysicWorld::CreateBody(bool dynamic, std::int32_t group, std::uin
     // A full simulation refuses the body; the limit also keeps the 16-bit ids
     // from wrapping onto live ones.
     CPhysicBody* body = nullptr;
-    if (dynamicsWorld && simulatedBodies < kMaxSimulatedBodies)
+    const bool hitVolume = dynamic && group == COLLISION_GROUP_HIT_VOLUME;
+    const bool room = hitVolume ? hitObjects < kMaxHitVolumeObjects : simulatedBodies < kMaxSimulatedBodies;
+    if (dynamicsWorld && room)
         body = new (std::nothrow) CPhysicBody(this, dynamic, id);
     if (body) {
         if (body->Setup(group, team, teamRelation, shape, position, rotation, mass, linearDamping, angularDamping,
@@ -418,6 +544,9 @@ bool CPhysicWorld::RayCastClosest(std::uint16_t mask, std::uint8_t team, std::in
         return false;
     MyClosestRayResultCallback callback(from, to, mask, team, teamRelation, skipNonSolid, ignoredOwner);
     RayWorldFor(mask)->rayTest(ToBullet(from), ToBullet(to), callback);
+    // The callback keeps the closest fraction, so the volumes only win when nearer.
+    if (RaysMeetHitVolumes(mask))
+        hitWorld->rayTest(ToBullet(from), ToBullet(to), callback);
     if (!callback.hasHit())
         return false;
     if (hit)
@@ -435,6 +564,8 @@ bool CPhysicWorld::IsPathBlocked(std::uint16_t mask, const CVector2& from, const
         callback.m_collisionFilterGroup = 0xFFFF;
         callback.m_collisionFilterMask = mask;
         RayWorldFor(mask)->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+        if (!callback.hasHit() && RaysMeetHitVolumes(mask))
+            hitWorld->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
         if (callback.hasHit())
             return true;
     }

@@ -4,7 +4,9 @@
 // bodies' owners after every internal sub-step, keeps the registry of live
 // bodies with recycled 16-bit ids, creates shapes, answers ray queries and the
 // path finder's straight-path test, tells receivers when bodies enter or leave
-// the simulation, and draws itself through the debug drawer.
+// the simulation, and draws itself through the debug drawer. Hit volumes live
+// beside it in a collision-only world of their own: nothing there is
+// integrated or solved, and only the bodies that can hit them meet them.
 
 #include "core/math/Quaternion.h"
 #include "core/math/Vector2.h"
@@ -28,6 +30,8 @@ class btCollisionObject;
 class btCollisionShape;
 class btCollisionWorld;
 class btDbvtBroadphase;
+class CPhysicDispatcher;
+struct btDispatcherInfo;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
 class btDispatcher;
@@ -74,7 +78,7 @@ private:
 // dispatcher and the contact pass work with (MakePhysicSide<T>).
 struct SPhysicSide {
     btOverlapFilterCallback* (*createFilter)();
-    btCollisionDispatcher* (*createDispatcher)(btCollisionConfiguration* configuration);
+    CPhysicDispatcher* (*createDispatcher)(btCollisionConfiguration* configuration);
     void (*handleContacts)(CPhysicWorld& world, std::uint16_t focus);
 };
 
@@ -94,6 +98,8 @@ class CPhysicWorld {
 public:
     // The broadphase's handles; bodies past them stay out of the simulation.
     static constexpr std::uint32_t kMaxSimulatedBodies = 8192;
+    // The hit volumes' own handles, shared with the copies of the bodies that meet them.
+    static constexpr std::uint32_t kMaxHitVolumeObjects = 32000;
     static constexpr std::uint16_t kEveryEntity = 0xFFFF;
 
     // side: null for the entities of the side.
@@ -161,6 +167,9 @@ public:
 
     btDiscreteDynamicsWorld* GetDynamicsWorld() const { return dynamicsWorld; }
     btDispatcher* GetDispatcher() const;
+    // The hit volumes' world and its narrow phase; null before CreateWorld.
+    btCollisionWorld* GetHitVolumeWorld() const { return hitWorld; }
+    btDispatcher* GetHitVolumeDispatcher() const;
     btAxisSweep3* GetBroadphase() const { return broadphase; }
     // Stands in for a body's missing shape, so that it still has a box.
     btCollisionShape* GetEmptyShape() const;
@@ -177,11 +186,28 @@ public:
     void RemoveStaticRayCopy(btCollisionObject* copy);
     void CountMovingBody(std::uint16_t filterGroup, bool entering);
 
+    // The hit volumes' side. A volume enters with its filter bits and has its
+    // box set each time it is placed; a moving body whose bits meet the
+    // volumes' enters as a copy that follows it at every sub-step.
+    static bool MeetsHitVolumes(std::uint16_t filterGroup, std::uint16_t filterMask);
+    bool AddHitVolume(btCollisionObject* volume, std::uint16_t filterGroup, std::uint16_t filterMask);
+    void RemoveHitVolume(btCollisionObject* volume);
+    void PlaceHitVolume(btCollisionObject* volume);
+    bool AddHitVolumeMover(CPhysicBody* body, btCollisionObject* copy);
+    void RemoveHitVolumeMover(CPhysicBody* body, btCollisionObject* copy);
+    std::uint32_t GetHitVolumeObjectCount() const { return hitObjects; }
+    // Called by the main dispatcher once its own pairs of the sub-step are
+    // done: the copies take their bodies' places and boxes, and the volumes'
+    // pairs are processed.
+    void DispatchHitVolumes(const btDispatcherInfo& info);
+
 private:
     // The statics' world when no moving body carries a bit of the mask, so
     // that only static bodies can stop the ray: the same closest hit, without
     // walking the moving crowd.
     btCollisionWorld* RayWorldFor(std::uint16_t mask) const;
+    // Rays of the mask also test the hit volumes' world.
+    bool RaysMeetHitVolumes(std::uint16_t mask) const;
 
     template <class TShape, class TSetup>
     CPhysicShape* MakeShape(TSetup setup);
@@ -190,7 +216,7 @@ private:
     bool serverSide;
     const SPhysicSide* side;
     btAxisSweep3* broadphase = nullptr;
-    btCollisionDispatcher* dispatcher = nullptr;
+    CPhysicDispatcher* dispatcher = nullptr;
     btSequentialImpulseConstraintSolver* solver = nullptr;
     btDefaultCollisionConfiguration* configuration = nullptr;
     btDiscreteDynamicsWorld* dynamicsWorld = nullptr;
@@ -198,6 +224,15 @@ private:
     btCollisionDispatcher* staticDispatcher = nullptr;
     btDbvtBroadphase* staticBroadphase = nullptr;
     btCollisionWorld* staticWorld = nullptr;
+    CPhysicDispatcher* hitDispatcher = nullptr;
+    btAxisSweep3* hitBroadphase = nullptr;
+    btCollisionWorld* hitWorld = nullptr;
+    std::uint32_t hitObjects = 0;
+    struct SHitMover {
+        CPhysicBody* body;
+        btCollisionObject* copy;
+    };
+    std::vector<SHitMover> hitMovers;
     std::array<std::uint32_t, 16> movingBodiesPerBit{};
     MyDrawer* drawer = nullptr;
     btEmptyShape* emptyShape = nullptr;

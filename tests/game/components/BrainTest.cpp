@@ -133,6 +133,10 @@ TEST_F(BrainWorldTest, ConditionsAnswerFromAStagedScene)
         bool known = !c.known;
         EXPECT_FLOAT_EQ(brain->EvaluateCondition(c.name, known), c.value);
         EXPECT_EQ(known, c.known);
+        // The name resolved once answers the same.
+        bool resolvedKnown = !c.known;
+        EXPECT_FLOAT_EQ(brain->EvaluateCondition(CComponentBrain::ResolveCondition(c.name), resolvedKnown), c.value);
+        EXPECT_EQ(resolvedKnown, c.known);
     }
 
     // With a target the target rows answer.
