@@ -7,6 +7,7 @@
 
 #include "core/StringUtils.h"
 #include "core/files/FileSystem.h"
+#include "game/runmap/RunMapTypes.h"
 #include "core/math/Random.h"
 #include "game/rules/ClientMatchManager.h"
 #include "game/rules/GameInfo.h"
