@@ -118,9 +118,9 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
         player->Services().hostsServer = false;
         ASSERT_TRUE(player->Connect(server, true, false, true));
     }
-    ASSERT_TRUE(game.RunUntil("both clients waiting for their level (state 9)", 90s, [&] {
-        return players[0]->GetClientState() == CLIENT_STATE_WAITING &&
-               players[1]->GetClientState() == CLIENT_STATE_WAITING;
+    ASSERT_TRUE(game.RunUntil("both clients on the server's run map (state 16)", 90s, [&] {
+        return players[0]->GetClientState() == CLIENT_STATE_RUN_MAP &&
+               players[1]->GetClientState() == CLIENT_STATE_RUN_MAP;
     })) << "states " << players[0]->GetClientState() << " and " << players[1]->GetClientState();
     ASSERT_TRUE(game.LoadServerLevel(kLevelTemplate));
     ASSERT_TRUE(game.RunUntil("both clients in the level (state 14)", 90s, [&] {

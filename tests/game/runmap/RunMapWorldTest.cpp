@@ -6,6 +6,8 @@
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
+#include "net/Server.h"
+#include "tests/support/ServerRecorder.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +84,50 @@ TEST_F(RunMapWorld, TheLevelsReadThePlayedNodeAndClearTakesTheMap)
     world.Clear();
     EXPECT_EQ(world.GetDungeonMaster(), nullptr);
     EXPECT_EQ(dungeonWorld.GetPlayedNodeInfo(), nullptr);
+}
+
+TEST_F(RunMapWorld, TheServerShowsTheMapAndCompletesThePlayedNodeWhenItsLevelEnds)
+{
+    CServer net(CServer::kSlots, SGameSettings());
+    net.SetWorld(&world);
+    world.SetServer(&net);
+    net.GetSlot(0)->SetState(CLIENT_SLOT_JOINED);
+    const auto goToMap = [&net]() {
+        std::vector<std::vector<std::uint8_t>> records;
+        SQueuedMessage queued;
+        while (net.GetSlot(0)->PopReliable(queued)) {
+            const TestSupport::SRecordedMessage m = TestSupport::DecodeQueuedMessage(queued);
+            if (m.Is(ENetMessage::GO_TO_MAP))
+                records.push_back(m.bytes);
+        }
+        return records;
+    };
+
+    CDungeonMaster* map = Start(SGameSettings());
+    ASSERT_NE(map, nullptr);
+    // Each game start (the world's first in its Init, then this one) shows its map.
+    auto records = goToMap();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[1].size(), SRunInfo::kSize);
+    EXPECT_EQ(records[1][0], 7);
+    EXPECT_EQ(records[1][SRunInfo::kCurrentNodeOffset], 7);
+    EXPECT_EQ(records[1][SRunInfo::kNodeStatesOffset + 8], SRunInfo::kStateOpen);
+
+    // The level of node 8 ends through its exit.
+    map->SetPlayedNode(8);
+    SLevelTransition leave;
+    leave.leave = 1;
+    leave.advanceRunMap = 1;
+    world.RequestLevelChange(leave, false);
+    world.Update(1.0f / 30.0f);
+    records = goToMap();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0][SRunInfo::kCurrentNodeOffset], 8);
+    EXPECT_EQ(records[0][SRunInfo::kNodeStatesOffset + 8], SRunInfo::kStateOpen | SRunInfo::kStateDone);
+    EXPECT_EQ(records[0][SRunInfo::kNodeStatesOffset + 9], SRunInfo::kStateOpen);
+    EXPECT_EQ(records[0][SRunInfo::kProgressOffset], 2);
+    EXPECT_EQ(map->GetPlayedNode(), kNoRunMapNode);
+
+    world.Clear();
+    world.SetServer(&server);
 }
