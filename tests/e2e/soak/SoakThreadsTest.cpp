@@ -128,6 +128,10 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
                players[1]->GetClientState() == CLIENT_STATE_LEVEL;
     })) << "states " << players[0]->GetClientState() << " and " << players[1]->GetClientState();
 
+    // Leaving the run map for the level under loss applies a few snapshots
+    // that are not whole; in the level every applied one is.
+    const int incompleteInLevel[2] = {players[0]->GetIncompleteApplied(), players[1]->GetIncompleteApplied()};
+
     // Both walk in small circles so that the avatars' states keep changing.
     for (CHeadlessClient* player : players)
         player->script = [](int step, SControlsState& controls) {
@@ -179,7 +183,7 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
         SCOPED_TRACE(i);
         const double rate = (players[i]->GetAppliedSnapshots() - appliedAtSettle[i]) / measuredSeconds;
         EXPECT_GE(rate, 25.0) << "snapshots applied per second";
-        EXPECT_EQ(players[i]->GetIncompleteApplied(), 0);
+        EXPECT_EQ(players[i]->GetIncompleteApplied(), incompleteInLevel[i]);
         EXPECT_LE(players[i]->GetUnackedInputCount(), 30);
     }
     const std::uint64_t memory = MemoryInUse();
