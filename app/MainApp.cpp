@@ -132,7 +132,8 @@ int CMainApp::Update(float deltaSeconds)
     if (client) {
         client->Update(dt);
         ReportClientState();
-        if (hostsSinglePlayer && !firstLevelAsked && client->GetClientState() == CLIENT_STATE_WAITING)
+        const std::int32_t state = client->GetClientState();
+        if (hostsSinglePlayer && !firstLevelAsked && (state == CLIENT_STATE_WAITING || state == CLIENT_STATE_RUN_MAP))
             firstLevelAsked = RequestFirstLevelStandin(*client);
     }
     return client && client->WantsQuit() ? kStop : kKeepRunning;

@@ -40,8 +40,9 @@ std::int32_t GameModeFromName(const char* name);
 void SetClientWorldStandin(CClientWorld* world);
 CClientWorld* GetClientWorldStandin();
 
-// Run map: until the run map and its screen are built, the server offers no
-// node to choose, so the single-player host asks its own server for this
-// level once it waits for one. False when the request could not be sent.
+// Run map: until the run map's screen is built, no player can choose a node
+// of the map the server offers, so the single-player host asks its own
+// server for this level once it waits for one or stands on the map. False
+// when the request could not be sent.
 inline constexpr const char* kFirstLevelStandin = "Crypt";
 bool RequestFirstLevelStandin(CClient& client);

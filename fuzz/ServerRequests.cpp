@@ -1,5 +1,5 @@
 // Client messages reaching the game server through a slot's ProcessMessage,
-// from slots in every state, against a recording run map. The input is a run
+// from slots in every state, against a run map of eight nodes. The input is a run
 // of records: a byte whose low three bits pick the slot, the wire id, a
 // 16-bit little-endian length and that many bytes (cut at the end of the
 // input). Wire id 0 is no message: its first byte puts the server into a
@@ -11,6 +11,7 @@
 // when its slot is joined, reaching the world with the slot as its sender,
 // its kind and its payload as sent, and a reader that gives zeros past the
 // payload; a CLIENT_INPUT only when it reads whole; every refusal is counted.
+#include "game/runmap/DungeonMaster.h"
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
 #include "core/BitStream.h"
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,21 +61,26 @@ bool IsCheat(std::uint8_t wireId)
     return false;
 }
 
-void FillRunMap(CServerRunMapStandin& runMap)
-{
-    runMap.nodes.resize(8);
-    for (std::size_t i = 0; i < runMap.nodes.size(); ++i) {
-        SRunMapNode& node = runMap.nodes[i];
-        node.open = i % 4 != 1;
-        node.done = i == 2;
-        node.flags = 1u << (i % 6);
-        node.bossKind = static_cast<std::uint8_t>(i % 3);
-        node.levelName = i == 7 ? "Named" : "";
-        node.options = {{RUN_MAP_OPTION_SHOW_DIALOG | RUN_MAP_OPTION_GIVE_GOLD, 5},
-                        {RUN_MAP_OPTION_COMPLETE | RUN_MAP_OPTION_GIVE_XP, 0},
-                        {RUN_MAP_OPTION_LOAD_LEVEL | RUN_MAP_OPTION_UNLOCK_MASK, 70}};
+// Eight nodes of every kind, most of them open, one done.
+class CFuzzRunMap final : public CDungeonMaster {
+public:
+    CFuzzRunMap()
+    {
+        static constexpr std::uint32_t kKinds[] = {NODE_GOD, NODE_VENDOR, NODE_CHALLENGE, NODE_BOSS, NODE_MAZE, 0};
+        params.columns = 3;
+        params.rows = SRunMapParams::kRows;
+        for (std::size_t i = 0; i < 8; ++i) {
+            SRunMapNode& node = nodes.emplace_back(static_cast<std::uint8_t>(i));
+            node.locked = 0;
+            node.open = i % 4 != 1;
+            node.done = i == 2;
+            node.flags = kKinds[i % 6];
+            node.bossKind = static_cast<std::uint8_t>(i % 3);
+            node.challengeIndex = static_cast<std::int32_t>(i % 3);
+        }
+        currentNode = 3;
     }
-}
+};
 
 } // namespace
 
@@ -83,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CServer server(CServer::kSlots, SGameSettings());
     server.SetWorld(&world);
     world.SetServer(&server);
-    FillRunMap(server.GetRunMapStandin());
+    auto runMap = std::make_unique<CFuzzRunMap>();
+    runMap->SetWorld(&world);
+    world.SetDungeonMaster(std::move(runMap));
     const EClientSlotState states[CServer::kSlots] = {
         CLIENT_SLOT_CONNECTED, CLIENT_SLOT_JOINED, CLIENT_SLOT_LOADING, CLIENT_SLOT_IN_GAME,
         CLIENT_SLOT_PENDING,   CLIENT_SLOT_FREE,   CLIENT_SLOT_JOINED,  CLIENT_SLOT_CONNECTED,

@@ -8,6 +8,7 @@
 #include "core/math/Random.h"
 #include "game/rules/ClientMatchManager.h"
 #include "game/rules/GameInfo.h"
+#include "game/runmap/RunMapTypes.h"
 #include "game/session/NetMessage.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kRunInfoNodeStates = 10;
-constexpr std::size_t kRunInfoChallenges = 58;
-constexpr std::size_t kRunInfoProgress = 106;
 constexpr std::uint8_t kMatchModeCoop = 1;
 constexpr const char* kActionLoadLevel = "LOAD_LEVEL";
 
@@ -40,25 +38,26 @@ void SEnterLevelFromMap::Write(std::uint8_t out[kSize]) const
 
 bool ReadRunMapState(const std::uint8_t* payload, std::size_t size, SRunMapState& out, std::uint8_t& questProgress)
 {
-    if (!payload || size != SRunInfo::kSize)
+    SRunInfo info;
+    if (!info.Read(payload, size))
         return false;
-    const std::uint8_t columns = payload[0];
-    const std::uint8_t rows = payload[1];
-    if (rows != SRunMapState::kRows || static_cast<std::size_t>(columns) * rows > SRunMapState::kMaxNodes)
+    if (info.rows != SRunMapState::kRows || static_cast<std::size_t>(info.columns) * info.rows > SRunMapState::kMaxNodes)
         return false;
     SRunMapState state;
-    state.Init(payload[9]);
-    state.columns = columns;
-    state.rows = rows;
-    state.seed = ReadLittleEndian32(payload + 4);
-    state.currentNode = payload[8];
+    state.Init(info.runType);
+    state.columns = info.columns;
+    state.rows = info.rows;
+    state.seed = info.seed;
+    state.currentNode = info.currentNode;
+    // The server's start level, so that the map shows the levels it plays.
+    state.playerLevel = info.playerLevel;
     for (std::size_t i = 0; i < SRunMapState::kMaxNodes; ++i) {
-        state.open[i] = payload[kRunInfoNodeStates + i] & 1;
-        state.done[i] = (payload[kRunInfoNodeStates + i] >> 1) & 1;
-        state.challenge[i] = payload[kRunInfoChallenges + i];
+        state.open[i] = info.nodeStates[i] & SRunInfo::kStateOpen;
+        state.done[i] = (info.nodeStates[i] & SRunInfo::kStateDone) >> 1;
+        state.challenge[i] = info.challenges[i];
     }
     out = state;
-    questProgress = payload[kRunInfoProgress];
+    questProgress = info.questProgress;
     return true;
 }
 

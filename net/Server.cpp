@@ -11,7 +11,7 @@
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
-#include "game/world/WorldStandins.h"
+#include "game/runmap/DungeonMaster.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "net/LogicSocket.h"
 #include "net/ServerThread.h"
@@ -87,7 +87,6 @@ CServer::~CServer()
 void CServer::SetWorld(CWorld* serverWorld)
 {
     world = serverWorld;
-    ownRunMap.AttachWorld(serverWorld);
 }
 
 void CServer::CWorldGameLinks::SetPlayerInput(std::uint8_t slot, const SPlayerInput& input)
@@ -284,13 +283,26 @@ void CServer::SendRunMapToClients(bool advance)
     gameEndSent = false;
     if (!restarting)
         restartedThisLevel = false;
-    if (!world || !world->GetDungeonMaster())
+    CDungeonMaster* runMap = GetRunMap();
+    if (!runMap)
         return;
     if (advance)
         runMap->CompleteCurrentNode();
+    SendRunInfo(ENetMessage::GO_TO_MAP);
+}
+
+CDungeonMaster* CServer::GetRunMap() const { return world ? world->GetDungeonMaster() : nullptr; }
+
+void CServer::SendRunInfo(ENetMessage kind)
+{
+    const CDungeonMaster* runMap = GetRunMap();
+    if (!runMap)
+        return;
     SRunInfo info;
     runMap->GetRunInfo(info);
-    SendMessageToClients(kAllClients, GetWireId(ENetMessage::GO_TO_MAP), info.bytes, SRunInfo::kSize);
+    std::uint8_t bytes[SRunInfo::kSize];
+    info.Write(bytes);
+    SendMessageToClients(kAllClients, GetWireId(kind), bytes, SRunInfo::kSize);
 }
 
 void CServer::ApplyDebugFlags(std::uint32_t word)
@@ -581,12 +593,7 @@ bool CServer::OnRestartRequest(CServerClient& client)
     return true;
 }
 
-void CServer::SendRunMapUpdate()
-{
-    SRunInfo info;
-    runMap->GetRunInfo(info);
-    SendMessageToClients(kAllClients, GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO), info.bytes, SRunInfo::kSize);
-}
+void CServer::SendRunMapUpdate() { SendRunInfo(ENetMessage::UPDATE_DUNGEON_MASTER_INFO); }
 
 void CServer::OnSlotLeaving(CServerClient& client)
 {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class CDungeonMaster;
 class CLogicSocket;
 class CWorld;
 
@@ -183,10 +184,8 @@ public:
     void HandleUnknownSender(CLogicSocket& socket, const SNetAddress& from, const std::uint8_t* data,
                              std::size_t size, std::int64_t nowNs);
 
-    // The run map the client messages reach; null restores the stand-in.
-    void SetRunMap(IServerRunMap* map) { runMap = map ? map : &ownRunMap; }
-    IServerRunMap& GetRunMap() const { return *runMap; }
-    CServerRunMapStandin& GetRunMapStandin() { return ownRunMap; }
+    // The world's run map, which the client messages reach; null without one.
+    CDungeonMaster* GetRunMap() const;
 
     // Game over reported by the world: GAME_END has gone to every client.
     bool HasSentGameEnd() const { return gameEndSent; }
@@ -240,7 +239,10 @@ private:
                    std::int64_t now);
     void SyncHandshakeSlots();
     void Post(EServerEvent event, const void* payload = nullptr, std::uint32_t size = 0);
+    // UPDATE_DUNGEON_MASTER_INFO with the run map's record to every client;
+    // nothing without a run map.
     void SendRunMapUpdate();
+    void SendRunInfo(ENetMessage kind);
 
     // The count of (slot, snapshot or notice) holders of an id.
     void HoldId(std::uint16_t id) { ++holders[id]; }
@@ -273,8 +275,6 @@ private:
     };
     CWorldGameLinks ownGameLinks{*this};
     IServerGameLinks* gameLinks = &ownGameLinks;
-    CServerRunMapStandin ownRunMap;
-    IServerRunMap* runMap = &ownRunMap;
     SServerStartOptions startOptions;
     IServerEventSink* eventSink = nullptr;
     std::unique_ptr<CLogicSocket> ownRing;

@@ -5,6 +5,7 @@
 #include "game/dungeon/LevelRecord.h"
 #include "game/rules/GameInfo.h"
 #include "game/rules/ProfileClamp.h"
+#include "game/runmap/DungeonMaster.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
@@ -411,17 +412,50 @@ void PutU32(std::uint8_t* out, std::uint32_t value)
 // The level kind of a run-map node's flags.
 std::int32_t NodeLevelKind(const SRunMapNode& node)
 {
-    if (node.flags & RUN_MAP_NODE_GOD)
+    if (node.IsGod())
         return LEVEL_TYPE_GOD_ROOM;
-    if (node.flags & RUN_MAP_NODE_VENDOR)
+    if (node.IsVendor())
         return LEVEL_TYPE_VENDOR_ROOM;
-    if (node.flags & RUN_MAP_NODE_CHALLENGE)
+    if (node.IsChallenge())
         return LEVEL_TYPE_CHALLENGE;
-    if (node.flags & RUN_MAP_NODE_BOSS)
+    if (node.IsBoss())
         return node.bossKind == 2 ? LEVEL_TYPE_BOSS_ROOM2 : LEVEL_TYPE_BOSS_ROOM1;
-    if (node.flags & RUN_MAP_NODE_MAZE)
+    if (node.IsMaze())
         return LEVEL_TYPE_MAZE;
     return LEVEL_TYPE_MAIN_LEVEL;
+}
+
+// What a chosen challenge option does, from its ACTION. DISABLE_NODE (the
+// node done at once) and NUM (the reward's value) join here once the game
+// info reads them.
+struct SOptionEffect {
+    bool complete = false;
+    bool loadLevel = false;
+    bool showResult = false;
+    bool rewards = false;
+    ENetMessage reward = ENetMessage::REWARD_GOLD;
+    std::uint32_t value = 0;
+};
+
+SOptionEffect EffectOf(const SChallengeOption& option)
+{
+    SOptionEffect effect;
+    const std::pair<const char*, ENetMessage> rewards[] = {
+        {"GIVE_GOLD", ENetMessage::REWARD_GOLD},
+        {"UNLOCK_MASK", ENetMessage::REWARD_UNLOCKMASK},
+        {"GIVE_XP", ENetMessage::REWARD_XP},
+    };
+    effect.loadLevel = option.action == "LOAD_LEVEL";
+    effect.showResult = option.action == "SHOW_DIALOG";
+    for (const auto& [name, message] : rewards) {
+        if (option.action == name) {
+            effect.rewards = true;
+            effect.reward = message;
+        }
+    }
+    if (effect.reward == ENetMessage::REWARD_XP)
+        effect.value = 100;
+    return effect;
 }
 
 } // namespace
@@ -512,11 +546,14 @@ bool CServerClient::ProcessRequestState()
         server.SendLevelStart(*this);
         return true;
     case SERVER_STATE_RUN_MAP: {
-        if (!server.GetWorld() || !server.GetWorld()->GetDungeonMaster())
+        const CDungeonMaster* runMap = server.GetRunMap();
+        if (!runMap)
             return false;
         SRunInfo info;
-        server.GetRunMap().GetRunInfo(info);
-        return QueueReliable(GetWireId(ENetMessage::GO_TO_MAP), info.bytes, SRunInfo::kSize);
+        runMap->GetRunInfo(info);
+        std::uint8_t bytes[SRunInfo::kSize];
+        info.Write(bytes);
+        return QueueReliable(GetWireId(ENetMessage::GO_TO_MAP), bytes, SRunInfo::kSize);
     }
     default:
         // The map is changing: its GO_TO_MAP reaches every slot.
@@ -556,7 +593,8 @@ bool CServerClient::ProcessGoToNode(const std::uint8_t* bytes)
     if (server.GetState() != SERVER_STATE_RUN_MAP)
         return false;
     // The slot byte is not read: a client moves its own player only.
-    const SRunMapNode* node = server.GetRunMap().GetNode(bytes[0]);
+    const CDungeonMaster* runMap = server.GetRunMap();
+    const SRunMapNode* node = runMap ? runMap->GetNode(bytes[0]) : nullptr;
     CPlayerList* players = server.GetWorld() ? server.GetWorld()->GetPlayerManager() : nullptr;
     CPlayer* player = players ? players->GetPlayerInSlot(slot) : nullptr;
     if (!node || !node->open || !player)
@@ -572,22 +610,31 @@ bool CServerClient::ProcessEnterLevel(const std::uint8_t* bytes)
     // are the node's, whatever the record says.
     if (server.GetState() != SERVER_STATE_RUN_MAP)
         return false;
-    IServerRunMap& runMap = server.GetRunMap();
+    CDungeonMaster* runMap = server.GetRunMap();
+    CWorld* world = server.GetWorld();
     const std::uint32_t nodeIndex = ReadU32(bytes);
     const bool enter = bytes[5] != 0;
     const std::uint32_t optionIndex = ReadU32(bytes + 8);
     const bool optionChosen = bytes[16] != 0;
-    const SRunMapNode* found = runMap.GetNode(nodeIndex);
+    const SRunMapNode* found =
+        runMap && nodeIndex < kNoRunMapNode ? runMap->GetNode(static_cast<std::uint8_t>(nodeIndex)) : nullptr;
     if (!found || !found->open || found->done)
         return false;
     const SRunMapNode node = *found;
-    const bool challenge = (node.flags & RUN_MAP_NODE_CHALLENGE) != 0;
-    // A challenge is left only through one of its options.
-    if (challenge ? enter && !optionChosen : optionChosen)
+    const std::uint8_t nodeByte = static_cast<std::uint8_t>(nodeIndex);
+    // A challenge is left only through one of its options, which the game
+    // info's challenge table holds.
+    const CArchetypeManager* archetypes = world ? world->GetArchetypeManager() : nullptr;
+    const CGameInfo* gameInfo = archetypes ? archetypes->GetGameInfo() : nullptr;
+    const SChallengeInfo* challengeInfo =
+        node.IsChallenge() && gameInfo && node.challengeIndex >= 0
+            ? gameInfo->GetChallengeDef(static_cast<std::uint32_t>(node.challengeIndex))
+            : nullptr;
+    if (node.IsChallenge() ? enter && !optionChosen : optionChosen)
         return false;
-    if (optionChosen && optionIndex >= node.options.size())
+    if (optionChosen && (!challengeInfo || optionIndex >= challengeInfo->options.size()))
         return false;
-    if (challenge && !optionChosen) {
+    if (node.IsChallenge() && !optionChosen) {
         std::uint8_t payload[4];
         PutU32(payload, nodeIndex);
         server.SendMessageToClients(kAllClients, GetWireId(ENetMessage::SHOW_CHALLENGE_WINDOW), payload, 4);
@@ -595,30 +642,23 @@ bool CServerClient::ProcessEnterLevel(const std::uint8_t* bytes)
     }
     bool load = enter;
     if (optionChosen) {
-        const SRunMapOption& option = node.options[optionIndex];
-        if (option.actions & RUN_MAP_OPTION_COMPLETE) {
-            runMap.SetPlayedNode(nodeIndex);
-            runMap.CompleteCurrentNode();
+        const SOptionEffect effect = EffectOf(challengeInfo->options[optionIndex]);
+        if (effect.complete) {
+            runMap->SetPlayedNode(nodeByte);
+            runMap->CompleteCurrentNode();
         }
-        load = (option.actions & RUN_MAP_OPTION_LOAD_LEVEL) != 0;
-        if (option.actions & RUN_MAP_OPTION_SHOW_DIALOG) {
+        load = effect.loadLevel;
+        if (effect.showResult) {
             std::uint8_t payload[12];
             PutU32(payload, 0);
-            PutU32(payload + 4, node.challengeId);
+            PutU32(payload + 4, static_cast<std::uint32_t>(node.challengeIndex));
             PutU32(payload + 8, optionIndex);
             server.SendMessageToClients(kAllClients, GetWireId(ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW), payload, 12);
         }
-        const std::pair<std::uint32_t, ENetMessage> rewards[] = {
-            {RUN_MAP_OPTION_GIVE_GOLD, ENetMessage::REWARD_GOLD},
-            {RUN_MAP_OPTION_UNLOCK_MASK, ENetMessage::REWARD_UNLOCKMASK},
-            {RUN_MAP_OPTION_GIVE_XP, ENetMessage::REWARD_XP},
-        };
-        for (const auto& [action, message] : rewards) {
-            if ((option.actions & action) == 0)
-                continue;
+        if (effect.rewards) {
             std::uint8_t payload[4];
-            PutU32(payload, message == ENetMessage::REWARD_XP ? 100u : option.value);
-            server.SendMessageToClients(kAllClients, GetWireId(message), payload, 4);
+            PutU32(payload, effect.value);
+            server.SendMessageToClients(kAllClients, GetWireId(effect.reward), payload, 4);
         }
         if (!load) {
             server.SendRunMapUpdate();
@@ -628,15 +668,10 @@ bool CServerClient::ProcessEnterLevel(const std::uint8_t* bytes)
     if (!load)
         return false;
     server.SendMessageToClients(kAllClients, GetWireId(ENetMessage::HIDE_CHALLENGE_WINDOWS), nullptr, 0);
-    runMap.SetPlayedNode(nodeIndex);
-    SRunMapLevel level;
-    level.name = node.levelName;
-    level.kind = NodeLevelKind(node);
-    level.theme = node.theme;
-    level.level = node.level;
-    level.variant = node.variant;
-    level.bossId = node.bossId;
-    if (!runMap.LoadLevel(level))
+    runMap->SetPlayedNode(nodeByte);
+    const std::uint32_t levelIndex = static_cast<std::uint32_t>(std::max(node.level, 0));
+    if (!world || !world->IsInitialised() ||
+        !world->LoadLevelFromInfo(NodeLevelKind(node), node.theme, node.variant, levelIndex))
         std::fprintf(stderr, "server: the run map's level did not load\n");
     return true;
 }
@@ -646,11 +681,13 @@ bool CServerClient::ProcessHostCheat(ENetMessage kind, const std::uint8_t* bytes
     CWorld* world = server.GetWorld();
     switch (kind) {
     case ENetMessage::UNLOCK_MAP:
-        server.GetRunMap().OpenAllNodes();
+        if (CDungeonMaster* runMap = server.GetRunMap())
+            runMap->OpenAllNodes();
         server.SendRunMapUpdate();
         return true;
     case ENetMessage::TEST_END_OF_ALPHA:
-        server.GetRunMap().OpenAllNodesAndCompleteSpecial();
+        if (CDungeonMaster* runMap = server.GetRunMap())
+            runMap->OpenAllNodesAndCompleteSpecial();
         server.SendRunMapUpdate();
         return true;
     case ENetMessage::DEBUG_CHANGE_LEVEL: {

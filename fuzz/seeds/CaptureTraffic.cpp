@@ -45,8 +45,8 @@ TEST(TrafficCapture, ASinglePlayerSessionOverTheRingBecomesSeeds)
     game.SetCapture(&capture);
     CHeadlessClient& client = game.AddClient(MODE_MAIN);
     ASSERT_TRUE(client.StartConnecting());
-    ASSERT_TRUE(game.RunUntil("the client waiting for its level", 60s,
-                              [&] { return client.GetClientState() == CLIENT_STATE_WAITING; }));
+    ASSERT_TRUE(game.RunUntil("the client on the server's run map", 60s,
+                              [&] { return client.GetClientState() == CLIENT_STATE_RUN_MAP; }));
     ASSERT_TRUE(game.LoadServerLevel("Crypt"));
     ASSERT_TRUE(game.RunUntil("the client in its level", 60s,
                               [&] { return client.GetClientState() == CLIENT_STATE_LEVEL; }));
@@ -94,7 +94,7 @@ TEST(TrafficCapture, TwoClientsOverUdpBecomeSeedsInThePlain)
     ASSERT_TRUE(game.StartServer(CHeadlessGame::DirectIpValues(port)));
     const SNetAddress server = CHeadlessGame::LoopbackAddress(port);
     CHeadlessClient* players[2] = {&game.AddUdpClient(server), &game.AddUdpClient(server)};
-    ASSERT_TRUE(game.RunUntilEveryClientIn(CLIENT_STATE_WAITING, "both clients waiting for their level", 90s));
+    ASSERT_TRUE(game.RunUntilEveryClientIn(CLIENT_STATE_RUN_MAP, "both clients on the server's run map", 90s));
     ASSERT_TRUE(game.LoadServerLevel("Crypt"));
     ASSERT_TRUE(game.RunUntilEveryClientIn(CLIENT_STATE_LEVEL, "both clients in the level", 90s));
     for (CHeadlessClient* player : players)

@@ -2,8 +2,7 @@
 // Stand-ins for what the server's dungeon calls in subsystems not built yet,
 // each behind a small interface so that the real one slots in when it lands:
 // the world operations the server world still lacks, the usable
-// components' calls, the played node of the run map and the level-info
-// table's template pick. CDungeonStandins also records the stage calls, for
+// components' calls and the level-info table's template pick. CDungeonStandins also records the stage calls, for
 // tests that follow the order of a transition.
 
 #include "core/math/Random.h"
@@ -16,15 +15,7 @@
 
 class CEntity;
 struct SLevelRecord;
-
-// The played node's extra exits. Stand-in until the run map model lands
-// (CDungeonMaster::GetPlayedNodeInfo).
-struct SPlayedNodeInfo {
-    std::uint32_t doorCountA = 0;
-    std::uint32_t doorCountB = 0;
-    std::uint32_t doorFlagA = 0;
-    std::uint32_t doorFlagB = 0;
-};
+struct SRunMapNode;
 
 // The server world's operations the dungeon needs; the server world
 // implements them, CDungeonStandins stands in where no world is (benchmarks,
@@ -33,8 +24,9 @@ class IDungeonWorld {
 public:
     // The world's generator: entity placement need not match the clients'.
     virtual CRandom& GetRandom() = 0;
-    // False without a run map.
-    virtual bool GetPlayedNodeInfo(SPlayedNodeInfo& out) = 0;
+    // The run map's played node, whose door counts and flags add exits to
+    // the level; null without a run map or a played node.
+    virtual const SRunMapNode* GetPlayedNodeInfo() = 0;
     virtual void BeginLevelLoad(const SLevelRecord& record) = 0;
     virtual void RaiseIdEvent(std::uint32_t id) = 0;
     virtual void PlacePlayersAtStageEntry(const CVector3& position) = 0;
@@ -77,7 +69,7 @@ public:
     explicit CDungeonStandins(std::uint32_t seed = 1) : random(seed) {}
 
     CRandom& GetRandom() override { return random; }
-    bool GetPlayedNodeInfo(SPlayedNodeInfo&) override { return false; }
+    const SRunMapNode* GetPlayedNodeInfo() override { return nullptr; }
     void BeginLevelLoad(const SLevelRecord& record) override;
     void RaiseIdEvent(std::uint32_t id) override { raisedIds.push_back(id); }
     void PlacePlayersAtStageEntry(const CVector3& position) override { stageEntry = position; }

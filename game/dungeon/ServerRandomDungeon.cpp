@@ -2,6 +2,7 @@
 
 #include "game/components/ComponentParams.h"
 #include "game/components/interaction/ComponentDoor.h"
+#include "game/runmap/RunMapTypes.h"
 #include "game/world/ArchetypeSet.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
@@ -193,12 +194,11 @@ bool CServerRandomDungeon::Place(const SDungeonLevelRequest& request)
         }
     }
     std::vector<std::int32_t> doorKinds{0};
-    SPlayedNodeInfo node;
-    if (services.world && services.world->GetPlayedNodeInfo(node)) {
-        const std::uint32_t counts[] = {std::min(node.doorCountA, 2u), std::min(node.doorCountB, 2u),
-                                        std::min(node.doorFlagA, 1u), std::min(node.doorFlagB, 1u)};
+    if (const SRunMapNode* node = services.world ? services.world->GetPlayedNodeInfo() : nullptr) {
+        const std::int32_t counts[] = {std::clamp(node->doorCountA, 0, 2), std::clamp(node->doorCountB, 0, 2),
+                                       std::clamp(node->doorFlagA, 0, 1), std::clamp(node->doorFlagB, 0, 1)};
         for (std::int32_t k = 0; k < 4; ++k) {
-            for (std::uint32_t i = 0; i < counts[k]; ++i)
+            for (std::int32_t i = 0; i < counts[k]; ++i)
                 doorKinds.push_back(k + 1);
         }
     }

@@ -179,6 +179,7 @@ struct SRunMapState {
     std::uint8_t currentNode = 0;
     std::uint8_t runType = 0;
     std::uint32_t seed = 0;
+    std::uint16_t playerLevel = 0; // the level the server started the run with
     std::uint8_t open[kMaxNodes] = {};
     std::uint8_t done[kMaxNodes] = {};
     std::uint8_t challenge[kMaxNodes] = {};

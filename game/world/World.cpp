@@ -9,6 +9,7 @@
 #include "game/rules/GameRuleSet.h"
 #include "game/rules/MatchManager.h"
 #include "game/rules/QuestManagerServer.h"
+#include "game/runmap/DungeonMaster.h"
 #include "game/session/Server.h"
 #include "game/session/NetMessage.h"
 #include "game/session/Snapshot.h"
@@ -20,7 +21,6 @@
 #include "game/world/WorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
 
-#include <chrono>
 #include <mutex>
 #include <new>
 
@@ -36,12 +36,6 @@ std::vector<std::int32_t> TakePendingPersistentEvents()
     std::vector<std::int32_t> taken;
     taken.swap(pendingPersistentEvents);
     return taken;
-}
-
-std::uint32_t PerformanceCounterSeed()
-{
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(static_cast<std::uint64_t>(ticks) >> 32);
 }
 
 } // namespace
@@ -202,12 +196,17 @@ bool CWorld::StartGame()
         dungeonMaster.reset(new (std::nothrow) CDungeonMaster());
         ok = dungeonMaster != nullptr;
         if (ok) {
-            dungeonMaster->SetRunParameters(selectedQuest, PerformanceCounterSeed());
-            dungeonMaster->AttachWorld(this);
-            ok = dungeonMaster->Init(gameInfo);
+            SRunMapParams params;
+            params.Init(selectedQuest);
+            dungeonMaster->SetWorld(this);
+            // The start level is the settings' (sent to the clients in the
+            // run record), never a profile read on this thread.
+            dungeonMaster->SetPlayerLevel(settings.level);
+            ok = dungeonMaster->Build(params, gameInfo);
         }
+        // Opens the nodes next to the start.
         if (ok)
-            dungeonMaster->PrepareFirstNode();
+            dungeonMaster->MoveToNode(dungeonMaster->GetCurrentNode());
     }
     // 6.
     if (ok) {
@@ -597,3 +596,5 @@ bool CWorld::ReloadChangedArchetypes()
 void CWorld::SetPhysicWorld(std::unique_ptr<CPhysicWorld> world) { physicWorld = std::move(world); }
 
 void CWorld::SetDungeonMaster(std::unique_ptr<CDungeonMaster> runMap) { dungeonMaster = std::move(runMap); }
+
+const SRunMapNode* CWorld::GetPlayedNodeInfo() { return dungeonMaster ? dungeonMaster->GetPlayedNodeInfo() : nullptr; }

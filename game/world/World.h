@@ -137,8 +137,8 @@ public:
 
     // What the level holder's dungeons report: a built level goes to the
     // server, its players to the stage entry it chose, its opened ids to the
-    // corridors. No played node until the run map is built.
-    bool GetPlayedNodeInfo(SPlayedNodeInfo&) override { return false; }
+    // corridors; the run map's played node, null without one.
+    const SRunMapNode* GetPlayedNodeInfo() override;
     void BeginLevelLoad(const SLevelRecord& record) override;
     void RaiseIdEvent(std::uint32_t id) override { RaiseIdEvent(static_cast<std::int32_t>(id)); }
     void PlacePlayersAtStageEntry(const CVector3& position) override;

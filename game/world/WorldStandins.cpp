@@ -20,9 +20,11 @@ void StartDropBody(CEntity& drop, const CVector3& velocity, const CHandle<CEntit
 
 std::string PickActEventOf(CWorld&) { return std::string(); }
 
-std::string CLevelInfoManager::PickTemplate(CWorld*, const std::string& act, std::uint8_t, std::int32_t,
-                                            std::int32_t, std::int32_t)
+std::string CLevelInfoManager::PickTemplate(CWorld*, const std::string& act, std::uint8_t, std::int32_t a,
+                                            std::int32_t b, std::int32_t c)
 {
+    if (asked.size() < 64)
+        asked.push_back({act, a, b, c});
     const auto it = picks.find(act);
     return it != picks.end() ? it->second : std::string();
 }
@@ -47,4 +49,5 @@ void CLevelInfoManager::Clear()
 {
     levels.clear();
     picks.clear();
+    asked.clear();
 }

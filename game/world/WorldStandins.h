@@ -1,8 +1,6 @@
 #pragma once
-// Stand-ins until their own work lands, each virtual or plain as its callers
-// need: the run map that the server reaches through the world (virtual so that
-// the server's tests can record what it asks of them), the start that a
-// drop's physics component is given.
+// Stand-ins until their own work lands: the start that a drop's physics
+// component is given.
 // WorldStandins.cpp also holds the stand-in bodies of the services that the
 // world calls on the server component classes.
 
@@ -12,48 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The wire record of the run map's state (GO_TO_MAP, UPDATE_DUNGEON_MASTER_INFO).
-// Stand-in: its 108 bytes as they go out; the model writes its fields.
-struct SRunInfo {
-    static constexpr std::size_t kSize = 108;
-    std::uint8_t bytes[kSize] = {};
-};
-
-class CGameInfo;
-class CWorld;
-
-class CDungeonMaster {
-public:
-    virtual ~CDungeonMaster() = default;
-    // The run of the selected quest and the seed of its map. Stand-in: kept.
-    virtual void SetRunParameters(std::uint8_t quest, std::uint32_t seed)
-    {
-        runQuest = quest;
-        runSeed = seed;
-    }
-    // Not owned.
-    void AttachWorld(CWorld* owner) { world = owner; }
-    CWorld* GetWorld() const { return world; }
-    // Stand-in: a map without nodes, which always succeeds.
-    virtual bool Init(const CGameInfo*) { return true; }
-    // Stand-in: no node to prepare.
-    virtual void PrepareFirstNode() {}
-    // The map screen's step. Stand-in: nothing moves.
-    virtual void Update(float) {}
-    // Completes the played node. Stand-in: nothing to complete.
-    virtual void CompleteCurrentNode() {}
-    // Fills a record made by SRunInfo's constructor. Stand-in: leaves it as it is.
-    virtual void GetRunInfo(SRunInfo&) const {}
-
-    std::uint8_t GetRunQuest() const { return runQuest; }
-    std::uint32_t GetRunSeed() const { return runSeed; }
-
-private:
-    CWorld* world = nullptr;
-    std::uint8_t runQuest = 0;
-    std::uint32_t runSeed = 0;
-};
 
 class CEntity;
 template <typename T> class CHandle;
@@ -111,12 +67,20 @@ public:
     // The act's entry of the index; null for none.
     const SLevelInfoEntry* FindLevel(const std::string& act, std::int32_t index) const;
 
-    // Filling by hand, for the callers' tests.
+    // Filling by hand, and what was asked, for the callers' tests.
     void AddLevel(const std::string& act, std::int32_t index, SLevelInfoEntry entry);
     void SetPickedTemplate(const std::string& act, const std::string& templateName);
     void Clear();
+    struct SPickAsked {
+        std::string act;
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        std::int32_t c = 0;
+    };
+    const std::vector<SPickAsked>& GetAskedPicks() const { return asked; }
 
 private:
     std::map<std::pair<std::string, std::int32_t>, SLevelInfoEntry> levels;
     std::map<std::string, std::string> picks;
+    std::vector<SPickAsked> asked;
 };

@@ -7,6 +7,7 @@
 
 #include "core/StringUtils.h"
 #include "core/files/FileSystem.h"
+#include "game/runmap/RunMapTypes.h"
 #include "core/math/Random.h"
 #include "game/rules/ClientMatchManager.h"
 #include "game/rules/GameInfo.h"
@@ -217,6 +218,9 @@ TEST_F(ClientFlowTest, TheRunMapIsTakenOnlyWhenItsGridFitsAndRaisesTheQuest)
     bytes[kNodeStates + 1] = 2;
     bytes[kNodeStates + 20] = 3;
     bytes[kChallenges + 20] = 9;
+    bytes[2] = 0x0C; // the server's start level, whatever the local profile says
+    bytes[3] = 0x01;
+    services.profile.level = 3;
     services.profile.questState[1] = 1;
     Route(ENetMessage::GO_TO_MAP, bytes);
     const SRunMapState& state = world().GetDungeonMasterClient()->GetData();
@@ -225,6 +229,7 @@ TEST_F(ClientFlowTest, TheRunMapIsTakenOnlyWhenItsGridFitsAndRaisesTheQuest)
     EXPECT_EQ(state.seed, 0xC0FFEEu);
     EXPECT_EQ(state.currentNode, 2);
     EXPECT_EQ(state.runType, 1);
+    EXPECT_EQ(state.playerLevel, 0x010C);
     EXPECT_EQ(state.open[0], 1);
     EXPECT_EQ(state.done[0], 0);
     EXPECT_EQ(state.open[1], 0);

@@ -1,12 +1,13 @@
 // A cooperative run played by the real client against the local server
 // thread over the in-process ring: the run map, a level, the end of the
-// game, the host's restart, the map again and the next level. The server's
-// run map is its stand-in, given two level nodes of the dungeon tests' data.
+// game, the host's restart, the map again and the next level. The server
+// builds its run map; its levels come from the dungeon tests' data.
 // The test also runs the send limit through the running server.
 
 #include "tests/game/dungeon/ClientDungeonTestUtil.h"
 #include "tests/net/ClientTestPeer.h"
 
+#include "game/runmap/DungeonMaster.h"
 #include "game/world/PlayerList.h"
 #include "net/Server.h"
 #include "net/ServerThread.h"
@@ -19,6 +20,10 @@
 using namespace ClientTest;
 
 namespace {
+
+// The start of the cooperative run's map is node 7; its right neighbour always
+// holds a level and opens with the start.
+constexpr std::uint8_t kFirstLevelNode = 8;
 
 class CStateRecordingClient : public CClient {
 public:
@@ -102,7 +107,8 @@ protected:
         bool announced = false;
         ASSERT_TRUE(RunUntil([&announced, levels] {
             OnServer([&announced, levels](CServer& server) {
-                announced = server.GetRunMapStandin().levels.size() == levels && server.GetWorld() &&
+                announced = server.GetWorld() &&
+                            server.GetWorld()->GetLevelInfoManager().GetAskedPicks().size() == levels &&
                             server.GetWorld()->GetRandomDungeon() && server.GetState() != SERVER_STATE_RUN_MAP;
             });
             return announced;
@@ -118,14 +124,11 @@ TEST_F(ClientRunThreadsTest, ARunGoesFromTheMapThroughALevelItsEndAndARestartToT
     ASSERT_NO_FATAL_FAILURE(StartServer());
     bool prepared = false;
     OnServer([&prepared](CServer& server) {
-        CServerRunMapStandin& runMap = server.GetRunMapStandin();
-        runMap.nodes.resize(2);
-        for (SRunMapNode& node : runMap.nodes) {
-            node.open = true;
-            node.levelName = ClientDungeonTest::KindTemplate(DUNGEON_KIND_DUNGEON);
-            node.level = 1;
-        }
-        prepared = server.GetState() == SERVER_STATE_RUN_MAP;
+        if (CWorld* world = server.GetWorld())
+            world->GetLevelInfoManager().SetPickedTemplate("SINGLEPLAYER",
+                                                           ClientDungeonTest::KindTemplate(DUNGEON_KIND_DUNGEON));
+        prepared = server.GetState() == SERVER_STATE_RUN_MAP && server.GetRunMap() &&
+                   server.GetRunMap()->GetNode(kFirstLevelNode)->open;
     });
     ASSERT_TRUE(prepared) << "the cooperative server starts on its run map";
 
@@ -141,9 +144,9 @@ TEST_F(ClientRunThreadsTest, ARunGoesFromTheMapThroughALevelItsEndAndARestartToT
     ASSERT_NE(client->GetClientWorld()->GetDungeonMasterClient(), nullptr);
     EXPECT_EQ(client->states, (std::vector<std::int32_t>{2, 6, 7, 8, 9, 16}));
 
-    // The first node's level.
+    // The level right of the start.
     client->states.clear();
-    client->SendGoToMapNode(0);
+    client->SendGoToMapNode(kFirstLevelNode);
     ASSERT_NO_FATAL_FAILURE(AnnounceLevel(1));
     ASSERT_TRUE(RunUntilState(CLIENT_STATE_LEVEL)) << "the first level, state " << client->GetClientState();
     EXPECT_EQ(client->states, (std::vector<std::int32_t>{11, 10, 13, 12, 14}));
@@ -183,15 +186,15 @@ TEST_F(ClientRunThreadsTest, ARunGoesFromTheMapThroughALevelItsEndAndARestartToT
     ASSERT_TRUE(RunUntil([this] { return client->GetClientWorld()->GetDungeonMasterClient() != nullptr; }))
         << "GO_TO_MAP after the restart";
 
-    // The next level, from the second node.
+    // The restarted run's map: its level right of the start again.
     client->states.clear();
-    client->SendGoToMapNode(1);
+    client->SendGoToMapNode(kFirstLevelNode);
     ASSERT_NO_FATAL_FAILURE(AnnounceLevel(2));
     ASSERT_TRUE(RunUntilState(CLIENT_STATE_LEVEL)) << "the next level, state " << client->GetClientState();
     EXPECT_EQ(client->states, (std::vector<std::int32_t>{11, 10, 13, 12, 14}));
     std::uint32_t played = 0;
-    OnServer([&played](CServer& server) { played = server.GetRunMapStandin().playedNode; });
-    EXPECT_EQ(played, 1u);
+    OnServer([&played](CServer& server) { played = server.GetRunMap() ? server.GetRunMap()->GetPlayedNode() : 0; });
+    EXPECT_EQ(played, kFirstLevelNode);
     EXPECT_EQ(client->GetProtocolErrors(), 1u);
     EXPECT_TRUE(client->HasLink());
 }

@@ -92,6 +92,16 @@ protected:
         net = std::move(next);
     }
 
+    // In place of the world's run map.
+    TestSupport::CHandBuiltRunMap& HandBuiltRunMap(std::uint8_t columns)
+    {
+        auto runMap = std::make_unique<TestSupport::CHandBuiltRunMap>(columns);
+        runMap->SetWorld(&world);
+        TestSupport::CHandBuiltRunMap& kept = *runMap;
+        world.SetDungeonMaster(std::move(runMap));
+        return kept;
+    }
+
     CServerClient& Slot(int slot) { return *net->GetSlot(slot); }
     CServerClient& Put(int slot, EClientSlotState state, bool local = false)
     {
@@ -319,30 +329,41 @@ TEST_F(ServerSessionTest, ClientMessagesAreCheckedBySizeSlotStateAndSender)
         {"look at a challenge", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, false), J, false, R, true,
          {M::SHOW_CHALLENGE_WINDOW}},
         {"enter a challenge past its options", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, true), J, false, R, false, {}},
-        {"option outside the challenge", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, false, true, 2), J, false, R, false,
+        {"option outside the challenge", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, false, true, 3), J, false, R, false,
          {}},
-        {"rewarding option", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, false, true, 0), J, false, R, true,
-         {M::SHOW_CHALLENGE_RESULT_WINDOW, M::REWARD_GOLD, M::REWARD_XP, M::UPDATE_DUNGEON_MASTER_INFO}},
+        {"option of a challenge the game info lacks", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(4, false, true, 0), J,
+         false, R, false, {}},
+        {"dialog option", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, false, true, 0), J, false, R, true,
+         {M::SHOW_CHALLENGE_RESULT_WINDOW, M::UPDATE_DUNGEON_MASTER_INFO}},
         {"level option", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, false, true, 1), J, false, R, true,
-         {M::REWARD_UNLOCKMASK, M::HIDE_CHALLENGE_WINDOWS}},
+         {M::HIDE_CHALLENGE_WINDOWS}},
+        {"rewarding option", M::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(3, false, true, 2), J, false, R, true,
+         {M::REWARD_XP, M::UPDATE_DUNGEON_MASTER_INFO}},
         {"a client's own kind", M::GO_TO_MAP, Bytes(108), J, true, R, false, {}},
         {"snapshot from a client", M::SERVER_SNAPSHOT, {}, J, true, P, false, {}},
     };
     for (const SMessageCase& c : cases) {
         SCOPED_TRACE(c.name);
         MakeServer();
-        CServerRunMapStandin& runMap = net->GetRunMapStandin();
-        runMap.nodes.resize(4);
-        runMap.nodes[0].open = true;
-        runMap.nodes[0].flags = RUN_MAP_NODE_VENDOR;
-        runMap.nodes[2].open = true;
-        runMap.nodes[2].done = true;
-        runMap.nodes[3].open = true;
-        runMap.nodes[3].flags = RUN_MAP_NODE_CHALLENGE;
-        runMap.nodes[3].options = {
-            {RUN_MAP_OPTION_SHOW_DIALOG | RUN_MAP_OPTION_GIVE_GOLD | RUN_MAP_OPTION_GIVE_XP, 25},
-            {RUN_MAP_OPTION_LOAD_LEVEL | RUN_MAP_OPTION_UNLOCK_MASK, 3},
-        };
+        // Six nodes: 0 an open vendor, 1 closed, 2 done, 3 an open challenge
+        // of three options, 4 an open challenge the game info lacks.
+        TestSupport::CHandBuiltRunMap& runMap = HandBuiltRunMap(2);
+        runMap.At(0).open = 1;
+        runMap.At(0).flags = NODE_VENDOR;
+        runMap.At(2).open = 1;
+        runMap.At(2).done = 1;
+        runMap.At(3).open = 1;
+        runMap.At(3).flags = NODE_CHALLENGE;
+        runMap.At(3).challengeIndex = 2;
+        runMap.At(4).open = 1;
+        runMap.At(4).flags = NODE_CHALLENGE;
+        runMap.At(4).challengeIndex = 7;
+        SChallengeInfo challenge;
+        challenge.options.resize(3);
+        challenge.options[0].action = "SHOW_DIALOG";
+        challenge.options[1].action = "LOAD_LEVEL";
+        challenge.options[2].action = "GIVE_XP";
+        world.GetArchetypeManager()->GetGameInfo()->AddChallenge(2, challenge);
         if (c.serverState == SERVER_STATE_RUN_MAP)
             net->SendRunMapToClients(false);
         else if (c.serverState == SERVER_STATE_MAP_CHANGE)
@@ -362,52 +383,49 @@ TEST_F(ServerSessionTest, ARunMapNodeIsTheSendersOwnAndItsLevelIsTheNodes)
 {
     Put(0, CLIENT_SLOT_JOINED);
     Put(2, CLIENT_SLOT_JOINED);
-    CServerRunMapStandin& runMap = net->GetRunMapStandin();
-    runMap.nodes.resize(6);
-    for (SRunMapNode& node : runMap.nodes)
-        node.open = true;
-    runMap.nodes[4].flags = RUN_MAP_NODE_BOSS;
-    runMap.nodes[4].bossKind = 2;
-    runMap.nodes[4].bossId = 77;
-    runMap.nodes[4].theme = 3;
-    runMap.nodes[4].level = 5;
-    runMap.nodes[4].variant = 1;
-    runMap.nodes[5].levelName = "Named";
+    TestSupport::CHandBuiltRunMap& runMap = HandBuiltRunMap(2);
+    for (std::size_t i = 0; i < runMap.GetNodeCount(); ++i)
+        runMap.At(i).open = 1;
+    runMap.At(4).flags = NODE_BOSS;
+    runMap.At(4).bossKind = 2;
+    runMap.At(4).bossId = 77;
+    runMap.At(4).theme = 3;
+    runMap.At(4).level = 5;
+    runMap.At(4).variant = 1;
     net->SendRunMapToClients(false);
 
     // Slot 2 names slot 0's player: it moves its own.
-    EXPECT_TRUE(Send(2, ENetMessage::GOTONODE_MAP, {4, 0}));
     CPlayerList& players = *world.GetPlayerManager();
+    const std::uint8_t slot0Node = players.GetPlayerInSlot(0)->GetMapNode();
+    ASSERT_NE(slot0Node, 4);
+    EXPECT_TRUE(Send(2, ENetMessage::GOTONODE_MAP, {4, 0}));
     EXPECT_EQ(players.GetPlayerInSlot(2)->GetMapNode(), 4);
-    EXPECT_EQ(players.GetPlayerInSlot(0)->GetMapNode(), CPlayer::kNoMapNode);
+    EXPECT_EQ(players.GetPlayerInSlot(0)->GetMapNode(), slot0Node);
 
+    // The level-info pick of the node's kind, theme and variant.
+    const auto& asked = world.GetLevelInfoManager().GetAskedPicks();
     EXPECT_TRUE(Send(2, ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(4, true)));
-    ASSERT_EQ(runMap.levels.size(), 1u);
-    EXPECT_EQ(runMap.levels[0].kind, LEVEL_TYPE_BOSS_ROOM2);
-    EXPECT_EQ(runMap.levels[0].bossId, 77u); // the node's, not the record's
-    EXPECT_EQ(runMap.levels[0].theme, 3);
-    EXPECT_EQ(runMap.levels[0].level, 5);
-    EXPECT_EQ(runMap.levels[0].variant, 1);
-    EXPECT_EQ(runMap.playedNode, 4u);
-
-    net->SendRunMapToClients(false);
-    EXPECT_TRUE(Send(0, ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(5, true)));
-    ASSERT_EQ(runMap.levels.size(), 2u);
-    EXPECT_EQ(runMap.levels[1].name, "Named");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].a, LEVEL_TYPE_BOSS_ROOM2);
+    EXPECT_EQ(asked[0].b, 3);
+    EXPECT_EQ(asked[0].c, 1);
+    EXPECT_EQ(runMap.GetPlayedNode(), 4);
 
     // The kinds of the node flags.
     const std::pair<std::uint32_t, std::int32_t> kinds[] = {
-        {RUN_MAP_NODE_GOD, LEVEL_TYPE_GOD_ROOM},     {RUN_MAP_NODE_VENDOR, LEVEL_TYPE_VENDOR_ROOM},
-        {RUN_MAP_NODE_MAZE, LEVEL_TYPE_MAZE},        {RUN_MAP_NODE_BOSS, LEVEL_TYPE_BOSS_ROOM1},
+        {NODE_GOD, LEVEL_TYPE_GOD_ROOM},     {NODE_VENDOR, LEVEL_TYPE_VENDOR_ROOM},
+        {NODE_MAZE, LEVEL_TYPE_MAZE},        {NODE_BOSS, LEVEL_TYPE_BOSS_ROOM1},
         {0, LEVEL_TYPE_MAIN_LEVEL},
     };
     for (const auto& [flags, kind] : kinds) {
-        runMap.nodes[1].flags = flags;
-        runMap.nodes[1].bossKind = 1;
+        runMap.At(1).flags = flags;
+        runMap.At(1).bossKind = 1;
         net->SendRunMapToClients(false);
         EXPECT_TRUE(Send(0, ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(1, true)));
-        EXPECT_EQ(runMap.levels.back().kind, kind) << flags;
+        EXPECT_EQ(asked.back().a, kind) << flags;
     }
+    // Node indexes beyond a byte name no node.
+    EXPECT_FALSE(Send(0, ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(256 + 1, true)));
 }
 
 TEST_F(ServerSessionTest, ChatIsRelayedFromItsSenderAtMostFourLinesASecond)

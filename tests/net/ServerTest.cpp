@@ -427,10 +427,13 @@ TEST(ServerRunMap, RunMapIsCompletedOnlyWhenAdvancingAndSentToConnectedSlots)
         recorder.Join(0);
         recorder.SetSlotState(1, CLIENT_SLOT_PENDING);
         recorder.SetSlotState(4, CLIENT_SLOT_LOADING);
-        TestSupport::CRecordingDungeonMaster& runMap = recorder.AddRunMap();
+        TestSupport::CHandBuiltRunMap& runMap = recorder.AddRunMap();
+        runMap.At(5).flags = NODE_PROGRESS;
+        runMap.At(5).open = 1;
+        runMap.SetPlayedNode(5);
         recorder.GetServer().SendRunMapToClients(advance);
 
-        EXPECT_EQ(runMap.completed, advance ? 1 : 0);
+        EXPECT_EQ(runMap.GetNode(5)->done, advance ? 1 : 0);
         EXPECT_EQ(recorder.GetWorld().events, std::vector<std::int32_t>{WORLD_EVENT_LEVEL_END});
         EXPECT_TRUE(recorder.TakeReliable(1).empty());
         for (int slot : {0, 4}) {
@@ -439,8 +442,9 @@ TEST(ServerRunMap, RunMapIsCompletedOnlyWhenAdvancingAndSentToConnectedSlots)
             EXPECT_TRUE(got[0].Is(ENetMessage::GO_TO_MAP));
             ASSERT_EQ(got[0].bytes.size(), SRunInfo::kSize);
             // The record is read after the completion.
-            EXPECT_EQ(got[0].bytes[0], advance ? 1 : 0);
-            EXPECT_EQ(got[0].bytes[107], advance ? 108 : 107);
+            EXPECT_EQ(got[0].bytes[0], 4);
+            EXPECT_EQ(got[0].bytes[SRunInfo::kNodeStatesOffset + 5], advance ? 3 : 1);
+            EXPECT_EQ(got[0].bytes[SRunInfo::kProgressOffset], advance ? 2 : 1);
         }
     }
 }

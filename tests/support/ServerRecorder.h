@@ -5,6 +5,7 @@
 // its components hand GetServer() where an IServer is wanted. Header only, so
 // that fuzz targets may use it too.
 
+#include "game/runmap/DungeonMaster.h"
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
 #include "game/world/WorldStandins.h"
@@ -88,17 +89,36 @@ public:
     std::vector<std::int32_t> events; // world event types in order
 };
 
-// A run map that counts its completions and fills its record with a pattern
-// (byte i = i + the number of completions so far).
-class CRecordingDungeonMaster : public CDungeonMaster {
+// A run map whose nodes a test lays out by hand: a grid of three rows, every
+// cell an unlinked, closed plain node until the test says otherwise, the
+// players on the start of the main row. The generation's steps are open for
+// tests that drive them one by one.
+class CHandBuiltRunMap : public CDungeonMaster {
 public:
-    void CompleteCurrentNode() override { ++completed; }
-    void GetRunInfo(SRunInfo& info) const override
+    explicit CHandBuiltRunMap(std::uint8_t columns = 4, std::uint8_t runType = 0, std::uint32_t seed = 1)
     {
-        for (std::size_t i = 0; i < SRunInfo::kSize; ++i)
-            info.bytes[i] = static_cast<std::uint8_t>(i + static_cast<std::size_t>(completed));
+        params.columns = columns;
+        params.rows = SRunMapParams::kRows;
+        params.runType = runType;
+        params.seed = seed;
+        for (std::size_t i = 0; i < std::size_t{columns} * SRunMapParams::kRows; ++i) {
+            nodes.emplace_back(static_cast<std::uint8_t>(i));
+            nodes.back().locked = 0;
+        }
+        currentNode = columns;
+        random.SetSeed(seed);
     }
-    int completed = 0;
+    SRunMapNode& At(std::size_t i) { return nodes[i]; }
+    void LinkNodes(std::size_t a, std::size_t b) { Link(nodes[a], nodes[b]); }
+    std::int32_t& KindCount(std::int32_t kind) { return kindCounts[kind]; }
+    CRandom& Random() { return random; }
+
+    using CDungeonMaster::AssignSpecialNode;
+    using CDungeonMaster::ESpecialKind;
+    using CDungeonMaster::KIND_CHALLENGE;
+    using CDungeonMaster::KIND_GOD;
+    using CDungeonMaster::KIND_MAZE;
+    using CDungeonMaster::KIND_VENDOR;
 };
 
 class CServerRecorder {
@@ -127,10 +147,11 @@ public:
     CServerClient& Join(int slot) { return SetSlotState(slot, CLIENT_SLOT_JOINED); }
 
     // A run map for the world; the recorder keeps a pointer to read it.
-    CRecordingDungeonMaster& AddRunMap()
+    CHandBuiltRunMap& AddRunMap(std::uint8_t columns = 4)
     {
-        auto runMap = std::make_unique<CRecordingDungeonMaster>();
-        CRecordingDungeonMaster& kept = *runMap;
+        auto runMap = std::make_unique<CHandBuiltRunMap>(columns);
+        runMap->SetWorld(&world);
+        CHandBuiltRunMap& kept = *runMap;
         world.SetDungeonMaster(std::move(runMap));
         return kept;
     }

@@ -63,8 +63,8 @@ protected:
     // level: the test makes that choice on the server.
     ::testing::AssertionResult ReachLevel()
     {
-        auto joined = game.RunUntil("the client waiting for its level (state 9)", 60s,
-                                    [this] { return client->GetClientState() == CLIENT_STATE_WAITING; });
+        auto joined = game.RunUntil("the client on the server's run map (state 16)", 60s,
+                                    [this] { return client->GetClientState() == CLIENT_STATE_RUN_MAP; });
         if (!joined)
             return joined;
         if (!game.LoadServerLevel(kLevelTemplate))
@@ -92,15 +92,15 @@ protected:
 TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
 {
     ASSERT_TRUE(ReachLevel());
-    // The game-mode creator's state (0) comes and goes between 7 and 8.
+    // The game-mode creator's state (0) comes and goes between 7 and 8; the
+    // server's run map (16) shows after the join.
     std::vector<std::int32_t> states = client->GetStates();
     states.erase(std::remove(states.begin(), states.end(), CLIENT_STATE_MODE_CREATOR), states.end());
-    EXPECT_EQ(states, (std::vector<std::int32_t>{2, 6, 7, 8, 9, 10, 13, 12, 14}));
+    EXPECT_EQ(states, (std::vector<std::int32_t>{2, 6, 7, 8, 9, 16, 10, 13, 12, 14}));
 
-    // The server's run map is still a stand-in: the client refuses its empty
-    // record (no rows) at the join, and nothing else.
+    // The client takes the server's run map and refuses nothing.
     const std::uint32_t errorsAtJoin = client->GetProtocolErrors();
-    EXPECT_LE(errorsAtJoin, 1u);
+    EXPECT_EQ(errorsAtJoin, 0u);
 
     // 90 steps of play: snapshots keep coming and every applied one is whole.
     const int appliedBefore = client->GetAppliedSteps();

@@ -118,15 +118,19 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
         player->Services().hostsServer = false;
         ASSERT_TRUE(player->Connect(server, true, false, true));
     }
-    ASSERT_TRUE(game.RunUntil("both clients waiting for their level (state 9)", 90s, [&] {
-        return players[0]->GetClientState() == CLIENT_STATE_WAITING &&
-               players[1]->GetClientState() == CLIENT_STATE_WAITING;
+    ASSERT_TRUE(game.RunUntil("both clients on the server's run map (state 16)", 90s, [&] {
+        return players[0]->GetClientState() == CLIENT_STATE_RUN_MAP &&
+               players[1]->GetClientState() == CLIENT_STATE_RUN_MAP;
     })) << "states " << players[0]->GetClientState() << " and " << players[1]->GetClientState();
     ASSERT_TRUE(game.LoadServerLevel(kLevelTemplate));
     ASSERT_TRUE(game.RunUntil("both clients in the level (state 14)", 90s, [&] {
         return players[0]->GetClientState() == CLIENT_STATE_LEVEL &&
                players[1]->GetClientState() == CLIENT_STATE_LEVEL;
     })) << "states " << players[0]->GetClientState() << " and " << players[1]->GetClientState();
+
+    // Leaving the run map for the level under loss applies a few snapshots
+    // that are not whole; in the level every applied one is.
+    const int incompleteInLevel[2] = {players[0]->GetIncompleteApplied(), players[1]->GetIncompleteApplied()};
 
     // Both walk in small circles so that the avatars' states keep changing.
     for (CHeadlessClient* player : players)
@@ -179,7 +183,7 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
         SCOPED_TRACE(i);
         const double rate = (players[i]->GetAppliedSnapshots() - appliedAtSettle[i]) / measuredSeconds;
         EXPECT_GE(rate, 25.0) << "snapshots applied per second";
-        EXPECT_EQ(players[i]->GetIncompleteApplied(), 0);
+        EXPECT_EQ(players[i]->GetIncompleteApplied(), incompleteInLevel[i]);
         EXPECT_LE(players[i]->GetUnackedInputCount(), 30);
     }
     const std::uint64_t memory = MemoryInUse();

@@ -6,6 +6,7 @@
 #include "game/dungeon/DungeonStandins.h"
 #include "game/dungeon/LevelRecord.h"
 #include "game/dungeon/ServerRandomDungeon.h"
+#include "game/runmap/RunMapTypes.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
@@ -28,11 +29,7 @@ class CRecordingServices final : public IDungeonWorld,
                                  public ILevelTemplatePicker {
 public:
     CRandom& GetRandom() override { return random; }
-    bool GetPlayedNodeInfo(SPlayedNodeInfo& out) override
-    {
-        out = node;
-        return hasRunMap;
-    }
+    const SRunMapNode* GetPlayedNodeInfo() override { return hasRunMap ? &node : nullptr; }
     void BeginLevelLoad(const SLevelRecord& record) override
     {
         levelRecords.push_back(record);
@@ -66,7 +63,7 @@ public:
     SDungeonServices Services() { return {this, this, this}; }
 
     CRandom random{7};
-    SPlayedNodeInfo node;
+    SRunMapNode node;
     bool hasRunMap = false;
     bool lockable = false;
     std::string picked;

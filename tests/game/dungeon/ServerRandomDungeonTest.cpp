@@ -336,17 +336,22 @@ TEST_F(ServerRandomDungeonTest, PlacedEntitiesCarryTheirRoomsAndDoorsTheirCorrid
 TEST_F(ServerRandomDungeonTest, ThePlayedNodeAddsItsDoorsBesideTheExit)
 {
     struct SCase {
-        SPlayedNodeInfo node;
+        std::int32_t doorCountA, doorCountB, doorFlagA, doorFlagB;
         std::vector<std::int32_t> kinds;
     };
     const SCase cases[] = {
-        {{0, 0, 0, 0}, {0}},
-        {{1, 0, 0, 1}, {0, 1, 4}},
-        {{5, 3, 2, 9}, {0, 1, 1, 2, 2, 3, 4}},
+        {0, 0, 0, 0, {0}},
+        {1, 0, 0, 1, {0, 1, 4}},
+        {5, 3, 2, 9, {0, 1, 1, 2, 2, 3, 4}},
+        {-1, 0, -5, 0, {0}},
     };
     for (const SCase& test : cases) {
         services.hasRunMap = true;
-        services.node = test.node;
+        services.node = SRunMapNode();
+        services.node.doorCountA = test.doorCountA;
+        services.node.doorCountB = test.doorCountB;
+        services.node.doorFlagA = test.doorFlagA;
+        services.node.doorFlagB = test.doorFlagB;
         CServerRandomDungeon& level = MakeDungeon();
         ASSERT_TRUE(level.Build(Record("TestCrypt", 8), 8, 0, 0));
         ASSERT_TRUE(level.Place({}));

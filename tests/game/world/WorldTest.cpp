@@ -4,6 +4,7 @@
 #include "game/components/ComponentFactory.h"
 #include "game/rules/GameInfo.h"
 #include "game/rules/MatchManager.h"
+#include "game/runmap/DungeonMaster.h"
 #include "game/session/NetMessage.h"
 #include "game/session/Snapshot.h"
 #include "game/world/LevelHolder.h"
