@@ -450,7 +450,7 @@ bool CDefParser::OpenBlock()
                       static_cast<int>(kMaxNestingDepth));
         Report(what, pos - 1);
         for (const CDefParser* scan = this; scan; scan = scan->includer)
-            const_cast<CDefParser*>(scan)->refused = true;
+            scan->refused = true;
         return false;
     }
     if (WithinLimit(depth)) {

@@ -76,7 +76,8 @@ private:
     // Blocks already open in the including scans when this one started.
     std::int32_t outerDepth;
     std::string fileKey;
-    bool refused = false;
+    // Set from the scans this one included, too.
+    mutable bool refused = false;
 
     bool pending = false;
     const char* start = nullptr;
