@@ -239,21 +239,39 @@ void CDefNode::AdoptChildrenOf(const CDefNode& source)
 void CDefNode::Clear()
 {
     params.Clear();
-    // A child shared into another tree outlives this block: it must not keep
-    // pointing here.
-    const auto letGo = [this](CDefNode* child) {
-        if (child->parent == this)
+    // Blocks whose last reference goes here are taken apart level by level
+    // from a list threaded through their parent links, not by recursion:
+    // a deep tree must not use a stack frame per level. A child shared into
+    // another tree outlives this block and must not keep pointing here.
+    CDefNode* doomed = nullptr;
+    const auto letGo = [&doomed](CDefNode* child, const CDefNode* from) {
+        if (child->parent == from)
             child->parent = nullptr;
-        child->Release();
+        if (child->GetRefCount() > 1) {
+            child->Release();
+            return;
+        }
+        child->parent = doomed;
+        doomed = child;
     };
-    CArenaArray<SNamedChild> namedChildren;
-    namedChildren.Swap(named);
-    for (SNamedChild& entry : namedChildren)
-        letGo(entry.child);
-    CArenaArray<CDefNode*> unnamedChildren;
-    unnamedChildren.Swap(unnamed);
-    for (CDefNode* child : unnamedChildren)
-        letGo(child);
+    const auto takeChildren = [&letGo](CDefNode& block) {
+        CArenaArray<SNamedChild> namedChildren;
+        namedChildren.Swap(block.named);
+        for (SNamedChild& entry : namedChildren)
+            letGo(std::exchange(entry.child, nullptr), &block);
+        CArenaArray<CDefNode*> unnamedChildren;
+        unnamedChildren.Swap(block.unnamed);
+        for (CDefNode* child : unnamedChildren)
+            letGo(child, &block);
+    };
+    takeChildren(*this);
+    while (doomed) {
+        CDefNode* block = doomed;
+        doomed = block->parent;
+        block->parent = nullptr;
+        takeChildren(*block);
+        block->Release(); // childless now: its own Clear goes no deeper
+    }
     complete = false;
 }
 

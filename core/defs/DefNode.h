@@ -129,7 +129,8 @@ public:
     // left moved from.
     void TakeParsed(CParamMap::SEntry* params, std::size_t paramCount, SNamedChild* namedChildren,
                     std::size_t namedCount, CDefNode* const* unnamedChildren, std::size_t unnamedCount);
-    // Drops every parameter and child; the text span stays.
+    // Drops every parameter and child; the text span stays. Blocks released
+    // here for good are taken apart without recursion, however deep.
     void Clear();
 
     // Takes over the caller's reference; false (the reference kept by the
@@ -188,7 +189,9 @@ public:
     void Release();
 
     // Loads and parses a file into a new root block. True when the file was
-    // read; syntax faults are reported on stderr and keep what was read.
+    // read; syntax faults are reported on stderr and keep what was read. A
+    // file nested past CDefParser::kMaxNestingDepth is refused: false, one
+    // line on stderr, and the reference stays empty.
     // A negative depth limit parses everything and drops the text afterwards.
     bool LoadDefFile(const char* path, std::int32_t depthLimit, bool diskOnly);
     // Reads the whole open file (from its start) and parses it like LoadDefFile.
@@ -229,7 +232,8 @@ private:
 };
 
 // Parses a whole buffer into a new root block (reference count 1, owned by
-// the caller). The root is returned even when the scan stops early.
+// the caller). The root is returned even when the scan stops early; empty
+// when the text is refused for its nesting.
 CDefNode* ParseDefNode(CDefInputBuffer* buffer, std::int32_t depthLimit);
 // Parses [offset, offset + length) of the buffer into the block. False at once
 // for a missing buffer or block; false after a syntax fault or unclosed blocks.

@@ -209,26 +209,28 @@ std::string_view Cut(const char* first, const char* last)
 
 // Scans a whole file's text, past a UTF-8 byte-order mark.
 // Takes over the arena reference (the root lives in it when it could be made there).
-void ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depthLimit, CDefNode* root,
+// False when the file is refused for its nesting.
+bool ScanWholeText(CDefInputBuffer* buffer, const char* path, std::int32_t depthLimit, CDefNode* root,
                    const CDefParser* includer, CDefArena* arena)
 {
     CDefParser parser(buffer, path, includer, arena);
     const char* text = buffer->GetText();
     const std::uint64_t size = buffer->GetSize();
     if (!text || size > kMaxTextBytes)
-        return;
+        return true;
     std::int64_t offset = 0;
     if (size >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
         static_cast<unsigned char>(text[2]) == 0xBF)
         offset = 3;
     parser.Scan(offset, static_cast<std::int64_t>(size) - offset, depthLimit, root);
+    return !parser.IsRefused();
 }
 
 } // namespace
 
 CDefParser::CDefParser(CDefInputBuffer* buffer, const char* path, const CDefParser* includer, CDefArena* arena)
     : buffer(buffer), includer(includer), includeDepth(includer ? includer->includeDepth + 1 : 0),
-      fileKey(IncludeKey(path ? path : buffer->GetPath())), arena(arena)
+      outerDepth(includer ? includer->outerDepth + includer->depth : 0), fileKey(IncludeKey(path ? path : buffer->GetPath())), arena(arena)
 {
 }
 
@@ -346,12 +348,21 @@ std::string CDefParser::IncludeKey(std::string_view path)
 
 void SetSyntaxFaultReports(bool enabled) { reportFaults.store(enabled, std::memory_order_relaxed); }
 
+std::uint64_t CDefParser::LineOf(const char* at) const
+{
+    const char* text = buffer->GetText();
+    std::uint64_t line = 1;
+    for (const char* p = text; p < at; ++p)
+        line += *p == '\n';
+    return line;
+}
+
 void CDefParser::Report(const char* what, const char* at) const
 {
     if (!reportFaults.load(std::memory_order_relaxed))
         return;
-    std::fprintf(stderr, "Definition file \"%s\": %s at byte %lld\n", buffer->GetPath(), what,
-                 static_cast<long long>(at - buffer->GetText()));
+    std::fprintf(stderr, "Definition file \"%s\": %s at line %llu\n", buffer->GetPath(), what,
+                 static_cast<unsigned long long>(LineOf(at)));
 }
 
 void CDefParser::ReadKey()
@@ -432,6 +443,16 @@ bool CDefParser::AddParam()
 
 bool CDefParser::OpenBlock()
 {
+    if (outerDepth + depth >= kMaxNestingDepth) {
+        // Reported here, where the line is known; the includers only stop.
+        char what[64];
+        std::snprintf(what, sizeof what, "blocks nested deeper than %d; the file is refused",
+                      static_cast<int>(kMaxNestingDepth));
+        Report(what, pos - 1);
+        for (const CDefParser* scan = this; scan; scan = scan->includer)
+            scan->refused = true;
+        return false;
+    }
     if (WithinLimit(depth)) {
         CDefNode* block = CDefNode::Create(arena, current);
         if (!block) {
@@ -514,7 +535,8 @@ bool CDefParser::Include()
     CDefInputBuffer* loaded = new (std::nothrow) CDefInputBuffer();
     CDefNodeRef included;
     if (!included.ParseLoaded(loaded, loaded && loaded->Load(path.c_str(), false), path.c_str(), -1, this)) {
-        Report("include not found", at);
+        if (!refused)
+            Report("include not found", at);
         return false;
     }
     // What this block has read so far comes first.
@@ -604,9 +626,9 @@ CDefNode* ParseDefNode(CDefInputBuffer* buffer, std::int32_t depthLimit)
         return nullptr;
     CDefArena* arena = CDefArena::Create(buffer->GetSize());
     CDefNode* root = CDefNode::Create(arena, nullptr);
-    if (root)
-        ScanWholeText(buffer, nullptr, depthLimit, root, nullptr, arena);
-    else if (arena)
+    if (root && !ScanWholeText(buffer, nullptr, depthLimit, root, nullptr, arena))
+        root->Clear(); // nothing of a refused file is kept
+    else if (!root && arena)
         arena->Release();
     return root;
 }
@@ -644,7 +666,11 @@ bool CDefNodeRef::ParseLoaded(CDefInputBuffer* loaded, bool filled, const char* 
         loaded->Release();
         return false;
     }
-    ScanWholeText(loaded, path, depthLimit, root, includerScan, arena);
+    if (!ScanWholeText(loaded, path, depthLimit, root, includerScan, arena)) {
+        root->Release();
+        loaded->Release();
+        return false;
+    }
     node = root;
     if (depthLimit < 0)
         loaded->Release();

@@ -16,6 +16,12 @@ public:
     static constexpr std::size_t kMaxTokenBytes = 2047;
     // Includes nested deeper than this are refused like a missing file.
     static constexpr int kMaxIncludeDepth = 16;
+    // Blocks open at once, counted across includes. The deepest shipped file
+    // nests 11 levels; 256 leaves content twenty times that, while every
+    // reader that builds its own tree by recursion (graphs, emitters,
+    // layouts) stays within a small part of a 256 KiB loader thread's stack.
+    // A file nested deeper is refused whole.
+    static constexpr std::int32_t kMaxNestingDepth = 256;
 
     // path: the file's whole name (null: the buffer's); includer: the scan
     // whose include started this one. Both serve the cycle check. The scan
@@ -26,6 +32,9 @@ public:
     CDefParser& operator=(const CDefParser&) = delete;
 
     bool Scan(std::int64_t offset, std::int64_t length, std::int32_t depthLimit, CDefNode* block);
+    // The scan, or a file it included, opened more than kMaxNestingDepth
+    // blocks: reported once, and the file is refused.
+    bool IsRefused() const { return refused; }
 
     // The normalised, trimmed form of an include path, as the cycle check compares it.
     static std::string IncludeKey(std::string_view path);
@@ -58,11 +67,17 @@ private:
     bool Include();
     bool IsIncluding(const std::string& key) const;
     void Report(const char* what, const char* at) const;
+    // The 1-based line of a byte of the text.
+    std::uint64_t LineOf(const char* at) const;
 
     CDefInputBuffer* buffer;
     const CDefParser* includer;
     int includeDepth;
+    // Blocks already open in the including scans when this one started.
+    std::int32_t outerDepth;
     std::string fileKey;
+    // Set from the scans this one included, too.
+    mutable bool refused = false;
 
     bool pending = false;
     const char* start = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/particles/ParticleModifier.h"
 #include "engine/resources/MultiMaterial.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -57,7 +58,74 @@ bool ReadList(const DefinitionBlock::CDefNodeRef& block, std::vector<IParticleMo
     return ok;
 }
 
+const char* SystemName(const CParticleSystem* owner)
+{
+    return owner && !owner->GetName().empty() ? owner->GetName().c_str() : "(unnamed)";
+}
+
+std::uint32_t BoundedCount(const CParticleSystem* owner, const char* key, std::uint32_t value, std::uint32_t bound)
+{
+    if (value <= bound)
+        return value;
+    std::fprintf(stderr, "Particle system \"%s\": %s %u is more than %u; using %u\n", SystemName(owner), key,
+                 static_cast<unsigned>(value), static_cast<unsigned>(bound), static_cast<unsigned>(bound));
+    return bound;
+}
+
+// Negative rates (a chance per frame) are bounded by their size as well.
+float BoundedRate(const CParticleSystem* owner, float rate)
+{
+    if (std::isnan(rate)) {
+        std::fprintf(stderr, "Particle system \"%s\": EMIT_RATE is not a number; using 0\n", SystemName(owner));
+        return 0.0f;
+    }
+    if (std::fabs(rate) <= kMaxEmitRate)
+        return rate;
+    const float bounded = rate < 0.0f ? -kMaxEmitRate : kMaxEmitRate;
+    std::fprintf(stderr, "Particle system \"%s\": EMIT_RATE %g is beyond %g; using %g\n", SystemName(owner),
+                 static_cast<double>(rate), static_cast<double>(kMaxEmitRate), static_cast<double>(bounded));
+    return bounded;
+}
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b)
+{
+    return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
+}
+
 } // namespace
+
+SEmitterTreeSize MeasureEmitterTree(const CBaseEmitter* root)
+{
+    // The emitter tree is at most as deep as its definition text, which the
+    // parser bounds, so this recursion is too.
+    SEmitterTreeSize size;
+    if (!root)
+        return size;
+    size.emitters = 1;
+    if (const auto* group = dynamic_cast<const CEmittersGroup*>(root)) {
+        for (const CBaseEmitter* member : group->members) {
+            const SEmitterTreeSize part = MeasureEmitterTree(member);
+            size.particles = SaturatingAdd(size.particles, part.particles);
+            size.emitters = SaturatingAdd(size.emitters, part.emitters);
+        }
+        return size;
+    }
+    const auto* single = dynamic_cast<const CSingleEmitter*>(root);
+    if (!single)
+        return size;
+    size.particles = single->maxParticles;
+    const SEmitterTreeSize onDeath = MeasureEmitterTree(single->onDeathEmitter);
+    size.particles = SaturatingAdd(size.particles, onDeath.particles);
+    size.emitters = SaturatingAdd(size.emitters, onDeath.emitters);
+    if (const auto* carriers = dynamic_cast<const CEmittersEmitter*>(root)) {
+        const SEmitterTreeSize carried = MeasureEmitterTree(carriers->archetype);
+        size.particles = SaturatingAdd(size.particles, SaturatingMultiply(single->maxParticles, carried.particles));
+        size.emitters = SaturatingAdd(size.emitters, SaturatingMultiply(single->maxParticles, carried.emitters));
+    }
+    return size;
+}
 
 CParticleSystemManager* CBaseEmitter::GetManager() const
 {
@@ -122,13 +190,13 @@ void CSingleEmitter::Clear()
     CBaseEmitter::Clear();
 }
 
-bool CSingleEmitter::ReadSingle(const DefinitionBlock::CDefNodeRef& block)
+bool CSingleEmitter::ReadSingle(const DefinitionBlock::CDefNodeRef& block, std::uint32_t particleBound)
 {
     if (block.IsEmpty())
         return false;
     ReadBaseKeys(block);
-    maxParticles = block.GetUInt("MAX_PARTICLES", 100);
-    emitRate = block.GetFloat("EMIT_RATE", 0.25f);
+    maxParticles = BoundedCount(owner, "MAX_PARTICLES", block.GetUInt("MAX_PARTICLES", 100), particleBound);
+    emitRate = BoundedRate(owner, block.GetFloat("EMIT_RATE", 0.25f));
     waitParticles = block.GetBool("WAIT_PARTICLES", true);
     attachedParticles = block.GetBool("ATTACHED_PARTICLES", false);
     life = block.GetFloat("LIFE", -1.0f);
@@ -198,8 +266,8 @@ void CSingleEmitter::SetParams(std::uint32_t newMaxParticles, float newEmitRate,
     CBaseEmitter::SetParams(newMaxParticles, newEmitRate, newLife, newDelay, newParentVelocityScale, relativeX, relativeY,
                             relativeZ, cameraX, cameraY, cameraZ, emitModeName, timeModeName, newWaitParticles,
                             newAttachedParticles);
-    maxParticles = newMaxParticles;
-    emitRate = newEmitRate;
+    maxParticles = BoundedCount(owner, "MAX_PARTICLES", newMaxParticles, kMaxParticlesPerEmitter);
+    emitRate = BoundedRate(owner, newEmitRate);
     life = newLife;
     delay = newDelay;
     parentVelocityScale = newParentVelocityScale;
@@ -383,7 +451,8 @@ void CEmittersEmitter::Clear()
 bool CEmittersEmitter::ReadDefinition(const DefinitionBlock::CDefNodeRef& block)
 {
     Clear();
-    bool ok = ReadSingle(block);
+    // Its particles are the carriers: one emitter instance each.
+    bool ok = ReadSingle(block, kMaxCarriedEmitters);
     if (ok) {
         CParticleSystemManager* manager = GetManager();
         // Both blocks must be there: a carrier with nothing to carry is broken data.

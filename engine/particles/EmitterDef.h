@@ -15,6 +15,28 @@
 
 namespace Engine {
 
+// What a particle-system file can make the game allocate. An instance builds
+// its whole emitter tree, and reserves every pool, when it is created.
+//
+// Particles one emitter keeps: its pool (108 bytes a record) and, when
+// sorted, its sort array are this size. Over ten times the heaviest shipped
+// emitter (heavy rain, 700), and under 1 MB of pool.
+constexpr std::uint32_t kMaxParticlesPerEmitter = 8192;
+// Particles started a second (or a unit of distance, emitting by space):
+// enough to refill the largest pool ten times a second, against 600 for the
+// heaviest shipped rain. A pool takes no more than it has room for, so a
+// higher rate only spends the frame on particles that are thrown away.
+constexpr float kMaxEmitRate = 10.0f * kMaxParticlesPerEmitter;
+// Emitters one carrier emitter carries: each is a whole emitter instance
+// with its own pools, built up front. The shipped sparks carry 12.
+constexpr std::uint32_t kMaxCarriedEmitters = 256;
+// The particles a whole system can hold at once, every carried and on-death
+// emitter counted (7 MB of pools), and the emitter instances it builds.
+// Carriers multiply: 256 carriers of 256 carriers would pre-build 65,536
+// emitters, so the tree as a whole is bounded too.
+constexpr std::uint64_t kMaxParticlesPerSystem = 65536;
+constexpr std::uint64_t kMaxEmittersPerSystem = 1024;
+
 class CParticleSystem;
 class CParticleSystemManager;
 class IParticleModifier;
@@ -80,6 +102,14 @@ protected:
     void ReadBaseKeys(const DefinitionBlock::CDefNodeRef& block);
 };
 
+// The particles and emitter instances an instance of the tree builds, each
+// saturating at UINT64_MAX.
+struct SEmitterTreeSize {
+    std::uint64_t particles = 0;
+    std::uint64_t emitters = 0;
+};
+SEmitterTreeSize MeasureEmitterTree(const CBaseEmitter* root);
+
 // PARTICLES and EMITTERS: emission, and the initializers and modifiers that
 // run on each particle.
 class CSingleEmitter : public CBaseEmitter {
@@ -122,8 +152,9 @@ public:
     ETimeMode emitMode = TIME_MODE_TIME;
 
 protected:
-    // The single-emitter part of a read: true when it all read.
-    bool ReadSingle(const DefinitionBlock::CDefNodeRef& block);
+    // The single-emitter part of a read: true when it all read. MAX_PARTICLES
+    // is cut to the bound, with a line on stderr.
+    bool ReadSingle(const DefinitionBlock::CDefNodeRef& block, std::uint32_t particleBound = kMaxParticlesPerEmitter);
 };
 
 // PARTICLES: particles drawn by a renderer with a one-material set.

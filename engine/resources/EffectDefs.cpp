@@ -104,6 +104,20 @@ bool CParticleSystem::LoadDefinition(const DefinitionBlock::CDefNodeRef& root)
     const DefinitionBlock::CDefNodeRef emitters = root.GetChild("PARTICLE_SYSTEM").GetChild("EMITTERS");
     if (!emitters.IsEmpty() && manager)
         rootEmitter = manager->CreateEmitterDef(this, emitters);
+    if (rootEmitter) {
+        const SEmitterTreeSize size = MeasureEmitterTree(rootEmitter);
+        if (size.particles > kMaxParticlesPerSystem || size.emitters > kMaxEmittersPerSystem) {
+            std::fprintf(stderr,
+                         "Particle system \"%s\": would hold %llu particles in %llu emitters, more than %llu "
+                         "particles or %llu emitters; refused\n",
+                         GetName().c_str(), static_cast<unsigned long long>(size.particles),
+                         static_cast<unsigned long long>(size.emitters),
+                         static_cast<unsigned long long>(kMaxParticlesPerSystem),
+                         static_cast<unsigned long long>(kMaxEmittersPerSystem));
+            delete rootEmitter;
+            rootEmitter = nullptr;
+        }
+    }
     definitionLoaded = rootEmitter != nullptr;
     if (!definitionLoaded)
         ReleaseData();

@@ -19,6 +19,8 @@
 //   --codec NAME        a coded body of fuzz/CodecFixtures.h: snapshot-full,
 //                       snapshot-delta, snapshot-unknownbase; input-one and
 //                       input-many after their u8 length
+//   --repeat N TEXT     TEXT N times over, "\n" in it a line end: deeply
+//                       nested definition text without a file of megabytes
 
 #include "core/StringUtils.h"
 #include "core/files/Resource.h"
@@ -252,13 +254,23 @@ int main(int argc, char** argv)
     Bytes seed;
     for (int i = 2; i < argc; ++i) {
         const std::string part = argv[i];
-        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record", "--packet", "--connection", "--codec"};
+        static const char* const kParts[] = {"--byte", "--file", "--head", "--resource", "--data", "--chunks", "--crc", "--record", "--packet", "--connection", "--codec", "--repeat"};
         if (std::find(std::begin(kParts), std::end(kParts), part) == std::end(kParts))
             return Error("unknown part " + part);
         const int values = part == "--crc" ? 0 : (part == "--byte" || part == "--file" || part == "--chunks" || part == "--record" || part == "--packet" || part == "--connection" || part == "--codec") ? 1 : 2;
         if (i + values >= argc)
             return Error(part + " needs " + std::to_string(values) + " value(s)");
         std::uint64_t number = 0;
+        if (part == "--repeat") {
+            if (!ParseNumber(argv[++i], 1u << 20, number))
+                return Error("--repeat needs a count up to 2^20");
+            std::string text = argv[++i];
+            for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+                text.replace(at, 2, "\n");
+            for (std::uint64_t n = 0; n < number; ++n)
+                seed.insert(seed.end(), text.begin(), text.end());
+            continue;
+        }
         if (part == "--byte") {
             if (!ParseNumber(argv[++i], 255, number))
                 return Error("--byte needs 0 to 255");

@@ -16,6 +16,17 @@
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 
+#include <cstdio>
+
+namespace {
+
+// Entities one entry spawns from a single destruction, all in one step.
+// Shipped archetypes spawn one; past a few hundred a single death would fill
+// the world's entity table (65,534) and spend the step failing to add more.
+constexpr std::uint32_t kMaxSpawnsPerEntry = 256;
+
+} // namespace
+
 bool CComponentSpawnOnDestroyDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
 {
     const bool ok = IComponentDef::Load(params, archetypeName);
@@ -30,6 +41,12 @@ bool CComponentSpawnOnDestroyDef::Load(const DefinitionBlock::CDefNodeRef& param
         entry.num = node.GetUInt("NUM", 1);
         const char* name = node.GetString("NAME", "");
         entry.name = name ? name : "";
+        if (entry.num > kMaxSpawnsPerEntry) {
+            std::fprintf(stderr, "Archetype \"%s\": spawns of \"%s\" NUM %u is more than %u; using %u\n",
+                         archetypeName.c_str(), entry.name.c_str(), static_cast<unsigned>(entry.num),
+                         static_cast<unsigned>(kMaxSpawnsPerEntry), static_cast<unsigned>(kMaxSpawnsPerEntry));
+            entry.num = kMaxSpawnsPerEntry;
+        }
         entry.randomOffset = node.GetBool("RANDOM_OFFSET", false);
         entry.spawnCool = node.GetBool("SPAWN_COOL", false);
         entry.spawnCoolForce = node.GetFloat("SPAWN_COOL_FORCE", 1.0f);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -304,4 +306,46 @@ TEST_F(AnimGraphs, ManagerStartsAgainWithANewClipManager)
     EXPECT_EQ(graphs.GetAnimManager(), nullptr);
     EXPECT_FALSE(graphs.IsInitialised());
     clips = nullptr;
+}
+
+TEST_F(AnimGraphs, MultiNodesNestedPastTheParsersBoundAreRefusedAndTheDeepestThatFitRuns)
+{
+    // A state sits four blocks down; each MULTI level adds its NODES block
+    // and the child's.
+    auto nested = [](int levels) {
+        std::string text = "*ANIM_LAYERS {\n{ *NAME \"L\" *NODES {\n{ *NAME \"S\" ";
+        text.reserve(static_cast<std::size_t>(levels) * 40 + 200);
+        for (int i = 0; i < levels; ++i)
+            text += "*TYPE \"MULTI\" *NODES {\n{ ";
+        text += Single("Anims/Walk.anim");
+        for (int i = 0; i < levels; ++i)
+            text += "}\n}\n";
+        return text + "}\n} }\n}\n";
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load("Deep", nested(100000)), -1);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_NE(printed.find("\"AnimGraphs/Deep.ang\": blocks nested deeper than 256"), std::string::npos) << printed;
+
+    // 126 levels take the file to the bound: read, built and advanced.
+    testing::internal::CaptureStderr();
+    const Anim::CAnimGraph* graph = Loaded("Deepest", nested(126));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(graph, nullptr);
+    const Anim::SAnimStateDef* state = graph->FindState(0, "S");
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->node, nullptr);
+    std::unique_ptr<Anim::CAnimNode> node(Anim::CreateAnimNode(state->node.get(), nullptr));
+    ASSERT_NE(node, nullptr);
+    std::vector<CTransform> pose(3);
+    const std::vector<Anim::SBoneWeight> weights = {{0, 1.0f}, {1, 1.0f}};
+    Anim::SAnimAdvanceInfo info;
+    info.dt = 0.25f;
+    for (int i = 0; i < 3; ++i) {
+        node->Advance(info);
+        node->Blend(pose, weights, 1.0f);
+    }
+    // The clip's 31 frames, found through every level.
+    EXPECT_FLOAT_EQ(graph->GetStateDuration("S"), 31.0f / 30.0f);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -268,3 +269,31 @@ TEST_F(ConfigTest, FailedWriteReportsAndKeepsTheOldFile)
 }
 
 } // namespace
+
+TEST_F(ConfigTest, FilesNestedPastTheBoundAreSkippedWithOneLineEach)
+{
+    // The player's own files in the save folder: 100,000 closed blocks
+    // (600 KB) and 200,000 that never close. Each is refused with its line
+    // and the start goes on with the defaults.
+    std::string closed;
+    closed.reserve(600000);
+    for (int i = 0; i < 100000; ++i)
+        closed += "*B {\n";
+    closed += "*SSAO 0\n";
+    for (int i = 0; i < 100000; ++i)
+        closed += "}\n";
+    Write(save / "ConfigPC.cfg", "*VSYNC 0\n" + closed);
+    Write(save / "Config.cfg", "*SERVER_PORT 4000\n" + std::string(200000, '{'));
+    testing::internal::CaptureStderr();
+    const SStartupSettings s = ReadBoth();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.verticalSync, 1);
+    EXPECT_EQ(s.graphics.ssaoLevel, 3u);
+    EXPECT_EQ(s.serverPort, 27015);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("ConfigPC.cfg\": blocks nested deeper than 256; the file is refused at line 258\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Config.cfg\": blocks nested deeper than 256; the file is refused at line 2\n"), std::string::npos)
+        << said;
+}

@@ -353,9 +353,10 @@ TEST_F(GUITable, DefaultEntriesBecomeRowsAndBrokenBlocksAreReportedAndLeftOut)
 TEST_F(GUITable, ArrowsNestedWithoutEndAreCutAtTheTreeDepthLimit)
 {
     // Each arrow is a table with an arrow of its own: the parts count
-    // towards the layout's depth like children do.
+    // towards the layout's depth like children do. Deep past the cut, and
+    // within what the parser reads.
     std::string text = "*TYPE \"TABLE\"";
-    const int levels = 5000;
+    const int levels = 200;
     for (int i = 0; i < levels; ++i)
         text += " *ARROW_UP { *TYPE \"TABLE\"";
     text += std::string(levels, '}') + "\n";

@@ -163,3 +163,38 @@ TEST(DefNode, ParsedParametersAreInNameOrder)
         names.append(entry.Name()).append(" ");
     EXPECT_EQ(names, "x y ");
 }
+
+TEST(DefNode, DeepTreesGoWithoutAStackFramePerLevel)
+{
+    // Far deeper than any parse makes, built by hand: the release takes the
+    // levels apart one by one. A block shared out of the middle lives on,
+    // with its own subtree, and no longer names the parent that went.
+    constexpr int kLevels = 200000;
+    auto* root = new DefinitionBlock::CDefNode();
+    DefinitionBlock::CDefNode* at = root;
+    DefinitionBlock::CDefNode* kept = nullptr;
+    for (int i = 0; i < kLevels; ++i) {
+        auto* child = new DefinitionBlock::CDefNode(at);
+        if (i % 2)
+            at->AddUnnamedChild(child);
+        else
+            ASSERT_TRUE(at->AddNamedChild("N", child));
+        if (i == kLevels / 2) {
+            kept = child;
+            kept->AddRef();
+        }
+        at = child;
+    }
+    at->GetParams().SetUInt("Bottom", 7);
+    root->Release();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetParent(), nullptr);
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    int depth = 0;
+    for (DefinitionBlock::CDefNode* level = kept; level;
+         level = level->GetChildCount() ? level->GetChildAt(0) : level->FindChild("N"))
+        at = level, ++depth;
+    EXPECT_EQ(depth, kLevels - kLevels / 2);
+    EXPECT_EQ(at->GetUInt("Bottom", 0), 7u);
+    kept->Release();
+}

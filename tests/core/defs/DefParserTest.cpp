@@ -2,6 +2,8 @@
 #include "core/defs/DefParser.h"
 #include "tests/core/defs/DefTestUtil.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -236,4 +238,109 @@ TEST_F(DefIncludes, CyclesAndDeepChainsStop)
     ASSERT_TRUE(deep.LoadDefFile(name(0).c_str(), -1, false));
     EXPECT_TRUE(deep.HasParam("L1"));
     EXPECT_FALSE(deep.HasParam("End"));
+}
+
+namespace {
+
+// Blocks nested the given number of levels, one brace a line, closed or not,
+// around a parameter at the bottom.
+std::string Nested(int levels, bool closed, const char* open = "*N {\n")
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(levels) * (std::strlen(open) + 2) + 16);
+    for (int i = 0; i < levels; ++i)
+        text += open;
+    text += "*Bottom 1\n";
+    if (closed)
+        for (int i = 0; i < levels; ++i)
+            text += "}\n";
+    return text;
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+} // namespace
+
+TEST(DefParser, NestingPastTheBoundRefusesTheFileWithOneLine)
+{
+    constexpr int kBound = DefinitionBlock::CDefParser::kMaxNestingDepth;
+    const struct {
+        const char* what;
+        std::string text;
+        int depthLimit;
+    } refused[] = {
+        {"one past the bound", Nested(kBound + 1, true), -1},
+        {"100,000 closed blocks", Nested(100000, true, "{\n"), -1},
+        {"200,000 blocks never closed", std::string(200000, '{'), -1},
+        {"a partial parse counts the levels it passes over", Nested(kBound + 1, true), 0},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        CDefNodeRef ref;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ref.LoadDefFromMemory("Deep/File.def", c.text.data(), c.text.size(), c.depthLimit));
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ref.IsEmpty());
+        EXPECT_EQ(Lines(printed), 1) << printed;
+        EXPECT_NE(printed.find("\"Deep/File.def\""), std::string::npos) << printed;
+        EXPECT_NE(printed.find("nested deeper than 256"), std::string::npos) << printed;
+        // The brace one past the bound: on its own line in the line-per-brace files.
+        if (c.text[1] == '\n' || c.text[0] == '*')
+            EXPECT_NE(printed.find("line " + std::to_string(kBound + 1) + "\n"), std::string::npos) << printed;
+    }
+
+    // At the bound the file reads whole, down to the bottom.
+    CDefNodeRef deepest;
+    testing::internal::CaptureStderr();
+    const std::string text = Nested(kBound, true);
+    ASSERT_TRUE(deepest.LoadDefFromMemory("Deep/File.def", text.data(), text.size(), -1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    CDefNodeRef at = deepest;
+    for (int i = 0; i < kBound; ++i)
+        at = at.GetChild("N");
+    EXPECT_EQ(at.GetUInt("Bottom", 0), 1u);
+
+    // The tree of a bare parse of a refused text is left empty.
+    DefinitionBlock::CDefInputBuffer* buffer = new DefinitionBlock::CDefInputBuffer();
+    const std::string deep = Nested(kBound + 1, true);
+    ASSERT_TRUE(buffer->SetText("Deep/File.def", deep.data(), deep.size()));
+    testing::internal::CaptureStderr();
+    DefinitionBlock::CDefNode* root = DefinitionBlock::ParseDefNode(buffer, -1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNamedChildCount(), 0u);
+    root->Release();
+    buffer->Release();
+}
+
+TEST_F(DefIncludes, NestingCountsAcrossIncludes)
+{
+    constexpr int kBound = DefinitionBlock::CDefParser::kMaxNestingDepth;
+    // Each file alone fits; the include sits 200 levels down, so the
+    // included file's 100 levels go past the bound together.
+    std::string outer;
+    for (int i = 0; i < 200; ++i)
+        outer += "*O {\n";
+    const std::string close = std::string(200, '}') + "\n";
+    // The same 200 levels around a file that takes them just to the bound.
+    WritePack({{"defs/outer.def", outer + "@defs/inner.def\n" + close},
+               {"defs/inner.def", Nested(100, true)},
+               {"defs/fits.def", Nested(kBound - 200, true)},
+               {"defs/outer2.def", outer + "@defs/fits.def\n" + close}});
+    CDefNodeRef ref;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ref.LoadDefFile("defs/outer.def", -1, false));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(printed), 1) << printed;
+    // Named at the brace that went past, in the included file.
+    EXPECT_NE(printed.find("\"defs/inner.def\": blocks nested deeper than 256"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("line " + std::to_string(kBound - 200 + 1) + "\n"), std::string::npos) << printed;
+
+    CDefNodeRef fits;
+    ASSERT_TRUE(fits.LoadDefFile("defs/outer2.def", -1, false));
+    for (int i = 0; i < 200; ++i)
+        fits = fits.GetChild("O");
+    for (int i = 0; i < kBound - 200; ++i)
+        fits = fits.GetChild("N");
+    EXPECT_EQ(fits.GetUInt("Bottom", 0), 1u);
 }

@@ -559,7 +559,15 @@ TEST(ActionTreeDef, NestingBeyondTheLimitFailsInsteadOfExhaustingTheStack)
         return text;
     };
     EXPECT_NE(LoadTree(nested(100)), nullptr);
-    EXPECT_EQ(LoadTree(nested(5000)), nullptr);
+    // Past the tree's own limit, within what the parser reads.
+    EXPECT_EQ(LoadTree(nested(200)), nullptr);
+    // Far past both: the parser refuses the text before the reader sees it.
+    const std::string deep = nested(5000);
+    DefinitionBlock::CDefNodeRef refused;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(refused.LoadDefFromMemory("tree.def", deep.data(), deep.size(), -1));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(refused.IsEmpty());
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -379,6 +381,20 @@ TEST_F(InteractionDefs, SpawnOnDestroyEntriesKeepTheirOrderAndDefaults)
     EXPECT_FALSE(entries[1].randomOffset);
     EXPECT_FALSE(entries[1].spawnCool);
     EXPECT_FLOAT_EQ(entries[1].spawnCoolForce, 1.0f);
+}
+
+TEST_F(InteractionDefs, SpawnOnDestroyCountsAreCutToAFewHundredWithOneLine)
+{
+    testing::internal::CaptureStderr();
+    DefPtr def = Make("SPAWN_ON_DESTROY", "*ARCHETYPES { { *NAME \"A\" *NUM 4000000000 } { *NAME \"B\" *NUM 256 } }");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_NE(def, nullptr);
+    const auto& entries = As<Destroy>(def).GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].num, 256u);
+    EXPECT_EQ(entries[1].num, 256u);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_NE(printed.find("spawns of \"A\" NUM 4000000000 is more than 256; using 256"), std::string::npos) << printed;
 }
 
 TEST_F(InteractionDefs, AmbushRangesFollowTheValuesReadBeforeThemAndNeverEndBelowTheirStart)
