@@ -43,6 +43,7 @@ protected:
         SetNetworkSimulation(0.0f, 0.0f, 0);
         ASSERT_TRUE(InitSockets());
         services.worldFactory = [this](IClientWorldClient&) { return MakeBareWorld(&meta); };
+        recording.Install(services);
     }
     void TearDown() override
     {
@@ -110,6 +111,7 @@ protected:
     }
 
     CStandinClientServices services;
+    TestSupport::SRecordingFrontEnd recording;
     std::unique_ptr<CStateRecordingClient> client;
 };
 
