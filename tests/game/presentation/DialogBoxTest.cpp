@@ -43,6 +43,15 @@ public:
     std::vector<CDialogBox*> closed;
 };
 
+std::u16string Squeezed(const std::u16string& text)
+{
+    std::u16string out;
+    for (char16_t unit : text)
+        if (unit != u' ' && unit != u'\n')
+            out.push_back(unit);
+    return out;
+}
+
 SInputEvent MenuEvent(std::int32_t action, std::int32_t param)
 {
     SInputEvent event;
@@ -220,8 +229,9 @@ TEST_F(DialogBoxContent, TheDeathPopupShowsThePartsOfEachKindOfPlayer)
         EXPECT_EQ(Part("EXIT")->IsVisible(), row.exit);
         const auto* label = dynamic_cast<GUI::CLabel*>(Part("MSG_LABEL"));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->GetText(), GetTextTable()->GetText(row.text));
-        EXPECT_NE(label->GetText(), NarrowToWide(row.text)); // the shipped table has the text
+        // The label wraps its lines: compared without the breaks.
+        EXPECT_EQ(Squeezed(label->GetText()), Squeezed(GetTextTable()->GetText(row.text)));
+        EXPECT_NE(GetTextTable()->GetText(row.text), NarrowToWide(row.text)); // the shipped table has it
         // While open a second setup changes nothing.
         EXPECT_FALSE(dialog->SetupDeathDialog(&opener, row.flags ^ 3));
         EXPECT_EQ(Part("EXIT")->IsVisible(), row.exit);

@@ -462,7 +462,7 @@ TEST(ClientWorldLayouts, TheShippedLayoutsBuildAndTheAnnouncersAreAnnouncers)
         ASSERT_NE(control, nullptr) << c.file;
         EXPECT_EQ(dynamic_cast<GUI::CAnnouncer*>(control) != nullptr, c.announcer) << c.file;
         if (!c.announcer) {
-            for (const char* name : {"BUTTON_RESTART", "BUTTON_LEAVE", "POPUP_WAITING"})
+            for (const char* name : {"RESTART", "EXIT", "WAITING_HOST", "MSG_LABEL"})
                 EXPECT_NE(control->FindChild(name), nullptr) << name;
         }
         delete control;
