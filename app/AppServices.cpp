@@ -19,6 +19,7 @@
 #include "engine/resources/Model.h"
 #include "engine/resources/TextureManager.h"
 #include "gui/GUIManager.h"
+#include "frontend/FrontEndServices.h"
 #include "net/Client.h"
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
@@ -114,7 +115,12 @@ public:
         return input != nullptr;
     }
     bool CreatePlayerProfile(CMainApp* application) override { return ::CreatePlayerProfile(application); }
-    CClient* CreateClient(CMainApp* application) override { return new CClient(application); }
+    CClient* CreateClient(CMainApp* application) override
+    {
+        auto* client = new CClient(application);
+        InstallFrontEnd(*client);
+        return client;
+    }
     bool StartServerThread(const SServerStartValues& values) override { return ::StartServerThread(values); }
     bool AttachProfiler(std::uint32_t firstPage) override
     {

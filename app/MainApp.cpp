@@ -71,7 +71,7 @@ bool CMainApp::Init(const SStartupSettings& newSettings)
         client = services->CreateClient(this);
         started = Step(client && client->Init(settings.defaultGameMode), "the client");
     }
-    if (started && settings.defaultGameMode == kGameModeMain) {
+    if (started && settings.defaultGameMode == MODE_MAIN) {
         if (settings.createServer) {
             started = Step(StartServer(true, false, 0, 0, 0, 1, 0, "Single Player Server", true, SGameSettings()),
                            "the local server");

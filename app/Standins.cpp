@@ -52,19 +52,6 @@ CLevelInfoManager* GetLevelInfoManager()
     return levelInfoManager;
 }
 
-std::int32_t GameModeFromName(const char* name)
-{
-    if (!name)
-        return kGameModeMain;
-    if (std::strcmp(name, "INTRO") == 0)
-        return kGameModeIntro;
-    if (std::strcmp(name, "MENU") == 0)
-        return kGameModeMenu;
-    if (std::strcmp(name, "TEST") == 0)
-        return kGameModeTest;
-    return kGameModeMain; // "MAIN", "NONE" and anything unknown
-}
-
 void SetClientWorldStandin(CClientWorld* world)
 {
     clientWorld = world;

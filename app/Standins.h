@@ -2,11 +2,13 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   the level-info manager, the player profile, the game-mode names, the
-//   client's client world and the run-map screen's first choice.
+//   the level-info manager, the player profile, the client's client world
+//   and the run-map screen's first choice.
 
 #include "app/StartupSettings.h"
 #include "game/world/WorldStandins.h"
+// The game-mode names (GameModeFromName) are the client's.
+#include "net/GameMode.h"
 
 #include <cstdint>
 
@@ -27,13 +29,6 @@ CPlayerProfile* GetPlayerProfile();
 bool CreateLevelInfoManager();
 void DestroyLevelInfoManager();
 CLevelInfoManager* GetLevelInfoManager();
-
-constexpr std::int32_t kGameModeIntro = 1;
-constexpr std::int32_t kGameModeMenu = 2;
-constexpr std::int32_t kGameModeMain = 3;
-constexpr std::int32_t kGameModeTest = 4;
-// "INTRO" 1, "MENU" 2, "MAIN" 3, "TEST" 4; "NONE" and unknown names 3.
-std::int32_t GameModeFromName(const char* name);
 
 // Client: the client world the debug menu reaches, null until the client
 // holds one (the menu's client entries then do nothing). Not owned.

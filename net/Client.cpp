@@ -53,6 +53,17 @@ void CClient::SetServices(IClientServices* newServices)
     services = ownServices.get();
 }
 
+void CClient::AdoptServices(std::unique_ptr<IClientServices> newServices)
+{
+    if (!newServices) {
+        SetServices(nullptr);
+        return;
+    }
+    // The services the client had may still be its own: they go only now.
+    services = newServices.get();
+    ownServices = std::move(newServices);
+}
+
 void CClient::SetClock(NetClockFn newClock)
 {
     clock = newClock ? newClock : MonotonicClock;
@@ -108,7 +119,7 @@ bool CClient::StartConnecting()
 // The frame: the pending mode switch, the fixed steps, then the interpolation.
 void CClient::Update(float deltaSeconds)
 {
-    modeHost.SwitchPending();
+    SwitchPendingGameMode();
     // The accumulator is tested before the frame's time joins it.
     while (accumulator >= kStepSeconds) {
         accumulator -= kStepSeconds;
@@ -127,6 +138,8 @@ void CClient::Update(float deltaSeconds)
     }
     if (IGameMode* mode = GetGameMode())
         mode->Interpolate(deltaSeconds, alpha);
+    if (console)
+        console->Interpolate(deltaSeconds, alpha);
 }
 
 void CClient::Step(std::int64_t nowNs)
@@ -219,7 +232,7 @@ void CClient::RunStateMachine()
 {
     switch (clientState) {
     case CLIENT_STATE_MODE_CREATOR:
-        modeHost.PollCreator();
+        PollGameModeCreator();
         break;
     case CLIENT_STATE_CONNECT_LOCAL: {
         SLogicSocketSetup setup;

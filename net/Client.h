@@ -83,6 +83,8 @@ public:
 
     // Installed before Init; null: the client's own recording stand-ins.
     void SetServices(IClientServices* newServices);
+    // The same, kept by the client for as long as it lives.
+    void AdoptServices(std::unique_ptr<IClientServices> newServices);
     IClientServices& GetServices() { return *services; }
     // The clock of the link (monotonic nanoseconds); tests run a fake one.
     // Null: the monotonic clock.
@@ -128,6 +130,12 @@ public:
         modeHost.Request(modeId, clientState, keepLoading);
     }
     void RequestGameModeImmediate(std::int32_t modeId) { modeHost.RequestImmediate(modeId); }
+    // Each update, before the steps: the immediate path's mode, or the
+    // creator thread started for a requested one.
+    void SwitchPendingGameMode() { modeHost.SwitchPending(); }
+    // Each step while waiting (state 0): the creator's mode swapped in once
+    // loaded, or tried again on the main thread when it failed.
+    void PollGameModeCreator() { modeHost.PollCreator(); }
     IGameMode* GetGameMode() const { return modeHost.GetMode(); }
     std::int32_t GetGameModeId() const { return modeHost.GetModeId(); }
     CGameModeHost& GetModeHost() { return modeHost; }
@@ -327,7 +335,7 @@ private:
 
     CMainApp* application;
     IClientServices* services = nullptr;
-    std::unique_ptr<CStandinClientServices> ownServices;
+    std::unique_ptr<IClientServices> ownServices;
     NetClockFn clock = nullptr;
 
     std::unique_ptr<CClientWorld> world;

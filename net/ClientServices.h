@@ -35,6 +35,7 @@ public:
     virtual void PrintMessage(std::int32_t style, const char16_t* name, std::uint32_t colour,
                               const char16_t* text) = 0;
     virtual void Update(float dt) = 0;
+    virtual void Interpolate(float, float) {}
     virtual void Render() = 0;
     // The input line is open.
     virtual bool IsTyping() const = 0;

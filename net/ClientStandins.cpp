@@ -5,95 +5,13 @@
 #include "game/world/ClientWorld.h"
 #include "game/session/Snapshot.h"
 #include "game/world/Player.h"
+#include "net/ClientConsole.h"
 #include "net/ServerThread.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
 #include <string>
 
-namespace {
-
-std::string Narrow(const char16_t* text)
-{
-    std::string out;
-    if (text) {
-        std::size_t length = 0;
-        while (text[length])
-            ++length;
-        WideToNarrow(text, length, out);
-    }
-    return out;
-}
-
-} // namespace
-
-void CStandinClientConsole::Enable()
-{
-    enabled = true;
-    if (log)
-        AppendStandinRecord(*log, "console Enable");
-}
-
-void CStandinClientConsole::Disable()
-{
-    enabled = false;
-    typing = false;
-    if (log)
-        AppendStandinRecord(*log, "console Disable");
-}
-
-void CStandinClientConsole::PrintLine(std::int32_t, const char* text)
-{
-    AppendStandinRecord(lines, text ? text : "");
-}
-
-void CStandinClientConsole::PrintMessage(std::int32_t, const char16_t* name, std::uint32_t, const char16_t* text)
-{
-    const std::string sender = Narrow(name);
-    AppendStandinRecord(lines, sender.empty() ? Narrow(text) : sender + ": " + Narrow(text));
-}
-
-CStandinGameMode::~CStandinGameMode()
-{
-    Record("deleted");
-}
-
-void CStandinGameMode::Record(const char* what)
-{
-    if (log)
-        AppendStandinRecord(*log, "mode " + std::to_string(id) + " " + what);
-}
-
-bool CStandinGameMode::Load()
-{
-    // May run on the creator thread: it records nothing.
-    return loadResult;
-}
-
-bool CStandinGameMode::Init()
-{
-    Record("Init");
-    return initResult;
-}
-
-void CStandinGameMode::Update(float) { Record("Update"); }
-void CStandinGameMode::UpdateStates(float) { Record("UpdateStates"); }
-void CStandinGameMode::Interpolate(float, float) { Record("Interpolate"); }
-void CStandinGameMode::Render() { Record("Render"); }
-void CStandinGameMode::RenderOverlay() { Record("RenderOverlay"); }
-
-void CStandinGameMode::OnText(const char16_t* line)
-{
-    Record(("OnText " + Narrow(line)).c_str());
-}
-
-void CStandinGameMode::Shutdown() { Record("Shutdown"); }
-void CStandinGameMode::SetFade(std::int32_t kind) { Record(("SetFade " + std::to_string(kind)).c_str()); }
-
-void CStandinGameMode::SetAfterFadeAction(std::int32_t action)
-{
-    Record(("SetAfterFadeAction " + std::to_string(action)).c_str());
-}
 
 std::unique_ptr<CClientWorld> CStandinClientServices::CreateClientWorld(IClientWorldClient& client)
 {
@@ -109,20 +27,19 @@ std::unique_ptr<CClientWorld> CStandinClientServices::CreateClientWorld(IClientW
 std::unique_ptr<IGameMode> CStandinClientServices::CreateGameMode(std::int32_t id, CClient& client)
 {
     AppendStandinRecord(log, "CreateGameMode " + std::to_string(id));
-    if (modeFactory)
-        return modeFactory(id, client);
-    if (id < MODE_INTRO || id > MODE_TEST)
-        return nullptr;
-    return std::make_unique<CStandinGameMode>(&client, id, &log);
+    return modeFactory ? modeFactory(id, client) : nullptr;
 }
 
-std::unique_ptr<IClientConsole> CStandinClientServices::CreateConsole(CClient&)
+std::unique_ptr<IClientConsole> CStandinClientServices::CreateConsole(CClient& client)
 {
     AppendStandinRecord(log, "CreateConsole");
     if (!consoleOpens)
         return nullptr;
-    auto made = std::make_unique<CStandinClientConsole>(&log);
-    console = made.get();
+    if (consoleFactory)
+        return consoleFactory(client);
+    auto made = std::make_unique<CClientConsole>(&client);
+    if (!made->Open())
+        return nullptr;
     return made;
 }
 

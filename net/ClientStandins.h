@@ -1,7 +1,9 @@
 #pragma once
 // Stand-ins for what the client reaches above itself until the front end
-// installs its own services: they record every call, in order, as one line
-// of text, and answer with settable results. The message box still shows
+// builds its own (the client world's services, the loading screen, the
+// profile, the challenge window): they record every call, in order, as one
+// line of text, and answer with settable results. Modes come from a factory
+// a test or the front end sets. The message box still shows
 // (headless runs print it), stopping the server stops the local server
 // thread, and the pause flags and the send limit reach it while it runs.
 
@@ -12,60 +14,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-class CStandinClientConsole : public IClientConsole {
-public:
-    explicit CStandinClientConsole(std::vector<std::string>* log) : log(log) {}
-
-    void Enable() override;
-    void Disable() override;
-    void PrintLine(std::int32_t style, const char* text) override;
-    void PrintMessage(std::int32_t style, const char16_t* name, std::uint32_t colour, const char16_t* text) override;
-    void Update(float) override {}
-    void Render() override {}
-    bool IsTyping() const override { return typing; }
-
-    bool enabled = false;
-    bool typing = false;
-    // What was printed, name and text as one narrow line.
-    std::vector<std::string> lines;
-
-private:
-    std::vector<std::string>* log;
-};
-
-// A mode that records its calls into the services' log ("mode 3 Update");
-// its fade is the in-game mode's.
-class CStandinGameMode : public IMainGameMode {
-public:
-    CStandinGameMode(CClient* client, std::int32_t id, std::vector<std::string>* log)
-        : IMainGameMode(client), id(id), log(log)
-    {
-    }
-    ~CStandinGameMode() override;
-
-    bool Load() override;
-    bool Init() override;
-    void Update(float dt) override;
-    void UpdateStates(float dt) override;
-    void Interpolate(float dt, float alpha) override;
-    void Render() override;
-    void RenderOverlay() override;
-    void OnText(const char16_t* line) override;
-    void Shutdown() override;
-    std::int32_t GetModeId() const override { return id; }
-    void SetFade(std::int32_t kind) override;
-    void SetAfterFadeAction(std::int32_t action) override;
-
-    bool loadResult = true;
-    bool initResult = true;
-
-private:
-    void Record(const char* what);
-
-    std::int32_t id;
-    std::vector<std::string>* log;
-};
 
 class CStandinClientServices : public IClientServices {
 public:
@@ -135,10 +83,10 @@ public:
     CRecordingClientWorldServices worldServices;
     // Makes the world; null: the whole client world over worldServices.
     std::function<std::unique_ptr<CClientWorld>(IClientWorldClient& client)> worldFactory;
-    // Makes the modes; null: a CStandinGameMode for ids 1-4.
+    // Makes the modes; null: no mode (the front end's modes are above the client).
     std::function<std::unique_ptr<IGameMode>(std::int32_t id, CClient& client)> modeFactory;
-    // The last console made (owned by the client).
-    CStandinClientConsole* console = nullptr;
+    // Makes the console; null: the client's own console on its layout.
+    std::function<std::unique_ptr<IClientConsole>(CClient& client)> consoleFactory;
     // Online commands and profile updates as they came.
     std::vector<std::uint16_t> onlineCommands;
     std::vector<std::uint16_t> profileUpdates; // snapshot ticks

@@ -45,39 +45,57 @@ void CGameModeHost::ReplaceCurrent(std::unique_ptr<IGameMode> mode)
     current = std::move(mode);
 }
 
+const char* CGameModeHost::GetModeFailedText(std::int32_t modeId)
+{
+    switch (modeId) {
+    case MODE_INTRO: return "TEXT_INTRO_LOAD_FAILED";
+    case MODE_MENU: return "TEXT_MENU_LOAD_FAILED";
+    case MODE_MAIN: return "TEXT_MAIN_LOAD_FAILED";
+    case MODE_TEST: return "TEXT_TEST_LOAD_FAILED";
+    default: return "TEXT_MODE_LOAD_FAILED";
+    }
+}
+
 void CGameModeHost::SwitchPending()
 {
     if (immediatePending) {
-        immediatePending = false;
-        const bool fallback = immediateIsFallback;
-        immediateIsFallback = false;
-        ReplaceCurrent(nullptr);
-        std::unique_ptr<IGameMode> mode = client.GetServices().CreateGameMode(immediateModeId, client);
-        // The first mode runs whatever its loading says.
-        bool ready = false;
-        if (mode) {
-            const bool loaded = mode->Load();
-            ready = mode->Init() && loaded;
-        }
-        current = std::move(mode);
-        if (!fallback)
-            return;
-        if (!ready) {
-            // Neither path makes the menus: nothing is left to show.
-            client.GetServices().ShowMessageBox(kMenuFailedText);
-            client.RequestQuit();
-            return;
-        }
-        menuFallbackUsed = false;
-        client.SetClientState(requestState);
-        if (!requestKeepLoading)
-            client.SetLoadingDone();
+        RunImmediate();
         return;
     }
-    if (!requestPending || creatorBusy.load())
+    if (requestPending && !creatorBusy.load())
+        StartCreator();
+}
+
+void CGameModeHost::RunImmediate()
+{
+    immediatePending = false;
+    const bool fallback = immediateIsFallback;
+    immediateIsFallback = false;
+    ReplaceCurrent(nullptr);
+    std::unique_ptr<IGameMode> mode = client.GetServices().CreateGameMode(immediateModeId, client);
+    // The first mode runs whatever its loading says.
+    bool ready = false;
+    if (mode) {
+        const bool loaded = mode->Load();
+        ready = mode->Init() && loaded;
+    }
+    current = std::move(mode);
+    if (!fallback)
         return;
+    if (!ready) {
+        GiveUp(immediateModeId);
+        return;
+    }
+    client.SetClientState(requestState);
+    if (!requestKeepLoading)
+        client.SetLoadingDone();
+}
+
+void CGameModeHost::StartCreator()
+{
     requestPending = false;
     creatorMode = client.GetServices().CreateGameMode(requestModeId, client);
+    creatorContext = client.GetServices().GetLoaderContext();
     creatorLoaded = false;
     creatorDone = false;
     creatorBusy = true;
@@ -96,7 +114,11 @@ void CGameModeHost::SwitchPending()
 void CGameModeHost::CreatorThread(void* argument)
 {
     auto* host = static_cast<CGameModeHost*>(argument);
+    if (host->creatorContext)
+        host->creatorContext->OnThreadStart();
     host->creatorLoaded = host->creatorMode && host->creatorMode->Load();
+    if (host->creatorContext)
+        host->creatorContext->OnThreadEnd();
     host->creatorDone.store(true, std::memory_order_release);
 }
 
@@ -108,36 +130,33 @@ void CGameModeHost::PollCreator()
     creatorBusy = false;
     EndBackgroundLoading();
     if (creatorLoaded && creatorMode->Init()) {
-        if (requestModeId == MODE_MENU)
-            menuFallbackUsed = false;
         ReplaceCurrent(std::move(creatorMode));
         client.SetClientState(requestState);
-    } else {
-        OnCreatorFailed();
+        if (!requestKeepLoading)
+            client.SetLoadingDone();
+        return;
     }
-    if (!requestKeepLoading)
-        client.SetLoadingDone();
+    OnCreatorFailed();
 }
 
 void CGameModeHost::OnCreatorFailed()
 {
-    // The old mode stays.
+    // The old mode runs on until the retry replaces it.
     if (creatorMode)
         creatorMode->Shutdown();
     creatorMode.reset();
-    // Without the menus the client would wait here for good: the menus are
-    // tried once more on the main thread.
-    if (requestModeId != MODE_MENU)
-        return;
-    if (menuFallbackUsed) {
-        client.GetServices().ShowMessageBox(kMenuFailedText);
-        client.RequestQuit();
-        return;
-    }
-    menuFallbackUsed = true;
+    // Left alone the client would wait in state 0 for good: the mode is
+    // tried once more on the main thread at the next update.
     immediatePending = true;
-    immediateModeId = MODE_MENU;
+    immediateModeId = requestModeId;
     immediateIsFallback = true;
+}
+
+void CGameModeHost::GiveUp(std::int32_t modeId)
+{
+    client.GetServices().ShowMessageBox(GetModeFailedText(modeId));
+    client.SetLoadingDone();
+    client.RequestQuit();
 }
 
 void CGameModeHost::Shutdown()

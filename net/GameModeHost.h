@@ -3,8 +3,12 @@
 // it: on the immediate path the new mode is made, loaded and initialised on
 // the main thread at the next update; on the creator path it is made and
 // loaded on the game-mode creator thread while the old one keeps running,
-// then initialised on the main thread and swapped in.
+// then initialised on the main thread and swapped in. A mode that fails on
+// the creator path is made once more on the immediate path; when that fails
+// too, a message names the mode and the client quits, so the client never
+// waits for a mode that will not come.
 
+#include "core/RasterizerContext.h"
 #include "core/Threads.h"
 #include "net/GameMode.h"
 
@@ -18,8 +22,8 @@ class CGameModeHost {
 public:
     // The libraries a mode's loading runs need more than a small stack (DESIGN).
     static constexpr std::uint32_t kCreatorStackBytes = 256 * 1024;
-    // Shown when the menus cannot be made on either path; the client then quits.
-    static constexpr const char* kMenuFailedText = "TEXT_MENU_LOAD_FAILED";
+    // Shown when a mode cannot be made on either path, naming it; the client then quits.
+    static const char* GetModeFailedText(std::int32_t modeId);
 
     explicit CGameModeHost(CClient& client) : client(client) {}
     CGameModeHost(const CGameModeHost&) = delete;
@@ -48,17 +52,19 @@ public:
 private:
     static void CreatorThread(void* argument);
     void ReplaceCurrent(std::unique_ptr<IGameMode> mode);
+    void RunImmediate();
+    void StartCreator();
     void OnCreatorFailed();
+    void GiveUp(std::int32_t modeId);
 
     CClient& client;
     std::unique_ptr<IGameMode> current;
 
     bool immediatePending = false;
     std::int32_t immediateModeId = 0;
-    // The immediate path stands in for a menu that failed on the creator:
+    // The immediate path stands in for a mode that failed on the creator:
     // its results count, and it enters the state the request asked for.
     bool immediateIsFallback = false;
-    bool menuFallbackUsed = false;
 
     bool requestPending = false;
     std::int32_t requestModeId = 0;
@@ -68,6 +74,8 @@ private:
     CThread creatorThread;
     bool creatorStartFails = false;
     std::unique_ptr<IGameMode> creatorMode;
+    // The rasterizer context the creator's Load runs in (null: none).
+    IRasterizerContext* creatorContext = nullptr;
     bool creatorLoaded = false;
     std::atomic<bool> creatorBusy{false};
     std::atomic<bool> creatorDone{false};

@@ -13,6 +13,7 @@
 #include "game/world/ClientEntity.h"
 #include "game/world/DebrisManager.h"
 #include "gui/Control.h"
+#include "gui/GUIManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,11 @@ bool CClientWorld::InitClientWorld()
         initialised = hudMessages->Init(&archetypeManager);
     }
     if (initialised) {
+        // Without a GUI manager (a headless world) the dialog has no
+        // controls: it still opens and closes, and draws nothing.
         endGameDialog = std::make_unique<CEndGameDialog>();
-        initialised = endGameDialog->OpenEndLevelPopup(services);
+        initialised = services && services->HasGUIFile(kEndLevelPopupPath) &&
+                      (!GetGUIManager() || endGameDialog->OpenEndLevelPopup());
         if (initialised)
             endGameDialog->Close();
     }

@@ -20,51 +20,6 @@ void Log(const char* entry)
 
 } // namespace
 
-bool CDialogBox::OpenEndLevelPopup(IClientWorldServices* services)
-{
-    open = services && services->HasGUIFile("GUI/EndLevelPopup.gui");
-    return open;
-}
-
-void CDialogBox::Close()
-{
-    open = false;
-    Log("Dialog.Close");
-}
-
-void CDialogBox::SetupDeathDialog(CClientWorld*, std::int32_t flags)
-{
-    open = true;
-    deathFlags = flags;
-    ++setups;
-}
-
-void CDialogBox::Update(float)
-{
-    Log("Dialog.Update");
-}
-
-void CDialogBox::Interpolate(float, float)
-{
-    Log("Dialog.Interpolate");
-}
-
-void CDialogBox::Render()
-{
-    Log("Dialog.Render");
-}
-
-bool CDialogBox::OnInputEvent(const SInputEvent&)
-{
-    ++inputEvents;
-    return open && consumesInput;
-}
-
-void CDialogBox::OnGUIEvent(const GUI::SGUIEvent&)
-{
-    ++guiEvents;
-}
-
 void CGameCamera::Update(float)
 {
     Log("Camera.Update");

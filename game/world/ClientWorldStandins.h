@@ -1,13 +1,14 @@
 #pragma once
 // Stand-ins for what the client world drives before its own work lands: the
-// presentation objects (game camera, free camera, minimap, HUD messages, the
-// end-of-life dialog), the run-map client, the interpolation of two snapshots,
+// presentation objects (game camera, free camera, minimap, HUD messages),
+// the run-map client, the interpolation of two snapshots,
 // and a client and engine services that record what they are asked. Each
 // records its calls so that the client world's tests can see its order.
 
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
 #include "game/components/ClientComponentInterfaces.h"
+#include "game/presentation/DialogBox.h"
 #include "game/world/ClientWorldServices.h"
 #include "game/world/WorldStandins.h"
 
@@ -28,41 +29,6 @@ struct SGUIEvent;
 
 // A shared call log for the presentation stand-ins ("Camera.Update" ...).
 std::vector<std::string>& ClientWorldStandinLog();
-
-class CDialogBox;
-
-// The end-of-life dialog. Stand-in: opens when told, records its setup, and
-// consumes input and GUI events only while open (when told to).
-class CDialogBox {
-public:
-    virtual ~CDialogBox() = default;
-    // Loads "GUI/EndLevelPopup.gui" through the services; false when it is missing.
-    virtual bool OpenEndLevelPopup(IClientWorldServices* services);
-    virtual void Close();
-    virtual void SetupDeathDialog(CClientWorld* world, std::int32_t flags);
-    virtual void Update(float dt);
-    virtual void Interpolate(float dt, float alpha);
-    virtual void Render();
-    virtual bool OnInputEvent(const SInputEvent& event);
-    virtual void OnGUIEvent(const GUI::SGUIEvent& event);
-
-    bool IsOpen() const { return open; }
-    std::int32_t GetDeathFlags() const { return deathFlags; }
-    std::int32_t GetSetupCount() const { return setups; }
-    std::int32_t GetGUIEventCount() const { return guiEvents; }
-    std::int32_t GetInputEventCount() const { return inputEvents; }
-    void SetConsumesInput(bool on) { consumesInput = on; }
-
-private:
-    bool open = false;
-    bool consumesInput = true;
-    std::int32_t deathFlags = -1;
-    std::int32_t setups = 0;
-    std::int32_t guiEvents = 0;
-    std::int32_t inputEvents = 0;
-};
-
-class CEndGameDialog final : public CDialogBox {};
 
 class CGameCamera {
 public:

@@ -72,7 +72,7 @@ TEST_F(ConfigTest, WithoutFilesEveryKeyHasItsDefault)
     EXPECT_FLOAT_EQ(s.audio.effectsVolume, 0.8f);
     EXPECT_FLOAT_EQ(s.audio.videoVolume, 1.0f);
     EXPECT_EQ(s.language, 1u);
-    EXPECT_EQ(s.defaultGameMode, kGameModeIntro);
+    EXPECT_EQ(s.defaultGameMode, MODE_INTRO);
     EXPECT_EQ(s.createServer, 1);
     EXPECT_EQ(s.createClient, 1);
     EXPECT_EQ(s.serverPort, 27015);

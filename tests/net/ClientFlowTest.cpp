@@ -463,7 +463,10 @@ TEST(ClientTexts, TheKeysOfTheClientsMessageBoxesHaveEnglishTexts)
             if (line.rfind("TEXT_", 0) == 0)
                 keys.insert(line);
     }
-    for (const char* key : {CGameModeHost::kMenuFailedText, CClient::kConnectionErrorText})
+    std::vector<const char*> shown = {CClient::kConnectionErrorText};
+    for (std::int32_t mode = MODE_NONE; mode <= MODE_TEST + 1; ++mode)
+        shown.push_back(CGameModeHost::GetModeFailedText(mode));
+    for (const char* key : shown)
         EXPECT_EQ(keys.count(key), 1u) << key << " has no English text";
 }
 

@@ -48,6 +48,7 @@ protected:
         SetNetworkSimulation(0.0f, 0.0f, 0);
         ASSERT_TRUE(InitSockets());
         services.worldFactory = [this](IClientWorldClient&) { return MakeBareWorld(&meta); };
+        recording.Install(services);
     }
     void TearDown() override
     {
@@ -116,6 +117,7 @@ protected:
     }
 
     CStandinClientServices services;
+    TestSupport::SRecordingFrontEnd recording;
     std::unique_ptr<CStateRecordingClient> client;
 };
 

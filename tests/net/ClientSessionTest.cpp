@@ -196,13 +196,13 @@ TEST_F(ClientSessionTest, ChatGoesToTheServerWhenConnectedElseToTheMode)
     // The relayed line shows with the sender's name; slot 255 has none.
     client->ShowChatLine(255, 0, u"server says");
     EXPECT_EQ(client->GetConsoleLines().back(), "server says");
-    ASSERT_NE(services.console, nullptr);
-    EXPECT_EQ(services.console->lines.back(), "server says");
+    ASSERT_NE(recording.console, nullptr);
+    EXPECT_EQ(recording.console->lines.back(), "server says");
     client->ShowConsole();
-    EXPECT_TRUE(services.console->enabled);
+    EXPECT_TRUE(recording.console->enabled);
     client->HideConsole();
-    EXPECT_FALSE(services.console->enabled);
-    services.console->typing = true;
+    EXPECT_FALSE(recording.console->enabled);
+    recording.console->typing = true;
     EXPECT_TRUE(client->IsConsoleTyping());
 }
 

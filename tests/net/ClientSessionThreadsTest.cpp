@@ -4,6 +4,7 @@
 
 #include "tests/game/dungeon/ClientDungeonTestUtil.h"
 #include "tests/net/ClientTestPeer.h"
+#include "tests/support/RecordingClient.h"
 
 #include "core/RasterizerContext.h"
 #include "core/StringUtils.h"
@@ -80,6 +81,7 @@ protected:
         ASSERT_TRUE(server.Open());
         services.worldFactory = [this](IClientWorldClient&) { return MakeBareWorld(&meta); };
         services.loaderContext = &gate;
+        recording.Install(services);
         record = Record(ClientDungeonTest::KindTemplate(DUNGEON_KIND_DUNGEON), 2);
         record.worldInstance = 0x1234;
         record.bossId = 7;
@@ -147,6 +149,7 @@ protected:
     }
 
     CStandinClientServices services;
+    TestSupport::SRecordingFrontEnd recording;
     CGateContext gate;
     CScriptedServer server;
     SLevelRecord record;
@@ -304,22 +307,23 @@ TEST_F(ClientSessionThreadsTest, ALevelThatDoesNotBuildOrALoaderThatDoesNotStart
     }
 }
 
-TEST_F(ClientSessionThreadsTest, TheMainModeIsMadeOnTheCreatorThreadAndAFailedLoadKeepsTheMenu)
+// A main mode that loads on neither path would leave the client waiting
+// for good: the game names the mode and quits instead.
+TEST_F(ClientSessionThreadsTest, TheMainModeIsMadeOnTheCreatorThreadAndOneThatNeverLoadsEndsTheGame)
 {
     struct SRow {
         const char* what;
         bool loads;
         std::vector<std::int32_t> states;
-        std::int32_t mode;
     };
     const SRow rows[] = {
-        {"the main mode loads", true, {2, 6, 7, 0, 8, 9}, MODE_MAIN},
-        {"the main mode fails to load", false, {2, 6, 7, 0}, MODE_MENU},
+        {"the main mode loads", true, {2, 6, 7, 0, 8, 9}},
+        {"the main mode fails to load on both paths", false, {2, 6, 7, 0}},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         services.modeFactory = [&row, this](std::int32_t id, CClient& owner) -> std::unique_ptr<IGameMode> {
-            auto mode = std::make_unique<CStandinGameMode>(&owner, id, &services.log);
+            auto mode = std::make_unique<TestSupport::CRecordingGameMode>(&owner, id, &services.log);
             mode->loadResult = id != MODE_MAIN || row.loads;
             return mode;
         };
@@ -331,21 +335,19 @@ TEST_F(ClientSessionThreadsTest, TheMainModeIsMadeOnTheCreatorThreadAndAFailedLo
         if (row.loads) {
             ASSERT_TRUE(RunUntil(CLIENT_STATE_WAITING));
         } else {
-            // The creator's end is seen once the failed mode is gone.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!Contains(services.log, "mode 3 deleted") && std::chrono::steady_clock::now() < deadline) {
+            while (!client->WantsQuit() && std::chrono::steady_clock::now() < deadline) {
                 Frame();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
-            for (int i = 0; i < 5; ++i)
-                Frame();
         }
         EXPECT_EQ(client->states, row.states);
-        EXPECT_EQ(client->GetGameModeId(), row.mode);
-        EXPECT_EQ(Contains(services.log, "mode 2 deleted"), row.loads);
-        EXPECT_EQ(Contains(services.log, "mode 3 deleted"), !row.loads);
+        EXPECT_EQ(client->GetGameModeId(), MODE_MAIN);
+        EXPECT_TRUE(Contains(services.log, "mode 2 deleted"));
+        EXPECT_EQ(client->WantsQuit(), !row.loads);
+        EXPECT_EQ(Contains(services.log, "ShowMessageBox TEXT_MAIN_LOAD_FAILED"), !row.loads);
         // Keep-loading: the loading screen stays up for the level.
-        EXPECT_FALSE(client->IsLoadingDone());
+        EXPECT_EQ(client->IsLoadingDone(), !row.loads);
         services.modeFactory = nullptr;
     }
 }

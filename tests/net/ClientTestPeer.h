@@ -20,6 +20,7 @@
 #include "net/Sockets.h"
 #include "platform/MessageBox.h"
 #include "tests/support/FakeMetaManager.h"
+#include "tests/support/RecordingClient.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,7 @@ protected:
         FakeNow() = 0;
         ASSERT_TRUE(server.Open());
         services.worldFactory = [this](IClientWorldClient&) { return MakeBareWorld(&meta); };
+        recording.Install(services);
         client = std::make_unique<CClient>(nullptr, &services);
         client->SetClock(FakeClock);
         ASSERT_TRUE(client->Init(MODE_MAIN));
@@ -241,6 +243,7 @@ protected:
 
     TestSupport::CFakeMetaManager meta;
     CStandinClientServices services;
+    TestSupport::SRecordingFrontEnd recording;
     CScriptedServer server;
     std::unique_ptr<CClient> client;
 };

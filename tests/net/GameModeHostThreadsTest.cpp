@@ -1,9 +1,10 @@
 // The client's game modes on both paths: made, loaded and initialised on the
 // main thread, or made and loaded on the creator thread and swapped in when
-// it is done; failures keep the old mode, and menus that load on neither
-// path end the game with a message.
+// it is done; a mode that fails there is made once more on the main thread,
+// and one that loads on neither path ends the game with a message naming it.
 
 #include "tests/net/ClientTestPeer.h"
+#include "tests/support/RecordingClient.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,17 +15,17 @@ using namespace ClientTest;
 namespace {
 
 // A mode whose Load on the creator thread waits until the test opens the gate.
-class CGatedMode : public CStandinGameMode {
+class CGatedMode : public TestSupport::CRecordingGameMode {
 public:
     CGatedMode(CClient* client, std::int32_t id, std::vector<std::string>* log, const std::atomic<bool>& gate)
-        : CStandinGameMode(client, id, log), gate(gate)
+        : CRecordingGameMode(client, id, log), gate(gate)
     {
     }
     bool Load() override
     {
         while (!gate.load())
             std::this_thread::sleep_for(std::chrono::microseconds(100));
-        return CStandinGameMode::Load();
+        return CRecordingGameMode::Load();
     }
 
 private:
@@ -40,8 +41,12 @@ protected:
             if (id < MODE_INTRO || id > MODE_TEST)
                 return nullptr;
             auto mode = std::make_unique<CGatedMode>(&owner, id, &services.log, gate);
-            mode->loadResult = id != failLoad;
-            mode->initResult = id != failInit;
+            // A failure set to happen once is the creator's: the retry loads.
+            const bool failing = (id == failLoad || id == failInit) && failuresLeft != 0;
+            if (failing && failuresLeft > 0)
+                --failuresLeft;
+            mode->loadResult = !(failing && id == failLoad);
+            mode->initResult = !(failing && id == failInit);
             return mode;
         };
         ClientSessionFixture::SetUp();
@@ -59,10 +64,12 @@ protected:
 
     std::int32_t failLoad = 0;
     std::int32_t failInit = 0;
+    // How many modes of the failing id fail; -1 every one.
+    int failuresLeft = -1;
     std::atomic<bool> gate{true};
 };
 
-TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndKeepsTheOldOneOnAnyFailure)
+TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndAFailedOneIsMadeAgainOnTheMainThread)
 {
     struct SRow {
         const char* what;
@@ -72,8 +79,8 @@ TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndKeepsTheOldOneOnA
     };
     const SRow rows[] = {
         {"loads and initialises", 0, 0, false, true},
-        {"a failed Load", MODE_TEST, 0, false, false},
-        {"a failed Init", 0, MODE_TEST, false, false},
+        {"a failed Load", MODE_TEST, 0, false, true},
+        {"a failed Init", 0, MODE_TEST, false, true},
         {"a thread that does not start", 0, 0, true, false},
     };
     for (const SRow& row : rows) {
@@ -84,6 +91,7 @@ TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndKeepsTheOldOneOnA
         client->SetClientState(CLIENT_STATE_IDLE);
         failLoad = row.failLoad;
         failInit = row.failInit;
+        failuresLeft = 1;
         client->GetModeHost().SetCreatorStartFails(row.startFails);
         services.log.clear();
         gate = false;
@@ -99,13 +107,15 @@ TEST_F(GameModeHostThreadsTest, TheCreatorSwapsInALoadedModeAndKeepsTheOldOneOnA
         Frame();
         EXPECT_EQ(client->GetGameModeId(), row.swapped ? MODE_TEST : MODE_MAIN);
         EXPECT_EQ(Contains(services.log, "mode 3 deleted"), row.swapped);
-        EXPECT_EQ(Contains(services.log, "mode 4 deleted"), !row.swapped);
+        // The creator's failed mode is gone; a retry made a second one.
+        const bool retried = row.failLoad != 0 || row.failInit != 0;
+        EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "CreateGameMode 4"), retried ? 2 : 1);
+        EXPECT_EQ(Contains(services.log, "mode 4 deleted"), retried || !row.swapped);
         // Without keep-loading the screen goes in every case.
         EXPECT_TRUE(client->IsLoadingDone());
         EXPECT_FALSE(services.IsLoadingScreenShown());
-        if (row.swapped) {
-            EXPECT_EQ(client->GetClientState(), CLIENT_STATE_WAITING);
-        }
+        EXPECT_EQ(client->GetClientState(), row.swapped ? CLIENT_STATE_WAITING : CLIENT_STATE_IDLE);
+        EXPECT_FALSE(client->WantsQuit());
         client->GetModeHost().SetCreatorStartFails(false);
         failLoad = failInit = 0;
     }
@@ -148,35 +158,61 @@ TEST_F(GameModeHostThreadsTest, TheImmediatePathRunsTheModeWhateverItsLoadingSay
     EXPECT_FALSE(client->WantsQuit());
 }
 
-// Menus that fail on the creator would leave the client in its waiting
-// state for good: they are made once more on the main thread, and when that
-// fails too the game ends with a message.
-TEST_F(GameModeHostThreadsTest, MenusThatFailOnTheCreatorAreTriedOnceOnTheMainThreadThenTheGameQuits)
+// A mode that fails on the creator would leave the client in its waiting
+// state for good: it is made once more on the main thread, and when that
+// fails too the game ends with a message that names the mode.
+TEST_F(GameModeHostThreadsTest, AModeThatFailsOnTheCreatorIsTriedOnceOnTheMainThreadThenTheGameQuits)
 {
-    struct SRow {
-        const char* what;
-        bool failsTwice;
-    };
-    for (const SRow& row : {SRow{"the second try loads", false}, SRow{"both fail", true}}) {
-        SCOPED_TRACE(row.what);
-        client->RequestGameModeImmediate(MODE_MAIN);
-        Frame();
-        services.log.clear();
-        failLoad = MODE_MENU;
-        client->RequestGameMode(MODE_MENU, CLIENT_STATE_IDLE, false);
-        Frame();
-        WaitForCreator();
-        if (!row.failsTwice)
+    for (std::int32_t id : {MODE_INTRO, MODE_MENU, MODE_MAIN, MODE_TEST}) {
+        for (bool failsTwice : {false, true}) {
+            SCOPED_TRACE(std::string(GameModeName(id)) + (failsTwice ? ": both fail" : ": the retry loads"));
+            Restart();
+            const std::int32_t before = id == MODE_MAIN ? MODE_INTRO : MODE_MAIN;
+            client->RequestGameModeImmediate(before);
+            Frame();
+            ASSERT_EQ(client->GetGameModeId(), before);
+            services.log.clear();
+            failLoad = id;
+            failuresLeft = failsTwice ? -1 : 1;
+            client->RequestGameMode(id, CLIENT_STATE_IDLE, false);
+            Frame();
+            WaitForCreator();
+            Frame();
+            Frame();
+            EXPECT_EQ(client->GetGameModeId(), id);
+            EXPECT_EQ(client->GetClientState(), failsTwice ? CLIENT_STATE_MODE_CREATOR : CLIENT_STATE_IDLE);
+            EXPECT_EQ(client->WantsQuit(), failsTwice);
+            EXPECT_EQ(Contains(services.log, std::string("ShowMessageBox ") + CGameModeHost::GetModeFailedText(id)),
+                      failsTwice);
+            EXPECT_TRUE(client->IsLoadingDone());
             failLoad = 0;
-        Frame();
-        Frame();
-        EXPECT_EQ(client->GetGameModeId(), MODE_MENU);
-        EXPECT_EQ(client->GetClientState(), row.failsTwice ? CLIENT_STATE_MODE_CREATOR : CLIENT_STATE_IDLE);
-        EXPECT_EQ(client->WantsQuit(), row.failsTwice);
-        EXPECT_EQ(Contains(services.log, std::string("ShowMessageBox ") + CGameModeHost::kMenuFailedText),
-                  row.failsTwice);
-        failLoad = 0;
+        }
     }
+    // Every mode has its own text, and each text is in the shipped table.
+    EXPECT_STREQ(CGameModeHost::GetModeFailedText(MODE_MENU), "TEXT_MENU_LOAD_FAILED");
+    EXPECT_STRNE(CGameModeHost::GetModeFailedText(MODE_MAIN), CGameModeHost::GetModeFailedText(MODE_TEST));
+}
+
+// The creator's Load runs in the loader's rasterizer context, on its own thread.
+TEST_F(GameModeHostThreadsTest, TheCreatorLoadsInsideTheLoadersRasterizerContext)
+{
+    class CContext : public IRasterizerContext {
+    public:
+        void OnThreadStart() override { starts.push_back(std::this_thread::get_id()); }
+        void OnThreadEnd() override { ++ends; }
+        std::vector<std::thread::id> starts;
+        std::atomic<int> ends{0};
+    };
+    CContext context;
+    services.loaderContext = &context;
+    client->RequestGameMode(MODE_TEST, CLIENT_STATE_IDLE, false);
+    Frame();
+    WaitForCreator();
+    services.loaderContext = nullptr;
+    ASSERT_EQ(context.starts.size(), 1u);
+    EXPECT_NE(context.starts[0], std::this_thread::get_id());
+    EXPECT_EQ(context.ends.load(), 1);
+    EXPECT_EQ(client->GetGameModeId(), MODE_TEST);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "net/Packet.h"
 #include "net/ClientStandins.h"
 #include "net/ServerThread.h"
+#include "tests/support/RecordingClient.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ class CTrafficCapture;
 // when it leaves.
 class CHeadlessServices : public CStandinClientServices {
 public:
+    CHeadlessServices() { recording.Install(*this); }
     void StopServer() override
     {
         if (hostsServer)
@@ -42,6 +44,7 @@ public:
     }
 
     bool hostsServer = true;
+    SRecordingFrontEnd recording;
 };
 
 // A client that keeps every state it entered and checks, after each step,

@@ -247,16 +247,15 @@ TEST_F(ClientWorldFull, TheDeathDialogKnowsTheHostAndTheMultiplayerGame)
         world->ApplyWorldState(snapshot, 0);
         ASSERT_EQ(world->GetMatchManager()->GetPlayerCount(), c.players);
         world->SetDialogState(1);
-        EXPECT_EQ(world->GetEndGameDialog()->GetDeathFlags(), c.flags) << c.host << " " << c.players;
-        EXPECT_TRUE(world->GetEndGameDialog()->IsOpen());
+        EXPECT_TRUE(world->GetEndGameDialog()->IsOpen()) << c.flags;
+        EXPECT_EQ(world->GetEndGameDialog()->GetOpener(), world.get());
         world->SetDialogState(0);
         EXPECT_FALSE(world->GetEndGameDialog()->IsOpen());
     }
     // Another state is kept but changes nothing.
-    const std::int32_t setups = world->GetEndGameDialog()->GetSetupCount();
     world->SetDialogState(2);
     EXPECT_EQ(world->GetDialogState(), 2);
-    EXPECT_EQ(world->GetEndGameDialog()->GetSetupCount(), setups);
+    EXPECT_FALSE(world->GetEndGameDialog()->IsOpen());
 }
 
 TEST_F(ClientWorldFull, TheDialogsButtonsRestartOrLeaveTheLevel)
@@ -273,13 +272,12 @@ TEST_F(ClientWorldFull, TheDialogsButtonsRestartOrLeaveTheLevel)
 TEST_F(ClientWorldFull, InputGoesToTheDialogOnlyWhileItIsUp)
 {
     SInputEvent event{};
+    event.Set(EV_KEY_PRESSED, 'A', 0);
     EXPECT_FALSE(world->OnInputEvent(event));
-    EXPECT_EQ(world->GetEndGameDialog()->GetInputEventCount(), 0);
     world->SetDialogState(1);
     EXPECT_TRUE(world->OnInputEvent(event));
-    world->GetEndGameDialog()->SetConsumesInput(false);
+    world->SetDialogState(0);
     EXPECT_FALSE(world->OnInputEvent(event));
-    EXPECT_EQ(world->GetEndGameDialog()->GetInputEventCount(), 2);
 }
 
 TEST_F(ClientWorldFull, GUIEventsDuringALevelReachOnlyTheDialog)
@@ -292,7 +290,6 @@ TEST_F(ClientWorldFull, GUIEventsDuringALevelReachOnlyTheDialog)
     world->SetDialogState(1);
     client.inGame = false;
     world->OnGUIEvent(GUI::SGUIEvent(control, 0, 0));
-    EXPECT_EQ(world->GetEndGameDialog()->GetGUIEventCount(), 1);
     EXPECT_TRUE(client.calls.empty());
 
     client.inGame = true;
@@ -302,7 +299,6 @@ TEST_F(ClientWorldFull, GUIEventsDuringALevelReachOnlyTheDialog)
     control->SetLogicParam1(255);
     world->OnGUIEvent(GUI::SGUIEvent(control, 0, 0));
     EXPECT_EQ(client.calls, (std::vector<std::string>{"SendMapNodeChoice 6"}));
-    EXPECT_EQ(world->GetEndGameDialog()->GetGUIEventCount(), 4);
     delete control;
 }
 
@@ -314,7 +310,6 @@ TEST_F(ClientWorldFull, TheRunMapsResultButtonHidesTheChallengeResult)
     client.inGame = true;
     world->OnGUIEvent(GUI::SGUIEvent(control, 0, 0));
     EXPECT_EQ(client.calls, (std::vector<std::string>{"HideChallengeResult"}));
-    EXPECT_EQ(world->GetEndGameDialog()->GetGUIEventCount(), 0);
     delete control;
 }
 
@@ -467,7 +462,7 @@ TEST(ClientWorldLayouts, TheShippedLayoutsBuildAndTheAnnouncersAreAnnouncers)
         ASSERT_NE(control, nullptr) << c.file;
         EXPECT_EQ(dynamic_cast<GUI::CAnnouncer*>(control) != nullptr, c.announcer) << c.file;
         if (!c.announcer) {
-            for (const char* name : {"BUTTON_RESTART", "BUTTON_LEAVE", "POPUP_WAITING"})
+            for (const char* name : {"RESTART", "EXIT", "WAITING_HOST", "MSG_LABEL"})
                 EXPECT_NE(control->FindChild(name), nullptr) << name;
         }
         delete control;

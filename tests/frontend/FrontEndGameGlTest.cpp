@@ -1,0 +1,45 @@
+// The game as it starts: its client runs the configured first mode (the
+// intro) made by the front end on the client's mode host, with the client's
+// own console on its shipped layout.
+
+#include "app/MainApp.h"
+#include "frontend/FrontEndServices.h"
+#include "frontend/FrontEndStandins.h"
+#include "net/Client.h"
+#include "net/ClientConsole.h"
+#include "tests/e2e/content/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrontEndGame : public ContentTest::CScratchTest {};
+
+TEST_F(FrontEndGame, TheClientRunsTheFirstModeOfTheFrontEndWithItsOwnConsole)
+{
+    ContentTest::CGameHarness game(scratch, "");
+    ASSERT_EQ(game.GetFailure(), "");
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(game.RunFrame(1.0f / 30.0f));
+    CClient* client = GetMainApp().GetClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_NE(dynamic_cast<CFrontEndClientServices*>(&client->GetServices()), nullptr);
+    auto* mode = dynamic_cast<CStandinFrontEndMode*>(client->GetGameMode());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetModeId(), MODE_INTRO);
+    auto* console = dynamic_cast<CClientConsole*>(client->GetConsole());
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->IsOpen());
+    EXPECT_FALSE(console->IsShown());
+    EXPECT_FALSE(client->WantsQuit());
+    // The menus come through the creator thread and are swapped in.
+    client->RequestGameMode(MODE_MENU, CLIENT_STATE_IDLE, false);
+    for (int frame = 0; frame < 200 && client->GetGameModeId() != MODE_MENU; ++frame)
+        ASSERT_TRUE(game.RunFrame(1.0f / 30.0f));
+    EXPECT_EQ(client->GetGameModeId(), MODE_MENU);
+    EXPECT_EQ(client->GetClientState(), CLIENT_STATE_IDLE);
+    ASSERT_NE(client->GetGameMode()->GetCurrentState(), nullptr);
+    EXPECT_EQ(client->GetGameMode()->GetCurrentState()->GetStateId(), STATE_MAIN_MENU);
+}
+
+} // namespace
