@@ -27,6 +27,8 @@ constexpr const char* kTipsFile = "GameInfo/tips.def";
 constexpr const char* kAchievementsFile = "GameInfo/achievements.def";
 constexpr const char* kLibraryFile = "GameInfo/library_juvos.def";
 
+bool reports = true;
+
 // Buff indexes travel in 16 bits.
 constexpr std::size_t kMaxBuffs = 0x10000;
 
@@ -35,7 +37,8 @@ constexpr std::size_t kMaxBuffs = 0x10000;
 std::string Required(const CDefNodeRef& block, const char* key, const char* file, std::uint32_t entry)
 {
     if (!block.HasParam(key)) {
-        std::fprintf(stderr, "%s: entry %u has no %s; it is read as empty.\n", file, static_cast<unsigned>(entry), key);
+        if (reports)
+            std::fprintf(stderr, "%s: entry %u has no %s; it is read as empty.\n", file, static_cast<unsigned>(entry), key);
         return std::string();
     }
     return block.GetString(key, "");
@@ -157,6 +160,8 @@ void SWeaponInfo::ReleaseResources(IMetaManager* meta)
     ReleaseTo(Textures(meta), textureHandle);
     ReleaseTo(Models(meta), modelHandle);
 }
+
+void CGameInfo::SetLoadReports(bool on) { reports = on; }
 
 CGameInfo::CGameInfo() = default;
 
@@ -283,7 +288,7 @@ void CGameInfo::LoadPins(const CDefNodeRef& root)
 void CGameInfo::LoadGods(const CDefNodeRef& root)
 {
     const std::uint32_t count = root.GetChildCount();
-    if (count > kMaxGods)
+    if (count > kMaxGods && reports)
         std::fprintf(stderr, "%s: %u gods; the %zu the profile has places for are kept.\n", kGodsFile,
                      static_cast<unsigned>(count), kMaxGods);
     for (std::uint32_t i = 0; i < count && i < kMaxGods; ++i) {
@@ -322,7 +327,8 @@ void CGameInfo::LoadBuffs(const CDefNodeRef& root)
 {
     std::size_t count = root.GetChildCount();
     if (count > kMaxBuffs) {
-        std::fprintf(stderr, "%s: %zu buffs; those past %zu are skipped.\n", kBuffsFile, count, kMaxBuffs);
+        if (reports)
+            std::fprintf(stderr, "%s: %zu buffs; those past %zu are skipped.\n", kBuffsFile, count, kMaxBuffs);
         count = kMaxBuffs;
     }
     buffs.reserve(count);
@@ -350,7 +356,8 @@ void CGameInfo::LoadWeapons(const CDefNodeRef& root)
     std::size_t count = root.GetChildCount();
     // A key past 255 would wrap onto weapon 0, the one every player starts with.
     if (count > kMaxWeapons) {
-        std::fprintf(stderr, "%s: %zu weapons; those past %zu are skipped.\n", kWeaponsFile, count, kMaxWeapons);
+        if (reports)
+            std::fprintf(stderr, "%s: %zu weapons; those past %zu are skipped.\n", kWeaponsFile, count, kMaxWeapons);
         count = kMaxWeapons;
     }
     for (std::size_t i = 0; i < count; ++i) {

@@ -215,6 +215,10 @@ public:
     using ChallengeTable = std::map<std::uint32_t, SChallengeInfo>;
     using LibraryTable = std::map<std::string, SLibraryEntry>;
 
+    // On by default: an entry without a key it needs, or past what a table
+    // can hold, is named on stderr.
+    static void SetLoadReports(bool on);
+
     CGameInfo();
     CGameInfo(const CGameInfo&) = delete;
     CGameInfo& operator=(const CGameInfo&) = delete;
