@@ -20,9 +20,11 @@ namespace DefinitionBlock {
 class CDefNodeRef;
 }
 
+// Fields that records had before their files were read come first, so that
+// brace-built records keep their meaning.
 struct SMaskInfo {
-    std::int32_t index = 0;
     std::string name;
+    std::int32_t index = 0;
     std::string desc;
     std::string texture;
     std::string model;
@@ -48,15 +50,15 @@ struct SBonusInfo {
 struct SMainQuestInfo {
     std::int32_t index = 0;
     std::string name;
-    std::string texture;
-    std::string desc;
     bool mainQuest = true;
     std::string dungeonTemplate;
     std::string dungeonTemplateHardcore;
     std::string rewardMask;              // a mask NAME; empty: none
     std::uint32_t rewardUnlockQuest = 0; // a quest index; 0: none
-    std::int32_t textureHandle = -1;
     std::vector<SProgressionStep> progression;
+    std::string texture;
+    std::string desc;
+    std::int32_t textureHandle = -1;
     std::vector<std::string> achievements;
     std::vector<SBonusInfo> bonuses;
 };
@@ -64,23 +66,25 @@ struct SMainQuestInfo {
 struct SPinInfo {
     std::int32_t index = 0;
     std::string name;
+    std::uint32_t levels = 1;
+    float levelValue = 0.0f; // added per level above 1
+    std::vector<SBonusInfo> bonuses;
     std::string texture;
     std::string textureLocked;
     std::uint32_t price = 0; // in gold
-    std::uint32_t levels = 1;
-    float levelValue = 0.0f; // added per level above 1
     std::uint32_t upgradeCost = 10;
     std::int32_t textureHandle = -1;
     std::int32_t textureLockedHandle = -1;
     bool showValue = true;
     bool percentValue = false;
-    std::vector<SBonusInfo> bonuses;
 };
 
 // A god; its index is its place in the profile's god tables.
 struct SGodInfo {
     std::uint8_t index = 0;
     std::string name;
+    // SKILLS: skill ID strings; a position is a column of the profile's table.
+    std::vector<std::string> skills;
     std::string texture;
     std::string textureLocked;
     std::string textureChat;
@@ -94,8 +98,6 @@ struct SGodInfo {
     std::int32_t textureLockedHandle = -1;
     std::int32_t textureChatHandle = -1;
     std::int32_t passiveTextureHandle = -1;
-    // SKILLS: skill ID strings; a position is a column of the profile's table.
-    std::vector<std::string> skills;
 
     // Empty out of range.
     std::string GetSkillName(std::size_t position) const
@@ -107,6 +109,7 @@ struct SGodInfo {
 struct SBuffInfo {
     std::string name;
     std::int16_t index = -1;
+    EBuffType buffType = BUFF_TYPE_NONE;
     std::string texture;
     std::string description = "Missing description...";
     EBuffFxType fxType = BUFF_FX_NONE;
@@ -114,7 +117,6 @@ struct SBuffInfo {
     std::string fxIdle; // a particle system or a model, by fxType
     float rotSpeed = 0.0f;
     bool speedAlphaMod = false;
-    EBuffType buffType = BUFF_TYPE_NONE;
     std::int32_t refCount = 0;
     std::int32_t fxInitHandle = -1;
     std::int32_t fxIdleHandle = -1;
@@ -153,21 +155,21 @@ struct SWeaponInfo {
 struct SChallengeOption {
     std::string text;
     std::string action; // "LOAD_LEVEL" enters a level
-    std::string dungeonTemplate;
     std::string dialogText;
+    bool failed = false;
+    std::string dungeonTemplate;
     bool disableNode = false;
     std::string reward;
     std::uint32_t num = 0;
-    bool failed = false;
 };
 
 struct SChallengeInfo {
-    std::int32_t index = 0;
     std::string name;
     std::string texture = "GUI/Challenges/default.tex";
     std::string text;
-    std::string levelText;
     std::vector<SChallengeOption> options;
+    std::int32_t index = 0;
+    std::string levelText;
 };
 
 // A loading-screen tip; BOSS 0 belongs to no boss.

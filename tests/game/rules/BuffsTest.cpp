@@ -367,10 +367,7 @@ TEST_F(BuffsTest, RefusedForUnknownDefinitionsDeadEntitiesAndWhenOff)
 {
     EXPECT_FALSE(Add(HASTE + 1, 1.0f, first).IsValid());
     // A record the game info does not hold, even with a known index.
-    SBuffInfo foreign;
-    foreign.name = "SLOW_DOWN";
-    foreign.index = SLOW_DOWN;
-    foreign.buffType = BUFF_TYPE_SPEED;
+    const SBuffInfo foreign{"SLOW_DOWN", SLOW_DOWN, BUFF_TYPE_SPEED};
     EXPECT_FALSE(Buffs().AddBuff(&foreign, 1.0f, Id(first)).IsValid());
     EXPECT_FALSE(Buffs().AddBuff(nullptr, 1.0f, Id(first)).IsValid());
     const SBuffInfo* known = world.GetArchetypeManager()->GetGameInfo()->FindBuffDef("SLOW_DOWN");
