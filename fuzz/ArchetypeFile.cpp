@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         meta.textures.missing.insert("Textures/RogueLike/Default.tex");
     CArchetypeManager manager(&meta, nullptr, nullptr, nullptr);
     if (!manager.LoadArchetypes())
-        std::abort(); // the index is fixed and the game info a stand-in
+        std::abort(); // the index is fixed and the game info always loads
     manager.ResolveAllBases();
     const std::uint32_t count = manager.GetArchetypeCount();
     for (std::uint32_t id = 0; id < count; ++id) {

@@ -214,7 +214,7 @@ TEST_F(PickupTest, AWeaponTakesItsTextsFromTheWeaponOfItsName)
     info->AddWeapon(first);
     SWeaponInfo ray;
     ray.index = 1;
-    ray.weaponType = 3; // RAY_BLAST
+    ray.weaponType = WEAPON_TYPE_RAY_BLAST;
     ray.name = "VARA_TEST";
     ray.nameDesc = "Test Staff";
     ray.desc = "Shoots a test ray.";

@@ -59,7 +59,7 @@ protected:
     {
         SWeaponInfo weapon;
         weapon.index = index;
-        weapon.weaponType = kind;
+        weapon.weaponType = static_cast<EWeaponType>(kind);
         weapon.name = name;
         return weapon;
     }
