@@ -176,6 +176,7 @@ public:
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
             rasterizer->BeginFrame();
+        BeginProfiledFrame();
     }
     void UploadEnvironmentConstants() override
     {
@@ -220,6 +221,7 @@ public:
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
             rasterizer->EndFrame();
+        EndProfiledFrame();
     }
 
     bool IsRasterizerReady() override
