@@ -1,7 +1,8 @@
-// The menu scene ("Scenes/Menu2.txt") as the game draws it, at 1280 x 720 on llvmpipe with the shipped settings; no generated level yet (the game cannot enter one without a server).
+// The menu scene ("Scenes/Menu2.txt") as the game draws it, at 1280 x 720 on llvmpipe with the shipped and the lowest settings; no generated level (the game enters none without a server, and the shipped levels place no lights).
 // The game runs inside the benchmark through its own session steps, on the
 // build tree's content, with a fresh save folder holding the shipped
-// ConfigPC.cfg in a window of that size without v-sync. Each frame is the
+// ConfigPC.cfg (or its lowest-quality form) in a window of that size
+// without v-sync. Each frame is the
 // update at a fixed 1/60 s, the render and a wait for the rasterizer, so
 // the time is the whole picture's. Counters: wall milliseconds and process
 // CPU milliseconds a frame (llvmpipe's worker threads included; set their
@@ -26,6 +27,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,8 +46,16 @@ double ProcessCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The shipped settings with the window made 1280 x 720 and unsynchronised.
-std::string ShippedConfig()
+// The settings the lowest qualities give, over the shipped file's.
+const std::pair<std::string, std::string> kLowest[] = {
+    {"*SSAO 3", "*SSAO 0"},       {"*SHADOWS 3", "*SHADOWS 0"}, {"*LIGHTS 3", "*LIGHTS 1"},
+    {"*DECALS 3", "*DECALS 0"},   {"*BLOOM 1", "*BLOOM 0"},     {"*DOF 1", "*DOF 0"},
+    {"*EDGE_AA 1", "*EDGE_AA 0"}, {"*SUN_RAYS 1", "*SUN_RAYS 0"}, {"*HEAT_DIST 1", "*HEAT_DIST 0"},
+    {"*SOFT_ALPHA 1", "*SOFT_ALPHA 0"}};
+
+// The shipped settings with the window made 1280 x 720 and unsynchronised;
+// lowest: every quality at its lowest and every optional filter off.
+std::string ShippedConfig(bool lowest)
 {
     std::ifstream in(FJT_SOURCE_DIR "/data/ConfigPC.cfg");
     std::stringstream text;
@@ -55,12 +67,17 @@ std::string ShippedConfig()
         if (at != std::string::npos)
             config.replace(at, from.size(), to);
     }
+    for (const auto& [from, to] : kLowest) {
+        const std::size_t at = lowest ? config.find(from) : std::string::npos;
+        if (at != std::string::npos)
+            config.replace(at, from.size(), to);
+    }
     return config + "\n*WIDTH 1280\n*HEIGHT 720\n";
 }
 
 class CBenchGame {
 public:
-    CBenchGame()
+    explicit CBenchGame(bool lowest)
     {
         Platform::SetMessageBoxHeadless(true);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -69,7 +86,7 @@ public:
         const fs::path buildTree = fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
         home = fs::temp_directory_path() / ("fjt_menu_frame_" + std::to_string(getpid()));
         fs::create_directories(home / "Quarnel/Full Juvo Tavorak");
-        std::ofstream(home / "Quarnel/Full Juvo Tavorak/ConfigPC.cfg") << ShippedConfig();
+        std::ofstream(home / "Quarnel/Full Juvo Tavorak/ConfigPC.cfg") << ShippedConfig(lowest);
         setenv("XDG_DATA_HOME", home.c_str(), 1);
         const std::string root = buildTree.string();
         const char* argv[] = {"fjt", "+data_root", root.c_str()};
@@ -111,15 +128,24 @@ private:
     bool started = false;
 };
 
-CBenchGame& Game()
+// One game at a time: the rasterizer is the process's.
+CBenchGame& Game(bool lowest)
 {
-    static CBenchGame game;
-    return game;
+    static std::unique_ptr<CBenchGame> game;
+    static bool gameLowest = false;
+    if (!game || gameLowest != lowest) {
+        game.reset();
+        game = std::make_unique<CBenchGame>(lowest);
+        gameLowest = lowest;
+    }
+    return *game;
 }
 
+// Argument 0: the shipped settings; 1: the lowest.
 void BM_MenuSceneFrame(benchmark::State& state)
 {
-    CBenchGame& game = Game();
+    const bool lowest = state.range(0) != 0;
+    CBenchGame& game = Game(lowest);
     if (!game.IsStarted()) {
         state.SkipWithError("the game did not start");
         return;
@@ -142,9 +168,9 @@ void BM_MenuSceneFrame(benchmark::State& state)
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "default"));
 
     // Pass by pass, with a wait at every mark, once.
-    static bool printed = false;
-    if (CProfiler* profiler = GetProfiler(); profiler && !printed) {
-        printed = true;
+    static bool printed[2] = {};
+    if (CProfiler* profiler = GetProfiler(); profiler && !printed[lowest ? 1 : 0]) {
+        printed[lowest ? 1 : 0] = true;
         profiler->SetMeasureRender(true);
         game.RunFrame();
         CFrameCostTable table;
@@ -153,10 +179,10 @@ void BM_MenuSceneFrame(benchmark::State& state)
             table.Add(profiler->GetCompletedRenderRoot());
         }
         profiler->SetMeasureRender(false);
-        table.Print(stdout, "menu scene, per pass");
+        table.Print(stdout, lowest ? "menu scene at the lowest settings, per pass" : "menu scene, per pass");
         std::fflush(stdout);
     }
 }
-BENCHMARK(BM_MenuSceneFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MenuSceneFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
