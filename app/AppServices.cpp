@@ -182,6 +182,7 @@ public:
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
             rasterizer->BeginFrame();
+        BeginProfiledFrame();
     }
     void UploadEnvironmentConstants() override
     {
@@ -226,6 +227,7 @@ public:
     {
         if (Engine::CRasterizer* rasterizer = Rasterizer())
             rasterizer->EndFrame();
+        EndProfiledFrame();
     }
 
     bool IsRasterizerReady() override

@@ -165,5 +165,6 @@ SCommandLineResult ParseCommandLine(const char* line, bool steamRunning, SStartR
         else
             Reject("+max_frames", argument, "a frame count");
     }
+    result.frameStats = commandLine.Has("+frame_stats");
     return result;
 }

@@ -2,7 +2,8 @@
 // The command line: the start requests "+force_final_textures", "+ip_server",
 // "+load_dungeon <level>", "+connect_local <a.b.c.d:port>", "+connect
 // <a.b.c.d:port>" and "+connect_lobby <id>", plus two for running the game
-// from anywhere and headless: "+data_root <folder>" and "+max_frames <count>".
+// from anywhere and headless: "+data_root <folder>" and "+max_frames <count>",
+// and "+frame_stats", which prints the render passes' cost as it runs.
 // Options are whole words; an option's argument is the next word.
 
 #include "net/NetAddress.h"
@@ -32,6 +33,7 @@ private:
 struct SCommandLineResult {
     bool finalTextures = false;
     std::uint32_t maxFrames = 0;
+    bool frameStats = false;
 };
 
 // "+data_root" is read by the entry point from the raw arguments (a folder

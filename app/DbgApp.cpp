@@ -1,6 +1,7 @@
 #include "app/DbgApp.h"
 
 #include "app/Standins.h"
+#include "core/Profiler.h"
 #include "core/input/InputManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/world/ClientWorld.h"
@@ -142,6 +143,16 @@ void BuildDebugMenu(CDbgApp& app)
                 world->ToggleDrawDungeonRoomIds();
         },
         nullptr, SDebugMenuEntry::kCommand);
+    app.EndCategory();
+    app.BeginCategory("[ Render ]");
+    // The profiler's render passes on the overlay, each waited for and timed.
+    app.AddEntry(
+        "Show Frame Cost",
+        [](bool on) {
+            if (CProfiler* profiler = GetProfiler())
+                profiler->SetShowRender(on);
+        },
+        [] { return GetProfiler() && GetProfiler()->IsShowingRender(); }, SDebugMenuEntry::kSwitch);
     app.EndCategory();
     app.EndCategory();
 }

@@ -1,6 +1,7 @@
 #include "app/DebugPasses.h"
 
 #include "audio/AudioManager.h"
+#include "core/Profiler.h"
 #include "engine/device/DbgDraw.h"
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
@@ -44,6 +45,9 @@ void CDebugPasses::RenderPrimitives2D(Engine::CRasterizer* rasterizer)
         return;
     if (Engine::CDbgDraw* draw = rasterizer->GetDbgDraw()) {
         rasterizer->GetFrameStats().DrawStats(*draw);
+        // The last frame's render passes, while the profiler's render view is on.
+        if (CProfiler* profiler = GetProfiler())
+            profiler->Render(draw);
         // Draws only while the debug menu's switch is on.
         if (CAudioManager* audio = GetAudioManager())
             audio->PrintDebugInfo(*draw);

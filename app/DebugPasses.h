@@ -16,8 +16,9 @@ public:
     CDebugPasses& operator=(const CDebugPasses&) = delete;
 
     void FlushPrimitives3D(Engine::CRasterizer* rasterizer);
-    // The statistics overlay (queued only while its switch is set), then the
-    // 2D pass over the frame's 2D commands.
+    // The statistics overlay (queued only while its switch is set), the
+    // profiler's report (only while its views are on), then the 2D pass over
+    // the frame's 2D commands.
     void RenderPrimitives2D(Engine::CRasterizer* rasterizer);
     // Unbinds the shaders the passes left bound.
     void Release(Engine::CRasterizer* rasterizer);

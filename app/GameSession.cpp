@@ -5,6 +5,7 @@
 #include "app/CoreServices.h"
 #include "app/EntryPoint.h"
 #include "app/MainApp.h"
+#include "app/ProfilerSteps.h"
 #include "app/Window.h"
 #include "core/TextTable.h"
 #include "core/input/InputManager.h"
@@ -20,6 +21,9 @@
 #include <string>
 
 namespace {
+
+// A "+frame_stats" report's frames.
+constexpr std::uint32_t kFrameStatsReportFrames = 100;
 
 bool EnterDataRoot(const std::string& root)
 {
@@ -82,6 +86,7 @@ bool CGameSession::Start(int argc, const char* const* argv)
         const std::string line = CCommandLine::Join(argc, argv);
         commandLine = ParseCommandLine(line.c_str(), IsSteamRunning(), GetStartRequests());
         settings.maxFrames = commandLine.maxFrames;
+        EnableFrameStats(commandLine.frameStats ? kFrameStatsReportFrames : 0);
     }
     if (ok) {
         window = new CWindow();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 namespace {
@@ -28,6 +29,14 @@ CProfiler* profiler = nullptr;
 std::uint64_t Now()
 {
     return static_cast<std::uint64_t>(GetPerformanceCounter());
+}
+
+std::int64_t ProcessCpuNanos()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+        return 0;
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 SProfileNode* NewNode(SProfileNode* parent, const char* name)
@@ -189,9 +198,11 @@ void CProfiler::BeginRenderSection(IForceSync* sync, const char* name)
     SProfileNode* child = Open(renderCursors[0], name);
     if (!child)
         return;
-    if (sync && showRender)
+    const bool measured = showRender || measureRender;
+    if (sync && measured)
         sync->ForceSync();
     child->startTicks = Now();
+    child->startCpuNanos = measured ? ProcessCpuNanos() : 0;
     child->counterBegin = DrawCalls(sync);
     renderCursors[0] = child;
 }
@@ -203,9 +214,13 @@ void CProfiler::EndRenderSection(IForceSync* sync)
     SProfileNode* node = renderCursors[0];
     if (!node)
         return;
-    if (sync && showRender)
+    const bool measured = showRender || measureRender;
+    if (sync && measured)
         sync->ForceSync();
     node->endTicks = Now();
+    if (measured && node->startCpuNanos != 0)
+        node->accumulatedCpuNanos += ProcessCpuNanos() - node->startCpuNanos;
+    node->startCpuNanos = 0;
     node->counterEnd = DrawCalls(sync);
     Accumulate(*node);
     renderCursors[0] = node->parent;
@@ -258,8 +273,14 @@ void CProfiler::Render(IDbgDraw* drawer)
             const double milliseconds =
                 static_cast<double>(node.accumulatedTicks) * 1000.0 / static_cast<double>(GetPerformanceFrequency());
             drawer.DrawText(CVector2(originX + indent, y), 1.0f, green, 0, "%s", node.name);
-            drawer.DrawText(CVector2(originX + kValueColumn, y), 1.0f, green, 0, "%.1f ms - [%d] (%d)", milliseconds,
-                            static_cast<int>(node.callCount), static_cast<int>(node.counterTotal));
+            if (node.accumulatedCpuNanos > 0)
+                drawer.DrawText(CVector2(originX + kValueColumn, y), 1.0f, green, 0,
+                                "%.1f ms - [%d] (%d) cpu %.1f ms", milliseconds, static_cast<int>(node.callCount),
+                                static_cast<int>(node.counterTotal),
+                                static_cast<double>(node.accumulatedCpuNanos) / 1.0e6);
+            else
+                drawer.DrawText(CVector2(originX + kValueColumn, y), 1.0f, green, 0, "%.1f ms - [%d] (%d)",
+                                milliseconds, static_cast<int>(node.callCount), static_cast<int>(node.counterTotal));
         }
 
     private:
@@ -337,6 +358,85 @@ void CProfiler::Accumulate(SProfileNode& node)
     ++node.callCount;
     node.counterTotal += node.counterEnd - node.counterBegin;
     node.counterBegin = node.counterEnd;
+}
+
+void CFrameCostTable::Reset()
+{
+    rows.clear();
+    paths.clear();
+    frames = 0;
+}
+
+void CFrameCostTable::Add(const SProfileNode* renderRoot)
+{
+    if (!renderRoot)
+        return;
+    ++frames;
+    for (const SProfileNode* child : renderRoot->children)
+        if (child)
+            AddNode(*child, std::string(), 0);
+}
+
+void CFrameCostTable::AddNode(const SProfileNode& node, const std::string& parentPath, int depth)
+{
+    const std::string path = parentPath + "/" + node.name;
+    std::size_t index = 0;
+    while (index < paths.size() && paths[index] != path)
+        ++index;
+    if (index == paths.size()) {
+        // A section first seen in a later frame goes after its parent's rows.
+        std::size_t at = paths.size();
+        if (!parentPath.empty())
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                if (paths[i] == parentPath || paths[i].rfind(parentPath + "/", 0) == 0)
+                    at = i + 1;
+        paths.insert(paths.begin() + static_cast<std::ptrdiff_t>(at), path);
+        SRow row;
+        row.name = node.name;
+        row.depth = depth;
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+        index = at;
+    }
+    SRow& row = rows[index];
+    row.wallMs += static_cast<double>(node.accumulatedTicks) * 1000.0 / static_cast<double>(GetPerformanceFrequency());
+    row.cpuMs += static_cast<double>(node.accumulatedCpuNanos) / 1.0e6;
+    row.calls += node.callCount;
+    for (const SProfileNode* child : node.children)
+        if (child)
+            AddNode(*child, path, depth + 1);
+}
+
+double CFrameCostTable::GetFrameWallMs() const
+{
+    double sum = 0.0;
+    for (const SRow& row : rows)
+        if (row.depth == 0)
+            sum += row.wallMs;
+    return frames > 0 ? sum / frames : 0.0;
+}
+
+double CFrameCostTable::GetFrameCpuMs() const
+{
+    double sum = 0.0;
+    for (const SRow& row : rows)
+        if (row.depth == 0)
+            sum += row.cpuMs;
+    return frames > 0 ? sum / frames : 0.0;
+}
+
+void CFrameCostTable::Print(std::FILE* out, const char* title) const
+{
+    if (!out)
+        return;
+    const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
+    std::fprintf(out, "%s: %d frames, per frame: wall ms, process CPU ms, calls\n", title ? title : "frame cost",
+                 frames);
+    for (const SRow& row : rows) {
+        const int indent = std::min(row.depth, 8) * 2;
+        std::fprintf(out, "  %*s%-*s %9.2f %9.2f %7.1f\n", indent, "", 34 - indent, row.name.c_str(), row.wallMs / n,
+                     row.cpuMs / n, static_cast<double>(row.calls) / n);
+    }
+    std::fprintf(out, "  %-34s %9.2f %9.2f\n", "frame", GetFrameWallMs(), GetFrameCpuMs());
 }
 
 bool CreateProfiler()

@@ -8,6 +8,8 @@
 #include "core/input/InputEvent.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct SProfileNode {
     std::uint64_t startTicks = 0;
     std::uint64_t endTicks = 0;
     std::int64_t accumulatedTicks = 0;
+    // Render sections while measured: the process's CPU time (every thread,
+    // the rasterizer's workers included) between the marks.
+    std::int64_t startCpuNanos = 0;
+    std::int64_t accumulatedCpuNanos = 0;
     std::uint32_t callCount = 0;
     std::vector<SProfileNode*> children; // in the order first opened
     std::int32_t counterBegin = 0;
@@ -56,6 +62,12 @@ public:
 
     void SetShowMain(bool show) { showMain = show; }
     void SetShowRender(bool show) { showRender = show; }
+    bool IsShowingRender() const { return showRender; }
+    // While measuring, each render mark waits for the GPU and takes the
+    // process CPU time, as the render view does; off, a mark costs nothing
+    // but the clock and the draw-call count.
+    void SetMeasureRender(bool measure) { measureRender = measure; }
+    bool IsMeasuringRender() const { return measureRender; }
     std::int32_t GetFirstLine() const { return firstLine; }
     std::int32_t GetMaxDepth() const { return maxDepth; }
 
@@ -103,9 +115,41 @@ private:
     SProfileNode* renderCursors[2] = {};
     bool showMain = false;
     bool showRender = false;
+    bool measureRender = false;
     std::int32_t firstLine = 0;
     std::int32_t maxDepth = 0; // 0: no limit
     std::thread::id owner;
+};
+
+// The frame-cost readout: the completed render trees of many frames summed
+// per section path, printed as wall and process CPU milliseconds a frame.
+class CFrameCostTable {
+public:
+    struct SRow {
+        std::string name;
+        int depth = 0;
+        double wallMs = 0.0;
+        double cpuMs = 0.0;
+        std::uint64_t calls = 0;
+    };
+
+    // Adds one frame's completed render tree (its root's children).
+    void Add(const SProfileNode* renderRoot);
+    void Reset();
+    int GetFrames() const { return frames; }
+    const std::vector<SRow>& GetRows() const { return rows; }
+    // Per frame: the top-level sections summed.
+    double GetFrameWallMs() const;
+    double GetFrameCpuMs() const;
+    // One line a section, indented by depth, averaged over the frames.
+    void Print(std::FILE* out, const char* title) const;
+
+private:
+    void AddNode(const SProfileNode& node, const std::string& path, int depth);
+
+    std::vector<SRow> rows;
+    std::vector<std::string> paths;
+    int frames = 0;
 };
 
 // Deletes an existing profiler first; false (and none left) when Init fails.

@@ -80,7 +80,11 @@ CGlDevice::~CGlDevice()
             if (surface.renderbuffer)
                 gl.DeleteRenderbuffers(1, &surface.renderbuffer);
         });
-        shaders.ForEach([&](std::uint32_t, SGlShader& shader) { gl.DeleteShader(shader.name); });
+        shaders.ForEach([&](std::uint32_t, SGlShader& shader) {
+            gl.DeleteShader(shader.name);
+            if (shader.plainName)
+                gl.DeleteShader(shader.plainName);
+        });
         queries.ForEach([&](std::uint32_t, SGlQuery& query) {
             if (query.sync)
                 gl.DeleteSync(query.sync);

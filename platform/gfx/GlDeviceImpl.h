@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,6 +81,9 @@ struct SGlDeclaration {
 
 struct SGlShader {
     GLuint name = 0;
+    // Pixel shaders: the same text without the alpha test (0 when it did not
+    // compile), linked while the test is off.
+    GLuint plainName = 0;
     EShaderStage stage = EShaderStage::Vertex;
     std::string code;
 };
@@ -292,7 +296,8 @@ private:
     SurfaceId backBufferColor = SurfaceId::None;
     SurfaceId backBufferDepth = SurfaceId::None;
     std::map<FramebufferKey, GLuint> framebuffers;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, SGlProgram> programs;
+    // Keyed by vertex shader, pixel shader and whether the alpha test is on.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, bool>, SGlProgram> programs;
     GLuint currentProgram = 0;
     GLuint boundUniformBuffer = 0;
     GLuint boundElementBuffer = 0;

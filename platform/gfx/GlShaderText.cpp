@@ -78,7 +78,24 @@ const char* const kPixelEpilogue =
     "        discard;\n"
     "}\n";
 
+const char* const kPlainPixelEpilogue =
+    "#undef main\n"
+    "void main()\n"
+    "{\n"
+    "    fjt_UserMain();\n"
+    "}\n";
+
 } // namespace
+
+std::string WithoutAlphaTest(const char* code, std::size_t length)
+{
+    const std::size_t epilogue = std::strlen(kPixelEpilogue);
+    if (!code || length < epilogue || std::memcmp(code + length - epilogue, kPixelEpilogue, epilogue) != 0)
+        return std::string();
+    std::string text(code, length - epilogue);
+    text += kPlainPixelEpilogue;
+    return text;
+}
 
 std::string BuildShaderText(EShaderStage stage, const char* defines, const char* source, std::size_t length)
 {

@@ -31,6 +31,11 @@ struct SGlStateBlock {
 };
 
 std::string BuildShaderText(EShaderStage stage, const char* defines, const char* source, std::size_t length);
+// A pixel shader's text from BuildShaderText with the alpha test's discard
+// left out; empty when the text does not end with that epilogue. A shader
+// that may discard has its depth and stencil tests run after it, so every
+// rejected pixel would pay for the whole shader.
+std::string WithoutAlphaTest(const char* code, std::size_t length);
 // Whether code came from BuildShaderText for this stage (a cached shader).
 bool IsShaderText(EShaderStage stage, const char* code, std::size_t length);
 

@@ -68,11 +68,30 @@ ShaderId CGlDevice::CompileText(EShaderStage stage, const char* text, std::size_
             *log = message.c_str();
         return ShaderId::None;
     }
+    if (stage == EShaderStage::Pixel) {
+        const std::string plain = WithoutAlphaTest(text, bytes);
+        if (const GLuint plainName = plain.empty() ? 0 : gl.CreateShader(GL_FRAGMENT_SHADER); plainName != 0) {
+            const GLchar* plainSources[1] = {plain.c_str()};
+            const GLint plainLengths[1] = {static_cast<GLint>(plain.size())};
+            gl.ShaderSource(plainName, 1, plainSources, plainLengths);
+            gl.CompileShader(plainName);
+            GLint plainStatus = 0;
+            gl.GetShaderiv(plainName, GL_COMPILE_STATUS, &plainStatus);
+            if (plainStatus == GL_TRUE)
+                shader->plainName = plainName;
+            else
+                gl.DeleteShader(plainName);
+        }
+    }
     FinishIfLoader();
     const GLuint name = shader->name;
+    const GLuint plainName = shader->plainName;
     const ShaderId id{shaders.Add(std::move(shader))};
-    if (id == ShaderId::None)
+    if (id == ShaderId::None) {
         gl.DeleteShader(name);
+        if (plainName)
+            gl.DeleteShader(plainName);
+    }
     return id;
 }
 
@@ -89,9 +108,11 @@ void CGlDevice::DestroyShader(std::uint32_t id)
     if (!shader)
         return;
     gl.DeleteShader(shader->name);
+    if (shader->plainName)
+        gl.DeleteShader(shader->plainName);
     // Programs made with it go too; the bound one is resolved again.
     for (auto it = programs.begin(); it != programs.end();) {
-        if (it->first.first == id || it->first.second == id) {
+        if (std::get<0>(it->first) == id || std::get<1>(it->first) == id) {
             if (currentProgram == it->second.name)
                 currentProgram = 0;
             if (program == &it->second)
@@ -167,18 +188,19 @@ bool CGlDevice::SetShaderConstantB(EShaderStage stage, std::uint32_t start, cons
 
 SGlProgram* CGlDevice::ResolveProgram()
 {
-    const auto key = std::make_pair(Raw(vertexShader), Raw(pixelShader));
+    const bool alphaTest = stateBlock.alphaTest[0] != 0;
+    const auto key = std::make_tuple(Raw(vertexShader), Raw(pixelShader), alphaTest);
     auto it = programs.find(key);
     if (it == programs.end()) {
         GLuint vs = 0;
         GLuint ps = 0;
-        const SGlShader* vertex = shaders.Find(key.first);
-        const SGlShader* pixel = shaders.Find(key.second);
+        const SGlShader* vertex = shaders.Find(std::get<0>(key));
+        const SGlShader* pixel = shaders.Find(std::get<1>(key));
         if (!vertex || vertex->stage != EShaderStage::Vertex)
             return nullptr;
         vs = vertex->name;
         if (pixel && pixel->stage == EShaderStage::Pixel)
-            ps = pixel->name;
+            ps = !alphaTest && pixel->plainName ? pixel->plainName : pixel->name;
         SGlProgram linkedProgram;
         std::memset(linkedProgram.attributes, -1, sizeof(linkedProgram.attributes));
         linkedProgram.name = gl.CreateProgram();
@@ -194,7 +216,7 @@ SGlProgram* CGlDevice::ResolveProgram()
             gl.GetProgramiv(linkedProgram.name, GL_INFO_LOG_LENGTH, &logLength);
             std::string message(static_cast<std::size_t>(std::max(logLength, 1)), '\0');
             gl.GetProgramInfoLog(linkedProgram.name, std::max(logLength, 1), nullptr, message.data());
-            ReportGfxError("shaders %u and %u do not link: %s", key.first, key.second, message.c_str());
+            ReportGfxError("shaders %u and %u do not link: %s", std::get<0>(key), std::get<1>(key), message.c_str());
         } else {
             const char* blockNames[kBlockBindingCount] = {kVertexConstantBlock, kPixelConstantBlock, kVertexIntBlock,
                                                           kPixelIntBlock, kStateBlock};

@@ -97,6 +97,9 @@ void CGlDevice::ApplyRenderState(ERenderState state)
     case ERenderState::AlphaTestEnable:
     case ERenderState::AlphaFunc:
     case ERenderState::AlphaRef:
+        // The program without the test's discard is linked while it is off.
+        if ((stateBlock.alphaTest[0] != 0) != (value(ERenderState::AlphaTestEnable) != 0))
+            programDirty = true;
         stateBlock.alphaTest[0] = value(ERenderState::AlphaTestEnable) ? 1 : 0;
         stateBlock.alphaTest[1] = static_cast<std::int32_t>(std::min(value(ERenderState::AlphaFunc), 7u));
         stateBlock.alphaTest[2] = static_cast<std::int32_t>(value(ERenderState::AlphaRef) & 0xFF);

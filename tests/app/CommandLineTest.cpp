@@ -107,6 +107,7 @@ TEST(CommandLine, FlagsLevelsAndFrames)
         bool levelRequested;
         std::int32_t level;
         std::uint32_t frames;
+        bool frameStats = false;
     };
     const SCase cases[] = {
         {"+force_final_textures", true, false, -1, 0},
@@ -118,6 +119,8 @@ TEST(CommandLine, FlagsLevelsAndFrames)
         {"+load_dungeon", false, false, -1, 0},
         {"+max_frames 120 +force_final_textures", true, false, -1, 120},
         {"+max_frames -1", false, false, -1, 0},
+        {"+max_frames 300 +frame_stats", false, false, -1, 300, true},
+        {"+frame_statsx", false, false, -1, 0, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -127,6 +130,7 @@ TEST(CommandLine, FlagsLevelsAndFrames)
         EXPECT_EQ(requests.levelRequested, c.levelRequested);
         EXPECT_EQ(requests.requestedLevel, c.level);
         EXPECT_EQ(result.maxFrames, c.frames);
+        EXPECT_EQ(result.frameStats, c.frameStats);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/DbgApp.h"
 #include "app/Standins.h"
+#include "core/Profiler.h"
 #include "game/world/ClientWorld.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,31 @@ TEST(DbgAppLogicTest, TheDungeonEntriesReachTheClientWorldWhenThereIsOne)
     // Without a level the room numbers have no dungeon to flip.
     rooms->action(true);
     EXPECT_EQ(world.GetClientRandomDungeon(), nullptr);
+}
+
+TEST(DbgAppLogicTest, TheFrameCostEntryShowsTheProfilersRenderPasses)
+{
+    CDbgApp app(nullptr, nullptr);
+    ASSERT_TRUE(app.Init());
+    SDebugMenuNode* render = Child(app.GetRoot(), "[ Render ]");
+    ASSERT_NE(render, nullptr);
+    SDebugMenuEntry* show = Entry(render, "Show Frame Cost");
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->kind, SDebugMenuEntry::kSwitch);
+    ASSERT_TRUE(show->action && show->stateGetter);
+
+    // No profiler: nothing to show, nothing happens.
+    ASSERT_EQ(GetProfiler(), nullptr);
+    show->action(true);
+    EXPECT_FALSE(show->stateGetter());
+
+    ASSERT_TRUE(CreateProfiler());
+    show->action(true);
+    EXPECT_TRUE(GetProfiler()->IsShowingRender());
+    EXPECT_TRUE(show->stateGetter());
+    show->action(false);
+    EXPECT_FALSE(show->stateGetter());
+    DestroyProfiler();
 }
 
 } // namespace

@@ -41,8 +41,9 @@ std::vector<std::pair<std::string, std::string>> MaterialShaderStubs()
                              "Shaders/DeferredApplyAlbedo.ps", "Shaders/DeferredComposeFog.ps"})
         paths.insert(path);
     // The light manager's: light pass, shadow maps and shadow mask.
-    for (const char* path : {"Shaders/DeferredComposeLight.ps", "Shaders/ShadowMap.vs", "Shaders/ShadowMap.ps",
-                             "Shaders/DeferredShadow.ps", "Shaders/ExpandShadowEdge.ps", "Shaders/BlurShadowMask.ps"})
+    for (const char* path : {"Shaders/DeferredComposeLight.ps", "Shaders/LightVolumeStencil.ps", "Shaders/ShadowMap.vs",
+                             "Shaders/ShadowMap.ps", "Shaders/DeferredShadow.ps", "Shaders/ExpandShadowEdge.ps",
+                             "Shaders/BlurShadowMask.ps"})
         paths.insert(path);
     // The post filters.
     for (const char* path :

@@ -45,6 +45,7 @@ public:
     static constexpr const char* kShadowMapName = "FULL_SHADOW_MAP";
     static constexpr const char* kLightVertexShader = "Shaders/DeferredCompose.vs";
     static constexpr const char* kLightPixelShader = "Shaders/DeferredComposeLight.ps";
+    static constexpr const char* kVolumePixelShader = "Shaders/LightVolumeStencil.ps";
     static constexpr const char* kShadowMapVertexShader = "Shaders/ShadowMap.vs";
     static constexpr const char* kShadowMapPixelShader = "Shaders/ShadowMap.ps";
     // Runs of at least this many equal instanceable casters are instanced.
@@ -186,6 +187,7 @@ private:
     CFrameBuffer* shadowFrameBuffer = nullptr;
     std::int32_t lightVertexShader = -1;
     std::int32_t lightPixelShaders[4][3][4];
+    std::int32_t volumePixelShader = -1;
     CShadowMask* shadowMask = nullptr;
     std::vector<SLightRenderElem, CContainerAllocator<SLightRenderElem>> casterElements;
     std::vector<SLightRenderElemGroup, CContainerAllocator<SLightRenderElemGroup>> casterGroups;

@@ -11,9 +11,13 @@
 #include "engine/draw2d/Primitives2D.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/pipeline/renderer/RenderSection.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/scene/nodes/Camera.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -27,11 +31,30 @@ constexpr std::uint32_t kDecrementWrap = 7;
 constexpr std::uint32_t kNotEqual = 5;
 constexpr std::uint32_t kAlways = 7;
 constexpr std::uint32_t kLessEqual = 3;
+constexpr std::uint32_t kGreater = 4;
+constexpr std::uint32_t kCullClockwise = 1;
+// The sphere mesh's faces lie no nearer its centre than this share of the
+// range; with the camera's near plane closer in than that, only back faces
+// of the volume are in view.
+constexpr float kSphereInnerShare = 0.95f;
 constexpr std::uint8_t kVolumeStencilMask = 3;
 constexpr std::uint8_t kSceneStencilMask = 124;
 constexpr std::uint32_t kTypeFlags[3] = {0x1, 0x2, 0x4};
 constexpr std::uint32_t kProjectionFlag = 0x8;
 constexpr std::uint32_t kShadowFlag = 0x10;
+
+// Whether the whole near-plane rectangle of a perspective camera lies inside
+// the point light's volume mesh.
+bool CameraInsidePointVolume(CCamera& camera, CLight& light)
+{
+    if (camera.GetProjectionMode() != 0)
+        return false;
+    const float t = std::tan(camera.GetFieldOfView() * 0.5f);
+    const float aspect = camera.ComputeAspectRatio();
+    const float nearCorner = camera.GetNearPlane() * std::sqrt(1.0f + t * t * (1.0f + aspect * aspect));
+    const float distance = (camera.GetWorldPosition() - light.GetWorldPosition()).Length();
+    return std::isfinite(nearCorner) && distance + nearCorner < kSphereInnerShare * light.GetRadius();
+}
 
 } // namespace
 
@@ -44,6 +67,9 @@ bool CLightManager::LoadLightShaders()
     if (lightVertexShader == -1)
         return false;
     CPixelShaderManager* pixels = rasterizer->GetPixelShaderManager();
+    volumePixelShader = pixels->Acquire(kVolumePixelShader, 0);
+    if (volumePixelShader == -1)
+        return false;
     for (std::uint32_t q = 0; q < 4; ++q) {
         bool rowOk = true;
         for (std::uint32_t t = 0; t < 3; ++t) {
@@ -72,6 +98,9 @@ void CLightManager::ReleaseLightShaders()
                     rasterizer->GetPixelShaderManager()->Release(handle);
                 handle = -1;
             }
+    if (volumePixelShader != -1)
+        rasterizer->GetPixelShaderManager()->Release(volumePixelShader);
+    volumePixelShader = -1;
     if (lightVertexShader != -1)
         rasterizer->GetVertexShaderManager()->Release(lightVertexShader);
     lightVertexShader = -1;
@@ -106,6 +135,12 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
     CZState volumeDepth(rasterizer, true, false, kLessEqual);
     CTwoSidedStencilState volumeMarking(rasterizer, SStencilOps{kKeep, kDecrementWrap, kKeep, kAlways},
                                         SStencilOps{kKeep, kIncrementWrap, kKeep, kAlways});
+    // A camera inside the volume sees only its back faces: the pixels where
+    // one lies behind the scene are the ones the marking would count, so
+    // they are drawn with the light directly, without marking or a quad.
+    CStencilState backFacesStencil(rasterizer, SStencilOps{kKeep, kKeep, kKeep, kAlways});
+    CZState backFacesDepth(rasterizer, true, false, kGreater);
+    CCullState backFacesCull(rasterizer, kCullClockwise);
 
     camera->UpdateFrustum();
     camera->EnsureWorldTransform();
@@ -155,10 +190,15 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
         const std::int32_t pixelShader = GetLightPixelShader(quality, type < 3 ? type : 0, variant);
 
         rasterizer->SetVertexShader(lightVertexShader);
-        rasterizer->SetPixelShader(pixelShader);
         scissor.Apply();
 
-        if (hasVolume) {
+        // A shadowed light keeps its marking: the mask pass is restricted by it.
+        const bool backFaces = hasVolume && !shadowed && type == LIGHT_POINT && CameraInsidePointVolume(*camera, *light);
+        if (hasVolume && !backFaces) {
+            CRenderSection section(rasterizer, "Volume stencil");
+            // Only the stencil is written: the light's own shader would cost
+            // its whole work on every covered pixel for nothing.
+            rasterizer->SetPixelShader(volumePixelShader);
             colorOff.Apply();
             volumeDepth.Apply();
             volumeMarking.Apply();
@@ -172,15 +212,19 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
         }
 
         if (shadowed) {
+            CRenderSection section(rasterizer, "Shadow mask");
             if (shadowMask)
                 shadowMask->Render(gbuffer, quadTree, *camera, *light, casterBounds, maskStencil, mask, scratch1,
                                    scratch2, scratch3);
             ClearCasterLists();
             rasterizer->SetVertexShader(lightVertexShader);
-            rasterizer->SetPixelShader(pixelShader);
         }
+        rasterizer->SetPixelShader(pixelShader);
+        static constexpr const char* kTypeNames[3] = {"Point light", "Spot light", "Directional light"};
+        CRenderSection lightSection(rasterizer, kTypeNames[type < 3 ? type : 0]);
 
-        lightingStencil.Apply();
+        CStencilState& drawStencil = backFaces ? backFacesStencil : lightingStencil;
+        drawStencil.Apply();
         rasterizer->SetStencilRef(0);
         rasterizer->SetStencilMask(mask);
         rasterizer->SetStencilWriteMask(mask);
@@ -191,6 +235,11 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
         const CColor& diffuse = light->GetDiffuseTint();
         const CColor& specular = light->GetSpecularTint();
         rasterizer->SetPSConstant(0, camera->GetNearPlane(), camera->GetFarPlane(), 0.0f, 0.0f);
+        const float rayY = camera->GetFarPlane() * std::tan(camera->GetFieldOfView() * 0.5f);
+        const float targetWidth = static_cast<float>(std::max(1u, rasterizer->GetTargetWidth()));
+        const float targetHeight = static_cast<float>(std::max(1u, rasterizer->GetTargetHeight()));
+        rasterizer->SetPSConstant(1, 1.0f / targetWidth, 1.0f / targetHeight, 0.0f, backFaces ? 1.0f : 0.0f);
+        rasterizer->SetPSConstant(2, rayY * camera->ComputeAspectRatio(), rayY, 0.0f, 0.0f);
         rasterizer->SetPSConstant(4, color.r * diffuse.r * s, color.g * diffuse.g * s, color.b * diffuse.b * s,
                                   color.a * diffuse.a * s);
         rasterizer->SetPSConstant(5, specular.r * color.r * s, specular.g * color.g * s, specular.b * color.b * s,
@@ -205,10 +254,19 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
         rasterizer->SetTexture(4, occlusion);
         rasterizer->SetTexture(5, light->GetProjectedTexture());
         rasterizer->SetTexture(6, shadowMask ? shadowMask->GetMaskTexture() : -1);
-        rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(), camera->GetFarPlane());
+        if (backFaces) {
+            backFacesDepth.Apply();
+            backFacesCull.Apply();
+            DrawLightVolume(type, light->GetLightVolumeMatrix());
+            backFacesCull.Restore();
+            backFacesDepth.Restore();
+        } else {
+            rasterizer->DrawFullScreenQuad(camera->GetFieldOfView(), camera->ComputeAspectRatio(),
+                                           camera->GetFarPlane());
+        }
 
         rasterizer->SetTexture(6, -1);
-        lightingStencil.Restore();
+        drawStencil.Restore();
         scissor.Restore();
     }
 

@@ -11,6 +11,7 @@
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/lights/PassStates.h"
 #include "engine/pipeline/renderer/GBuffer.h"
+#include "engine/pipeline/renderer/RenderSection.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
@@ -172,7 +173,9 @@ void CShadowMask::Render(CGBuffer* gbuffer, CQuadTree* quadTree, CCamera& camera
 
     CLightManager* lights = rasterizer->GetLightManager();
     const std::uint32_t casterMask = lights ? lights->GetCasterMask() : 0u;
+    CRenderSection mapSection(rasterizer, "Shadow map");
     const std::int32_t shadowMap = light.RenderShadowMap(quadTree, camera, casterBounds, casterMask);
+    mapSection.End();
     CTextureManager* textures = rasterizer->GetTextureManager();
     const auto [width, height] = shadowMap != -1 && textures ? textures->GetTextureSize(shadowMap)
                                                              : std::pair<std::uint32_t, std::uint32_t>{0u, 0u};
@@ -209,13 +212,17 @@ void CShadowMask::Render(CGBuffer* gbuffer, CQuadTree* quadTree, CCamera& camera
 
     const std::uint32_t type = static_cast<std::uint32_t>(light.GetType());
     rasterizer->SetPixelShader(GetShadowShader(shadowQuality < 4 ? shadowQuality : 3, type));
+    CRenderSection maskSection(rasterizer, "Mask");
     rasterizer->DrawFullScreenQuad(camera.GetFieldOfView(), camera.ComputeAspectRatio(), camera.GetFarPlane());
+    maskSection.End();
     // The map becomes the next light's target: no stage keeps it.
     rasterizer->SetTexture(1, -1);
     blend.Restore();
 
-    if (shadowQuality >= 2 && blurFilter)
+    if (shadowQuality >= 2 && blurFilter) {
+        CRenderSection blurSection(rasterizer, "Blur");
         blurFilter->Run(maskTexture, maskFrameBuffer, scratch1, nullptr, nullptr, nullptr, gbuffer);
+    }
     stencil.Restore();
 }
 

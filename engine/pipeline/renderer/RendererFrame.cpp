@@ -15,6 +15,7 @@
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/PostRoute.h"
+#include "engine/pipeline/renderer/RenderSection.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/TextureManager.h"
@@ -98,26 +99,42 @@ void CRenderer::RenderFrame()
     CCamera* camera = GetActiveCamera();
     if (!camera || !rasterizer || !ready)
         return;
-    RenderList(0);
-    if (CEnvironmentManager* environment = rasterizer->GetEnvironmentManager()) {
-        environment->Render(camera);
-        environment->RenderSun(!IsSunRaysEnabled());
+    {
+        CRenderSection section(rasterizer, "Sky");
+        RenderList(0);
+        if (CEnvironmentManager* environment = rasterizer->GetEnvironmentManager()) {
+            environment->Render(camera);
+            environment->RenderSun(!IsSunRaysEnabled());
+        }
     }
     if (forwardPath != 0) {
+        CRenderSection section(rasterizer, "Forward");
         BeginForward();
         RenderList(2);
         RenderList(4);
         RenderForward();
     } else {
-        BeginDeferred();
-        RenderList(1);
+        {
+            CRenderSection section(rasterizer, "G-buffer");
+            BeginDeferred();
+            RenderList(1);
+        }
         RenderDeferred();
-        RenderList(3);
-        if (IsFogEnabled() && layers[LAYER_FOG])
+        {
+            CRenderSection section(rasterizer, "Forward after lights");
+            RenderList(3);
+        }
+        if (IsFogEnabled() && layers[LAYER_FOG]) {
+            CRenderSection section(rasterizer, "Fog");
             layers[LAYER_FOG]->Run(gbuffer, lightPrePassBuffer, camera, frameBuffers[FRAME_FULL]);
+        }
     }
-    RenderList(5);
+    {
+        CRenderSection section(rasterizer, "Transparent");
+        RenderList(5);
+    }
     if (!renderLists[6].Elements.empty()) {
+        CRenderSection section(rasterizer, "Silhouettes");
         BeginSilhouettes();
         RenderList(6);
         ApplySilhouettes();
@@ -143,28 +160,47 @@ void CRenderer::RenderDeferred()
 
     CDecalManager* decals = rasterizer->GetDecalManager();
     const std::uint32_t decalQuality = decals ? decals->GetQuality() : 0;
-    if (decalQuality > 0) {
+    // With no decal in view and no rain the pass would only copy the normals
+    // for readers that do not come.
+    CEnvironmentManager* environment = rasterizer->GetEnvironmentManager();
+    const bool raining = environment && environment->GetRainIntensity() > 0.0f;
+    if (decalQuality > 0 && (raining || (decals && !decals->GetVisibleDecals().empty()))) {
+        CRenderSection section(rasterizer, "Decals");
         gbuffer->BeginDecals(decalQuality);
         decals->RenderDecals(0, gbuffer);
         decals->RenderWaterDecal(gbuffer);
         gbuffer->EndDecals();
     }
-    gbuffer->DownSample();
+    {
+        CRenderSection section(rasterizer, "Down-sample");
+        gbuffer->DownSample();
+    }
 
     auto* ssao = static_cast<CDeferredSSAO*>(layers[LAYER_SSAO]);
     auto* ambient = static_cast<CDeferredAmbient*>(layers[LAYER_AMBIENT]);
     lightPrePassBuffer->Bind();
-    ssao->Run(gbuffer, lightPrePassBuffer, camera, nullptr, frameBuffers[FRAME_TEMP_1], frameBuffers[FRAME_HALF_1]);
+    {
+        CRenderSection section(rasterizer, "SSAO");
+        ssao->Run(gbuffer, lightPrePassBuffer, camera, nullptr, frameBuffers[FRAME_TEMP_1],
+                  frameBuffers[FRAME_HALF_1]);
+    }
     const std::int32_t occlusion = ssao->GetResultTexture();
-    ambient->SetOcclusionTexture(occlusion);
-    ambient->Run(gbuffer, lightPrePassBuffer, camera, lightPrePassBuffer->GetSingleFrameBuffer());
-    ambient->ReleaseOcclusionTexture();
-    lightPrePassBuffer->BeginLights();
-    if (CLightManager* lights = rasterizer->GetLightManager())
-        lights->RenderLights(gbuffer, occlusion, shadowCasterBounds, boundsEmpty == 0, frameBuffers[FRAME_TEMP_1],
-                             frameBuffers[FRAME_HALF_1], frameBuffers[FRAME_OCT_1]);
-    lightPrePassBuffer->EndLights();
-    lightPrePassBuffer->Unbind();
+    {
+        CRenderSection section(rasterizer, "Ambient");
+        ambient->SetOcclusionTexture(occlusion);
+        ambient->Run(gbuffer, lightPrePassBuffer, camera, lightPrePassBuffer->GetSingleFrameBuffer());
+        ambient->ReleaseOcclusionTexture();
+    }
+    {
+        CRenderSection section(rasterizer, "Lights");
+        lightPrePassBuffer->BeginLights();
+        if (CLightManager* lights = rasterizer->GetLightManager())
+            lights->RenderLights(gbuffer, occlusion, shadowCasterBounds, boundsEmpty == 0, frameBuffers[FRAME_TEMP_1],
+                                 frameBuffers[FRAME_HALF_1], frameBuffers[FRAME_OCT_1]);
+        lightPrePassBuffer->EndLights();
+        lightPrePassBuffer->Unbind();
+    }
+    CRenderSection section(rasterizer, "Apply albedo");
     layers[LAYER_APPLY_ALBEDO]->Run(gbuffer, lightPrePassBuffer, camera, frameBuffers[FRAME_FULL]);
 }
 
@@ -274,10 +310,15 @@ void CRenderer::ApplyPostFilters()
     CFrameBuffer* const imageFrames[4] = {frameBuffers[FRAME_FULL], frameBuffers[FRAME_TEMP_1],
                                           frameBuffers[FRAME_TEMP_2], backBuffer};
     CFrameBuffer* const* f = frameBuffers;
+    static constexpr const char* kStepNames[POST_COPY + 1] = {
+        "HDR", "Fog of war", "Edge AA", "Heat distortion", "Depth of field", "Motion blur",
+        "Bloom", "Sun rays", "Colour grading", "ASCII", "Retro", "Copy"};
+    CRenderSection postSection(rasterizer, "Post");
     for (const SPostStep& step : ComputePostRoute(runs, lightQuality)) {
         CFilter* filter = filters[kPostFilterIndex[step.filter]];
         if (!filter)
             continue;
+        CRenderSection section(rasterizer, step.filter <= POST_COPY ? kStepNames[step.filter] : "Filter");
         const std::int32_t source = step.source < 3 ? imageTextures[step.source] : -1;
         CFrameBuffer* destination = imageFrames[step.destination];
         switch (step.filter) {

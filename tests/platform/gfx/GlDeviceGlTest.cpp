@@ -84,6 +84,15 @@ TEST_F(GlDeviceTest, AlphaTestAndDepthRangeFollowTheDeviceConventions)
     ASSERT_TRUE(DrawTopHalf(0x8000FF00));
     EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2] & 0x00FFFFFF, 0x0000FF00u);
     device->SetRenderState(ERenderState::AlphaTestEnable, 0);
+    // Off, the same shaders draw what the function would have discarded.
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(DrawTopHalf(0x7F0000FF));
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2] & 0x00FFFFFF, 0x000000FFu);
+    device->SetRenderState(ERenderState::AlphaTestEnable, 1);
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(DrawTopHalf(0x7F0000FF));
+    EXPECT_EQ(ReadBackBuffer()[2 * kSize + 2], 0xFF000000u) << "on again: discarded again";
+    device->SetRenderState(ERenderState::AlphaTestEnable, 0);
 
     // z = 0.5 lies in front of a depth buffer cleared to 0.6 and behind one at 0.4.
     device->Clear(kClearTarget | kClearDepth, 0xFF000000, 0.6f, 0);

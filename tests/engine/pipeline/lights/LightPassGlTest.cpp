@@ -262,3 +262,26 @@ TEST_F(LightPassGlTest, VolumeLightsLeaveStencilBitsZeroAndOneClear)
     spot->Release();
     around->Release();
 }
+
+// A light whose volume holds the camera is drawn as its volume's back faces
+// behind the scene, without marking: the picture is the one the marking and
+// the screen quad drew (the golden was made by them), its light ends where
+// the range does (the room is larger than it), and the stencil bits stay clear.
+TEST_F(LightPassGlTest, LightAroundTheCameraDrawsTheMarkedPicture)
+{
+    ASSERT_TRUE(lights->SetShadowQuality(1));
+    light = MakeLight(LIGHT_POINT, false);
+    ASSERT_NE(light, nullptr);
+    light->SetPosition(CVector3(0.0f, 6.0f, 1.0f));
+    light->SetRadius(8.0f);
+    light->Update(0.0f);
+    room->AddToFrame(*renderer);
+    renderer->BuildRenderLists();
+    lights->AddVisibleLight(light);
+    renderer->RenderFrame();
+    EXPECT_EQ(StencilPixels(0x03), 0u);
+    renderer->ApplyPostFilters();
+    renderer->ResetFrame();
+    lights->ResetFrame();
+    ExpectGolden("PointAroundCamera");
+}

@@ -9,7 +9,9 @@
 #include "tests/engine/pipeline/lights/LightTestUtil.h"
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -96,6 +98,8 @@ TEST_F(LightPassTest, GatesDrawOnlyLightsThatAreOnAndOfTheQuality)
     off->SetOn(false);
     off->MarkVisible();
     CLight* fine = Make(Engine::LIGHT_POINT, 3);
+    // In front of the camera, not around it.
+    fine->SetPosition(CVector3(0.0f, 0.0f, 5.0f));
     fine->MarkVisible();
     ASSERT_TRUE(Manager()->SetLightQuality(2));
     Device().ClearCalls();
@@ -108,6 +112,43 @@ TEST_F(LightPassTest, GatesDrawOnlyLightsThatAreOnAndOfTheQuality)
     Run();
     EXPECT_EQ(Draws("DrawIndexedPrimitive"), 1u);
     EXPECT_EQ(Draws("DrawPrimitiveUP"), 1u);
+}
+
+// A point light whose volume holds the camera's near plane is drawn as its
+// volume's back faces where they lie behind the scene, with no marking and
+// no quad; a shadowed one keeps its marking for the mask, and so does a spot
+// light (its cone holds no margin test).
+TEST_F(LightPassTest, ALightAroundTheCameraIsDrawnAsItsBackFaces)
+{
+    ASSERT_TRUE(Manager()->SetShadowQuality(0));
+    struct SCase {
+        std::int32_t type;
+        float z;
+        float radius;
+        std::size_t volumeDraws;
+        std::size_t quads;
+    };
+    const SCase cases[] = {{Engine::LIGHT_POINT, 0.0f, 5.0f, 1, 0},
+                           {Engine::LIGHT_POINT, 4.8f, 5.0f, 1, 1},
+                           {Engine::LIGHT_POINT, 5.0f, 1.0f, 1, 1},
+                           {Engine::LIGHT_SPOT, 0.0f, 5.0f, 1, 1}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.z));
+        CLight* light = Make(c.type);
+        light->SetPosition(CVector3(0.0f, 0.0f, c.z));
+        light->SetRadius(c.radius);
+        light->MarkVisible();
+        Device().ClearCalls();
+        Run();
+        EXPECT_EQ(Draws("DrawIndexedPrimitive"), c.volumeDraws);
+        EXPECT_EQ(Draws("DrawPrimitiveUP"), c.quads);
+        const auto depthTests = RenderStates(Gfx::ERenderState::ZFunc);
+        const bool greater = std::find(depthTests.begin(), depthTests.end(),
+                                       static_cast<std::uint64_t>(Gfx::ECompare::Greater)) != depthTests.end();
+        EXPECT_EQ(greater, c.quads == 0) << "the back faces pass where they lie behind the scene";
+        light->SetOn(false);
+        Manager()->ResetFrame();
+    }
 }
 
 TEST_F(LightPassTest, VolumeLightsMarkBitsZeroAndOneAndDirectionalLightsTestTheScene)
