@@ -146,7 +146,9 @@ SControlReply MakeControlReply(const SNetAddress& to, std::uint8_t kind, const s
 
 std::uint64_t CControlRateLimiter::KeyOf(const SNetAddress& address)
 {
-    return (std::uint64_t(address.ipv4.address) << 16) | address.ipv4.port;
+    // The host, not the port: one machine gets one allowance however many
+    // ports it sends from.
+    return address.ipv4.address;
 }
 
 bool CControlRateLimiter::Allow(const SNetAddress& from, std::int64_t nowMs)
@@ -356,13 +358,17 @@ struct CHandshakeServer::SSlot {
 
 CHandshakeServer::CHandshakeServer(int slotCount)
 {
-    for (int i = 0; i < slotCount; ++i)
+    for (int i = 0; i < slotCount; ++i) {
         slots.push_back(std::make_unique<SSlot>());
+        rejoins.push_back(std::make_unique<SSlot>());
+    }
 }
 
 CHandshakeServer::~CHandshakeServer()
 {
     for (auto& slot : slots)
+        slot->Free();
+    for (auto& slot : rejoins)
         slot->Free();
     mbedtls_platform_zeroize(cookieKey, sizeof(cookieKey));
 }
@@ -481,8 +487,9 @@ bool CHandshakeServer::NewSessionId(std::uint16_t& out) const
         if (id == 0)
             continue;
         bool used = false;
-        for (const auto& slot : slots)
-            used = used || (slot->state != ESlot::Free && slot->sessionId == id);
+        for (const auto* list : {&slots, &rejoins})
+            for (const auto& slot : *list)
+                used = used || (slot->state != ESlot::Free && slot->sessionId == id);
         if (!used) {
             out = id;
             return true;
@@ -503,11 +510,23 @@ void CHandshakeServer::OnKey(const SNetAddress& from, const std::uint8_t* body, 
         ++dropped;
         return;
     }
-    if (SSlot* existing = FindByAddress(from)) {
-        if (existing->state == ESlot::Connected) {
+    SSlot* existing = FindByAddress(from);
+    if (existing && existing->state == ESlot::Connected) {
+        // The KEY that made the live session, again: nothing new to answer.
+        if (std::memcmp(existing->clientNonce, nonce, kHandshakeNonceBytes) == 0 &&
+            std::memcmp(existing->modulus, modulus, kRsaModulusBytes) == 0) {
             ++dropped;
             return;
         }
+        // The peer restarted on the same address and port: the attempt waits
+        // beside its live session, which a spoofed request cannot end.
+        existing = rejoins[static_cast<std::size_t>(IndexOf(existing))].get();
+        if (existing->state != ESlot::Pending) {
+            StartPending(*existing, from, body, nowMs, replies);
+            return;
+        }
+    }
+    if (existing) {
         if (std::memcmp(existing->clientNonce, nonce, kHandshakeNonceBytes) == 0 &&
             std::memcmp(existing->modulus, modulus, kRsaModulusBytes) == 0) {
             // A repeated KEY: the same SESSION again, never a second slot.
@@ -515,11 +534,12 @@ void CHandshakeServer::OnKey(const SNetAddress& from, const std::uint8_t* body, 
             return;
         }
         // A new attempt from that address replaces its unfinished one.
+        const bool rejoin = existing->state == ESlot::Pending && IndexOf(existing) < 0;
         existing->Free();
-    }
-    if (!IsRsaModulusAccepted(modulus)) {
-        Deny(from, EDeniedReason::Refused, replies);
-        return;
+        if (rejoin) {
+            StartPending(*existing, from, body, nowMs, replies);
+            return;
+        }
     }
     SSlot* slot = nullptr;
     for (auto& candidate : slots)
@@ -528,9 +548,24 @@ void CHandshakeServer::OnKey(const SNetAddress& from, const std::uint8_t* body, 
             break;
         }
     if (!slot) {
-        Deny(from, EDeniedReason::Full, replies);
+        Deny(from, IsRsaModulusAccepted(modulus) ? EDeniedReason::Full : EDeniedReason::Refused, replies);
         return;
     }
+    StartPending(*slot, from, body, nowMs, replies);
+}
+
+bool CHandshakeServer::StartPending(SSlot& target, const SNetAddress& from, const std::uint8_t* body,
+                                    std::int64_t nowMs, std::vector<SControlReply>& replies)
+{
+    const std::uint8_t* cookie = body;
+    const std::uint8_t* nonce = body + kKeyNonceAt;
+    const std::uint8_t* modulus = body + kKeyModulusAt;
+    const std::uint8_t flags = body[kKeyFlagsAt];
+    if (!IsRsaModulusAccepted(modulus)) {
+        Deny(from, EDeniedReason::Refused, replies);
+        return false;
+    }
+    SSlot* slot = &target;
 
     std::uint8_t secret[kSecretBytes];
     std::uint8_t request[kConnectRequestBytes];
@@ -557,7 +592,7 @@ void CHandshakeServer::OnKey(const SNetAddress& from, const std::uint8_t* body, 
     if (!ok) {
         slot->Free();
         Deny(from, EDeniedReason::Refused, replies);
-        return;
+        return false;
     }
     slot->state = ESlot::Pending;
     slot->address = from;
@@ -566,6 +601,15 @@ void CHandshakeServer::OnKey(const SNetAddress& from, const std::uint8_t* body, 
     slot->connectFlags = flags;
     slot->sinceMs = nowMs;
     replies.push_back(MakeControlReply(from, kControlSession, session, kSessionBytes));
+    return true;
+}
+
+int CHandshakeServer::IndexOf(const SSlot* slot) const
+{
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].get() == slot)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void CHandshakeServer::OnProof(const SNetAddress& from, const std::uint8_t* body,
@@ -573,6 +617,11 @@ void CHandshakeServer::OnProof(const SNetAddress& from, const std::uint8_t* body
 {
     const std::uint16_t sessionId = ReadLittleEndian16(body);
     SSlot* slot = FindByAddress(from);
+    int rejoinOf = -1;
+    if (slot && slot->state == ESlot::Connected) {
+        rejoinOf = IndexOf(slot);
+        slot = rejoins[static_cast<std::size_t>(rejoinOf)].get();
+    }
     // Nothing pending under that address and id: nothing to say.
     if (!slot || slot->sessionId != sessionId || slot->state != ESlot::Pending) {
         ++dropped;
@@ -589,11 +638,18 @@ void CHandshakeServer::OnProof(const SNetAddress& from, const std::uint8_t* body
         Deny(from, EDeniedReason::Refused, replies);
         return;
     }
-    slot->state = ESlot::Connected;
     SAcceptedSession session;
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].get() == slot)
-            session.slot = static_cast<int>(i);
+    if (rejoinOf >= 0) {
+        // Proven: the live session of that address gives its slot up.
+        SSlot& live = *slots[static_cast<std::size_t>(rejoinOf)];
+        live.Free();
+        live = *slot;
+        slot->Free();
+        slot = &live;
+        session.replaces = true;
+    }
+    slot->state = ESlot::Connected;
+    session.slot = IndexOf(slot);
     session.address = slot->address;
     session.sessionId = slot->sessionId;
     session.connectFlags = slot->connectFlags;
@@ -606,9 +662,10 @@ void CHandshakeServer::OnProof(const SNetAddress& from, const std::uint8_t* body
 
 void CHandshakeServer::Update(std::int64_t nowMs)
 {
-    for (auto& slot : slots)
-        if (slot->state == ESlot::Pending && nowMs - slot->sinceMs >= kPendingLifetimeMs)
-            slot->Free();
+    for (const auto* list : {&slots, &rejoins})
+        for (const auto& slot : *list)
+            if (slot->state == ESlot::Pending && nowMs - slot->sinceMs >= kPendingLifetimeMs)
+                slot->Free();
 }
 
 void CHandshakeServer::SetSlotBlocked(int slot, bool blocked)
@@ -616,6 +673,8 @@ void CHandshakeServer::SetSlotBlocked(int slot, bool blocked)
     if (slot < 0 || static_cast<std::size_t>(slot) >= slots.size())
         return;
     SSlot& s = *slots[static_cast<std::size_t>(slot)];
+    if (blocked)
+        rejoins[static_cast<std::size_t>(slot)]->Free();
     if (blocked) {
         s.Free();
         s.state = ESlot::Blocked;
@@ -626,8 +685,23 @@ void CHandshakeServer::SetSlotBlocked(int slot, bool blocked)
 
 void CHandshakeServer::ReleaseSlot(int slot)
 {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < slots.size())
-        slots[static_cast<std::size_t>(slot)]->Free();
+    if (slot < 0 || static_cast<std::size_t>(slot) >= slots.size())
+        return;
+    SSlot& main = *slots[static_cast<std::size_t>(slot)];
+    SSlot& rejoin = *rejoins[static_cast<std::size_t>(slot)];
+    main.Free();
+    // The live session went first: the attempt beside it goes on alone.
+    if (rejoin.state == ESlot::Pending)
+        main = rejoin;
+    rejoin.Free();
+}
+
+int CHandshakeServer::GetRejoinCount() const
+{
+    int count = 0;
+    for (const auto& slot : rejoins)
+        count += slot->state == ESlot::Pending ? 1 : 0;
+    return count;
 }
 
 int CHandshakeServer::GetPendingCount() const

@@ -87,8 +87,9 @@ struct SControlReply {
     std::vector<std::uint8_t> packet;
 };
 
-// Token buckets on control packets: per address and over all of them. The
-// address table is bounded; a new address beyond it evicts the oldest.
+// Token buckets on control packets: per host (the IPv4 address, all its
+// ports together) and over all of them. The host table is bounded; a new
+// host beyond it evicts the oldest.
 class CControlRateLimiter {
 public:
     static constexpr int kPerAddressPerSecond = 10;
@@ -185,6 +186,9 @@ struct SAcceptedSession {
     std::uint16_t sessionId = 0;
     std::uint8_t connectFlags = 0;
     SSessionKeys keys;
+    // A peer that restarted on the address of its live session: that
+    // session's link goes, this one takes its slot.
+    bool replaces = false;
 };
 
 // The server's side. CONNECT_REQUEST is answered without keeping anything;
@@ -198,16 +202,21 @@ public:
 
     // A new cookie key; false when the generator fails.
     bool Init();
-    // One control packet from an address that has no link. Replies, if any,
+    // One control packet from an address that has no link, or a new attempt
+    // from the address of a connected slot: that one waits beside the live
+    // session, which ends only once the new one is proven. Replies, if any,
     // go to replies; an accepted session to accepted.
     void Receive(const SNetAddress& from, std::uint8_t kind, const std::uint8_t* body, std::size_t size,
                  std::int64_t nowMs, std::vector<SControlReply>& replies, std::vector<SAcceptedSession>& accepted);
-    // Frees pending slots older than 5 s.
+    // Frees pending slots (and attempts beside a live session) older than 5 s.
     void Update(std::int64_t nowMs);
     // A slot the server holds for another link (the ring) or no longer uses.
     void SetSlotBlocked(int slot, bool blocked);
+    // A slot given up; an attempt waiting beside its session becomes its own.
     void ReleaseSlot(int slot);
     int GetPendingCount() const;
+    // Attempts waiting beside a live session of the same address.
+    int GetRejoinCount() const;
     // A slot taken by a KEY, not yet proven.
     bool IsSlotPending(int slot) const;
     bool IsSlotConnected(int slot) const;
@@ -231,10 +240,17 @@ private:
     void OnProof(const SNetAddress& from, const std::uint8_t* body, std::vector<SControlReply>& replies,
                  std::vector<SAcceptedSession>& accepted);
     void Deny(const SNetAddress& to, EDeniedReason reason, std::vector<SControlReply>& replies);
+    // Makes slot a pending session for a KEY whose cookie opened; false (the
+    // slot freed, DENIED sent) when it cannot be.
+    bool StartPending(SSlot& slot, const SNetAddress& from, const std::uint8_t* body, std::int64_t nowMs,
+                      std::vector<SControlReply>& replies);
     bool NewSessionId(std::uint16_t& out) const;
     SSlot* FindByAddress(const SNetAddress& address);
+    int IndexOf(const SSlot* slot) const;
 
     std::vector<std::unique_ptr<SSlot>> slots;
+    // Beside each slot, a new attempt from the address of its live session.
+    std::vector<std::unique_ptr<SSlot>> rejoins;
     CControlRateLimiter limiter;
     std::uint8_t cookieKey[kAesKeyBytes] = {};
     std::uint8_t cookiePrefix[4] = {};

@@ -63,6 +63,7 @@ void CNetConnection::InitQueues(const SConnectionSetup& newSetup)
     nextExpectedId = 0;
     for (SReliableIn& slot : reliableIn)
         slot = {};
+    reliableInBytes = 0;
     channel2Queue.clear();
     channel2Dropped = 0;
     unreliableQueue.clear();
@@ -328,6 +329,7 @@ void CNetConnection::ResetChannels()
     nextExpectedId = 0;
     for (SReliableIn& slot : reliableIn)
         slot = {};
+    reliableInBytes = 0;
     channel2Queue.clear();
     unreliableQueue.clear();
     for (SFragmentGroup& group : fragmentGroups)
@@ -351,17 +353,73 @@ bool CNetConnection::CheckTimeout(std::int64_t nowNs)
     return connected;
 }
 
-bool CNetConnection::IsNewSequence(std::uint32_t sequence) const
+bool CNetConnection::IsNewSequence(std::uint32_t sequence, ENetDrop& why) const
 {
     if (!anyReceived)
         return true;
     if (IsSequenceAfter(sequence, newestReceived))
         return true;
     const std::uint32_t behind = newestReceived - sequence;
-    if (behind == 0 || behind > kReceivedPacketWindow)
-        return false; // a duplicate of the newest, or stale
+    if (behind == 0) {
+        why = ENetDrop::Duplicate;
+        return false;
+    }
+    // 256 behind would share the newest's slot.
+    if (behind >= kReceivedPacketWindow) {
+        why = ENetDrop::Stale;
+        return false;
+    }
     const std::uint32_t slot = sequence % kReceivedPacketWindow;
-    return !(receivedValid[slot] && receivedSequence[slot] == sequence);
+    if (receivedValid[slot] && receivedSequence[slot] == sequence) {
+        why = ENetDrop::Duplicate;
+        return false;
+    }
+    return true;
+}
+
+bool CNetConnection::CheckBody(const SReceivedPacket& packet, ENetDrop& why) const
+{
+    CPacketReader reader(packet.body, packet.bodySize, setup.towards);
+    SPacketMessage message;
+    EPacketWalk walk;
+    std::size_t wouldHold = reliableInBytes;
+    while ((walk = reader.Next(message)) == EPacketWalk::Message) {
+        if (message.classBits & kMessageFragment) {
+            // Fragments are unreliable only: one marked reliable would be
+            // taken whole, past its kind's bounds.
+            if (message.classBits & kMessageReliable) {
+                why = ENetDrop::FragmentReliable;
+                return false;
+            }
+            if (message.fragmentCount > kMaxFragments) {
+                why = ENetDrop::FragmentCount;
+                return false;
+            }
+            continue;
+        }
+        if (!(message.classBits & kMessageReliable))
+            continue;
+        if (IsIdBehind(message.messageId, nextExpectedId))
+            continue;
+        const std::uint16_t ahead = static_cast<std::uint16_t>(message.messageId - nextExpectedId);
+        if (ahead >= kReliableReceiveWindow) {
+            why = ENetDrop::ReliableAhead;
+            return false;
+        }
+        // Everything held and new here is still in the sender's queue, whose
+        // bytes are bounded the same; the run that completes is counted too.
+        if (!reliableIn[message.messageId % kReliableReceiveWindow].present)
+            wouldHold += message.length;
+        if (wouldHold > kMaxReliableBufferedBytes) {
+            why = ENetDrop::ReorderFull;
+            return false;
+        }
+    }
+    if (walk == EPacketWalk::Bad) {
+        why = ENetDrop::Message;
+        return false;
+    }
+    return true;
 }
 
 void CNetConnection::RecordReceived(std::uint32_t sequence)
@@ -455,36 +513,21 @@ bool CNetConnection::ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* dat
     if (!receiver.Receive(data, size, rules, counters, packet, seal.HasKeys() ? &seal : nullptr))
         return false;
     if (packet.kind == EPacketKind::Control) {
-        if (packet.controlKind != kControlDisconnect || !seal.HasKeys() ||
-            !CheckDisconnectBody(seal, setup.sessionId, packet.body))
+        if (packet.controlKind != kControlDisconnect) {
+            counters.Drop(ENetDrop::Kind);
             return false;
+        }
+        if (!seal.HasKeys() || !CheckDisconnectBody(seal, setup.sessionId, packet.body)) {
+            counters.Drop(ENetDrop::Seal);
+            return false;
+        }
         Disconnect(ELeaveReason::Shutdown);
         return true;
     }
-    if (!IsNewSequence(packet.header.sequence))
+    ENetDrop why = ENetDrop::Message;
+    if (!IsNewSequence(packet.header.sequence, why) || !CheckBody(packet, why)) {
+        counters.Drop(why);
         return false;
-
-    // Every reliable id must lie within the window before anything is taken.
-    {
-        CPacketReader reader(packet.body, packet.bodySize, setup.towards);
-        SPacketMessage message;
-        EPacketWalk walk;
-        while ((walk = reader.Next(message)) == EPacketWalk::Message) {
-            if (message.classBits & kMessageFragment) {
-                // Fragments are unreliable only: one marked reliable would be
-                // taken whole, past its kind's bounds.
-                if (message.fragmentCount > kMaxFragments || (message.classBits & kMessageReliable))
-                    return false;
-                continue;
-            }
-            if (!(message.classBits & kMessageReliable))
-                continue;
-            const std::uint16_t ahead = static_cast<std::uint16_t>(message.messageId - nextExpectedId);
-            if (ahead >= kReliableReceiveWindow && !IsIdBehind(message.messageId, nextExpectedId))
-                return false;
-        }
-        if (walk == EPacketWalk::Bad)
-            return false;
     }
 
     RecordReceived(packet.header.sequence);
@@ -527,11 +570,13 @@ void CNetConnection::TakeReliable(std::uint16_t id, std::uint8_t wireId, const s
     slot.message.wireId = wireId;
     slot.message.reliable = true;
     slot.message.payload.assign(payload, payload + length);
+    reliableInBytes += length;
     // Deliver the run that is now complete.
     while (true) {
         SReliableIn& next = reliableIn[nextExpectedId % kReliableReceiveWindow];
         if (!next.present || next.id != nextExpectedId)
             break;
+        reliableInBytes -= next.message.payload.size();
         delivered.push_back(std::move(next.message));
         next = {};
         ++nextExpectedId;

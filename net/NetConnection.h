@@ -25,10 +25,15 @@
 class CLogicSocket;
 
 inline constexpr std::uint32_t kSentPacketWindow = 256;
+// A packet is taken while it is less than this many behind the newest: the
+// newest and the 255 before it, as the sealed link's replay window.
 inline constexpr std::uint32_t kReceivedPacketWindow = 256;
 inline constexpr std::size_t kMaxReliableQueued = 256;
 inline constexpr std::size_t kMaxReliableQueuedBytes = 64 * 1024;
 inline constexpr std::uint16_t kReliableReceiveWindow = 256;
+// What a receiver holds out of order: never more than a sender may have
+// unacked, so an honest peer never meets it.
+inline constexpr std::size_t kMaxReliableBufferedBytes = kMaxReliableQueuedBytes;
 // Channel 2 is unreliable: beyond this many waiting, the oldest is dropped.
 inline constexpr std::size_t kMaxChannel2Queued = 256;
 // An empty packet goes when nothing was sent for this long; a link without a
@@ -103,7 +108,8 @@ public:
     // clocks of the keep-alive and the time-out.
     std::size_t BuildPacket(std::int64_t nowNs, std::uint8_t* out, std::size_t capacity);
     // Takes one datagram; false when it was dropped (bad, stale, duplicate,
-    // or a reliable id beyond the window).
+    // a reliable id beyond the window, or more held out of order than the
+    // bound), each drop counted under its reason.
     bool ReceiveDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size);
     // Delivered messages, reliable ones in order and exactly once.
     bool PopDelivered(SConnectionMessage& out);
@@ -162,6 +168,7 @@ public:
     std::size_t GetReliableQueued() const { return reliableQueue.size(); }
     std::size_t GetReliableQueuedBytes() const { return reliableBytes; }
     std::size_t GetReliableBuffered() const;
+    std::size_t GetReliableBufferedBytes() const { return reliableInBytes; }
     std::size_t GetChannel2Queued() const { return channel2Queue.size(); }
     std::uint64_t GetChannel2Dropped() const { return channel2Dropped; }
     std::size_t GetUnreliableQueued() const { return unreliableQueue.size(); }
@@ -208,8 +215,11 @@ private:
         SConnectionMessage message;
     };
 
-    // Whether a packet of this sequence is new (not stale, not a duplicate).
-    bool IsNewSequence(std::uint32_t sequence) const;
+    // Whether a packet of this sequence is new; else why it is not.
+    bool IsNewSequence(std::uint32_t sequence, ENetDrop& why) const;
+    // The walk before anything is taken: fragments, reliable ids and what
+    // the reorder buffer would hold must all be within bounds.
+    bool CheckBody(const SReceivedPacket& packet, ENetDrop& why) const;
     void RecordReceived(std::uint32_t sequence);
     std::uint32_t GetAckBits() const;
     void ApplyAcks(std::int64_t nowNs, std::uint32_t ack, std::uint32_t ackBits);
@@ -251,6 +261,7 @@ private:
     std::size_t reliableBytes = 0;
     std::uint16_t nextExpectedId = 0;
     std::array<SReliableIn, kReliableReceiveWindow> reliableIn;
+    std::size_t reliableInBytes = 0; // payload bytes held out of order
 
     std::deque<SConnectionMessage> channel2Queue;
     std::uint64_t channel2Dropped = 0;

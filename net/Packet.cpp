@@ -15,6 +15,7 @@ constexpr std::uint8_t kKnownClassBits = kMessageReliable | kMessageFragment;
 constexpr const char* kDropNames[static_cast<int>(ENetDrop::COUNT)] = {
     "size", "tag", "version", "crc", "flags", "kind", "session",
     "seal", "inflate", "message", "oversize", "loss", "queue full", "send error",
+    "stale", "duplicate", "fragment count", "reliable fragment", "reliable ahead", "reorder full",
 };
 
 // The CRC of a packet whose CRC field lies at crcAt, as if the field were zero.

@@ -45,8 +45,8 @@ inline constexpr std::uint8_t kControlLocalHello = 8;
 inline constexpr std::uint8_t kMessageReliable = 0x1;
 inline constexpr std::uint8_t kMessageFragment = 0x2;
 
-// Why a packet was dropped. The first group is the receive order's; the
-// second the sockets'.
+// Why a packet was dropped. The first group is the receive order's, the
+// second the sockets', the third a connection's.
 enum class ENetDrop : std::uint8_t {
     Size,      // too short or long, or a length that disagrees with the size
     Tag,       // neither "BRAQ" nor "BRAX"
@@ -62,6 +62,12 @@ enum class ENetDrop : std::uint8_t {
     Loss,      // simulated loss, or a full in-process ring
     QueueFull, // the simulated delay queue was full
     SendError, // the system refused the datagram
+    Stale,            // a sequence 256 or more behind the newest
+    Duplicate,        // a sequence taken already
+    FragmentCount,    // a fragment of a group above 16 pieces
+    FragmentReliable, // a fragment marked reliable
+    ReliableAhead,    // a reliable id 256 or more ahead of the next expected
+    ReorderFull,      // more out of order than an honest sender can have in flight
     COUNT,
 };
 const char* GetNetDropName(ENetDrop reason);

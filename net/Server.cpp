@@ -663,6 +663,13 @@ void CServer::AcceptUdp(CLogicSocket& socket, const SNetAddress& from, const std
         socket.Send(reply.to, reply.packet.data(), reply.packet.size());
     for (SAcceptedSession& session : accepted) {
         CServerClient* client = GetSlot(session.slot);
+        if (session.replaces && client && client->HasLink() && !client->IsLocal() &&
+            IsSameAddress(client->GetPeerAddress(), session.address)) {
+            // The peer came back on the address of its old link, which
+            // nobody answers any more: that player leaves, the new one joins.
+            FreeSlot(*client);
+            client->SetState(CLIENT_SLOT_PENDING);
+        }
         if (!client || client->GetState() != CLIENT_SLOT_PENDING || client->HasLink() ||
             !client->OpenLink(session.address, session.sessionId, 1, &session.keys)) {
             handshake->ReleaseSlot(session.slot);
@@ -749,6 +756,19 @@ CLogicSocket* CServer::GetSocketFor(const SNetAddress& address) const
     return address.kind == SNetAddress::Local ? ringSocket : udpSocket;
 }
 
+namespace {
+
+// A client's handshake packet: a link never takes one, the handshake may.
+bool IsHandshakeRequest(const std::uint8_t* data, std::size_t size)
+{
+    if (size < kControlHeaderBytes || std::memcmp(data, kControlPacketTag, 4) != 0)
+        return false;
+    const std::uint8_t kind = data[5];
+    return kind == kControlConnectRequest || kind == kControlKey || kind == kControlProof;
+}
+
+} // namespace
+
 void CServer::ReceiveLinks(std::int64_t now)
 {
     nowNs = now;
@@ -770,7 +790,9 @@ void CServer::ReceiveLinks(std::int64_t now)
                     break;
                 }
             }
-            if (owner)
+            if (owner && socket == udpSocket && IsHandshakeRequest(buffer, size))
+                AcceptUdp(*socket, from, buffer, size, now); // perhaps the peer restarted
+            else if (owner)
                 owner->TakeDatagram(now, buffer, size);
             else
                 HandleUnknownSender(*socket, from, buffer, size, now);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -162,6 +164,50 @@ TEST_F(HandshakeServer, AnUnprovenKeyHoldsItsSlotPendingForFiveSeconds)
     recorder.GetServer().ReceiveLinks(nowNs);
     EXPECT_EQ(recorder.Slot(0).GetState(), CLIENT_SLOT_FREE);
     EXPECT_EQ(recorder.Slot(1).GetState(), CLIENT_SLOT_PENDING);
+}
+
+// A client that crashed comes back from the same port while its old link
+// still stands: it rejoins at once, and only a proven attempt ends the old
+// link, so a request that goes no further cuts nobody off.
+TEST_F(HandshakeServer, APeerRestartedOnItsPortRejoinsAtOnceOnlyOnceProven)
+{
+    recorder.Join(0);
+    StartClient();
+    StepUntil([&] { return acceptedSlot >= 0; });
+    ASSERT_EQ(acceptedSlot, 1);
+    CServerClient& slot = recorder.Slot(1);
+    ASSERT_TRUE(slot.GetConnection().IsSealed());
+    const SSessionKeys first = slot.GetConnection().GetSeal().GetKeys();
+    const auto sameKeys = [&](const SSessionKeys& keys) {
+        return std::equal(std::begin(keys.receiveKey), std::end(keys.receiveKey),
+                          std::begin(slot.GetConnection().GetSeal().GetKeys().receiveKey));
+    };
+
+    // A new attempt that never proves itself leaves the live link alone.
+    StartClient();
+    StepUntil([&] { return handshake->GetState() == EHandshakeState::ProofSent; }, false);
+    ASSERT_EQ(handshake->GetState(), EHandshakeState::ProofSent);
+    for (int i = 0; i < 20; ++i)
+        Step(false);
+    EXPECT_EQ(slot.GetState(), CLIENT_SLOT_CONNECTED);
+    EXPECT_TRUE(sameKeys(first)) << "still the first session";
+
+    // The restarted client proves itself: it takes the slot in a few passes,
+    // not after the old link's ten seconds.
+    StartClient();
+    int steps = 0;
+    StepUntil([&] { return ++steps, acceptedSlot >= 0; });
+    ASSERT_EQ(acceptedSlot, 1);
+    EXPECT_LT(steps, 100);
+    EXPECT_EQ(slot.GetState(), CLIENT_SLOT_CONNECTED);
+    EXPECT_TRUE(slot.GetConnection().IsSealed());
+    EXPECT_FALSE(sameKeys(first)) << "the new session's keys";
+    EXPECT_EQ(recorder.Slot(0).GetState(), CLIENT_SLOT_JOINED);
+    // The new link carries both ways.
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_EQ(slot.GetConnection().GetCounters().Dropped(ENetDrop::Seal), 0u);
+    EXPECT_EQ(connection.GetCounters().Dropped(ENetDrop::Seal), 0u);
 }
 
 TEST_F(HandshakeServer, AFullServerDeniesWithTheFullText)

@@ -104,6 +104,46 @@ TEST_F(HandshakeSession, TheClientJoinsOverSealedUdpAndItsDisconnectFreesTheSlot
     EXPECT_EQ(recorder.Slot(0).GetState(), CLIENT_SLOT_JOINED);
 }
 
+TEST_F(HandshakeSession, AClientThatCrashedRejoinsAtOnceFromTheSamePort)
+{
+    recorder.Join(0);
+    GiveKey();
+    // The local flag takes the first free port of a fixed range, so the
+    // restarted client comes from the same one.
+    ASSERT_TRUE(client->Connect(serverAddress, true, false, false));
+    const std::uint16_t port = client->GetSocket().GetPort();
+    ASSERT_TRUE(UdpRunUntil([&] { return client->GetClientState() == CLIENT_STATE_WAITING; }))
+        << client->GetLastErrorKey();
+    CServerClient& slot = recorder.Slot(1);
+    for (int i = 0; i < 20 && !slot.IsJoined(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        recorder.GetServer().ReceiveLinks(FakeNow());
+    }
+    ASSERT_TRUE(slot.IsJoined());
+
+    // A crash: no DISCONNECT, and a new client process on the same port.
+    client.reset();
+    client = std::make_unique<CClient>(nullptr, &services);
+    client->SetClock(FakeClock);
+    ASSERT_TRUE(client->Init(MODE_MAIN));
+    client->Update(kStep);
+    GiveKey();
+    ASSERT_TRUE(client->Connect(serverAddress, true, false, false));
+    ASSERT_EQ(client->GetSocket().GetPort(), port);
+    // Well within the handshake's 5 s (150 frames) and the old link's 10 s.
+    ASSERT_TRUE(UdpRunUntil([&] { return client->GetClientState() == CLIENT_STATE_WAITING; }, 60))
+        << client->GetLastErrorKey();
+    EXPECT_EQ(client->GetLocalPlayerIndex(), 1);
+    for (int i = 0; i < 20 && !slot.IsJoined(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        recorder.GetServer().ReceiveLinks(FakeNow());
+    }
+    EXPECT_TRUE(slot.IsJoined()) << "the new profile crossed the new link";
+    EXPECT_EQ(NetToHost16(slot.GetPeerAddress().ipv4.port), port);
+    EXPECT_EQ(recorder.Slot(0).GetState(), CLIENT_SLOT_JOINED);
+    EXPECT_EQ(client->GetProtocolErrors(), 0u);
+}
+
 TEST_F(HandshakeSession, AFailedAttemptShowsItsConnectionError)
 {
     // A port nobody listens on any more.

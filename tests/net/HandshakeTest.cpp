@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <set>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -444,11 +449,62 @@ TEST(HandshakeLimits, PerAddressAndGlobalBucketsAndABoundedTable)
         taken += global.Allow(Address(static_cast<std::uint8_t>(i % 250), static_cast<std::uint16_t>(3000 + i)), 1000);
     EXPECT_EQ(taken, CControlRateLimiter::kGlobalPerSecond);
 
-    // The table never holds more than 4096; the oldest goes first.
+    // The table never holds more than 4096 hosts; the oldest goes first.
     CControlRateLimiter table;
-    for (std::uint32_t i = 0; i < CControlRateLimiter::kMaxAddresses + 10; ++i)
-        table.Allow(Address(static_cast<std::uint8_t>(i >> 16), static_cast<std::uint16_t>(i)), std::int64_t(i) * 1000);
+    for (std::uint32_t i = 0; i < CControlRateLimiter::kMaxAddresses + 10; ++i) {
+        SNetAddress host = Address(0, 1000);
+        host.ipv4.address = MakeIPv4Address(10, 1, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i));
+        table.Allow(host, std::int64_t(i) * 1000);
+    }
     EXPECT_EQ(table.GetAddressCount(), CControlRateLimiter::kMaxAddresses);
+}
+
+TEST(HandshakeLimits, AllPortsOfOneHostShareItsAllowance)
+{
+    CControlRateLimiter limiter;
+    int taken = 0;
+    for (std::uint16_t port = 1000; port < 1020; ++port)
+        taken += limiter.Allow(Address(1, port), 0) ? 1 : 0;
+    EXPECT_EQ(taken, CControlRateLimiter::kPerAddressBurst);
+    EXPECT_EQ(limiter.GetAddressCount(), 1u);
+    EXPECT_TRUE(limiter.Allow(Address(2, 1000), 0)) << "another host has its own";
+}
+
+// The replay window against a plain model: a counter is fresh when it is
+// ahead of the newest, or less than 256 behind it and not seen.
+TEST(HandshakeSeal, TheReplayWindowAgreesWithAModelOverEveryStep)
+{
+    CReplayWindow window;
+    std::set<std::uint64_t> seen;
+    std::mt19937_64 random(11);
+    std::uint64_t newest = 1000;
+    const auto fresh = [&](std::uint64_t counter) {
+        if (seen.empty() || counter > newest)
+            return true;
+        return newest - counter < CReplayWindow::kSize && !seen.count(counter);
+    };
+    // Steps forward of every size around the word and window edges, and
+    // counters behind, down to the window's edge and past it.
+    const std::uint64_t steps[] = {1, 2, 63, 64, 65, 127, 128, 255, 256, 257, 1000};
+    for (int round = 0; round < 400; ++round) {
+        std::uint64_t counter = 0;
+        const int pick = static_cast<int>(random() % 3);
+        if (seen.empty() || pick == 0)
+            counter = newest + steps[random() % std::size(steps)];
+        else if (pick == 1)
+            counter = newest - std::min<std::uint64_t>(newest, random() % 258);
+        else
+            counter = newest - std::min<std::uint64_t>(newest, 255 + random() % 2);
+        ASSERT_EQ(window.IsFresh(counter), fresh(counter)) << round << " " << counter << " newest " << newest;
+        if (fresh(counter)) {
+            window.Mark(counter);
+            seen.insert(counter);
+            newest = std::max(newest, counter);
+        }
+        for (std::uint64_t behind = 0; behind <= 257 && behind <= newest; ++behind)
+            ASSERT_EQ(window.IsFresh(newest - behind), fresh(newest - behind)) << round << " behind " << behind;
+    }
+    EXPECT_EQ(window.GetNewest(), newest);
 }
 
 TEST(HandshakeSeal, ReplaysAndOldCountersAreDroppedReorderingWithinTheWindowIsTaken)

@@ -324,6 +324,7 @@ protected:
     struct SMessageOut {
         std::uint16_t id;
         std::uint32_t value;
+        std::size_t size = 4;
     };
 
     Bytes Packet(std::uint32_t sequence, std::uint32_t ack, std::uint32_t ackBits,
@@ -334,7 +335,7 @@ protected:
         std::vector<Bytes> payloads;
         payloads.reserve(messages.size());
         for (const SMessageOut& m : messages) {
-            payloads.push_back(Counter(m.value));
+            payloads.push_back(Counter(m.value, m.size));
             SPacketMessage wire;
             wire.wireId = kChat;
             wire.classBits = kMessageReliable;
@@ -354,6 +355,7 @@ protected:
     }
 
     bool Feed(const Bytes& packet) { return server.ReceiveDatagram(0, packet.data(), packet.size()); }
+    std::uint64_t Dropped(ENetDrop reason) const { return server.GetCounters().Dropped(reason); }
 
     std::vector<std::uint32_t> Delivered()
     {
@@ -367,17 +369,63 @@ protected:
     CNetConnection server;
 };
 
-TEST_F(NetConnectionHostile, StaleAndDuplicateSequencesAreDropped)
+TEST_F(NetConnectionHostile, StaleAndDuplicateSequencesAreDroppedAndCounted)
 {
     ASSERT_TRUE(Feed(Packet(1000, kNoAck, kNoAckBits, {{0, 10}})));
     EXPECT_FALSE(Feed(Packet(1000, kNoAck, kNoAckBits, {{1, 11}}))) << "duplicate of the newest";
     EXPECT_TRUE(Feed(Packet(900, kNoAck, kNoAckBits, {{1, 11}}))) << "100 behind, new";
     EXPECT_FALSE(Feed(Packet(900, kNoAck, kNoAckBits, {{2, 12}}))) << "duplicate beyond the ack bits";
-    EXPECT_FALSE(Feed(Packet(1000 - 257, kNoAck, kNoAckBits, {{2, 12}}))) << "stale";
-    EXPECT_TRUE(Feed(Packet(1000 - 256, kNoAck, kNoAckBits, {{2, 12}}))) << "the oldest still taken";
+    EXPECT_FALSE(Feed(Packet(1000 - 256, kNoAck, kNoAckBits, {{2, 12}}))) << "256 behind: stale";
+    EXPECT_TRUE(Feed(Packet(1000 - 255, kNoAck, kNoAckBits, {{2, 12}}))) << "255 behind: the oldest taken";
     EXPECT_FALSE(Feed(Packet(1000 + 0x80000000u, kNoAck, kNoAckBits, {{3, 13}}))) << "half way round";
-    EXPECT_EQ(Delivered(), (std::vector<std::uint32_t>{10, 11, 12}));
-    EXPECT_EQ(server.GetNewestReceived(), 1000u);
+    EXPECT_EQ(Dropped(ENetDrop::Duplicate), 2u);
+    EXPECT_EQ(Dropped(ENetDrop::Stale), 2u);
+    // The newest moves on: its old place is still known, not taken again.
+    ASSERT_TRUE(Feed(Packet(1001, kNoAck, kNoAckBits, {{3, 13}})));
+    EXPECT_FALSE(Feed(Packet(1000, kNoAck, kNoAckBits, {{4, 14}})));
+    EXPECT_FALSE(Feed(Packet(1000 - 255, kNoAck, kNoAckBits, {{4, 14}}))) << "now 256 behind";
+    EXPECT_EQ(Dropped(ENetDrop::Duplicate), 3u);
+    EXPECT_EQ(Dropped(ENetDrop::Stale), 3u);
+    EXPECT_EQ(Delivered(), (std::vector<std::uint32_t>{10, 11, 12, 13}));
+    EXPECT_EQ(server.GetNewestReceived(), 1001u);
+    EXPECT_EQ(server.GetCounters().TotalDropped(), 6u);
+}
+
+TEST_F(NetConnectionHostile, ABufferedReliableMessageKeepsItsFirstCopy)
+{
+    ASSERT_TRUE(Feed(Packet(1, kNoAck, kNoAckBits, {{2, 20}})));
+    EXPECT_TRUE(Feed(Packet(2, kNoAck, kNoAckBits, {{2, 99, 40}}))) << "the packet is taken, the copy is not";
+    EXPECT_EQ(server.GetReliableBufferedBytes(), 4u);
+    ASSERT_TRUE(Feed(Packet(3, kNoAck, kNoAckBits, {{0, 0}, {1, 1}})));
+    EXPECT_EQ(Delivered(), (std::vector<std::uint32_t>{0, 1, 20}));
+    EXPECT_EQ(server.GetReliableBufferedBytes(), 0u);
+}
+
+TEST_F(NetConnectionHostile, TheReorderBufferHoldsNoMoreThanASenderMayHaveUnacked)
+{
+    // 64 messages of 1 KiB fill what a sender may queue: with the first
+    // missing, the other 63 wait and arrive once it does.
+    constexpr std::size_t kSize = 1024;
+    std::uint32_t sequence = 1;
+    for (std::uint16_t id = 1; id < 64; ++id)
+        ASSERT_TRUE(Feed(Packet(sequence++, kNoAck, kNoAckBits, {{id, id, kSize}}))) << id;
+    EXPECT_TRUE(Delivered().empty());
+    ASSERT_TRUE(Feed(Packet(sequence++, kNoAck, kNoAckBits, {{0, 0, kSize}})));
+    EXPECT_EQ(Delivered().size(), 64u);
+    EXPECT_EQ(server.GetReliableBufferedBytes(), 0u);
+
+    // A peer that keeps sending ahead of a gap is cut off at the bound; its
+    // packets are dropped and counted, not acked.
+    std::uint64_t refused = 0;
+    for (std::uint16_t id = 65; id < 64 + 250; ++id) {
+        if (!Feed(Packet(sequence++, kNoAck, kNoAckBits, {{id, id, kSize}})))
+            ++refused;
+        ASSERT_LE(server.GetReliableBufferedBytes(), kMaxReliableBufferedBytes);
+    }
+    EXPECT_GT(refused, 150u);
+    EXPECT_EQ(Dropped(ENetDrop::ReorderFull), refused);
+    EXPECT_EQ(server.GetCounters().TotalDropped(), refused);
+    EXPECT_TRUE(server.IsConnected());
 }
 
 TEST_F(NetConnectionHostile, ReliableIdsOutsideTheWindow)
@@ -415,6 +463,82 @@ TEST_F(NetConnectionHostile, AcksOutsideTheWindowAreIgnored)
     }
     EXPECT_TRUE(Feed(Packet(sequence++, 1, 0)));
     EXPECT_EQ(server.GetReliableQueued(), 0u);
+}
+
+// The ack field a packet carries: the newest received and bit i for the
+// sequence i + 1 before it.
+TEST_F(NetConnectionHostile, AckBitsNameEveryReceivedPacketOverGapsAndTheWholeField)
+{
+    const auto ackOf = [&](std::uint32_t& bits) {
+        std::uint8_t out[kMaxDatagramBytes];
+        EXPECT_GT(server.BuildPacket(0, out, sizeof(out)), 0u);
+        bits = ReadLittleEndian32(out + 16);
+        return ReadLittleEndian32(out + 12);
+    };
+    std::uint16_t id = 0;
+    // 67 lies just beyond the field.
+    for (std::uint32_t sequence : {67u, 68u, 69u, 97u, 99u, 100u}) {
+        ASSERT_TRUE(Feed(Packet(sequence, kNoAck, kNoAckBits, {{id, id}})));
+        ++id;
+    }
+    std::uint32_t bits = 0;
+    EXPECT_EQ(ackOf(bits), 100u);
+    EXPECT_EQ(bits, (1u << 0) | (1u << 2) | (1u << 30) | (1u << 31));
+
+    for (std::uint32_t sequence = 70; sequence < 100; ++sequence) {
+        if (sequence == 97 || sequence == 99)
+            continue;
+        ASSERT_TRUE(Feed(Packet(sequence, kNoAck, kNoAckBits, {{id, id}})));
+        ++id;
+    }
+    EXPECT_EQ(ackOf(bits), 100u);
+    EXPECT_EQ(bits, 0xFFFFFFFFu);
+}
+
+// A reliable message retires only when the packet that carried it is acked:
+// the carrier is packet 1, and packets 2 to 40 go in the same step without
+// it. Each case acks 1 + ahead with either only the carrier's bit or every
+// bit but the carrier's.
+TEST_F(NetConnectionHostile, OnlyTheAckOfItsCarrierRetiresAReliableMessage)
+{
+    struct SCase {
+        std::uint32_t ahead;
+        bool carrierOnly;
+        bool retired;
+    };
+    const SCase cases[] = {
+        {0, true, true},    // the ack itself
+        {1, true, true},    // bit 0
+        {1, false, false},  // the next packet of the step acked, the carrier lost
+        {2, true, true},    // bit 1
+        {31, true, true},   // bit 30
+        {32, true, true},   // bit 31
+        {32, false, false}, // every other bit of the field
+        {33, false, false}, // the carrier beyond the field
+    };
+    const Bytes payload = Counter(7);
+    const Bytes chat = Counter(8);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ahead " << c.ahead << (c.carrierOnly ? " carrier only" : " all but"));
+        SConnectionSetup setup;
+        setup.towards = ENetDirection::ToServer;
+        ASSERT_TRUE(server.Init(setup));
+        ASSERT_TRUE(server.QueueReliable(kChat, payload.data(), payload.size()));
+        std::uint8_t out[kMaxDatagramBytes];
+        ASSERT_GT(server.BuildPacket(0, out, sizeof(out)), 0u);
+        for (int i = 0; i < 39; ++i) {
+            ASSERT_TRUE(server.QueueChannel2(kChat, chat.data(), chat.size()));
+            ASSERT_GT(server.BuildPacket(0, out, sizeof(out)), 0u);
+        }
+        ASSERT_EQ(server.GetNextSequence(), 41u);
+        std::uint32_t bits = 0;
+        if (c.carrierOnly)
+            bits = c.ahead == 0 ? 0u : 1u << (c.ahead - 1);
+        else
+            bits = c.ahead >= 1 && c.ahead <= 32 ? ~(1u << (c.ahead - 1)) : 0xFFFFFFFFu;
+        EXPECT_TRUE(Feed(Packet(1, 1 + c.ahead, bits)));
+        EXPECT_EQ(server.GetReliableQueued(), c.retired ? 0u : 1u);
+    }
 }
 
 TEST(NetConnectionAck, AnIdleLinkStopsSendingOnceAcked)
@@ -639,6 +763,35 @@ TEST_F(FragmentFixture, HostileFragmentsHoldBoundedMemory)
     EXPECT_TRUE(Delivered().empty());
 }
 
+// Every drop a connection makes moves the counter of its reason, and only it.
+TEST_F(NetConnectionHostile, EachDropIsCountedUnderItsOwnReason)
+{
+    const std::uint8_t input = GetWireId(ENetMessage::CLIENT_INPUT);
+    ASSERT_TRUE(Feed(Packet(500, kNoAck, kNoAckBits, {{0, 0}})));
+    struct SCase {
+        const char* name;
+        Bytes packet;
+        ENetDrop reason;
+    };
+    const SCase cases[] = {
+        {"a fragment count above 16", FragmentPacket(501, 1, 0, 17, 10, input), ENetDrop::FragmentCount},
+        {"a fragment marked reliable", FragmentPacket(502, 1, 0, 2, 10, input, kMessageReliable | kMessageFragment),
+         ENetDrop::FragmentReliable},
+        {"a reliable id 256 ahead", Packet(503, kNoAck, kNoAckBits, {{257, 1}}), ENetDrop::ReliableAhead},
+        {"a stale sequence", Packet(500 - 256, kNoAck, kNoAckBits), ENetDrop::Stale},
+        {"a duplicate sequence", Packet(500, kNoAck, kNoAckBits), ENetDrop::Duplicate},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = server.GetCounters().TotalDropped();
+        EXPECT_FALSE(Feed(c.packet));
+        EXPECT_EQ(Dropped(c.reason), 1u);
+        EXPECT_EQ(server.GetCounters().TotalDropped(), before + 1);
+        EXPECT_STRNE(GetNetDropName(c.reason), "unknown");
+    }
+    EXPECT_TRUE(Feed(Packet(504, kNoAck, kNoAckBits, {{256, 1}}))) << "255 ahead is within the window";
+}
+
 TEST_F(FragmentFixture, AFragmentMarkedReliableRejectsThePacket)
 {
     // No end sends one; taken as a reliable message it would pass on a
@@ -845,6 +998,7 @@ protected:
     }
 
     bool Feed(const Bytes& packet) { return server.ReceiveDatagram(0, packet.data(), packet.size()); }
+    std::uint64_t Dropped(ENetDrop reason) const { return server.GetCounters().Dropped(reason); }
 
     SSealedKeys keys;
     CNetConnection client, server;
