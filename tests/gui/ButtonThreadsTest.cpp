@@ -114,11 +114,16 @@ TEST_F(GUIButton, PadButtonAndOtherEventTriggerOnTheActivePadOnly)
     ASSERT_NE(Build("*GAMEPAD_BUTTON \"BUTTON_A\" *OTHER_EVENT \"EV_KEY_PRESSED\""), nullptr);
     const std::int32_t padA = GamepadButtonFromName("BUTTON_A");
     ASSERT_NE(padA, 0);
+    // Not the first pad, so an event that names the wrong pad shows.
+    input->SetActivePad(2);
     const std::int32_t active = input->GetActivePad();
+    ASSERT_EQ(active, 2);
     SInputEvent press;
     press.Set(EV_GAMEPAD_BUTTON_PRESSED, padA, active);
     SInputEvent otherPad;
     otherPad.Set(EV_GAMEPAD_BUTTON_PRESSED, padA, active + 1);
+    SInputEvent firstPad;
+    firstPad.Set(EV_GAMEPAD_BUTTON_PRESSED, padA, 0);
     SInputEvent otherButton;
     otherButton.Set(EV_GAMEPAD_BUTTON_PRESSED, padA + 1, active);
     SInputEvent key;
@@ -127,6 +132,7 @@ TEST_F(GUIButton, PadButtonAndOtherEventTriggerOnTheActivePadOnly)
     EXPECT_TRUE(button->InterceptInput(press, false));
     EXPECT_FALSE(button->InterceptInput(press, true));
     EXPECT_FALSE(button->InterceptInput(otherPad, false));
+    EXPECT_FALSE(button->InterceptInput(firstPad, false));
     EXPECT_FALSE(button->InterceptInput(otherButton, false));
     EXPECT_TRUE(button->InterceptInput(key, false));
     EXPECT_EQ(button->GetState(), GUI::BUTTON_STATE_DEFAULT);
@@ -286,7 +292,10 @@ TEST_F(GUIButtonInput, APadButtonOfTheActivePadActivatesThroughTheManager)
     CButton* pad = Get("Pad");
     ASSERT_NE(pad, nullptr);
     const std::int32_t buttonA = GamepadButtonFromName("BUTTON_A");
+    input->SetActivePad(1);
     const std::int32_t active = input->GetActivePad();
+    ASSERT_EQ(active, 1);
+    EXPECT_FALSE(Send(EV_GAMEPAD_BUTTON_PRESSED, buttonA, 0));
     EXPECT_FALSE(Send(EV_GAMEPAD_BUTTON_PRESSED, buttonA, active + 1));
     EXPECT_EQ(events.Count(GUI::GUI_EVENT_ACTIVATE), 0);
     EXPECT_TRUE(Send(EV_GAMEPAD_BUTTON_PRESSED, buttonA, active));

@@ -301,6 +301,35 @@ TEST_F(GUIControl, ChildrenGoByDescendingPriorityWithNameOrderOnTies)
     EXPECT_EQ(Names(root->GetSortedChildren()), (std::vector<std::string>{"Z", "X", "Y"}));
 }
 
+TEST_F(GUIControl, ManyTiedChildrenKeepNameOrderWithinTheirPriority)
+{
+    // Well past the size where a sort stops inserting: ties must still keep
+    // name order (a panel of forty equal slots is drawn and hit-tested so).
+    CProbe* parent = Make("P");
+    std::vector<std::string> expected[3];
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "S" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        // Added out of name order, priorities interleaved.
+        const int priority = (i * 7) % 3;
+        CProbe* child = Child(parent, name);
+        child->SetPriority(priority);
+        expected[2 - priority].push_back(name);
+    }
+    std::vector<std::string> order;
+    for (const auto& names : expected)
+        order.insert(order.end(), names.begin(), names.end());
+    EXPECT_EQ(Names(parent->GetSortedChildren()), order);
+
+    // Every child tied: the list is the name order itself.
+    CProbe* flat = Make("F");
+    std::vector<std::string> names;
+    for (int i = 39; i >= 0; --i)
+        Child(flat, "T" + std::string(i < 10 ? "0" : "") + std::to_string(i))->SetPriority(3);
+    for (int i = 0; i < 40; ++i)
+        names.push_back("T" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    EXPECT_EQ(Names(flat->GetSortedChildren()), names);
+}
+
 TEST_F(GUIControl, HidingAndDisablingReachTheTree)
 {
     CProbe* parent = Make("P");

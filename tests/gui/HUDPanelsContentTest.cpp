@@ -169,6 +169,32 @@ TEST_F(HUDPanelsContent, TheItemBarBuildsItsSlotsAndFitsTheScreen)
     EXPECT_LE(drop->GetAbsolutePosition().x + drop->GetAbsoluteSize().x, 1280.0f);
 }
 
+TEST_F(HUDPanelsContent, ACooldownOverlayStaysOnItsSlot)
+{
+    auto* bar = Load<CHUDInventory>("GUI/HUD/Inventory.gui");
+    ASSERT_NE(bar, nullptr);
+    bar->CreateSlots(6, 5, false);
+    bar->SetMode(6, 5);
+    const CColor white(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const float cooldown : {0.0f, 0.25f, 0.9f}) {
+        SCOPED_TRACE(cooldown);
+        bar->SetSlot(5, "Textures/GUI/HUD/LifeIcon.tex", white, true, cooldown, false, "1", false);
+        bar->Update(0.0f);
+        auto* slot = dynamic_cast<CHUDSlot*>(bar->FindChild(CHUDInventory::SlotName(5)));
+        ASSERT_NE(slot, nullptr);
+        CControl* overlay = slot->GetItem()->FindChild("Cooldown");
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(overlay->IsVisible());
+        const CVector2 slotAt = slot->GetAbsolutePosition(), slotSize = slot->GetAbsoluteSize();
+        const CVector2 at = overlay->GetAbsolutePosition(), size = overlay->GetAbsoluteSize();
+        // Flush with the slot across and at the top; the recharged part is the bottom.
+        EXPECT_NEAR(at.x, slotAt.x, 0.5f);
+        EXPECT_NEAR(at.y, slotAt.y, 0.5f);
+        EXPECT_NEAR(size.x, slotSize.x, 0.5f);
+        EXPECT_NEAR(size.y, slotSize.y * (1.0f - cooldown), 0.5f);
+    }
+}
+
 TEST_F(HUDPanelsContent, ThePlayerPanelFillsItsPartsAndHoldsTheHUDSounds)
 {
     auto* panel = Load<CHUDPlayerStats>("GUI/HUD/PlayerStats.gui");

@@ -39,7 +39,13 @@ TEST(Positional, GainsPanAndLowPassByPosition)
         {"straight above is centred", 0, 2, 0, 8, kLinear, 2, 0.75f, 0.0f, 0.9375f},
         {"at the listener", 0, 0, 0, 10, kLinear, 2, 1.0f, 0.0f, 1.0f},
         {"just off the listener counts as at it", 0.000005f, 0, 0, 10, kLinear, 2, 1.0f, 0.0f, 1.0f},
+        // The last tenth of the radius still sounds, faint on the linear
+        // curve and at full level past a curve's last point.
+        {"just inside the radius", 0, 0, 9.5f, 10, kLinear, 2, 0.05f, 0.0f, 0.7625f},
+        {"a hair inside the radius", 0, 0, 9.99f, 10, kLinear, 2, 0.001f, 0.0f, 0.75025f},
+        {"the last tenth past a curve's last point", 0, 0, 9.2f, 10, kLate, 2, 0.4f, 0.0f, 0.77f},
         {"at the radius", 10, 0, 0, 10, kLinear, 2, 0.0f, 1.0f, 0.75f},
+        {"at the radius past a curve's last point", 0, 0, 10, 10, kLate, 2, 0.0f, 0.0f, 0.75f},
         {"beyond the radius", 0, 0, 20, 10, kLinear, 2, 0.0f, 0.0f, 0.75f},
         {"no curve is the linear one", 0, 0, 2.5f, 10, nullptr, 0, 0.75f, 0.0f, 0.9375f},
         {"between curve points", 0, 0, 3, 10, kSteep, 8, 0.469f + (0.375f - 0.469f) * (0.3f - 0.267f) / 0.066f, 0.0f,
