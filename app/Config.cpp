@@ -3,6 +3,8 @@
 #include "app/Standins.h"
 #include "core/defs/DefNode.h"
 #include "core/defs/DefWriter.h"
+#include "core/files/File.h"
+#include "core/files/FileSystem.h"
 #include "core/input/InputNames.h"
 #include "net/SteamPlatform.h"
 
@@ -10,8 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -34,13 +42,138 @@ float ClampVolume(float volume)
     return volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
 }
 
-// Ports are 1..65535; anything else keeps the default with a word on stderr.
-std::uint16_t ReadPort(const DefinitionBlock::CDefNodeRef& root, const char* key, std::uint16_t fallback)
+// A configuration file's text, kept to quote and read numbers as they were
+// written: the parsed values wrap past 32 bits and read "1e40" as 1.
+class CConfigText {
+public:
+    explicit CConfigText(const char* path)
+    {
+        CFileSystem* files = GetFileSystem();
+        IFile* file = files ? files->OpenDisk(path) : nullptr;
+        if (!file)
+            return;
+        text.resize(file->GetSize());
+        if (file->Read(text.data(), static_cast<std::uint32_t>(text.size())) != text.size())
+            text.clear();
+        CloseFile(file);
+    }
+
+    // The value token after the first "*KEY" outside any block; empty when none.
+    std::string Find(const char* key) const
+    {
+        const std::string wanted = std::string("*") + key;
+        int depth = 0;
+        std::size_t at = 0;
+        std::string token;
+        bool found = false;
+        while (Next(at, token)) {
+            if (token == "{")
+                ++depth;
+            else if (token == "}")
+                depth = depth > 0 ? depth - 1 : 0;
+            else if (found)
+                return token;
+            else if (depth == 0 && token == wanted)
+                found = true;
+        }
+        return "";
+    }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+
+    bool Next(std::size_t& at, std::string& token) const
+    {
+        while (at < text.size()) {
+            if (IsBlank(text[at])) {
+                ++at;
+            } else if (text.compare(at, 2, "//") == 0) {
+                while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+                    ++at;
+            } else {
+                break;
+            }
+        }
+        if (at >= text.size())
+            return false;
+        const std::size_t first = at;
+        if (text[at] == '{' || text[at] == '}') {
+            ++at;
+        } else {
+            while (at < text.size() && !IsBlank(text[at]) && text[at] != '{' && text[at] != '}')
+                ++at;
+        }
+        token.assign(text, first, at - first);
+        return true;
+    }
+
+    std::string text;
+};
+
+// An integer as written, saturated at [minimum, maximum]: digits with a sign,
+// or a number with a fraction or an exponent (rounded). False for anything else.
+bool ParseSaturated(const std::string& written, std::int64_t minimum, std::int64_t maximum, std::int64_t& value)
 {
-    const std::uint32_t value = root.GetUInt(key, fallback);
+    if (written.empty() || written.size() > 512)
+        return false;
+    const char* first = written.c_str();
+    char* last = nullptr;
+    errno = 0;
+    const double real = std::strtod(first, &last);
+    if (last != first + written.size() || real != real)
+        return false;
+    if (real >= static_cast<double>(maximum))
+        value = maximum;
+    else if (real <= static_cast<double>(minimum))
+        value = minimum;
+    else if (written.find_first_of(".eE") == std::string::npos)
+        value = std::strtoll(first, nullptr, 10); // exact, no double rounding
+    else
+        value = std::llround(real);
+    value = std::clamp(value, minimum, maximum);
+    return true;
+}
+
+// A whole-number key of its type's range. written gets the value's text as
+// the file has it (the number itself when the file has no such key).
+template <typename Integer>
+Integer ReadInteger(const DefinitionBlock::CDefNodeRef& root, const CConfigText& file, const char* key,
+                    Integer fallback, std::string* written = nullptr)
+{
+    const std::string raw = root.HasParam(key) && !root.IsStringParam(key) ? file.Find(key) : std::string();
+    std::int64_t value = 0;
+    Integer result = fallback;
+    if (ParseSaturated(raw, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(), value))
+        result = static_cast<Integer>(value);
+    else if (std::is_signed_v<Integer>)
+        result = static_cast<Integer>(root.GetInt(key, static_cast<std::int32_t>(fallback)));
+    else
+        result = static_cast<Integer>(root.GetUInt(key, static_cast<std::uint32_t>(fallback)));
+    if (written)
+        *written = raw.empty() ? std::to_string(result) : raw;
+    return result;
+}
+
+// The names the configuration may give; "NONE" falls back to the main mode on purpose.
+bool IsGameModeName(const char* name)
+{
+    static const char* const kNames[] = {"INTRO", "MENU", "TEST", "MAIN", "NONE"};
+    for (const char* known : kNames)
+        if (name && std::strcmp(name, known) == 0)
+            return true;
+    return false;
+}
+
+// Ports are 1..65535; anything else keeps the default with a word on stderr.
+std::uint16_t ReadPort(const DefinitionBlock::CDefNodeRef& root, const CConfigText& file, const char* key,
+                       std::uint16_t fallback)
+{
+    std::string written;
+    const std::int64_t value = ReadInteger<std::int64_t>(root, file, key, fallback, &written);
     if (value >= 1 && value <= 65535)
         return static_cast<std::uint16_t>(value);
-    std::fprintf(stderr, "%s: %s %u is no port (1 to 65535); using %u\n", kNetworkConfigFile, key, value, fallback);
+    std::fprintf(stderr, "%s: %s %s is no port (1 to 65535); using %u\n", kNetworkConfigFile, key, written.c_str(),
+                 fallback);
     return fallback;
 }
 
@@ -68,17 +201,18 @@ constexpr std::int64_t kMinWindowedWidth = 320;
 constexpr std::int64_t kMinWindowedHeight = 240;
 constexpr std::int64_t kMaxDeviceSize = 8192;
 
-std::uint32_t ReadWindowedSize(const DefinitionBlock::CDefNodeRef& root, const char* key, std::uint32_t fallback,
-                               std::int64_t minimum, std::int64_t displayMaximum)
+std::uint32_t ReadWindowedSize(const DefinitionBlock::CDefNodeRef& root, const CConfigText& file, const char* key,
+                               std::uint32_t fallback, std::int64_t minimum, std::int64_t displayMaximum)
 {
     std::int64_t maximum = displayMaximum > 0 ? std::min(displayMaximum, kMaxDeviceSize) : kMaxDeviceSize;
     maximum = std::max(maximum, minimum);
-    const std::int64_t value = root.GetInt(key, static_cast<std::int32_t>(std::min<std::uint32_t>(fallback, INT32_MAX)));
+    std::string written;
+    const std::int64_t value = ReadInteger<std::int64_t>(root, file, key, fallback, &written);
     if (value >= minimum && value <= maximum)
         return static_cast<std::uint32_t>(value);
     const std::int64_t clamped = std::clamp(value, minimum, maximum);
-    std::fprintf(stderr, "%s: windowed %s %lld is outside %lld to %lld; using %lld\n", kPCConfigFile, key,
-                 static_cast<long long>(value), static_cast<long long>(minimum), static_cast<long long>(maximum),
+    std::fprintf(stderr, "%s: windowed %s %s is outside %lld to %lld; using %lld\n", kPCConfigFile, key,
+                 written.c_str(), static_cast<long long>(minimum), static_cast<long long>(maximum),
                  static_cast<long long>(clamped));
     return static_cast<std::uint32_t>(clamped);
 }
@@ -89,18 +223,23 @@ void ReadNetworkConfig(SStartupSettings& settings, const SDisplayInfo& display)
 {
     DefinitionBlock::CDefNodeRef root;
     root.LoadDefFile(kNetworkConfigFile, -1, true);
+    const CConfigText file(kNetworkConfigFile);
 
     settings.notifyPadConnections = Switch(root.GetBool("NOTIFY_CONNECTION_EVENTS", true));
-    settings.defaultGameMode = GameModeFromName(root.GetString("DEFAULT_GAME_MODE", "INTRO"));
+    const char* modeName = root.GetString("DEFAULT_GAME_MODE", "INTRO");
+    settings.defaultGameMode = GameModeFromName(modeName);
+    if (!IsGameModeName(modeName))
+        std::fprintf(stderr, "%s: DEFAULT_GAME_MODE \"%s\" is no game mode (INTRO, MENU, TEST, MAIN or NONE); using MAIN\n",
+                     kNetworkConfigFile, modeName ? modeName : "");
     settings.levelDebug = Switch(root.GetBool("LEVEL_DEBUG", false));
-    settings.simulatedPingSeconds = static_cast<float>(root.GetUInt("SIMULATED_PING", 0)) * 0.001f;
+    settings.simulatedPingSeconds = static_cast<float>(ReadInteger<std::uint32_t>(root, file, "SIMULATED_PING", 0)) * 0.001f;
     settings.simulatedPacketLoss = root.GetFloat("SIMULATED_PACKET_LOSS_RATE", 0.0f);
-    settings.simulatedUploadRate = root.GetUInt("SIMULATED_UPLOAD_RATE", 0);
+    settings.simulatedUploadRate = ReadInteger<std::uint32_t>(root, file, "SIMULATED_UPLOAD_RATE", 0);
     settings.createServer = Switch(root.GetBool("CREATE_SERVER", true));
     settings.createClient = Switch(root.GetBool("CREATE_CLIENT", true));
-    settings.serverPort = ReadPort(root, "SERVER_PORT", 27015);
-    settings.masterServerUpdaterPort = ReadPort(root, "MASTER_SERVER_UPDATER_PORT", 27016);
-    const std::uint16_t directPort = ReadPort(root, "DIRECT_SERVER_PORT", 27015);
+    settings.serverPort = ReadPort(root, file, "SERVER_PORT", 27015);
+    settings.masterServerUpdaterPort = ReadPort(root, file, "MASTER_SERVER_UPDATER_PORT", 27016);
+    const std::uint16_t directPort = ReadPort(root, file, "DIRECT_SERVER_PORT", 27015);
     const char* directIp = root.GetString("DIRECT_SERVER_IP", kDefaultServerIp);
     if (!MakeSockAddr(settings.directServerAddress, directIp, directPort)) {
         std::fprintf(stderr, "%s: DIRECT_SERVER_IP \"%s\" is no address a.b.c.d; using %s\n", kNetworkConfigFile,
@@ -115,11 +254,12 @@ void ReadPCConfig(SStartupSettings& settings, const SDisplayInfo& display)
 {
     DefinitionBlock::CDefNodeRef root;
     root.LoadDefFile(kPCConfigFile, -1, true);
+    const CConfigText file(kPCConfigFile);
 
     settings.verticalSync = Switch(root.GetBool("VSYNC", true));
     settings.fullScreen = Switch(root.GetBool("FULLSCREEN", true));
-    settings.displayMode.width = root.GetUInt("WIDTH", display.desktop.width);
-    settings.displayMode.height = root.GetUInt("HEIGHT", display.desktop.height);
+    settings.displayMode.width = ReadInteger<std::uint32_t>(root, file, "WIDTH", display.desktop.width);
+    settings.displayMode.height = ReadInteger<std::uint32_t>(root, file, "HEIGHT", display.desktop.height);
     settings.displayMode.format = display.desktop.format;
 
     SGraphicsSettings& graphics = settings.graphics;
@@ -131,10 +271,10 @@ void ReadPCConfig(SStartupSettings& settings, const SDisplayInfo& display)
     graphics.heatDistortion = Switch(root.GetBool("HEAT_DIST", true));
     graphics.sunRays = Switch(root.GetBool("SUN_RAYS", true));
     graphics.softAlpha = Switch(root.GetBool("SOFT_ALPHA", true));
-    graphics.ssaoLevel = ClampQuality(root.GetUInt("SSAO", 3));
-    graphics.decalLevel = ClampQuality(root.GetUInt("DECALS", 3));
-    graphics.shadowLevel = ClampQuality(root.GetUInt("SHADOWS", 3));
-    graphics.lightLevel = ClampQuality(root.GetUInt("LIGHTS", 3));
+    graphics.ssaoLevel = ClampQuality(ReadInteger<std::uint32_t>(root, file, "SSAO", 3));
+    graphics.decalLevel = ClampQuality(ReadInteger<std::uint32_t>(root, file, "DECALS", 3));
+    graphics.shadowLevel = ClampQuality(ReadInteger<std::uint32_t>(root, file, "SHADOWS", 3));
+    graphics.lightLevel = ClampQuality(ReadInteger<std::uint32_t>(root, file, "LIGHTS", 3));
 
     settings.textPlatform = 1;
     if (settings.fullScreen && !HasMode(display, settings.displayMode))
@@ -147,15 +287,15 @@ void ReadPCConfig(SStartupSettings& settings, const SDisplayInfo& display)
             tallest = std::max<std::int64_t>(tallest, mode.height);
         }
         settings.displayMode.width =
-            ReadWindowedSize(root, "WIDTH", display.desktop.width, kMinWindowedWidth, widest);
+            ReadWindowedSize(root, file, "WIDTH", display.desktop.width, kMinWindowedWidth, widest);
         settings.displayMode.height =
-            ReadWindowedSize(root, "HEIGHT", display.desktop.height, kMinWindowedHeight, tallest);
+            ReadWindowedSize(root, file, "HEIGHT", display.desktop.height, kMinWindowedHeight, tallest);
     }
 
     const std::string steamLanguage = GetSteamLanguageName();
     settings.language = static_cast<std::uint32_t>(LanguageFromName(root.GetString("LANGUAGE", steamLanguage.c_str())));
     settings.audio.audioOn = 1;
-    settings.firstProfilerPage = root.GetUInt("PROFILER_FIRST_INDEX", 0);
+    settings.firstProfilerPage = ReadInteger<std::uint32_t>(root, file, "PROFILER_FIRST_INDEX", 0);
     settings.randomSeed = Switch(root.GetBool("RANDOM_SEED", true));
     settings.disableDraw3D = Switch(root.GetBool("DISABLE_DRAW_3D", false));
     settings.colorBlindMode = Switch(root.GetBool("COLOR_BLIND_MODE", false));
@@ -163,7 +303,7 @@ void ReadPCConfig(SStartupSettings& settings, const SDisplayInfo& display)
     settings.audio.musicVolume = root.GetFloat("MUSIC_VOLUME", 0.4f);
     settings.audio.effectsVolume = root.GetFloat("FX_VOLUME", 0.8f);
     settings.audio.videoVolume = root.GetFloat("VIDEO_VOLUME", 1.0f);
-    settings.kilobytesPerClient = root.GetUInt("MAX_KBS_PER_CLIENT", 10);
+    settings.kilobytesPerClient = ReadInteger<std::uint32_t>(root, file, "MAX_KBS_PER_CLIENT", 10);
 }
 
 const char* LanguageNameFromNumber(std::uint32_t language)

@@ -17,3 +17,7 @@ const SServiceStep* GetCoreServiceSteps(std::size_t& count);
 // Start at the first step, stop at the first failure (failedStep then names it).
 bool StartCoreServices(const char** failedStep);
 void StopCoreServices();
+
+// Why the last start failed when a step knows more than its name (no data
+// pack, a dropped one), as one line; empty otherwise.
+const char* GetCoreServicesProblem();

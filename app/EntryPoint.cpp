@@ -3,11 +3,14 @@
 #include "app/GameSession.h"
 #include "app/MainApp.h"
 #include "app/CoreServices.h"
+#include "core/files/FileSystem.h"
 #include "core/math/Timer.h"
 #include "platform/CrashHandler.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -25,8 +28,13 @@ bool HasDataFolder(const std::filesystem::path& folder)
 void ReportFailedStart(const char* step)
 {
     std::string text = "The game could not start: ";
-    text += step ? step : "an unknown step";
-    text += " failed.";
+    const char* problem = GetCoreServicesProblem();
+    if (problem && *problem) {
+        text += problem;
+    } else {
+        text += step ? step : "an unknown step";
+        text += " failed.";
+    }
     Platform::ShowMessageBox("Full Juvo Tavorak", text.c_str());
 }
 
@@ -34,9 +42,19 @@ void ReportFailedStart(const char* step)
 
 std::string FindDataRoot(int argc, const char* const* argv, const std::string& executableFolder)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (argv[i] && argv[i + 1] && std::string(argv[i]) == "+data_root")
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] && argv[i + 1] && std::string(argv[i]) == "+data_root") {
+            // The data folder itself (".../DataCommon/") stands for the root that holds it.
+            std::filesystem::path given = std::filesystem::path(argv[i + 1]).lexically_normal();
+            if (!given.has_filename())
+                given = given.parent_path();
+            const std::string name = given.filename().string() + "/";
+            if (!HasDataFolder(given) &&
+                (name == kDataCommonFolder || name == kDataPlatformFolder || name == kDataLinuxFolder))
+                return given.parent_path().empty() ? std::string(".") : given.parent_path().string();
             return argv[i + 1];
+        }
+    }
     std::filesystem::path folder = std::filesystem::path(executableFolder.empty() ? "." : executableFolder);
     folder = folder.lexically_normal();
     if (!folder.has_filename())
@@ -49,8 +67,26 @@ std::string FindDataRoot(int argc, const char* const* argv, const std::string& e
     return folder.string();
 }
 
+bool IsUnattendedRun(int argc, const char* const* argv, bool hasTerminal)
+{
+    bool frameCount = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        const std::string argument = argv[i];
+        if (argument == "+no_message_box")
+            return true;
+        frameCount = frameCount || argument == "+max_frames";
+    }
+    return frameCount && !hasTerminal;
+}
+
 int RunGame(int argc, const char* const* argv)
 {
+    // Nobody is there to press OK: failures go to stderr only.
+    const bool hasTerminal = isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+    if (IsUnattendedRun(argc, argv, hasTerminal))
+        Platform::SetMessageBoxHeadless(true);
     CTimer timer;
     timer.Reset();
     // SIGINT and SIGTERM close the window; the loop then ends and shuts down.

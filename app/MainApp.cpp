@@ -64,9 +64,17 @@ bool CMainApp::Init(const SStartupSettings& newSettings)
     }
     if (started)
         started = Step(services->CreatePlayerProfile(this), "the player profile");
-    // The menu scene is a backdrop: without it the game still runs.
-    if (started && services->IsRasterizerReady())
-        menuSceneShown = menuScene.LoadSceneFile(kMenuScene) && menuScene.Activate();
+    // The menu scene is a backdrop: without it the game still runs, but says why it is black.
+    if (started && services->IsRasterizerReady()) {
+        // A refused file reads as an empty scene: that is no backdrop either.
+        const bool read = menuScene.LoadSceneFile(kMenuScene) &&
+                          (!menuScene.GetLights().empty() || !menuScene.GetModels().empty() ||
+                           !menuScene.GetParticles().empty() || menuScene.HasSun());
+        menuSceneShown = read && menuScene.Activate();
+        if (!menuSceneShown)
+            std::fprintf(stderr, "The menu scene %s could not be %s; the menu has no backdrop\n", kMenuScene,
+                         read ? "shown" : "read");
+    }
     if (started && settings.createClient) {
         client = services->CreateClient(this);
         started = Step(client && client->Init(settings.defaultGameMode), "the client");
@@ -151,6 +159,8 @@ void CMainApp::ReportClientState()
         std::printf("client: joined its server, waiting for a level\n");
     else if (state == CLIENT_STATE_LEVEL)
         std::printf("client: in the level\n");
+    // A redirected stdout is fully buffered; whoever watches the run sees each step as it comes.
+    std::fflush(stdout);
 }
 
 void CMainApp::Render()

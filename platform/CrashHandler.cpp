@@ -129,15 +129,50 @@ long CurrentThreadId()
     return static_cast<long>(syscall(SYS_gettid));
 }
 
-void WriteAll(int fd, const char* data, std::size_t length)
+bool WriteAll(int fd, const char* data, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(fd, data, length);
         if (written <= 0)
-            return;
+            return false;
         data += written;
         length -= static_cast<std::size_t>(written);
     }
+    return true;
+}
+
+void WriteText(int fd, const char* text)
+{
+    WriteAll(fd, text, std::strlen(text));
+}
+
+// The whole report to fd; false when any part of it did not get there.
+bool WriteReportBody(int fd, int signal, const siginfo_t* info)
+{
+    char text[512];
+    SWriter out{text, sizeof text};
+    out.Text("Full Juvo Tavorak crash report\nSignal: ");
+    out.Decimal(signal);
+    out.Text(" ");
+    out.Text(SignalName(signal));
+    out.Text("\nCode: ");
+    out.Decimal(info ? info->si_code : 0);
+    out.Text("\nAddress: ");
+    out.Hex(info ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0);
+    out.Text("\nProcess: ");
+    out.Decimal(getpid());
+    out.Text("\nThread: ");
+    out.Decimal(CurrentThreadId());
+    out.Text("\nBacktrace:\n");
+    out.Finish();
+    bool ok = WriteAll(fd, text, out.length);
+    void* frames[kMaxFrames];
+    const int frameCount = backtrace(frames, kMaxFrames);
+    // Reports nothing; a failure there shows in the writes after it.
+    backtrace_symbols_fd(frames, frameCount, fd);
+    static const char kEnd[] = "End of report\n";
+    ok = WriteAll(fd, kEnd, sizeof kEnd - 1) && ok;
+    return ok;
 }
 
 void WriteReport(int signal, const siginfo_t* info)
@@ -155,45 +190,32 @@ void WriteReport(int signal, const siginfo_t* info)
     int month = 0;
     int day = 0;
     CivilFromDays(days, year, month, day);
-
     char name[kPathCapacity + 128];
     FormatCrashReportName(name, sizeof name, reportFolder, reportDataVersion, year, month, day,
                           static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
                           static_cast<int>(secondOfDay % 60), static_cast<long>(getpid()), CurrentThreadId());
     // Without a save folder the name would be relative to the working folder,
     // which is the game's data: the report goes to stderr instead.
-    const bool toFile = reportFolder[0] == '/';
-    const int fd = toFile ? open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : STDERR_FILENO;
-    if (fd < 0)
-        return;
-
-    char text[512];
-    SWriter out{text, sizeof text};
-    out.Text("Full Juvo Tavorak crash report\nSignal: ");
-    out.Decimal(signal);
-    out.Text(" ");
-    out.Text(SignalName(signal));
-    out.Text("\nCode: ");
-    out.Decimal(info ? info->si_code : 0);
-    out.Text("\nAddress: ");
-    out.Hex(info ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0);
-    out.Text("\nProcess: ");
-    out.Decimal(getpid());
-    out.Text("\nThread: ");
-    out.Decimal(CurrentThreadId());
-    out.Text("\nBacktrace:\n");
-    out.Finish();
-    WriteAll(fd, text, out.length);
-
-    void* frames[kMaxFrames];
-    const int frameCount = backtrace(frames, kMaxFrames);
-    backtrace_symbols_fd(frames, frameCount, fd);
-    static const char kEnd[] = "End of report\n";
-    WriteAll(fd, kEnd, sizeof kEnd - 1);
-    if (toFile) {
-        fsync(fd);
-        close(fd);
+    if (reportFolder[0] == '/') {
+        const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            bool whole = WriteReportBody(fd, signal, info);
+            whole = fsync(fd) == 0 && whole;
+            whole = close(fd) == 0 && whole;
+            if (whole) {
+                WriteText(STDERR_FILENO, "Crash report written to ");
+                WriteText(STDERR_FILENO, name);
+                WriteText(STDERR_FILENO, "\n");
+                return;
+            }
+            // A cut report (a full disk) is worse than none next to a whole one on stderr.
+            unlink(name);
+        }
+        WriteText(STDERR_FILENO, "Crash report could not be written to ");
+        WriteText(STDERR_FILENO, name);
+        WriteText(STDERR_FILENO, "; it follows here\n");
     }
+    WriteReportBody(STDERR_FILENO, signal, info);
 }
 
 extern "C" void OnFatalSignal(int signal, siginfo_t* info, void*)

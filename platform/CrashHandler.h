@@ -9,6 +9,8 @@
 // signal's default action end the process. A thread that faults while
 // another writes the report waits for it. The backtrace names the program's
 // functions when the executable exports its symbols (-rdynamic).
+// A written report is named on stderr in one line; a report that cannot be
+// written whole (no folder, a full disk) is removed and goes to stderr.
 
 #include <cstddef>
 #include <string>

@@ -7,7 +7,8 @@ namespace Platform {
 
 void ShowMessageBox(const char* title, const char* text);
 
-// Forces the stderr form even where a display exists (tests, tools).
+// Forces the stderr form even where a display exists (tests, tools, an
+// unattended run).
 void SetMessageBoxHeadless(bool headless);
 
 } // namespace Platform

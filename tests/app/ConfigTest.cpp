@@ -156,6 +156,81 @@ TEST_F(ConfigTest, WindowedSizesAreBroughtIntoRange)
     }
 }
 
+// Numbers past their key's range saturate instead of wrapping, and the line
+// quotes them as the file has them.
+TEST_F(ConfigTest, NumbersPastTheirRangeSaturateAndAreQuotedAsWritten)
+{
+    struct SCase {
+        const char* file;
+        const char* text;
+        std::function<void(const SStartupSettings&)> check;
+        const char* line; // nullptr: nothing said
+    };
+    const SCase cases[] = {
+        {"ConfigPC.cfg", "*FULLSCREEN 0\n*WIDTH 99999999999999999999999",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.displayMode.width, 1920u); },
+         "windowed WIDTH 99999999999999999999999 is outside 320 to 1920; using 1920"},
+        {"ConfigPC.cfg", "*FULLSCREEN 0\n*WIDTH 1e40",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.displayMode.width, 1920u); },
+         "windowed WIDTH 1e40 is outside 320 to 1920; using 1920"},
+        {"ConfigPC.cfg", "*FULLSCREEN 0\n*HEIGHT -99999999999999999999",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.displayMode.height, 240u); },
+         "windowed HEIGHT -99999999999999999999 is outside 240 to 1080; using 240"},
+        {"ConfigPC.cfg", "*FULLSCREEN 0\n*WIDTH 1.28e3",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.displayMode.width, 1280u); }, nullptr},
+        {"ConfigPC.cfg", "*SSAO 1e40\n*LIGHTS -3",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.graphics.ssaoLevel * 10 + s.graphics.lightLevel, 30u); }, nullptr},
+        {"ConfigPC.cfg", "*MAX_KBS_PER_CLIENT 4294967296",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.kilobytesPerClient, 4294967295u); }, nullptr},
+        // 2^32 + 1 once wrapped to port 1.
+        {"Config.cfg", "*SERVER_PORT 4294967297",
+         [](const SStartupSettings& s) { EXPECT_EQ(s.serverPort, 27015); },
+         "SERVER_PORT 4294967297 is no port (1 to 65535); using 27015"},
+        {"Config.cfg", "*SIMULATED_UPLOAD_RATE 99999999999999999999\n// *SIMULATED_PING 5\n*SIMULATED_PING 7",
+         [](const SStartupSettings& s) {
+             EXPECT_EQ(s.simulatedUploadRate, 4294967295u);
+             EXPECT_FLOAT_EQ(s.simulatedPingSeconds, 0.007f);
+         },
+         nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove(save / "Config.cfg");
+        fs::remove(save / "ConfigPC.cfg");
+        Write(save / c.file, std::string(c.text) + "\n");
+        testing::internal::CaptureStderr();
+        const SStartupSettings s = ReadBoth();
+        const std::string said = testing::internal::GetCapturedStderr();
+        c.check(s);
+        if (c.line)
+            EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "");
+    }
+}
+
+TEST_F(ConfigTest, AnUnknownGameModeIsNamedAndStartsTheMainMode)
+{
+    struct SCase {
+        const char* name;
+        std::int32_t mode;
+        bool said;
+    };
+    const SCase cases[] = {{"BOGUS", 3, true}, {"menu", 3, true}, {"NONE", 3, false}, {"MAIN", 3, false},
+                           {"INTRO", 1, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(save / "Config.cfg", std::string("*DEFAULT_GAME_MODE \"") + c.name + "\"\n");
+        testing::internal::CaptureStderr();
+        const SStartupSettings s = ReadBoth();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.defaultGameMode, c.mode);
+        const std::string line = std::string("Config.cfg: DEFAULT_GAME_MODE \"") + c.name + "\" is no game mode";
+        EXPECT_EQ(said.find(line) != std::string::npos, c.said) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.said ? 1 : 0) << said;
+    }
+}
+
 TEST_F(ConfigTest, PCKeys)
 {
     struct SCase {

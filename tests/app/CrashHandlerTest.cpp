@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -120,6 +122,71 @@ TEST(CrashHandlerDeathTest, WithoutASaveFolderTheReportGoesToStderr)
         testing::KilledBySignal(SIGSEGV), "Signal: 11");
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::is_empty(folder)); // nothing in the working folder
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CrashHandlerDeathTest, AWrittenReportIsNamedOnStderr)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string prefix = folder.string() + "/";
+    EXPECT_EXIT(
+        {
+            Platform::InstallCrashHandler(prefix, 94);
+            std::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "Crash report written to .*/Version0\\.94-[-0-9]*\\.dmp\n");
+    std::filesystem::remove_all(folder);
+}
+
+// A report the file cannot take whole goes to stderr, and no cut file stays.
+TEST(CrashHandlerDeathTest, AReportTheFileCannotHoldGoesToStderr)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string prefix = folder.string() + "/";
+    const std::string gone = folder.string() + "/gone/";
+    // The save folder deleted under the running game.
+    EXPECT_EXIT(
+        {
+            Platform::InstallCrashHandler(gone, 94);
+            std::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "could not be written to .*/gone/Version0\\.94-.*Signal: 11.*End of report");
+    // A full disk: the file opens, its writes fail. The child's stderr is a
+    // pipe here, which a file size limit does not cut.
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(channel[1], STDERR_FILENO);
+        close(channel[0]);
+        close(channel[1]);
+        Platform::InstallCrashHandler(prefix, 94);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = 16;
+        limit.rlim_max = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::raise(SIGSEGV);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string said;
+    char chunk[4096];
+    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+    EXPECT_NE(said.find("Crash report could not be written to " + prefix + "Version0.94-"), std::string::npos) << said;
+    EXPECT_NE(said.find("Signal: 11"), std::string::npos) << said;
+    EXPECT_NE(said.find("End of report\n"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a cut report was left behind";
     std::filesystem::remove_all(folder);
 }
 

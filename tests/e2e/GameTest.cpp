@@ -150,8 +150,9 @@ TEST_F(GameTest, StartWithoutDataFailsWithAMessage)
     EXPECT_NE(WEXITSTATUS(status), 0);
     const std::string output = Output();
     EXPECT_NE(output.find("could not start"), std::string::npos) << output;
-    // The first data the start reads are the material shaders.
-    EXPECT_NE(output.find("Shaders/Deferred.vs"), std::string::npos) << output;
+    // The start names the folder without data, not the first file it would have read.
+    EXPECT_NE(output.find("no data pack in "), std::string::npos) << output;
+    EXPECT_EQ(output.find("Shaders/Deferred.vs"), std::string::npos) << output;
 }
 
 } // namespace
