@@ -25,6 +25,7 @@ class IResourceManager;
 class CRandomDungeonModelSet;
 
 namespace Engine {
+class CAggregatedShadowModel;
 class CEngineModelWrapper;
 }
 
@@ -128,6 +129,8 @@ private:
     std::vector<std::int32_t> loadedModels;
     IResourceManager* modelResources = nullptr; // where loadedModels are held
     std::vector<std::unique_ptr<Engine::CEngineModelWrapper>> placed;
+    // The placed models' shadows merged by blocks of cells; one reference each.
+    std::vector<Engine::CAggregatedShadowModel*> shadowBlocks;
     // One bit per cell, sized with the grid it was made for.
     std::vector<bool> explored;
     std::int32_t fogWidth = 0;
