@@ -65,8 +65,9 @@ public:
     ~CClientRandomDungeon() override;
 
     // On the main thread after a successful Generate: the static bodies, then
-    // the models as scene instances. False, with nothing made, before a
-    // generation or when the bodies cannot be made.
+    // the models as static scene instances whose shadows merge by blocks of
+    // cells. False, with nothing made, before a generation or when the bodies
+    // cannot be made; false too when a block's merged shadow cannot be built.
     bool Build();
     bool IsBuilt() const { return built; }
 
