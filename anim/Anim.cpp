@@ -29,9 +29,23 @@ bool TakeRecords(CStreamInMem& stream, std::uint32_t count, std::uint32_t record
            stream.Seek(IStreamIn::kSeekCurrent, static_cast<std::int64_t>(bytes));
 }
 
+// A half whose exponent bits are all set is infinite or not a number.
+inline bool IsFiniteHalf(std::uint16_t bits) { return (bits & 0x7C00u) != 0x7C00u; }
+
+bool KeysAreFinite(const unsigned char* keys, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const unsigned char* key = keys + std::size_t{i} * kAnimKeyBytes;
+        if (!IsFiniteHalf(ReadAnimLe16(key + 2)) || !IsFiniteHalf(ReadAnimLe16(key + 4)) ||
+            !IsFiniteHalf(ReadAnimLe16(key + 6)))
+            return false;
+    }
+    return true;
+}
+
 bool ReadKeyArray(CStreamInMem& stream, std::uint32_t& count, const unsigned char*& first)
 {
-    return ReadU32(stream, count) && TakeRecords(stream, count, kAnimKeyBytes, first);
+    return ReadU32(stream, count) && TakeRecords(stream, count, kAnimKeyBytes, first) && KeysAreFinite(first, count);
 }
 
 // One channel: inside its array, searchable with 16-bit indices, frames
@@ -201,7 +215,7 @@ bool CAnim::Load()
            TakeRecords(*stream, trackCount, kAnimTrackBytes, tracks) &&
            ReadKeyArray(*stream, positionKeyCount, positionKeys) &&
            ReadKeyArray(*stream, rotationKeyCount, rotationKeys) && ReadKeyArray(*stream, scaleKeyCount, scaleKeys) &&
-           CheckTracks();
+           stream->Tell() == stream->Size() && CheckTracks();
 }
 
 bool CAnim::CheckTracks() const

@@ -52,8 +52,11 @@ const SAnimTransitionDef* SAnimStateDef::FindOutTransition(const char* stateName
 {
     if (!stateName)
         return nullptr;
+    // Cut like the stored names, as FindState does.
+    char key[64];
+    CopyAnimName(key, stateName);
     for (const SAnimTransitionDef& transition : outTransitions)
-        if (std::strncmp(transition.name, stateName, sizeof transition.name) == 0)
+        if (std::strcmp(transition.name, key) == 0)
             return &transition;
     return nullptr;
 }

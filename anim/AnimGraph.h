@@ -48,7 +48,7 @@ struct SAnimStateDef {
     bool allowLoop = false;
     char automaticTransition[64] = {}; // empty: none
 
-    // The first out transition to the named state (over 64 characters), or null.
+    // The first out transition to the named state (names cut to 63 characters like FindState), or null.
     const SAnimTransitionDef* FindOutTransition(const char* stateName) const;
 };
 

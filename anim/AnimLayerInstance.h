@@ -57,6 +57,12 @@ public:
     float GetWeight() const { return weight; }
     const std::vector<SAnimLayerNode>& GetNodes() const { return nodes; }
     const std::vector<SBoneWeight>& GetBoneMask() const { return boneMask; }
+    // The share of one mask entry (1 at setup); an entry out of range is ignored.
+    void SetBoneWeight(std::size_t entry, float boneWeight)
+    {
+        if (entry < boneMask.size())
+            boneMask[entry].weight = boneWeight;
+    }
 
 private:
     void RemoveAllNodes();

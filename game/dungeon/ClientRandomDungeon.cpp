@@ -8,6 +8,7 @@
 #include "core/math/Random.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/resources/Model.h"
+#include "engine/scene/models/AggregatedShadowModel.h"
 #include "engine/scene/models/EngineModelWrapper.h"
 #include "engine/scene/nodes/Camera.h"
 #include "game/dungeon/RandomDungeonModelSet.h"
@@ -118,6 +119,7 @@ CClientRandomDungeon::CClientRandomDungeon(CPhysicWorld* physicWorld, CArchetype
 CClientRandomDungeon::~CClientRandomDungeon()
 {
     // Instances before the models they were made from, bodies before the world goes.
+    Engine::ReleaseShadowBlocks(shadowBlocks);
     placed.clear();
     bodies.Destroy();
     ReleaseModels();
@@ -142,6 +144,7 @@ void CClientRandomDungeon::ReleaseModels()
 void CClientRandomDungeon::OnLayoutCleared()
 {
     // Nothing made for the old layout outlives it, even when the new one fails.
+    Engine::ReleaseShadowBlocks(shadowBlocks);
     placed.clear();
     bodies.Destroy();
     built = false;
@@ -187,28 +190,37 @@ bool CClientRandomDungeon::Build()
 {
     if (!generated)
         return false;
+    Engine::ReleaseShadowBlocks(shadowBlocks);
     placed.clear();
     built = false;
     if (!bodies.Create(physics, layout, COLLISION_GROUP_STATIC_WALL))
         return false;
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
     Engine::CModelManager* models = rasterizer ? rasterizer->GetModelManager() : nullptr;
+    bool merged = true;
     if (models && !loadedModels.empty()) {
+        // Static level pieces: their shadows merge by blocks of cells.
+        constexpr std::uint32_t kLevelModelNodeFlags = 10;
+        std::vector<Engine::SShadowBlockModel> casters;
+        casters.reserve(picks.size());
         CQuaternion rotation;
         for (const SDungeonModelPick& pick : picks) {
             if (!std::binary_search(loadedModels.begin(), loadedModels.end(), pick.model))
                 continue;
-            Engine::CEngineModelWrapper* wrapper = models->CreateModelWrapper(pick.model, 0);
+            Engine::CEngineModelWrapper* wrapper = models->CreateModelWrapper(pick.model, kLevelModelNodeFlags);
             if (!wrapper)
                 continue;
             wrapper->SetPositionImmediate(DungeonModelPickPosition(pick));
             wrapper->SetRotationImmediate(rotation.FromAxisAngle(CVector3(0.0f, 1.0f, 0.0f), DungeonModelPickYaw(pick)));
+            wrapper->SetAggregatable(true);
             wrapper->RefreshNode();
             placed.emplace_back(wrapper);
+            casters.push_back({pick.cell.x, pick.cell.y, wrapper});
         }
+        merged = Engine::BuildShadowBlocks(rasterizer, layout.width, layout.height, casters, shadowBlocks);
     }
     built = true;
-    return true;
+    return merged;
 }
 
 void CClientRandomDungeon::Update(float)

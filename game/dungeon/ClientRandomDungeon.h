@@ -25,6 +25,7 @@ class IResourceManager;
 class CRandomDungeonModelSet;
 
 namespace Engine {
+class CAggregatedShadowModel;
 class CEngineModelWrapper;
 }
 
@@ -64,8 +65,9 @@ public:
     ~CClientRandomDungeon() override;
 
     // On the main thread after a successful Generate: the static bodies, then
-    // the models as scene instances. False, with nothing made, before a
-    // generation or when the bodies cannot be made.
+    // the models as static scene instances whose shadows merge by blocks of
+    // cells. False, with nothing made, before a generation or when the bodies
+    // cannot be made; false too when a block's merged shadow cannot be built.
     bool Build();
     bool IsBuilt() const { return built; }
 
@@ -128,6 +130,8 @@ private:
     std::vector<std::int32_t> loadedModels;
     IResourceManager* modelResources = nullptr; // where loadedModels are held
     std::vector<std::unique_ptr<Engine::CEngineModelWrapper>> placed;
+    // The placed models' shadows merged by blocks of cells; one reference each.
+    std::vector<Engine::CAggregatedShadowModel*> shadowBlocks;
     // One bit per cell, sized with the grid it was made for.
     std::vector<bool> explored;
     std::int32_t fogWidth = 0;

@@ -157,6 +157,17 @@ TEST_F(AnimClip, BrokenFilesDoNotLoad)
         {"a frame count below the keys", [](Bytes& f) { PutU32(f, kBody, 15); }, false},
         {"a body cut short", [](Bytes& f) { PutU32(f, 12, ReadLittleEndian32(f.data() + 12) - 1); }, false},
         {"an unknown kind version", [](Bytes& f) { PutU32(f, 8, 2); }, false},
+        {"bytes after the scale keys",
+         [](Bytes& f) {
+             f.insert(f.end(), 4, 0);
+             PutU32(f, 12, ReadLittleEndian32(f.data() + 12) + 4);
+         },
+         false},
+        // Half floats: 0x7E00 is not a number, 0x7C00 infinity, 0x7BFF the largest finite.
+        {"a position key not a number", [](Bytes& f) { PutU16(f, KeyAt(f, 0, 1) + 2, 0x7E00); }, false},
+        {"a rotation key not a number", [](Bytes& f) { PutU16(f, KeyAt(f, 1, 0) + 4, 0xFE01); }, false},
+        {"a scale key infinite", [](Bytes& f) { PutU16(f, KeyAt(f, 2, 0) + 6, 0x7C00); }, false},
+        {"a key of the largest finite value", [](Bytes& f) { PutU16(f, KeyAt(f, 0, 3) + 6, 0x7BFF); }, true},
         // A channel count of 0 is not checked against its first key.
         {"an empty channel anywhere", [](Bytes& f) { PutU32(f, TrackAt(1) + 8, 0x7FFFFFFFu); }, true},
     };

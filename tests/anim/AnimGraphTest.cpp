@@ -144,6 +144,22 @@ TEST_F(AnimGraphs, RepeatedNamesFailWithinTheirScope)
     EXPECT_EQ(std::string(graph->GetLayer(0)->name), cut63);
     EXPECT_EQ(std::string(graph->GetState(0, 0)->name), cut63);
     EXPECT_EQ(graph->FindState(0, (cut63 + "Other").c_str()), graph->GetState(0, 0)) << "looked up as cut";
+
+    // An out transition to a long name is found under the same cut, and so is its state.
+    const Anim::CAnimGraph* withTransition = Loaded(
+        "LongTransition",
+        Graph(Layer("A", State("Idle", "*OUT_TRANSITIONS { { *NAME \"" + cut63 + "Run\" *TRANSITION_TIME 0.5 } }") +
+                             State(cut63 + "Run"))));
+    ASSERT_NE(withTransition, nullptr);
+    const Anim::SAnimStateDef* idle = withTransition->FindState(0, "Idle");
+    ASSERT_NE(idle, nullptr);
+    for (const std::string& asked : {cut63, cut63 + "R", cut63 + "Run", cut63 + "Walk"}) {
+        EXPECT_NE(withTransition->FindState(0, asked.c_str()), nullptr) << asked.size();
+        const Anim::SAnimTransitionDef* transition = idle->FindOutTransition(asked.c_str());
+        ASSERT_NE(transition, nullptr) << asked.size();
+        EXPECT_FLOAT_EQ(transition->time, 0.5f);
+    }
+    EXPECT_EQ(idle->FindOutTransition(std::string(62, 'x').c_str()), nullptr);
 }
 
 TEST_F(AnimGraphs, DefaultsAndTransitionKeys)

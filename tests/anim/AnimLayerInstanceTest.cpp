@@ -226,3 +226,38 @@ TEST(AnimLayers, BlendLaysEntriesOverThePoseInOrder)
         layer.Blend(pose, 2);
     }
 }
+
+TEST(AnimLayers, MaskWeightsScaleTheirBones)
+{
+    // The mask of bone 1 is 1, 3, 6; their shares become 0.5, 0.25 and 1. The
+    // node gets the layer weight times the first share and scales each bone by
+    // its own; an empty slot scales each bone by its own share alone.
+    struct SCase {
+        const char* name;
+        bool emptySlot;
+        float x1, x3, x6;
+    };
+    const SCase cases[] = {
+        // Toward 1 from 4 by 0.5 x 0.5, 0.5 x 0.25 and 0.5 x 1.
+        {"node", false, 3.25f, 3.625f, 2.5f},
+        // Toward 0 from 4 by 0.5, 0.25 and 1.
+        {"empty slot", true, 2.0f, 3.0f, 0.0f},
+    };
+    for (const SCase& c : cases) {
+        Anim::CAnimLayerInstance layer;
+        ASSERT_TRUE(layer.Setup(&kSkeleton, 1, 1.0f));
+        ASSERT_EQ(Mask(layer), (std::vector<std::int32_t>{1, 3, 6}));
+        layer.SetBoneWeight(0, 0.5f);
+        layer.SetBoneWeight(1, 0.25f);
+        layer.SetBoneWeight(3, 0.0f);
+        layer.SetNode(c.emptySlot ? nullptr : new CMarkNode(1.0f));
+        std::vector<CTransform> pose(7);
+        for (CTransform& bone : pose)
+            bone.position = {4.0f, 0.0f, 0.0f};
+        layer.Blend(pose, 7);
+        EXPECT_FLOAT_EQ(pose[1].position.x, c.x1) << c.name;
+        EXPECT_FLOAT_EQ(pose[3].position.x, c.x3) << c.name;
+        EXPECT_FLOAT_EQ(pose[6].position.x, c.x6) << c.name;
+        EXPECT_FLOAT_EQ(pose[0].position.x, 4.0f) << c.name << ": outside the mask";
+    }
+}

@@ -232,6 +232,13 @@ TEST_F(AnimNodes, PlayModesStartAndEndAsTheyShould)
     once->Advance(Seconds(-5.0f));
     EXPECT_EQ(once->GetTime(), 30.0f);
     EXPECT_EQ(once->GetPreviousTime(), 30.0f);
+    // Half a frame past the last one already ends it, not the frame after.
+    auto half = Instance(Anim::ANIM_PLAY_ONE_TIME);
+    half->Advance(Seconds(29.5f / 30.0f));
+    EXPECT_EQ(half->IsFinished(), 0);
+    half->Advance(Seconds(1.0f / 30.0f));
+    EXPECT_EQ(half->IsFinished(), 1);
+    EXPECT_EQ(half->GetTime(), 30.0f);
 
     // ONE_TIME_REVERSE ends below 0.
     auto back = Instance(Anim::ANIM_PLAY_ONE_TIME_REVERSE);

@@ -263,6 +263,9 @@ TEST_F(BlendNodes, MultiBlendValueFollowsTheProviderAtItsRate)
         EXPECT_NEAR(multi.GetBlend(), blend, 1e-5f);
         if (std::fabs(blend - 0.6f) < 1e-4f) {
             EXPECT_NEAR(BlendedX(*node), Folded({{1.0f, 0.4f}, {2.0f, 0.6f}}), 1e-4f);
+            // At outer weight 0.5 both children take half: 0 + (1 - 0) x 0.2 = 0.2, then
+            // 0.2 + (2 - 0.2) x 0.3 = 0.74.
+            EXPECT_NEAR(BlendedX(*node, 0.5f), 0.74f, 1e-4f);
         }
     }
     EXPECT_NEAR(BlendedX(*node), 2.0f, 1e-5f) << "only the last child";

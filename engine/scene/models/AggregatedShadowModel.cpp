@@ -15,6 +15,7 @@
 #include "engine/scene/models/ModelInstance.h"
 
 #include <cstring>
+#include <new>
 
 namespace Engine {
 
@@ -224,6 +225,56 @@ void CAggregatedShadowModel::DrawPart(std::uint32_t, std::uint32_t)
         rasterizer->DrawIndexed(oneSidedCount, twoSidedCount);
         rasterizer->SetCullMode(cull);
     }
+}
+
+bool BuildShadowBlocks(CRasterizer* rasterizer, std::int32_t columns, std::int32_t rows,
+                       std::span<const SShadowBlockModel> models, std::vector<CAggregatedShadowModel*>& out)
+{
+    constexpr std::int32_t kBlockCells = 4;
+    constexpr std::uint32_t kBlockNodeFlags = 10;
+    if (columns <= 0 || rows <= 0)
+        return true;
+    const std::int64_t blocksPerRow = (std::int64_t{columns} + kBlockCells - 1) / kBlockCells;
+    const std::int64_t blockRows = (std::int64_t{rows} + kBlockCells - 1) / kBlockCells;
+    // Blocks are made as they are first reached, so only those with a model exist.
+    std::vector<CAggregatedShadowModel*> byIndex;
+    std::vector<CAggregatedShadowModel*> made;
+    for (const SShadowBlockModel& entry : models) {
+        if (!entry.wrapper || entry.column < 0 || entry.row < 0 || entry.column >= columns || entry.row >= rows)
+            continue;
+        const std::size_t index =
+            static_cast<std::size_t>((entry.row / kBlockCells) * blocksPerRow + entry.column / kBlockCells);
+        if (byIndex.empty())
+            byIndex.assign(static_cast<std::size_t>(blocksPerRow * blockRows), nullptr);
+        CAggregatedShadowModel*& block = byIndex[index];
+        if (!block) {
+            block = new (std::nothrow) CAggregatedShadowModel(rasterizer, kBlockNodeFlags);
+            if (!block)
+                continue;
+            block->Reset();
+            made.push_back(block);
+        }
+        if (block->AddModel(entry.wrapper))
+            entry.wrapper->SetCastShadows(false);
+    }
+    bool built = true;
+    for (CAggregatedShadowModel* block : made) {
+        if (!block->Build())
+            built = false;
+        block->Update(0.0f);
+        block->AddToQuadTree();
+        out.push_back(block);
+    }
+    return built;
+}
+
+void ReleaseShadowBlocks(std::vector<CAggregatedShadowModel*>& blocks)
+{
+    for (CAggregatedShadowModel* block : blocks) {
+        block->RemoveFromQuadTree();
+        block->Release();
+    }
+    blocks.clear();
 }
 
 } // namespace Engine

@@ -10,6 +10,7 @@
 #include "engine/scene/nodes/DrawableEngineNode.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Engine {
@@ -103,5 +104,22 @@ private:
     bool needsLongIndices = false;
     CRenderable renderable{*this};
 };
+
+// A level's static model standing on a cell of a grid of columns x rows.
+struct SShadowBlockModel {
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    CEngineModelWrapper* wrapper = nullptr;
+};
+
+// Merges the models by blocks of 4 x 4 cells: a block's model is made (node
+// flags 10) when its first model is offered, in the given order; a model the
+// block takes stops casting its own shadow. Every block is then built and put
+// in the quad tree, and appended to out with one reference. A model off the
+// grid is left alone. False when a block fails to build (the rest still are).
+bool BuildShadowBlocks(CRasterizer* rasterizer, std::int32_t columns, std::int32_t rows,
+                       std::span<const SShadowBlockModel> models, std::vector<CAggregatedShadowModel*>& out);
+// Takes each block out of the quad tree and drops its reference; empties the list.
+void ReleaseShadowBlocks(std::vector<CAggregatedShadowModel*>& blocks);
 
 } // namespace Engine

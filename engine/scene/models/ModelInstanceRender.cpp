@@ -74,7 +74,9 @@ void CModelInstance::RequestSkinning(SMeshInstanceData& record, std::int32_t qua
         quality = std::max(quality, record.FullSkinning.load());
     record.FullSkinning.store(quality);
     record.RequestFrame = f;
-    if (record.Job && !record.Job->IsPending()) {
+    // Once the frame is skinned a further run would only find it done: the
+    // colour pass and every shadow view of the frame share one job.
+    if (record.Job && !record.Job->IsPending() && record.SkinnedFrame.load() != f) {
         record.Job->Setup(record.Mesh->GetVertexBuffer(), record.Mesh->GetSkinRanges(), skinMatrices, &record,
                           manager ? manager->GetCurrentSlot() : 1, manager ? manager->GetPreviousSlot() : 0, f);
         if (manager)

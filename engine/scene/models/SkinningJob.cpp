@@ -78,6 +78,7 @@ void CSkinningJob::Setup(CVertexBuffer* source, const SMeshSkinRange* ranges, co
     request.slot = slot;
     request.previousSlot = previousSlot;
     request.frame = frame;
+    ++setups;
 }
 
 void CSkinningJob::Execute() { SkinMeshRecord(rasterizer, request, true); }

@@ -47,10 +47,13 @@ public:
     std::int32_t GetFrame() const { return request.frame; }
     std::int32_t GetSlot() const { return request.slot; }
     std::int32_t GetPreviousSlot() const { return request.previousSlot; }
+    // How many runs were set up, each one queued once.
+    std::uint32_t GetSetupCount() const { return setups; }
 
 private:
     CRasterizer* rasterizer;
     SSkinRequest request;
+    std::uint32_t setups = 0;
 };
 
 // The skinning worker's context: the worker makes no device call, so it holds

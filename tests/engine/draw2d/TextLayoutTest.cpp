@@ -73,6 +73,16 @@ TEST(TextTags, MatchingNeedsBothDelimitersAndANameInsideTheText)
     EXPECT_EQ(tags.at(14), (STextTagSpan{3, 2, 2}));
     // A text that ends inside a tag holds none there.
     EXPECT_TRUE(Parse(u"ab<%KEY%").empty());
+    // A tag is usable only when it ends within the drawn length: "<%KEY%>" at
+    // 1 takes 7 characters and ends at 8.
+    const CTextTagSpanMap one = Parse(u"x<%KEY%>y");
+    struct SUse {
+        std::int32_t index, length;
+        bool usable;
+    };
+    for (const SUse& u : {SUse{1, 9, true}, SUse{1, 8, true}, SUse{1, 7, false}, SUse{1, 0, false}, SUse{0, 9, false}})
+        EXPECT_EQ(FindUsableTag(one, u.index, u.length) != nullptr, u.usable) << u.index << " within " << u.length;
+    EXPECT_EQ(FindUsableTag(one, 1, 8), &one.at(1));
     // The map is not cleared first.
     ParseTextTags(u"<%GEM%>", tags);
     EXPECT_EQ(tags.size(), 3u);
@@ -260,6 +270,7 @@ TEST_F(TextLayoutTest, TagsThatDoNotEndInsideTheTextAreIgnored)
     const SCase cases[] = {
         {"ends after the closing's first character", u"ab<%KEY%", -1, Parse(u"ab<%KEY%"), 8, 0, 0},
         {"cut inside the tag by the drawn length", full, 4, Parse(full), 4, 0, 6 + 3 + 11 + 11},
+        {"cut one character before the tag ends", full, 7, Parse(full), 7, 0, 0},
         {"cut just after the tag", full, 8, Parse(full), 2, 1, 6 + 8 + 3 + 3},
         {"a span longer than the text", full, -1, outsized, 9, 0, 0},
         {"a negative name length", u"<%KEY%>", -1, negative, 7, 0, 0},

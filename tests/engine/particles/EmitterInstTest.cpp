@@ -132,6 +132,21 @@ TEST_F(EmitterInsts, RateModeCarriesFractionsWhateverTheFrameRate)
     }
 }
 
+TEST_F(EmitterInsts, RateModeKeepsTheFractionPastEachWholeParticle)
+{
+    // 12 a second in steps of 1/16 s: 0.75 a step, so the accumulator runs
+    // 0.75, 1.5 -> 0.5, 1.25 -> 0.25, 1.0 -> 0 and three are born every four steps.
+    auto definition = Particles("*EMIT_RATE 12 *MAX_PARTICLES 100 *INITIALIZERS { { *NAME RANDOM *PARAMS { *LIFE 100 } } }");
+    auto emitter = Make(definition.get());
+    const std::uint32_t emitted[] = {0, 1, 2, 3, 3, 4, 5, 6};
+    const float left[] = {0.75f, 0.5f, 0.25f, 0.0f, 0.75f, 0.5f, 0.25f, 0.0f};
+    for (std::size_t i = 0; i < std::size(emitted); ++i) {
+        emitter->Update(0.0625f, CTransform());
+        EXPECT_EQ(Emitted(*emitter.get()), emitted[i]) << "step " << i;
+        EXPECT_EQ(emitter->GetAccumulator(), left[i]) << "step " << i;
+    }
+}
+
 TEST_F(EmitterInsts, ChanceModeEmitsOneWithTheThresholdAsPercent)
 {
     struct SCase {
@@ -231,6 +246,28 @@ TEST_F(EmitterInsts, ParticlesAreFreedAtTheFirstStepThatBeginsPastTheirLife)
     emitter->Update(0.1f, CTransform());
     EXPECT_EQ(Emitted(*emitter.get()), 2u);
     EXPECT_EQ(First(*emitter.get())->id, 1u);
+}
+
+TEST_F(EmitterInsts, AParticleWhoseAgeEqualsItsLifeLivesOneMoreStep)
+{
+    // Steps of 1/16 s add up exactly. Born at the second (0.625 a step), with
+    // the step as its age: after 17 the age is exactly the life of 1.
+    auto definition = Particles("*EMIT_RATE 10 *MAX_PARTICLES 1");
+    auto emitter = Make(definition.get());
+    for (int i = 0; i < 17; ++i)
+        emitter->Update(0.0625f, CTransform());
+    ASSERT_EQ(emitter->GetParticleCount(), 1u);
+    ASSERT_EQ(First(*emitter.get())->life, 1.0f);
+    ASSERT_EQ(First(*emitter.get())->age, 1.0f);
+    // Not past its life at the start of this step: kept and aged.
+    emitter->Update(0.0625f, CTransform());
+    EXPECT_EQ(Emitted(*emitter.get()), 1u);
+    EXPECT_EQ(First(*emitter.get())->id, 0u);
+    EXPECT_EQ(First(*emitter.get())->age, 1.0625f);
+    // Past it now: freed (the accumulator holds no whole particle this step).
+    emitter->Update(0.0625f, CTransform());
+    EXPECT_EQ(emitter->GetParticleCount(), 0u);
+    EXPECT_EQ(Emitted(*emitter.get()), 1u);
 }
 
 TEST_F(EmitterInsts, DelayAndLifeBoundEmissionThenTheOnDeathEmitterStarts)

@@ -315,3 +315,60 @@ TEST_F(AggregatedShadowModel, ACasterDrawsTwoRangesWithCullingOffForTheTwoSidedO
     EXPECT_EQ(rasterizer->GetCullMode(), 2u);
     casters.clear();
 }
+
+TEST_F(AggregatedShadowModel, ALevelMergesByBlocksOfFourByFourCells)
+{
+    WritePackOf({{"Models/Crate.mdl", Compile(kCrate)}, {"Models/Figure.mdl", Compile(kFigure)}});
+    // A grid of 9 x 5 cells: blocks of 3 x 2, index = (row / 4) x 3 + column / 4.
+    struct SPlaced {
+        const char* path;
+        std::int32_t column, row;
+        bool aggregatable;
+        bool taken;
+    };
+    const SPlaced placed[] = {
+        {"Models/Crate.mdl", 0, 0, true, true},   // block 0
+        {"Models/Crate.mdl", 4, 0, true, true},   // block 1
+        {"Models/Figure.mdl", 1, 1, true, false}, // block 0, skinned
+        {"Models/Crate.mdl", 5, 1, false, false}, // block 1, not aggregatable
+        {"Models/Crate.mdl", 3, 3, true, true},   // block 0
+        {"Models/Figure.mdl", 0, 4, true, false}, // block 3, which takes nothing
+        {"Models/Crate.mdl", 8, 4, true, true},   // block 5
+        {"Models/Crate.mdl", 9, 0, true, false},  // off the grid
+    };
+    // Placed as a level places its pieces: node flags 10, put at once, in the quad tree.
+    std::vector<SShadowBlockModel> models;
+    for (const SPlaced& p : placed) {
+        CEngineModelWrapper* wrapper = this->models->CreateModelWrapperByName(p.path, 10);
+        ASSERT_NE(wrapper, nullptr);
+        wrappers.emplace_back(wrapper);
+        wrapper->SetPositionImmediate({2.0f * static_cast<float>(p.column), 0.0f, 2.0f * static_cast<float>(p.row)});
+        wrapper->SetAggregatable(p.aggregatable);
+        wrapper->RefreshNode();
+        models.push_back({p.column, p.row, wrapper});
+    }
+    std::vector<CAggregatedShadowModel*> blocks;
+    ASSERT_TRUE(BuildShadowBlocks(rasterizer, 9, 5, models, blocks));
+    // In the order their first model was offered: blocks 0, 1, 3 and 5.
+    ASSERT_EQ(blocks.size(), 4u);
+    const std::size_t counts[] = {2, 1, 0, 1};
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i]->GetModelCount(), counts[i]) << i;
+        EXPECT_EQ(blocks[i]->IsActive(), counts[i] > 0) << i;
+        EXPECT_EQ(blocks[i]->GetVertexBuffer() != nullptr, counts[i] > 0) << i;
+        EXPECT_TRUE(blocks[i]->AcceptsLightMask(1));
+    }
+    // Block 0 spans the crates at (0, 0) and (6, 6) in the world.
+    EXPECT_NEAR(blocks[0]->GetMergedBox().min.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(blocks[0]->GetMergedBox().max.z, 6.5f, 1e-4f);
+    // A model a block took casts no shadow of its own; the others still do.
+    for (std::size_t i = 0; i < std::size(placed); ++i)
+        EXPECT_EQ(models[i].wrapper->GetNode()->AcceptsLightMask(1), !placed[i].taken) << i;
+    ReleaseShadowBlocks(blocks);
+    EXPECT_TRUE(blocks.empty());
+
+    // No grid, or nothing on it: no block.
+    EXPECT_TRUE(BuildShadowBlocks(rasterizer, 0, 5, models, blocks));
+    EXPECT_TRUE(BuildShadowBlocks(rasterizer, 9, 5, {}, blocks));
+    EXPECT_TRUE(blocks.empty());
+}

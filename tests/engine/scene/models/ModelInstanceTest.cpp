@@ -4,6 +4,7 @@
 #include "engine/resources/Mesh.h"
 #include "engine/scene/models/EngineModelWrapper.h"
 #include "tests/engine/scene/SceneTestUtil.h"
+#include "tests/engine/scene/models/SwingLayers.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,13 @@ TEST_F(ModelInstanceState, TheMotionHistoryKeepsLastFramesMatricesUntilAReset)
     SceneTest::ExpectNear(head.World.position, {1, 2, 10});
     SceneTest::ExpectNear(head.PrevWorldMatrix.GetTranslation(), {0, 2, 10});
 
+    // Each frame without a reset keeps the one before it.
+    instance->MoveTo({4, 0, 10});
+    instance->Update(0.1f);
+    instance->GetAttachTransform(2);
+    SceneTest::ExpectNear(head.World.position, {4, 2, 10});
+    SceneTest::ExpectNear(head.PrevWorldMatrix.GetTranslation(), {1, 2, 10});
+
     instance->MoveTo({2, 0, 10});
     instance->ResetPreviousTransform();
     instance->Update(0.1f);
@@ -299,5 +307,59 @@ TEST_F(ModelInstanceLayers, LayersAreAddedByBoneRemovedByIndexAndCleared)
     EXPECT_FALSE(instance->SetAnimLayerNode(3, nullptr));
     instance->ClearLayers();
     EXPECT_EQ(instance->GetAnimLayerCount(), 0u);
+    instance->Release();
+}
+
+namespace {
+
+// Layers that turn the spine (bone 1) half a turn about Z and leave the rest.
+SAnimLayerOps HalfTurnOps()
+{
+    SAnimLayerOps ops = SwingOps();
+    ops.blend = [](const Anim::CAnimLayerInstance*, CTransform* pose, std::uint32_t count) {
+        if (count > 1)
+            pose[1].rotation = {0.0f, 0.0f, 1.0f, 0.0f};
+    };
+    return ops;
+}
+
+} // namespace
+
+class ModelInstancePose : public ModelInstanceFixture {
+protected:
+    void SetUp() override
+    {
+        ModelInstanceFixture::SetUp();
+        SetAnimLayerOps(HalfTurnOps());
+    }
+    void TearDown() override
+    {
+        ModelInstanceFixture::TearDown();
+        SetAnimLayerOps(SAnimLayerOps{});
+    }
+};
+
+TEST_F(ModelInstancePose, ThePoseTurnsABoneAboutItsRestPlaceAndTheSkinUndoesTheBind)
+{
+    // Rest places in the model: hips (0, 1, 0), spine (0, 1.5, 0), head (0, 2, 0).
+    CModelInstance* instance = Make(kFigure);
+    ASSERT_NE(instance, nullptr);
+    instance->SetPosition({3, 0, 10});
+    ASSERT_EQ(instance->AddAnimLayerAtBone(-1, 1.0f), 0);
+    instance->Update(0.1f);
+    // The spine turns where it rests (rest offset, then the pose), so it stays
+    // at 1.5 and carries the head half a metre below it.
+    SceneTest::ExpectNear(instance->GetAttachTransform(1).position, {3, 1.5f, 10});
+    SceneTest::ExpectNear(instance->GetAttachTransform(2).position, {3, 1.0f, 10});
+    SceneTest::ExpectNear(instance->GetAttachTransform(0).position, {3, 1, 10});
+    // Skin matrices take bind-pose model points to posed model points: the
+    // spine's turns about (0, 1.5, 0), the head's rest point follows the spine.
+    const CMatrix44* skin = instance->GetSkinMatrices();
+    SceneTest::ExpectNear(skin[1].TransformPoint({0, 1.5f, 0}), {0, 1.5f, 0});
+    SceneTest::ExpectNear(skin[1].TransformPoint({0, 2.5f, 0}), {0, 0.5f, 0});
+    SceneTest::ExpectNear(skin[1].TransformPoint({1, 1.5f, 0}), {-1, 1.5f, 0});
+    SceneTest::ExpectNear(skin[2].TransformPoint({0, 2, 0}), {0, 1, 0});
+    SceneTest::ExpectNear(skin[2].TransformPoint({0, 3, 0}), {0, 0, 0});
+    SceneTest::ExpectNear(skin[0].TransformPoint({5, 6, 7}), {5, 6, 7});
     instance->Release();
 }

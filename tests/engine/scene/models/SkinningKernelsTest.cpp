@@ -124,6 +124,34 @@ TEST(SkinningKernels, DirectionsTurnWithoutTranslationAndEveryFourthComponentIsZ
     }
 }
 
+TEST(SkinningKernels, EachDirectionIsReadFromItsOwnField)
+{
+    // Bone 0 scales by (2, 3, 4) and moves by (10, 20, 30); bone 1 is the identity.
+    std::vector<CMatrix44> bones(2);
+    bones[0].m[0] = 2.0f;
+    bones[0].m[5] = 3.0f;
+    bones[0].m[10] = 4.0f;
+    bones[0].m[3] = 10.0f;
+    bones[0].m[7] = 20.0f;
+    bones[0].m[11] = 30.0f;
+    const SVertex v{{1, 1, 1}, {0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // Position, normal, tangent, binormal; bone 0 alone, then half of each
+    // (scale (1.5, 2, 2.5), move (5, 10, 15)); the third and fourth weigh 0.
+    const float alone[16] = {12, 23, 34, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0};
+    const float halves[16] = {6.5f, 12, 17.5f, 0, 1.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2.5f, 0};
+    for (std::uint32_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        for (SkinKernel kernel : {GetPortableSkinKernel(k), GetSse3SkinKernel(k)}) {
+            if (!kernel)
+                continue;
+            const std::vector<float> out = RunKernel(kernel, Pack({v}), bones.data());
+            const float* expected = k == 1 ? alone : halves;
+            for (int i = 0; i < 16; ++i)
+                EXPECT_FLOAT_EQ(out[i], expected[i]) << "value " << i;
+        }
+    }
+}
+
 TEST(SkinningKernels, Sse3KernelsEqualThePortableOnes)
 {
     if (!GetSse3SkinKernel(1))

@@ -118,6 +118,7 @@ TEST_F(SkinningJobs, SkinOncePerFrameIntoTheSlotOfTheRequestWithoutDeviceCalls)
         const std::int32_t slot = models->GetCurrentSlot();
         const std::int32_t previousSlot = models->GetPreviousSlot();
         const std::size_t created = Recording().Count("CreateBuffer");
+        const std::uint32_t setups = record.Job->GetSetupCount();
         // Two requests of one frame: the colour pass, then a shadow pass.
         figure->MarkVisible();
         figure->SubmitShadowCaster();
@@ -135,6 +136,7 @@ TEST_F(SkinningJobs, SkinOncePerFrameIntoTheSlotOfTheRequestWithoutDeviceCalls)
         figure->SubmitShadowCaster();
         figure->WaitForSkinning();
         EXPECT_EQ(record.PrevSkinnedFrame.load(), lastFrame);
+        EXPECT_EQ(record.Job->GetSetupCount(), setups + 1) << "one job queued a frame";
 
         // The draw uploads; with velocity, stream 2 is last frame's slot once there is one.
         figure->PrepareMesh(0, CMatrix44(), true, false);
