@@ -33,13 +33,16 @@ void CrashTestOverflowRoutine(void*)
     CrashTestOverflowTheStack(0);
 }
 
-// Both threads fault at once, after meeting here.
+// Both threads fault at once, after meeting here. Kept out of line and its
+// frame kept under the call: an optimised build would otherwise jump to
+// raise as a tail call, and the backtrace would not name this function.
 __attribute__((noinline)) void CrashTestFaultTogether(void*)
 {
     crashTestArrived.fetch_add(1);
     while (crashTestArrived.load() < 2) {
     }
     std::raise(SIGSEGV);
+    asm volatile("" ::: "memory");
 }
 
 namespace {
