@@ -36,7 +36,12 @@ void CrashTestOverflowRoutine(void*)
 // Both threads fault at once, after meeting here. Kept out of line and its
 // frame kept under the call: an optimised build would otherwise jump to
 // raise as a tail call, and the backtrace would not name this function.
-__attribute__((noinline)) void CrashTestFaultTogether(void*)
+#if defined(__clang__)
+#define CRASH_TEST_OUT_OF_LINE __attribute__((noinline))
+#else
+#define CRASH_TEST_OUT_OF_LINE __attribute__((noinline, noipa))
+#endif
+CRASH_TEST_OUT_OF_LINE void CrashTestFaultTogether(void*)
 {
     crashTestArrived.fetch_add(1);
     while (crashTestArrived.load() < 2) {
