@@ -111,6 +111,11 @@ std::uint32_t TexelIndex(float coordinate, std::uint32_t size)
     return std::min(static_cast<std::uint32_t>(scaled), size - 1);
 }
 
+std::uint32_t AmbientCubeSeed(const char* name)
+{
+    return name ? Crc32(name, std::strlen(name), kCrc32Start) : 0u;
+}
+
 } // namespace
 
 bool BuildAmbientCubeFaces(const void* const faces[kCubeFaceCount], std::uint32_t size,
@@ -754,7 +759,10 @@ bool CTextureCube::Load(const char* name)
             const std::uint64_t faceBytes = std::uint64_t(width) * height * (infos[0].bitsPerPixel / 8);
             if ((param & kCubeAmbient) && (format == 6 || format == 11)) {
                 std::uint32_t ambient[kCubeFaceCount][kAmbientCubeSize * kAmbientCubeSize];
-                ok = BuildAmbientCubeFaces(faces, width, ambient, GetGlobalRandom());
+                // Its own generator, seeded from the name: the same sky gives the same
+                // ambient light whatever drew numbers before it.
+                CRandom random(AmbientCubeSeed(name));
+                ok = BuildAmbientCubeFaces(faces, width, ambient, random);
                 width = height = kAmbientCubeSize;
                 usage = 0;
                 minFilter = kFilterAnisotropic;

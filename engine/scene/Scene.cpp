@@ -260,6 +260,10 @@ void CScene::Clear()
     delete camera;
     camera = nullptr;
     loaded = false;
+    // What animates starts again as in a new scene: the clock of the
+    // flickering lights, and the sway off until the owner turns it on.
+    totalTime = 0.0f;
+    sway = false;
 }
 
 bool CScene::Activate()

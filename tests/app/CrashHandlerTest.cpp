@@ -35,13 +35,21 @@ void CrashTestOverflowRoutine(void*)
     CrashTestOverflowTheStack(0);
 }
 
-// Both threads fault at once, after meeting here.
-__attribute__((noinline)) void CrashTestFaultTogether(void*)
+// Both threads fault at once, after meeting here. Kept out of line and its
+// frame kept under the call: an optimised build would otherwise jump to
+// raise as a tail call, and the backtrace would not name this function.
+#if defined(__clang__)
+#define CRASH_TEST_OUT_OF_LINE __attribute__((noinline))
+#else
+#define CRASH_TEST_OUT_OF_LINE __attribute__((noinline, noipa))
+#endif
+CRASH_TEST_OUT_OF_LINE void CrashTestFaultTogether(void*)
 {
     crashTestArrived.fetch_add(1);
     while (crashTestArrived.load() < 2) {
     }
     std::raise(SIGSEGV);
+    asm volatile("" ::: "memory");
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "audio/SoundFX.h"
 #include "core/math/Random.h"
 #include "tests/core/defs/DefTestUtil.h"
+#include "tests/support/GlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ protected:
         ASSERT_NE(one, nullptr);
         GetGlobalRandom().SetSeed(1234);
     }
+    // Seeded above, once the bank is bound; back as it was after the test.
+    TestSupport::CGlobalRandomSeed globalRandom{0};
     void TearDown() override
     {
         if (one)

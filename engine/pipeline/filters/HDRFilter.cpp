@@ -60,7 +60,7 @@ void ComputeLuminanceTaps(float size, float out[16 * 4])
         }
 }
 
-CHDRFilter::CHDRFilter(CRasterizer* rasterizer) : CFilter(rasterizer) { timer.Reset(); }
+CHDRFilter::CHDRFilter(CRasterizer* rasterizer) : CFilter(rasterizer) {}
 
 CHDRFilter::~CHDRFilter() { ReleaseAll(); }
 
@@ -183,8 +183,7 @@ void CHDRFilter::Apply(std::int32_t source, CFrameBuffer* destination, CFrameBuf
 {
     if (!ready || !quarter1 || !quarter2 || !oct1 || !oct2)
         return;
-    const float measured = timer.GetDeltaSeconds(true);
-    const float dt = fixedStep ? fixedSeconds : measured;
+    const float dt = fixedStep ? fixedSeconds : frameSeconds;
 
     downSample->Run(source, downsampledTarget);
 

@@ -4,7 +4,6 @@
 // over time in two 1 x 1 slots that swap each frame, an optional bloom from
 // an HDR bright pass, and the tone-mapping pass into the destination.
 
-#include "core/math/Timer.h"
 #include "engine/pipeline/filters/Filter.h"
 
 #include <cstdint>
@@ -44,8 +43,11 @@ public:
                CFrameBuffer* spare3, CFrameBuffer* spare4, CGBuffer* gbuffer, CCamera* camera) override;
     void ReleaseAll();
 
-    // Replays need a known frame time: with a fixed step the adaptation
-    // is told that step instead of the timer's (which still advances).
+    // The adaptation runs on the frame time the renderer is updated with, so
+    // a frame shows the same whatever the wall clock did.
+    void SetFrameSeconds(float seconds) { frameSeconds = seconds; }
+    float GetFrameSeconds() const { return frameSeconds; }
+    // With a fixed step the adaptation is told that step instead.
     void SetFixedStep(bool on, float seconds)
     {
         fixedStep = on;
@@ -91,7 +93,7 @@ private:
     std::unique_ptr<CBlurFilter> blur;
     bool firstFrame = true;
     bool bloom = true;
-    CTimer timer;
+    float frameSeconds = 0.0f;
     bool fixedStep = false;
     float fixedSeconds = 0.0f;
 };

@@ -1,5 +1,6 @@
 #include "engine/pipeline/lights/Light.h"
 
+#include "core/StringUtils.h"
 #include "core/math/Matrix33.h"
 #include "core/math/Random.h"
 #include "core/math/ValueNoise.h"
@@ -26,8 +27,7 @@ ELightType LightTypeFromName(const char* name)
 }
 
 CLight::CLight(CRasterizer* rasterizer, std::uint32_t flags, CLightManager* manager, std::int32_t lowestLightQuality)
-    : CDrawableEngineNode(rasterizer, flags), lowestLightQuality(lowestLightQuality), lightManager(manager),
-      flickerTime(RandomRange(GetGlobalRandom(), 0.0f, 5.0f))
+    : CDrawableEngineNode(rasterizer, flags), lowestLightQuality(lowestLightQuality), lightManager(manager)
 {
 }
 
@@ -63,6 +63,16 @@ void CLight::Update(float timeStep)
     if (!flicker) {
         flickerFactor = 1.0f;
         return;
+    }
+    if (!flickerPhaseDrawn) {
+        // A generator of its own, seeded from the position: torches side by side
+        // flicker apart, and a scene flickers the same way whatever drew numbers
+        // before it.
+        const CVector3 at = GetWorldPosition();
+        const float coordinates[3] = {at.x, at.y, at.z};
+        CRandom random(Crc32(coordinates, sizeof coordinates, kCrc32Start));
+        flickerTime = RandomRange(random, 0.0f, 5.0f);
+        flickerPhaseDrawn = true;
     }
     CValueNoise noise;
     noise.SetAmplitudeFrequency(0.2f, 20.0f);

@@ -113,7 +113,11 @@ public:
     void SetOn(bool value) { on = value; }
     void SetProjectedStrength(float value) { projectedStrength = value; }
     void SetFlicker(bool value) { flicker = value; }
-    void SetFlickerTime(float value) { flickerTime = value; }
+    void SetFlickerTime(float value)
+    {
+        flickerTime = value;
+        flickerPhaseDrawn = true;
+    }
     void SetLightMask(std::uint32_t value) { lightMask = value; }
 
     // The flicker factor for a noise sample: sample + 0.9, clamped to [0, 1].
@@ -147,6 +151,9 @@ protected:
     bool flicker = false;
     float flickerFactor = 1.0f;
     float flickerTime = 0.0f;
+    // The phase in [0, 5) is drawn at the first flickering update, from where
+    // the light then stands.
+    bool flickerPhaseDrawn = false;
     std::uint32_t lightMask = 0xFFFFFFFFu;
 };
 

@@ -327,8 +327,10 @@ bool CRenderer::BuildQuadTree(const CVector2& min, const CVector2& max, float fl
     return quadTree && quadTree->BuildForLevel(min, max, floorHeight, QuadTreeDepthForSize(min, max));
 }
 
-void CRenderer::Update(float)
+void CRenderer::Update(float frameSeconds)
 {
+    if (filters[FILTER_HDR])
+        static_cast<CHDRFilter*>(filters[FILTER_HDR])->SetFrameSeconds(frameSeconds);
     if (quadTree)
         quadTree->NewFrame();
 }

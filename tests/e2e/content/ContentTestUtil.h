@@ -6,6 +6,7 @@
 #include "core/files/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Files.h"
+#include "tests/support/GlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,9 @@ protected:
         std::filesystem::remove_all(scratch, ignored);
     }
 
+    // The game draws from the main thread's generator: at a known state for
+    // every test, and back as it was after.
+    TestSupport::CGlobalRandomSeed globalRandom{0};
     std::filesystem::path scratch;
 };
 

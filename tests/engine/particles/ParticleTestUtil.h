@@ -7,6 +7,7 @@
 #include "engine/particles/Particle.h"
 #include "engine/particles/ParticleModifier.h"
 #include "engine/resources/EffectDefs.h"
+#include "tests/support/GlobalState.h"
 
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ public:
         return std::unique_ptr<Engine::CBaseEmitter>(manager.CreateEmitterDef(&system, Parse("*EMITTERS { " + text + " }").GetChild("EMITTERS")));
     }
 
+    // Particles draw from the main thread's generator: at a known state for
+    // every test, and back as it was after.
+    TestSupport::CGlobalRandomSeed globalRandom{0};
     Engine::CParticleSystemManager manager{nullptr};
     Engine::CParticleSystem system;
 };

@@ -7,6 +7,7 @@
 #include "engine/particles/EngineParticleWrapper.h"
 #include "engine/particles/ParticleSysInst.h"
 #include "tests/engine/particles/ParticleTestUtil.h"
+#include "tests/support/GlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@ namespace ParticleTest {
 
 class CPlacedSystemFixture : public ::testing::Test {
 protected:
-    void SetUp() override { GetGlobalRandom().SetSeed(777); }
     void TearDown() override
     {
         for (std::int32_t handle : handles)
@@ -59,6 +59,9 @@ protected:
     }
     static CVector3 At(float x, float y = 0.0f, float z = 0.0f) { return CVector3(x, y, z); }
 
+    // Particles draw from the main thread's generator: at a known state for
+    // every test, and back as it was after.
+    TestSupport::CGlobalRandomSeed globalRandom{777};
     Engine::CParticleSystemManager manager{nullptr};
     std::vector<std::int32_t> handles;
 };

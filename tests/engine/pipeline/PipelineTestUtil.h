@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/Files.h"
+#include "tests/support/GlobalState.h"
 #include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,9 @@ protected:
     std::size_t Draws() { return Recording().Count("DrawPrimitiveUP"); }
 
     Gfx::SystemFactory factory = MakeRecordingSystem;
+    // Skies, lights and effects made here draw from the main thread's
+    // generator: at a known state for every test, and back as it was after.
+    TestSupport::CGlobalRandomSeed globalRandom{0};
     // False: Start releases what the rasterizer's renderer made.
     bool keepRenderer = false;
     std::filesystem::path scratch;

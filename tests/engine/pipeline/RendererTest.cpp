@@ -6,6 +6,7 @@
 #include "engine/device/Buffers.h"
 #include "engine/device/Texture.h"
 #include "engine/pipeline/filters/Filter.h"
+#include "engine/pipeline/filters/HDRFilter.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/Renderer.h"
@@ -267,6 +268,10 @@ TEST_F(RendererTest, QualityLevelsQuadTreeAndUpdate)
     const std::uint32_t stamp = renderer->GetQuadTree()->GetVisibilityStamp();
     renderer->Update(0.016f);
     EXPECT_EQ(renderer->GetQuadTree()->GetVisibilityStamp(), stamp + 1);
+    // The exposure adapts on the frame time the renderer is given, not on the clock.
+    const auto* hdr = static_cast<const CHDRFilter*>(renderer->GetFilter(FILTER_HDR));
+    ASSERT_NE(hdr, nullptr);
+    EXPECT_EQ(hdr->GetFrameSeconds(), 0.016f);
     // The frame's target: BuildRenderLists binds FULL_RT and clears it.
     Recording().ClearCalls();
     renderer->BuildRenderLists();

@@ -296,6 +296,9 @@ TEST_F(SceneFileTest, TiltingLightsFlickerTheSameWayOnEveryLoad)
     CScene second;
     ASSERT_TRUE(second.LoadSceneFile("Scenes/Torches.txt"));
     EXPECT_EQ(run(second), a);
+    // Loaded again into the same scene, the flicker starts again from its beginning.
+    ASSERT_TRUE(second.LoadSceneFile("Scenes/Torches.txt"));
+    EXPECT_EQ(run(second), a);
     // The tenth update flickers at total time 0.9: each torch at its own rate, the steady light at its base.
     const float t = 0.9f;
     const auto& lights = first.GetLights();
@@ -339,6 +342,11 @@ TEST_F(SceneFileTest, CameraMovesEaseBetweenPosesAndSwayOnceArrived)
     scene.Update(0.5f);
     ExpectVector(EngineCamera(scene)->GetPendingTransform().position,
                  {10.0f + 0.01f * std::sin(0.5f), 0.015f * std::sin(1.0f), 0.0f}, "swaying about the target");
+
+    // Loaded again, the scene stands still at its start until the sway is turned on again.
+    ASSERT_TRUE(scene.LoadSceneFile("Scenes/Moves.txt"));
+    scene.Update(0.5f);
+    ExpectVector(EngineCamera(scene)->GetPendingTransform().position, {0.0f, 0.0f, 0.0f}, "still after a reload");
 }
 
 TEST_F(SceneFileTest, AReloadKeepsEarlierDummiesAndPosesUnlessRenamed)

@@ -5,6 +5,7 @@
 #include "game/actions/ActionList.h"
 #include "tests/game/actions/RecordingActions.h"
 #include "tests/game/components/ComponentTestUtil.h"
+#include "tests/support/GlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ std::string Children(int n)
 
 class ActionListTest : public ::testing::Test {
 protected:
-    void TearDown() override { GetGlobalRandom().SetSeed(0); }
+    TestSupport::CGlobalRandomSeed globalRandom{0};
     ActionTest::CScopedRecordingKinds kinds;
 };
 

@@ -256,9 +256,20 @@ inline std::string ComponentsBlock(const std::string& name, const std::vector<st
     return text + "}\n";
 }
 
-// Registrations of test classes for a test's length; each type once.
+// Registrations of test classes for a test's length. A type registered again
+// over a fixture's own is undone in reverse order, back to the game's class.
 class CScopedClasses {
 public:
+    CScopedClasses() = default;
+    ~CScopedClasses()
+    {
+        while (!components.empty())
+            components.pop_back();
+        while (!defs.empty())
+            defs.pop_back();
+    }
+    CScopedClasses(const CScopedClasses&) = delete;
+    CScopedClasses& operator=(const CScopedClasses&) = delete;
     void Def(EComponentType type, FComponentDefConstructor constructor)
     {
         defs.push_back(std::make_unique<CScopedDefClass>(type, constructor));

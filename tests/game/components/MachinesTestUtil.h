@@ -8,6 +8,7 @@
 #include "game/session/NetSwitches.h"
 #include "game/world/physics/PhysicContact.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
+#include "tests/support/GlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,8 @@ protected:
         for (const EComponentType type : kRealTypes)
             UseGameClasses(type);
     }
-    void SetUp() override
-    {
-        SetLagCompensationEnabled(false);
-        DamageWorld::SetUp();
-    }
+    // Off for every test here, and back as it was after.
+    TestSupport::CScopedSwitch lagCompensation{&IsLagCompensationEnabled, &SetLagCompensationEnabled, false};
 
     // With a sync index and a zone.
     CHandle<CEntity> Place(const std::string& name, const CVector3& at, std::uint32_t syncIndex = 0,

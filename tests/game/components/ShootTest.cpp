@@ -14,6 +14,7 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/GameDefs.h"
 #include "tests/game/components/TakeDamageTestUtil.h"
+#include "tests/support/GlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,14 @@ constexpr CVector3 kHere{40.0f, 0.0f, 40.0f};
 
 class ShootWorld : public DamageTest::DamageWorld, public IComponentCallWatcher {
 protected:
+    // Off unless a test turns it on, and back as it was after.
+    TestSupport::CScopedSwitch lagCompensation{&IsLagCompensationEnabled, &SetLagCompensationEnabled, false};
+
     void SetUp() override
     {
         DamageWorld::SetUp();
         probe = std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_ANIMATION, &MakeSpawnProbe);
         SetComponentCallWatcher(this);
-        SetLagCompensationEnabled(false);
         CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
         info->AddWeapon(Weapon(1, 1, "SHT_RAYGUN"));
         info->AddWeapon(Weapon(2, 3, "SHT_BLASTER"));
@@ -47,7 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        SetLagCompensationEnabled(false);
         SetComponentCallWatcher(nullptr);
         DamageWorld::TearDown();
         probe.reset();

@@ -155,6 +155,31 @@ TEST_F(HDRFilterTest, PassesInOrderWithTheirTargetsAndConstants)
     EXPECT_TRUE(hdr.IsFirstFrame());
 }
 
+// The adaptation step is the frame time given, however long the frames took
+// on the clock; a fixed step replaces it.
+TEST_F(HDRFilterTest, TheAdaptationStepIsTheFrameTimeGiven)
+{
+    CHDRFilter hdr(rasterizer);
+    ASSERT_TRUE(hdr.Create());
+    auto adaptStep = [&]() {
+        Begin();
+        hdr.Run(source, destination, quarters[0], quarters[1], octs[0], octs[1]);
+        const std::vector<SDraw> draws = Replay();
+        return draws.size() > 5 ? draws[5].PS(0)[0] : -1.0f;
+    };
+    EXPECT_EQ(adaptStep(), 0.0f) << "no frame time yet";
+    const struct {
+        float frame, step;
+    } cases[] = {{0.02f, 0.02f}, {0.02f, 0.02f}, {0.5f, 0.1f}, {-1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        hdr.SetFrameSeconds(c.frame);
+        EXPECT_FLOAT_EQ(adaptStep(), c.step) << c.frame;
+    }
+    hdr.SetFrameSeconds(0.02f);
+    hdr.SetFixedStep(true, 0.05f);
+    EXPECT_FLOAT_EQ(adaptStep(), 0.05f);
+}
+
 TEST_F(HDRFilterTest, WithoutBloomTheBrightPassAndBlursAreSkipped)
 {
     CHDRFilter hdr(rasterizer);

@@ -70,6 +70,32 @@ TEST_F(LightTest, FlickerWrapsItsTimeAndClampsItsFactor)
     EXPECT_EQ(light->GetFlickerFactor(), 1.0f);
 }
 
+// The phase comes from where the light stands, not from how many numbers the
+// program drew before: a scene flickers the same way in every run, and
+// torches side by side flicker apart.
+TEST_F(LightTest, TheFlickerPhaseFollowsThePosition)
+{
+    const CVector3 places[] = {{1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}, {-4.0f, 2.0f, 3.0f}};
+    CLight* lights[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        for (int draw = 0; draw < 7 * i; ++draw)
+            GetGlobalRandom().Next();
+        lights[i] = Point();
+        lights[i]->SetPosition(places[i]);
+        lights[i]->SetFlicker(true);
+        lights[i]->Update(0.0f);
+        EXPECT_GE(lights[i]->GetFlickerTime(), 0.0f) << i;
+        EXPECT_LT(lights[i]->GetFlickerTime(), 5.0f) << i;
+    }
+    EXPECT_EQ(lights[0]->GetFlickerTime(), lights[1]->GetFlickerTime());
+    EXPECT_NE(lights[0]->GetFlickerTime(), lights[2]->GetFlickerTime());
+    // Drawn once: later moves keep the phase running on.
+    const float phase = lights[0]->GetFlickerTime();
+    lights[0]->SetPosition(places[2]);
+    lights[0]->Update(0.5f);
+    EXPECT_NEAR(lights[0]->GetFlickerTime(), phase + 0.5f, 1e-5f);
+}
+
 TEST_F(LightTest, TheColourSetterAlsoSetsTheLightColourDownTheTree)
 {
     CLight* parent = Point();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Engine;
 using EffectsTest::SDrawState;
 using Gfx = Platform::Gfx::ERenderState;
@@ -381,8 +383,13 @@ TEST_F(DecalManagerTest, ConstantsCarryTheFadedColourAndMapViewSpaceIntoTheBox)
 TEST_F(DecalManagerTest, EveryDecalMarksThenClearsItsTwoStencilBitsAndLeavesTheStatesAsFound)
 {
     decals->SetOption(2);
-    Show("Decals/D.def", 44);
-    Show("Decals/Add.def", 252);
+    const CDecal* plain = Show("Decals/D.def", 44);
+    const CDecal* added = Show("Decals/Add.def", 252);
+    ASSERT_TRUE(plain && added);
+    // Equal priorities draw in the order of their addresses.
+    const bool plainFirst = std::less<const CDecal*>()(plain, added);
+    const std::size_t plainAt = plainFirst ? 0 : 1;
+    const std::size_t addedAt = 1 - plainAt;
     const std::uint32_t source = rasterizer->GetBlendSource(), dest = rasterizer->GetBlendDest();
     const SStencilOps ops = rasterizer->GetStencilOps();
     const bool stencilOn = rasterizer->GetStencilEnable();
@@ -390,7 +397,9 @@ TEST_F(DecalManagerTest, EveryDecalMarksThenClearsItsTwoStencilBitsAndLeavesTheS
     const std::vector<SDrawState> quads = RenderQuads(0, &marks);
     ASSERT_EQ(quads.size(), 2u);
     ASSERT_EQ(marks.size(), 2u);
-    const std::uint8_t masks[2] = {44, 252};
+    std::uint8_t masks[2];
+    masks[plainAt] = 44;
+    masks[addedAt] = 252;
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const SDrawState& mark = marks[i];
@@ -420,10 +429,10 @@ TEST_F(DecalManagerTest, EveryDecalMarksThenClearsItsTwoStencilBitsAndLeavesTheS
         EXPECT_NE(quad.State(Gfx::ColorWriteEnable), 0u);
     }
     // Alpha blending for the plain decal, the definition's own for the other.
-    EXPECT_EQ(quads[0].State(Gfx::SrcBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::SrcAlpha));
-    EXPECT_EQ(quads[0].State(Gfx::DestBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::InvSrcAlpha));
-    EXPECT_EQ(quads[1].State(Gfx::SrcBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::One));
-    EXPECT_EQ(quads[1].State(Gfx::DestBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::One));
+    EXPECT_EQ(quads[plainAt].State(Gfx::SrcBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::SrcAlpha));
+    EXPECT_EQ(quads[plainAt].State(Gfx::DestBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::InvSrcAlpha));
+    EXPECT_EQ(quads[addedAt].State(Gfx::SrcBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::One));
+    EXPECT_EQ(quads[addedAt].State(Gfx::DestBlend), static_cast<std::uint64_t>(Platform::Gfx::EBlend::One));
     EXPECT_EQ(rasterizer->GetBlendSource(), source);
     EXPECT_EQ(rasterizer->GetBlendDest(), dest);
     EXPECT_EQ(rasterizer->GetStencilOps(), ops);
