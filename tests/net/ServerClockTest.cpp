@@ -266,7 +266,10 @@ TEST_F(ServerClockSession, ASecondWithoutSnapshotsLeavesTheClockRunningAndThePai
         EXPECT_LE(advance, 36) << "step " << step;
     }
     EXPECT_EQ(client->GetServerClock().GetResetCount(), 0u);
-    // Some steps in the gap apply nothing; from a few steps after it every step does again.
+    // Through the gap nothing is applied once the render time passes the
+    // last snapshot: the others stand there (extrapolation moves only what
+    // has a velocity) and take the new track with the first pair after it,
+    // as soon as the render time reaches the first snapshot of the resumed run.
     const std::size_t resumed = 90 + 30 + 10;
     for (std::size_t step = resumed; step < records.size(); ++step)
         EXPECT_TRUE(records[step].pair) << "step " << step;
