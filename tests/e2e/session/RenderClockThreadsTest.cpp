@@ -115,8 +115,13 @@ TEST_F(RenderClock, AtThirtyMillisecondsOfJitterTheRenderTimeAndTheMirrorAdvance
         game.Frame();
 
     std::vector<SStep> steps;
+    int unpaced = 0;
+    auto last = std::chrono::steady_clock::now();
     for (int i = 0; i < kRecordedSteps; ++i) {
         game.Frame();
+        const auto now = std::chrono::steady_clock::now();
+        unpaced += now - last > 45ms ? 1 : 0;
+        last = now;
         SStep step;
         step.serverTimeMs = observer.GetPredictionRings().serverTimeMs;
         step.pair = observer.GetLastStepReport().pairApplied;
@@ -155,10 +160,14 @@ TEST_F(RenderClock, AtThirtyMillisecondsOfJitterTheRenderTimeAndTheMirrorAdvance
     }
     const double count = static_cast<double>(steps.size() - 1);
     std::printf("render time over %d steps: %.1f %% off one step, %.1f %% stalled, %.1f %% two steps or more; "
-                "mirror: median %.3f m a step, %.1f %% still, %.1f %% jumps; clock resets %u\n",
+                "mirror: median %.3f m a step, %.1f %% still, %.1f %% jumps; clock resets %u; frames over 45 ms %d\n",
                 kRecordedSteps, 100.0 * offStep / count, 100.0 * stalled / count, 100.0 * doubled / count, median,
                 100.0 * mirrorStill / moves.size(), 100.0 * mirrorJumps / moves.size(),
-                observer.GetServerClock().GetResetCount());
+                observer.GetServerClock().GetResetCount(), unpaced);
+    // Where the frames themselves fall behind (a slow sanitizer build on a
+    // loaded machine) the clock cannot follow a step a frame.
+    if (unpaced > kRecordedSteps / 20)
+        GTEST_SKIP() << unpaced << " of " << kRecordedSteps << " frames took over 45 ms";
     // A loaded machine may hold the server thread back now and then: a few
     // steps are allowed, where the old clock stalled about one in ten.
     EXPECT_LE(offStep, static_cast<int>(count * 0.02));
