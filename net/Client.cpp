@@ -21,7 +21,6 @@ namespace {
 constexpr std::size_t kMaxConsoleLines = 256;
 constexpr std::uint8_t kNoPlayerSlot = 255;
 constexpr std::uint32_t kChatColour = 0xFFFFFFFFu;
-constexpr double kStepMilliseconds = 1000.0 / 30.0;
 
 // Ticks and sequences wrap at 16 bits.
 bool IsOlder(std::uint16_t value, std::uint16_t than) { return static_cast<std::int16_t>(value - than) < 0; }
@@ -641,7 +640,7 @@ void CClient::ResetInputs()
 {
     ::ResetInputs(rings);
     firstUnacked = rings.inputHead;
-    serverClockMs = 0.0;
+    serverClock.Reset();
 }
 
 void CClient::ResetSnapshots(bool keepLocalPlayer)
@@ -663,8 +662,7 @@ void CClient::ResetWorld()
 void CClient::RunPrediction()
 {
     rings.roundTripMs = GetRoundTripTime();
-    serverClockMs += kStepMilliseconds;
-    rings.serverTimeMs = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(serverClockMs)));
+    rings.serverTimeMs = serverClock.Step();
     SClientStepSettings settings;
     settings.dt = kStepSeconds;
     settings.prediction = IsClientPredictionEnabled();
@@ -901,10 +899,9 @@ void CClient::OnSnapshot(const std::uint8_t* payload, std::size_t size)
             world->ApplyWorldHeader(decoded.GetWorldHeader());
     }
     const bool newest = rings.empty || IsOlder(rings.newestTick, tick);
-    StoreSnapshot(rings, decoded, decoded.GetSequence());
-    // The server's clock as the newest snapshot tells it.
+    const std::uint32_t time = StoreSnapshot(rings, decoded);
     if (newest)
-        serverClockMs = decoded.GetSequence();
+        serverClock.OnNewestSnapshot(time);
 }
 
 void CClient::OnLogicCommand(const std::uint8_t* payload, std::size_t size)

@@ -21,6 +21,7 @@
 #include "net/NetAddress.h"
 #include "net/NetConnection.h"
 #include "net/ServerBrowser.h"
+#include "net/ServerClock.h"
 #include "net/SnapshotCodec.h"
 
 #include <atomic>
@@ -239,6 +240,7 @@ public:
     // Rings.
     const CSnapshotRing& GetSnapshotRing() const { return decodeRing; }
     const SClientPredictionRings& GetPredictionRings() const { return rings; }
+    const CServerClock& GetServerClock() const { return serverClock; }
     SClientPredictionRings& GetPredictionRings() { return rings; }
     // The newest complete snapshot decoded (what the client acknowledges); null while there is none.
     const CSnapshot* GetNewestCompleteSnapshot() const;
@@ -385,8 +387,8 @@ private:
     std::uint16_t firstUnacked = 0;
     CInputSampler sampler;
     SPlayerInput currentInput;
-    // The server's time as the newest snapshot set it, advanced per step.
-    double serverClockMs = 0.0;
+    // The server's time the render time is taken from.
+    CServerClock serverClock;
 
     // Level loading: the loader thread's inputs and result.
     SLevelRecord levelRecord;

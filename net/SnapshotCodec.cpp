@@ -767,9 +767,11 @@ std::uint16_t LerpYaw(std::uint16_t from, std::uint16_t to, float a)
 void InterpolateSnapshots(const CSnapshot& s, const CSnapshot& t, std::uint32_t timeMs, CSnapshot& out)
 {
     out = s;
-    const auto span = static_cast<std::int32_t>(t.GetSequence() - s.GetSequence());
-    if (s.GetWorldInstance() != t.GetWorldInstance() || span <= 0)
+    // The ticks' modular difference: the times wrap with the 16-bit tick.
+    const auto ticks = static_cast<std::uint16_t>(t.GetTick() - s.GetTick());
+    if (s.GetWorldInstance() != t.GetWorldInstance() || ticks == 0 || ticks >= 0x8000)
         return;
+    const auto span = static_cast<std::int32_t>(CSnapshot::MillisecondsBetween(s.GetTick(), t.GetTick()));
     const auto elapsed = static_cast<std::int32_t>(timeMs - s.GetSequence());
     const float a = std::clamp(static_cast<float>(elapsed) / static_cast<float>(span), 0.0f, 1.0f);
     if (a == 0.0f)

@@ -110,10 +110,11 @@ enum class ESnapshotDecodeResult : std::uint8_t {
 ESnapshotDecodeResult DecodeSnapshot(const std::uint8_t* data, std::size_t size, CSnapshotRing& ring,
                                      std::uint16_t* decodedTick = nullptr);
 
-// The snapshot between s and t at timeMs (server milliseconds) into out:
-// positions lerped, yaw along the shortest arc, for entries active in both
-// with the same archetype and teleport bits; everything else is s's. Another
-// world instance, or t not after s, gives s unchanged.
+// The snapshot between s and t at timeMs (server milliseconds as s's own
+// time counts them, on past the tick's wrap) into out: positions lerped, yaw
+// along the shortest arc, for entries active in both with the same archetype
+// and teleport bits; everything else is s's. Another world instance, or t not
+// after s (16-bit ticks, modulo 2^16), gives s unchanged.
 void InterpolateSnapshots(const CSnapshot& s, const CSnapshot& t, std::uint32_t timeMs, CSnapshot& out);
 
 // The per-client token bucket of snapshot bytes. Reliable messages never pass

@@ -11,6 +11,20 @@ bool Contains(const std::vector<std::uint16_t>& list, std::uint16_t id)
 
 } // namespace
 
+std::uint32_t CSnapshot::TickCountToMilliseconds(std::int64_t ticks)
+{
+    // Rounded to the nearest millisecond, flooring below zero too.
+    const std::int64_t scaled = ticks * 1000 + 15;
+    const std::int64_t ms = scaled >= 0 ? scaled / 30 : -((-scaled + 29) / 30);
+    return static_cast<std::uint32_t>(ms);
+}
+
+std::uint32_t CSnapshot::MillisecondsBetween(std::uint16_t from, std::uint16_t to)
+{
+    const auto ticks = static_cast<std::uint16_t>(to - from);
+    return TickCountToMilliseconds(static_cast<std::int64_t>(from) + ticks) - TickToMilliseconds(from);
+}
+
 void CSnapshot::Reset(std::uint16_t newTick, std::uint16_t newAckInput, std::uint16_t newInputEpoch,
                       std::uint16_t newWorldInstance)
 {

@@ -29,11 +29,15 @@ public:
 
     CSnapshot() { Reset(0, 0, 0, 0); }
 
-    // The server time in milliseconds of a tick of 1/30 s, rounded.
-    static std::uint32_t TickToMilliseconds(std::uint16_t tick)
-    {
-        return (static_cast<std::uint32_t>(tick) * 1000u + 15u) / 30u;
-    }
+    // The server time in milliseconds of a tick of 1/30 s, rounded. It wraps
+    // with the 16-bit tick every 65,536 ticks (2,184,533 ms).
+    static std::uint32_t TickToMilliseconds(std::uint16_t tick) { return TickCountToMilliseconds(tick); }
+    // The time of a count of ticks that runs on past the 16-bit wrap (it may
+    // be negative), rounded, modulo 2^32.
+    static std::uint32_t TickCountToMilliseconds(std::int64_t ticks);
+    // The milliseconds from tick from to the later tick to (their 16-bit
+    // difference modulo 2^16), as from's own time counts them across the wrap.
+    static std::uint32_t MillisecondsBetween(std::uint16_t from, std::uint16_t to);
 
     // Empties everything for a new tick; not complete.
     void Reset(std::uint16_t tick, std::uint16_t ackInput, std::uint16_t inputEpoch, std::uint16_t worldInstance);

@@ -31,6 +31,14 @@ std::uint32_t TimeOf(const SClientPredictionRings& rings, std::uint16_t tick)
     return rings.snapshotTimes[SlotOf(tick)];
 }
 
+// The tick counted on from the newest one (the first after a reset counts as itself).
+std::int64_t TickCountOf(const SClientPredictionRings& rings, std::uint16_t tick)
+{
+    if (rings.empty)
+        return tick;
+    return rings.newestTickCount + static_cast<std::int16_t>(tick - rings.newestTick);
+}
+
 } // namespace
 
 void StoreSnapshot(SClientPredictionRings& rings, const CSnapshot& snapshot, std::uint32_t serverTimeMs)
@@ -40,12 +48,21 @@ void StoreSnapshot(SClientPredictionRings& rings, const CSnapshot& snapshot, std
     rings.snapshotTimes[SlotOf(tick)] = serverTimeMs;
     const auto ahead = static_cast<std::uint16_t>(tick - rings.newestTick);
     if (rings.empty) {
+        rings.newestTickCount = tick;
         rings.newestTick = tick;
         rings.lastAppliedTick = tick;
         rings.empty = false;
     } else if (ahead != 0 && ahead < 0x8000) {
+        rings.newestTickCount = TickCountOf(rings, tick);
         rings.newestTick = tick;
     }
+}
+
+std::uint32_t StoreSnapshot(SClientPredictionRings& rings, const CSnapshot& snapshot)
+{
+    const std::uint32_t time = CSnapshot::TickCountToMilliseconds(TickCountOf(rings, snapshot.GetTick()));
+    StoreSnapshot(rings, snapshot, time);
+    return time;
 }
 
 void StoreInput(SClientPredictionRings& rings, const SPlayerInput& input)
@@ -68,6 +85,7 @@ void ResetSnapshots(SClientPredictionRings& rings)
         rings.snapshotTimes[slot] = 0;
     }
     rings.newestTick = 0;
+    rings.newestTickCount = 0;
     rings.lastAppliedTick = 0;
     rings.empty = true;
     rings.worldInstanceKnown = false;
@@ -207,7 +225,9 @@ void RunSnapshotTiming(CClientWorld& world, SClientPredictionRings& rings, const
             if (!to)
                 continue;
             rings.lastAppliedTick = due;
-            ApplySnapshotPair(world, rings, *from, *to, renderTime, latency, settings);
+            // The render time as from's own time counts it, which wraps with its tick.
+            const std::uint32_t pairTime = from->GetSequence() + (renderTime - TimeOf(rings, due));
+            ApplySnapshotPair(world, rings, *from, *to, pairTime, latency, settings);
             if (report) {
                 report->pairApplied = true;
                 report->pairFrom = due;

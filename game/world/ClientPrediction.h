@@ -27,6 +27,9 @@ struct SClientPredictionRings {
     // Incremented each time the input ring is reset.
     std::uint16_t inputEpoch = 0;
     std::uint16_t newestTick = 0;
+    // The newest tick counted on past the 16-bit wrap from the first one
+    // stored after the last reset.
+    std::int64_t newestTickCount = 0;
     std::uint16_t lastAppliedTick = 0;
     // No snapshot has been stored since the last reset.
     bool empty = true;
@@ -41,6 +44,10 @@ struct SClientPredictionRings {
 // when it is the first or newer than the newest (16-bit ticks, modulo 2^16).
 // The first one after a reset also becomes the last applied.
 void StoreSnapshot(SClientPredictionRings& rings, const CSnapshot& snapshot, std::uint32_t serverTimeMs);
+// The same with the time of its tick counted on from the newest, so that it
+// runs on where the snapshot's own time wraps with the 16-bit tick; gives
+// that time.
+std::uint32_t StoreSnapshot(SClientPredictionRings& rings, const CSnapshot& snapshot);
 // The input at the head, which then moves on.
 void StoreInput(SClientPredictionRings& rings, const SPlayerInput& input);
 // A new input ring: the epoch moves on, so acknowledgements of the old one
@@ -99,8 +106,8 @@ SClientStepReport RunClientPredictionStep(CClientWorld& world, SClientPrediction
 bool RunPrediction(CClientWorld& world, SClientPredictionRings& rings, float dt, SClientStepReport* report = nullptr);
 void RunSnapshotTiming(CClientWorld& world, SClientPredictionRings& rings, const SClientStepSettings& settings,
                        SClientStepReport* report = nullptr);
-// The pair (from, to) applied at a time with a latency; false when either is
-// not complete.
+// The pair (from, to) applied at a time (as from's own sequence counts it)
+// with a latency; false when either is not complete.
 bool ApplySnapshotPair(CClientWorld& world, SClientPredictionRings& rings, const CSnapshot& from,
                        const CSnapshot& to, std::uint32_t timeMs, std::uint32_t latencyMs,
                        const SClientStepSettings& settings);

@@ -753,6 +753,35 @@ TEST(SnapshotInterpolation, ClampsOutsideThePair)
     EXPECT_EQ(out.GetEntityStateMap().at(0).state.position[0], 90);
 }
 
+TEST(SnapshotInterpolation, APairAcrossTheTicksWrapIsLerpedOnTheFirstsTime)
+{
+    // Tick 65,535's time is 2,184,500 ms; tick 1's own is 33 ms.
+    const CSnapshot s = Single(65535, 1, State(4, 0));
+    const CSnapshot t = Single(1, 1, State(4, 90));
+    EXPECT_EQ(CSnapshot::MillisecondsBetween(65535, 1), 67u);
+    CSnapshot out;
+    InterpolateSnapshots(s, t, s.GetSequence() + 33, out);
+    EXPECT_NEAR(out.GetEntityStateMap().at(0).state.position[0], 44, 1);
+    InterpolateSnapshots(s, t, s.GetSequence() + 67, out);
+    EXPECT_EQ(out.GetEntityStateMap().at(0).state.position[0], 90);
+    // Half the ticks round away: t is then the earlier one.
+    const CSnapshot far = Single(static_cast<std::uint16_t>(65535 + 0x8000), 1, State(4, 90));
+    InterpolateSnapshots(s, far, s.GetSequence() + 33, out);
+    EXPECT_EQ(out.GetEntityStateMap().at(0).state.position[0], 0);
+}
+
+TEST(SnapshotTime, TheCountedTimeRunsOnWhereTheTicksTimeWraps)
+{
+    EXPECT_EQ(CSnapshot::TickToMilliseconds(65535), 2184500u);
+    EXPECT_EQ(CSnapshot::TickCountToMilliseconds(65535), 2184500u);
+    EXPECT_EQ(CSnapshot::TickCountToMilliseconds(65536), 2184533u);
+    EXPECT_EQ(CSnapshot::TickCountToMilliseconds(65537), 2184567u);
+    EXPECT_EQ(CSnapshot::TickCountToMilliseconds(-1), static_cast<std::uint32_t>(-33));
+    EXPECT_EQ(CSnapshot::TickCountToMilliseconds(-2), static_cast<std::uint32_t>(-67));
+    for (std::uint32_t tick = 0; tick < 65536; tick += 997)
+        EXPECT_EQ(CSnapshot::TickCountToMilliseconds(tick), (tick * 1000u + 15u) / 30u) << tick;
+}
+
 // The send budget.
 
 TEST(SnapshotSendBudget, SkipsWhileNegativeAndNeverStarves)

@@ -3,8 +3,10 @@
 
 #include "game/dungeon/LevelRecord.h"
 #include "game/world/ClientPrediction.h"
+#include "net/SnapshotCodec.h"
 #include "tests/game/world/ClientWorldFullTestUtil.h"
 
+#include <string>
 #include <vector>
 
 using namespace ClientWorldFullTest;
@@ -369,4 +371,97 @@ TEST_F(ClientPrediction, WhilePausedTheReplayAndTheCorrectionHoldStill)
     EXPECT_TRUE(ComponentTest::Reached("ApplyInput").empty());
     // The server state is still applied, and not blended.
     EXPECT_NEAR(Entity(kLocal)->GetPosition().x, 2.0f, 1e-3f);
+}
+
+TEST_F(ClientPrediction, APairAppliesTheEarlierSnapshotsRemovalListsFirstEachWithItsEffects)
+{
+    // 20 left and came back (another entity under its id), 21 is destroyed,
+    // 22 killed; the later snapshot kills 23.
+    others = {{20, CVector3(1.0f, 0.0f, 0.0f)},
+              {21, CVector3(2.0f, 0.0f, 0.0f)},
+              {22, CVector3(3.0f, 0.0f, 0.0f)},
+              {23, CVector3(4.0f, 0.0f, 0.0f)}};
+    const CSnapshot first = Make(1, 0);
+    SClientStepSettings settings;
+    ASSERT_TRUE(ApplySnapshotPair(*world, rings, first, first, first.GetSequence(), 0, settings));
+    for (const std::uint16_t id : {20, 21, 22, 23})
+        ASSERT_NE(world->GetEntityManager().GetEntityById(id).Get(), nullptr) << id;
+
+    others = {{20, CVector3(9.0f, 0.0f, 0.0f)}, {23, CVector3(4.0f, 0.0f, 0.0f)}};
+    CSnapshot from = Make(2, 0);
+    from.AddRemovedEntity(20);
+    from.AddDestroyedEntity(21);
+    from.AddKilledEntity(22);
+    others = {{20, CVector3(9.0f, 0.0f, 0.0f)}};
+    CSnapshot to = Make(3, 0);
+    to.AddKilledEntity(23);
+    ComponentTest::Log().clear();
+    ASSERT_TRUE(ApplySnapshotPair(*world, rings, from, to, from.GetSequence(), 0, settings));
+
+    // Effects for the destroyed one without, for the killed one with; none
+    // for the one that left.
+    std::vector<std::string> destroyed;
+    for (const std::string& entry : ComponentTest::Log())
+        if (entry.rfind("OnDestroyed ", 0) == 0)
+            destroyed.push_back(entry.substr(entry.size() - 1));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(ComponentTest::Reached("OnDeath").size(), 2u);
+    EXPECT_EQ(Entity(21), nullptr);
+    EXPECT_EQ(Entity(22), nullptr);
+    // 23 dies with the later snapshot, not before.
+    EXPECT_NE(world->GetEntityManager().GetEntityById(23).Get(), nullptr);
+    // The new 20 is made from the state after its removal.
+    ASSERT_NE(world->GetEntityManager().GetEntityById(20).Get(), nullptr);
+    EXPECT_NEAR(Entity(20)->GetPosition().x, 9.0f, 0.01f);
+}
+
+TEST_F(ClientPrediction, ALateSnapshotNeverBecomesTheNewest)
+{
+    struct SCase {
+        const char* what;
+        std::vector<std::uint16_t> ticks; // in the order they arrive
+        std::uint16_t newest;
+    };
+    const SCase cases[] = {
+        {"in order", {1, 2, 3}, 3},
+        {"one late", {1, 5, 3}, 5},
+        {"a repeat", {4, 4}, 4},
+        {"late across the wrap", {0xFFFE, 1, 0xFFFF}, 1},
+    };
+    for (const SCase& c : cases) {
+        SClientPredictionRings fresh;
+        rings = fresh;
+        for (const std::uint16_t tick : c.ticks)
+            StoreSnapshot(rings, Make(tick, tick), TimeOf(tick));
+        EXPECT_EQ(rings.newestTick, c.newest) << c.what;
+        // The prediction starts from the newest.
+        SClientStepReport report;
+        ASSERT_TRUE(RunPrediction(*world, rings, 1.0f / 30.0f, &report)) << c.what;
+        EXPECT_EQ(report.serverStateTick, c.newest) << c.what;
+    }
+}
+
+TEST_F(ClientPrediction, ThePairAcrossTheTicksWrapIsInterpolatedOnTheContinuedTime)
+{
+    // The snapshots' own times fall from 2,184,500 ms to 0 between 65,535 and 0.
+    SClientStepSettings settings;
+    settings.prediction = false;
+    settings.extrapolation = false;
+    settings.interpolate = InterpolateSnapshots;
+    std::vector<float> drawn;
+    for (std::uint16_t tick = 65530, step = 0; step < 14; ++tick, ++step) {
+        others = {{20, CVector3(0.1f * step, 0.0f, 0.0f)}};
+        const std::uint32_t time = StoreSnapshot(rings, Make(tick, 0));
+        rings.serverTimeMs = time + kInterpolationDelayMs - 50; // half way past the snapshot before
+        const SClientStepReport report = RunClientPredictionStep(*world, rings, settings);
+        if (step < 3)
+            continue;
+        EXPECT_TRUE(report.pairApplied) << tick;
+        EXPECT_EQ(report.singlesApplied, 0) << tick;
+        ASSERT_NE(Entity(20), nullptr);
+        drawn.push_back(Entity(20)->GetPosition().x);
+    }
+    // 0.1 a step, half way between two snapshots.
+    for (std::size_t i = 1; i < drawn.size(); ++i)
+        EXPECT_NEAR(drawn[i] - drawn[i - 1], 0.1f, 0.011f) << i;
 }
