@@ -267,6 +267,9 @@ void CPlayerProfile::FinishLoad()
         WriteSaveBody();
         savePending = storage->StartWrite(data.storageUser, buffer, kBodySize);
         if (!savePending) {
+            std::fprintf(stderr, "profile: the new save could not start (status %d); it is tried again at the next "
+                                 "save\n",
+                         static_cast<int>(storage->GetStatus()));
             saveRequested = true;
             saveHeld = true;
         }

@@ -68,6 +68,7 @@ public:
     bool Init(const char* personaName = nullptr);
     bool SetupNickname(const char* personaName);
     bool IsValid() const { return valid; }
+    CMainApp* GetApplication() const { return application; }
 
     SProfileData& GetData() { return data; }
     const SProfileData& GetData() const { return data; }

@@ -107,7 +107,7 @@ protected:
     void AnnounceLevel(std::size_t levels)
     {
         bool announced = false;
-        ASSERT_TRUE(RunUntil([&announced, levels] {
+        ASSERT_TRUE(RunUntil([this, &announced, levels] {
             OnServer([this, &announced, levels](CServer& server) {
                 announced = server.GetWorld() &&
                             levelInfo->GetAskedPicks().size() == levels &&
