@@ -5,6 +5,8 @@
 #include "app/MainApp.h"
 #include "app/PreloadList.h"
 #include "app/Standins.h"
+#include "game/rules/LevelInfo.h"
+#include "game/session/PlayerProfile.h"
 #include "app/ProfilerSteps.h"
 #include "audio/AudioManager.h"
 #include "audio/SoundFX.h"
@@ -24,6 +26,7 @@
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
 #include "net/SteamPlatform.h"
+#include "platform/steam/SteamApi.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
 
 namespace {
@@ -114,7 +117,11 @@ public:
             input->AddReceiver(receiver);
         return input != nullptr;
     }
-    bool CreatePlayerProfile(CMainApp* application) override { return ::CreatePlayerProfile(application); }
+    bool CreatePlayerProfile(CMainApp* application) override
+    {
+        const std::string persona = IsSteamRunning() ? Platform::Steam::GetPersonaName() : std::string();
+        return ::CreatePlayerProfile(application, persona.empty() ? nullptr : persona.c_str());
+    }
     CClient* CreateClient(CMainApp* application) override
     {
         auto* client = new CClient(application);

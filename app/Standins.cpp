@@ -7,50 +7,8 @@
 #include <vector>
 
 namespace {
-CPlayerProfile* playerProfile = nullptr;
-CLevelInfoManager* levelInfoManager = nullptr;
 CClientWorld* clientWorld = nullptr;
 } // namespace
-
-void CPlayerProfile::UpdateStorage(float)
-{
-}
-
-bool CreatePlayerProfile(CMainApp*)
-{
-    DestroyPlayerProfile();
-    playerProfile = new CPlayerProfile();
-    return true;
-}
-
-void DestroyPlayerProfile()
-{
-    delete playerProfile;
-    playerProfile = nullptr;
-}
-
-CPlayerProfile* GetPlayerProfile()
-{
-    return playerProfile;
-}
-
-bool CreateLevelInfoManager()
-{
-    DestroyLevelInfoManager();
-    levelInfoManager = new CLevelInfoManager();
-    return true;
-}
-
-void DestroyLevelInfoManager()
-{
-    delete levelInfoManager;
-    levelInfoManager = nullptr;
-}
-
-CLevelInfoManager* GetLevelInfoManager()
-{
-    return levelInfoManager;
-}
 
 void SetClientWorldStandin(CClientWorld* world)
 {

@@ -2,11 +2,9 @@
 // Minimal stand-ins for neighbouring subsystems that are not built yet: each
 // succeeds and does nothing, with just the state its callers read back. Every
 // one of them is replaced, here, when its own subsystem arrives:
-//   the level-info manager, the player profile, the client's client world
-//   and the run-map screen's first choice.
+//   the client's client world and the run-map screen's first choice.
 
 #include "app/StartupSettings.h"
-#include "game/world/WorldStandins.h"
 // The game-mode names (GameModeFromName) are the client's.
 #include "net/GameMode.h"
 
@@ -14,21 +12,6 @@
 
 class CClient;
 class CClientWorld;
-class CMainApp;
-
-// Front end.
-class CPlayerProfile {
-public:
-    void UpdateStorage(float dt);
-};
-bool CreatePlayerProfile(CMainApp* application);
-void DestroyPlayerProfile();
-CPlayerProfile* GetPlayerProfile();
-
-// The level-info manager's class is the world's stand-in.
-bool CreateLevelInfoManager();
-void DestroyLevelInfoManager();
-CLevelInfoManager* GetLevelInfoManager();
 
 // Client: the client world the debug menu reaches, null until the client
 // holds one (the menu's client entries then do nothing). Not owned.

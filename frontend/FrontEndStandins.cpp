@@ -44,6 +44,11 @@ void CStandinFrontEndMode::SetFade(std::int32_t kind)
 
 void CStandinFrontEndMode::Update(float dt)
 {
+    // The menus read the save file again each time they come.
+    if (id == MODE_MENU && !profileLoadAsked && GetClient()) {
+        profileLoadAsked = true;
+        GetClient()->GetServices().RequestProfileLoad();
+    }
     IMainGameMode::Update(dt);
     if (!fadeOutDone)
         return;

@@ -47,4 +47,5 @@ private:
     std::int32_t fade = kFadeNone;
     std::int32_t afterFade = kAfterFadeNothing;
     bool fadeOutDone = false;
+    bool profileLoadAsked = false;
 };

@@ -99,6 +99,10 @@ public:
     virtual void OnProfileUpdate(const CSnapshot& snapshot) = 0;
     virtual void OnOnlineCommand(std::uint16_t commandId, const std::uint8_t* payload, std::size_t size) = 0;
     virtual void ReleaseProfileSync() = 0;
+    // The save file read again (the menus ask at their first update, and
+    // wait until it is done before their first screen).
+    virtual void RequestProfileLoad() = 0;
+    virtual bool IsProfileLoadDone() const = 0;
     // The local player's record, sent as SEND_LOCAL_INFO; its key bindings
     // drive the keyboard-and-mouse sampling.
     virtual const SProfileData& GetProfile() const = 0;

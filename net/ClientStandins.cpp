@@ -84,6 +84,7 @@ void CStandinClientServices::OnOnlineCommand(std::uint16_t commandId, const std:
 }
 
 void CStandinClientServices::ReleaseProfileSync() { AppendStandinRecord(log, "ReleaseProfileSync"); }
+void CStandinClientServices::RequestProfileLoad() { AppendStandinRecord(log, "RequestProfileLoad"); }
 
 void CStandinClientServices::RequestProfileSave()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for what the client reaches above itself until the front end
 // builds its own (the client world's services, the loading screen, the
-// profile, the challenge window): they record every call, in order, as one
+// challenge window), and the tests' profile record in place of the player
+// profile the front end forwards to: they record every call, in order, as one
 // line of text, and answer with settable results. Modes come from a factory
 // a test or the front end sets. The message box still shows
 // (headless runs print it), stopping the server stops the local server
@@ -35,6 +36,8 @@ public:
     void OnProfileUpdate(const CSnapshot& snapshot) override;
     void OnOnlineCommand(std::uint16_t commandId, const std::uint8_t* payload, std::size_t size) override;
     void ReleaseProfileSync() override;
+    void RequestProfileLoad() override;
+    bool IsProfileLoadDone() const override { return profileLoadDone; }
     const SProfileData& GetProfile() const override { return profile; }
     SProfileData& GetProfileData() override { return profile; }
     void RequestProfileSave() override;
@@ -73,6 +76,7 @@ public:
     bool challengeWindowInits = true;
     bool consoleOpens = true;
     bool localServerReady = false;
+    bool profileLoadDone = true;
     bool loadingShown = false;
     SLoadingScreenView lastLoadingView;
     std::int32_t saveRequests = 0;

@@ -2,7 +2,7 @@
 // Stand-ins for what the server's dungeon calls in subsystems not built yet,
 // each behind a small interface so that the real one slots in when it lands:
 // the world operations the server world still lacks, the usable
-// components' calls and the level-info table's template pick. CDungeonStandins also records the stage calls, for
+// components' calls and, where no table is, the template pick. CDungeonStandins also records the stage calls, for
 // tests that follow the order of a transition.
 
 #include "core/math/Random.h"
@@ -47,7 +47,9 @@ protected:
 };
 
 // CLevelInfoManager::PickTemplate (act, level, type, theme, group); empty for
-// none. Replaced when the level-info table lands.
+// none. The game answers it with the level-info table
+// (CLevelInfoTemplatePicker); the stand-ins below with nothing, for the
+// dungeon's own tests and benchmarks.
 class ILevelTemplatePicker {
 public:
     static constexpr std::int32_t kThemeAny = 13;

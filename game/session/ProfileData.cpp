@@ -220,3 +220,79 @@ bool SPlayerInfo::Assign(const std::uint8_t* bytes, std::size_t size, SProfileDa
     out.Assign(received);
     return true;
 }
+
+namespace {
+
+constexpr std::size_t kSharedPrefix = kOffQuestState; // 0 to 655 alike in every version
+constexpr std::size_t kV2OffReserved = kOffQuestState + SProfileDataV2::kQuestStates;
+
+// The fields every version keeps, from an older record's first bytes over
+// the defaults.
+void CopyShared(SProfileData& to, const std::uint8_t* oldBytes)
+{
+    std::uint8_t image[SProfileData::kSize];
+    const SProfileData defaults;
+    defaults.Write(image);
+    std::memcpy(image, oldBytes, kSharedPrefix);
+    SProfileData old;
+    old.Read(image, sizeof image);
+    std::memcpy(to.nickname, old.nickname, sizeof to.nickname);
+    to.nickname[SProfileData::kNicknameUnits - 1] = 0;
+    to.storageUser = old.storageUser;
+    to.selectedMask = old.selectedMask;
+    to.gold = old.gold;
+    to.medals = old.medals;
+    to.experience = old.experience;
+    to.keyBindings = old.keyBindings;
+    to.level = old.level;
+    to.pinSlots = old.pinSlots;
+    to.healthLevel = old.healthLevel;
+    to.damageLevel = old.damageLevel;
+    to.speedLevel = old.speedLevel;
+    to.rateLevel = old.rateLevel;
+    to.selectedGod = old.selectedGod;
+    to.hiddenHelpTopics = old.hiddenHelpTopics;
+    std::memcpy(to.maskOwned, old.maskOwned, sizeof to.maskOwned);
+    std::memcpy(to.pinLevel, old.pinLevel, sizeof to.pinLevel);
+    std::memcpy(to.equippedPins, old.equippedPins, sizeof to.equippedPins);
+    std::memcpy(to.godUnlocked, old.godUnlocked, sizeof to.godUnlocked);
+    std::memcpy(to.godSkillUnlocked, old.godSkillUnlocked, sizeof to.godSkillUnlocked);
+}
+
+} // namespace
+
+SProfileDataV2::SProfileDataV2()
+{
+    std::uint8_t image[SProfileData::kSize];
+    SProfileData().Write(image);
+    std::memset(bytes, 0, sizeof bytes);
+    std::memcpy(bytes, image, kSharedPrefix);
+    bytes[0] = kVersion;
+    const std::uint8_t quests[kQuestStates] = {1, 0, 1, 1, 0};
+    std::memcpy(bytes + kOffQuestState, quests, sizeof quests);
+}
+
+SProfileDataV3::SProfileDataV3()
+{
+    std::uint8_t image[SProfileData::kSize];
+    SProfileData().Write(image);
+    std::memset(bytes, 0, sizeof bytes);
+    std::memcpy(bytes, image, kOffLibraryCards);
+    bytes[0] = kVersion;
+}
+
+void SProfileData::UpgradeFromV2(const SProfileDataV2& old)
+{
+    Reset();
+    CopyShared(*this, old.bytes);
+    std::memcpy(questState, old.bytes + kOffQuestState, SProfileDataV2::kQuestStates);
+    std::memcpy(reserved672, old.bytes + kV2OffReserved, sizeof reserved672);
+}
+
+void SProfileData::UpgradeFromV3(const SProfileDataV3& old)
+{
+    Reset();
+    CopyShared(*this, old.bytes);
+    std::memcpy(questState, old.bytes + kOffQuestState, sizeof questState);
+    std::memcpy(reserved672, old.bytes + kOffReserved672, sizeof reserved672);
+}

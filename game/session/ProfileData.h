@@ -18,6 +18,9 @@ struct SKeyBindings {
     static void GetDefault(int row, std::int32_t& code, std::int32_t& kind);
 };
 
+struct SProfileDataV2;
+struct SProfileDataV3;
+
 struct SProfileData {
     static constexpr std::size_t kSize = 1064;
     static constexpr std::uint8_t kVersion = 4;
@@ -40,6 +43,9 @@ struct SProfileData {
     // Every field of another record but the version and the padding.
     void Assign(const SProfileData& other);
     bool IsQuestCompleted(std::uint8_t quest) const;
+    // Defaults, then what an older record carries over (the version stays 4).
+    void UpgradeFromV2(const SProfileDataV2& old);
+    void UpgradeFromV3(const SProfileDataV3& old);
 
     void Write(std::uint8_t out[kSize]) const;
     // False, record unchanged, when fewer than kSize bytes are given; the
@@ -72,6 +78,25 @@ struct SProfileData {
     std::uint8_t libraryCards[kLibraryCardCount];           // 800
     std::int32_t reserved1056;                              // 1056
     std::uint8_t selectedQuest;                             // 1060
+};
+
+// Older save records, kept as their bytes: offsets 0 to 655 are the current
+// record's. Version 2 (792 bytes) has 5 quest states at 656 and its 128
+// reserved bytes at 661; version 3 (832 bytes) matches the current record up
+// to 799 and then holds 32 bytes no rule reads.
+struct SProfileDataV2 {
+    static constexpr std::size_t kSize = 792;
+    static constexpr std::uint8_t kVersion = 2;
+    static constexpr std::size_t kQuestStates = 5;
+    SProfileDataV2(); // the defaults
+    std::uint8_t bytes[kSize];
+};
+
+struct SProfileDataV3 {
+    static constexpr std::size_t kSize = 832;
+    static constexpr std::uint8_t kVersion = 3;
+    SProfileDataV3(); // the defaults
+    std::uint8_t bytes[kSize];
 };
 
 // The player information a client sends (SEND_LOCAL_INFO) as the server takes it.

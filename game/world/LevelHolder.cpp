@@ -61,7 +61,9 @@ SDungeonInstanceContext CLevelHolder::MakeContext()
             entityStages.emplace(*context.entities);
         IDungeonWorld* dungeonWorld = world ? static_cast<IDungeonWorld*>(world) : &standins;
         context.services = {dungeonWorld, entityStages ? &*entityStages : nullptr, &standins};
-        context.templates = &standins;
+        if (world && !levelInfoPicker)
+            levelInfoPicker.emplace(world->GetRandom());
+        context.templates = levelInfoPicker ? static_cast<ILevelTemplatePicker*>(&*levelInfoPicker) : &standins;
     }
     context.act = actName;
     context.levelType = LEVEL_TYPE_DUNGEON;

@@ -7,6 +7,7 @@
 #include "game/dungeon/DungeonEntityStages.h"
 #include "game/dungeon/DungeonInstance.h"
 #include "game/dungeon/DungeonStandins.h"
+#include "game/rules/LevelInfo.h"
 
 #include <array>
 #include <cstdint>
@@ -79,7 +80,8 @@ public:
     std::size_t GetMapCount() const { return maps.size(); }
 
     // What the dungeons call; by default the world itself, its entity manager
-    // for the stages and the dungeon stand-ins for the rest. Not owned.
+    // for the stages, the level-info table for the picks and the dungeon
+    // stand-ins for the rest. Not owned.
     void SetDungeonServices(const SDungeonServices& services, ILevelTemplatePicker* templates);
 
 private:
@@ -97,6 +99,8 @@ private:
     std::array<std::int32_t, 2> leaveValues{};
 
     CDungeonStandins standins;
+    // The level-info table's picks with the world's generator.
+    std::optional<CLevelInfoTemplatePicker> levelInfoPicker;
     std::optional<CEntityManagerStages> entityStages;
     std::optional<SDungeonServices> services;
     ILevelTemplatePicker* templates = nullptr;

@@ -7,6 +7,7 @@
 #include "game/rules/DropManager.h"
 #include "game/rules/GameInfo.h"
 #include "game/rules/GameRuleSet.h"
+#include "game/rules/LevelInfo.h"
 #include "game/rules/MatchManager.h"
 #include "game/rules/QuestManagerServer.h"
 #include "game/runmap/DungeonMaster.h"
@@ -240,13 +241,14 @@ bool CWorld::StartGame()
         default:
             break;
         }
-        // Until the level-info table is read an arena without its entry
-        // starts without a level; an entry whose template fails fails the game.
-        if (entry >= 0) {
-            const SLevelInfoEntry* level = levelInfo.FindLevel("MULTIPLAYER", entry);
-            if (level && !level->dungeonTemplates.empty()) {
+        // An arena whose table names no template starts without a level; a
+        // template that fails fails the game.
+        const CLevelInfoManager* levelInfo = GetLevelInfoManager();
+        if (entry >= 0 && levelInfo) {
+            const SStageInfo* stage = levelInfo->FindLevel("MULTIPLAYER", 0, entry);
+            if (stage && !stage->templates.empty()) {
                 request.levelIndex = 1;
-                request.templateName = level->dungeonTemplates.front();
+                request.templateName = stage->templates.front().name;
                 ok = levelHolder->LoadLevel(request);
             }
         }
@@ -508,7 +510,11 @@ bool CWorld::ChangeLevel(const std::string& templateName, std::uint32_t levelInd
 
 bool CWorld::LoadLevelFromInfo(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t levelIndex)
 {
-    const std::string name = levelInfo.PickTemplate(this, "SINGLEPLAYER", selectedQuest, a, b, c);
+    const CLevelInfoManager* levelInfo = GetLevelInfoManager();
+    if (!levelInfo)
+        return false;
+    const std::string name =
+        levelInfo->PickTemplate(this, "SINGLEPLAYER", selectedQuest, a, b, static_cast<std::uint32_t>(c));
     return !name.empty() && ChangeLevel(name, levelIndex);
 }
 

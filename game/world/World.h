@@ -175,7 +175,6 @@ public:
     CLevelHolder* GetLevelHolder() const { return levelHolder.get(); }
     CGameRuleSet* GetRuleSet() const { return ruleSet.get(); }
     // The stand-in level-info table; tests add entries.
-    CLevelInfoManager& GetLevelInfoManager() { return levelInfo; }
     const std::string& GetActName() const { return actName; }
 
     // The current level's dungeon: null without one (stage -1). Level 1,
@@ -281,5 +280,4 @@ private:
     std::vector<std::int32_t> persistentEvents;
     // The settings of the last Init, read by each game start.
     SGameSettings settings;
-    CLevelInfoManager levelInfo;
 };

@@ -6,6 +6,7 @@
 
 #include "tests/game/dungeon/ClientDungeonTestUtil.h"
 #include "tests/net/ClientTestPeer.h"
+#include "tests/support/RecordingLevelInfo.h"
 
 #include "game/runmap/DungeonMaster.h"
 #include "game/world/PlayerList.h"
@@ -106,16 +107,17 @@ protected:
     void AnnounceLevel(std::size_t levels)
     {
         bool announced = false;
-        ASSERT_TRUE(RunUntil([&announced, levels] {
-            OnServer([&announced, levels](CServer& server) {
+        ASSERT_TRUE(RunUntil([this, &announced, levels] {
+            OnServer([this, &announced, levels](CServer& server) {
                 announced = server.GetWorld() &&
-                            server.GetWorld()->GetLevelInfoManager().GetAskedPicks().size() == levels &&
+                            levelInfo->GetAskedPicks().size() == levels &&
                             server.GetWorld()->GetRandomDungeon() && server.GetState() != SERVER_STATE_RUN_MAP;
             });
             return announced;
         })) << "the server's level " << levels << " from the run map";
     }
 
+    TestSupport::CInstalledLevelInfo levelInfo;
     CStandinClientServices services;
     TestSupport::SRecordingFrontEnd recording;
     std::unique_ptr<CStateRecordingClient> client;
@@ -125,10 +127,8 @@ TEST_F(ClientRunThreadsTest, ARunGoesFromTheMapThroughALevelItsEndAndARestartToT
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     bool prepared = false;
-    OnServer([&prepared](CServer& server) {
-        if (CWorld* world = server.GetWorld())
-            world->GetLevelInfoManager().SetPickedTemplate("SINGLEPLAYER",
-                                                           ClientDungeonTest::KindTemplate(DUNGEON_KIND_DUNGEON));
+    OnServer([this, &prepared](CServer& server) {
+        levelInfo->SetPickedTemplate("SINGLEPLAYER", ClientDungeonTest::KindTemplate(DUNGEON_KIND_DUNGEON));
         prepared = server.GetState() == SERVER_STATE_RUN_MAP && server.GetRunMap() &&
                    server.GetRunMap()->GetNode(kFirstLevelNode)->open;
     });

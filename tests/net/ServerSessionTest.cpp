@@ -11,6 +11,7 @@
 #include "net/Packet.h"
 #include "net/Server.h"
 #include "net/Sockets.h"
+#include "tests/support/RecordingLevelInfo.h"
 #include "tests/support/ServerRecorder.h"
 #include "tests/support/WorldFixture.h"
 
@@ -403,12 +404,13 @@ TEST_F(ServerSessionTest, ARunMapNodeIsTheSendersOwnAndItsLevelIsTheNodes)
     EXPECT_EQ(players.GetPlayerInSlot(0)->GetMapNode(), slot0Node);
 
     // The level-info pick of the node's kind, theme and variant.
-    const auto& asked = world.GetLevelInfoManager().GetAskedPicks();
+    TestSupport::CInstalledLevelInfo levelInfo;
+    const auto& asked = levelInfo->GetAskedPicks();
     EXPECT_TRUE(Send(2, ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(4, true)));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].a, LEVEL_TYPE_BOSS_ROOM2);
-    EXPECT_EQ(asked[0].b, 3);
-    EXPECT_EQ(asked[0].c, 1);
+    EXPECT_EQ(asked[0].type, LEVEL_TYPE_BOSS_ROOM2);
+    EXPECT_EQ(asked[0].theme, 3);
+    EXPECT_EQ(asked[0].group, 1u);
     EXPECT_EQ(runMap.GetPlayedNode(), 4);
 
     // The kinds of the node flags.
@@ -422,7 +424,7 @@ TEST_F(ServerSessionTest, ARunMapNodeIsTheSendersOwnAndItsLevelIsTheNodes)
         runMap.At(1).bossKind = 1;
         net->SendRunMapToClients(false);
         EXPECT_TRUE(Send(0, ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(1, true)));
-        EXPECT_EQ(asked.back().a, kind) << flags;
+        EXPECT_EQ(asked.back().type, kind) << flags;
     }
     // Node indexes beyond a byte name no node.
     EXPECT_FALSE(Send(0, ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, Enter(256 + 1, true)));

@@ -1,5 +1,6 @@
 #include "game/components/interaction/ComponentUsableEvent.h"
 
+#include "game/rules/LevelInfo.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"

@@ -95,3 +95,68 @@ TEST(ProfileClamp, PinLevelsStayWithinTheirPinsLevels)
     EXPECT_EQ(profile.pinLevel[7], 1);
     EXPECT_EQ(profile.pinLevel[9], 200);
 }
+
+TEST(ProfileClamp, ValuesThatIndexArraysAreBroughtWithinThem)
+{
+    struct SRow {
+        const char* name;
+        void (*set)(SProfileData&);
+        bool (*holds)(const SProfileData&);
+    };
+    const SRow rows[] = {
+        {"god 16", [](SProfileData& p) { p.selectedGod = 16; }, [](const SProfileData& p) { return p.selectedGod == 0; }},
+        {"god 15", [](SProfileData& p) { p.selectedGod = 15; }, [](const SProfileData& p) { return p.selectedGod == 15; }},
+        {"pin 64", [](SProfileData& p) { p.equippedPins[3] = 64; },
+         [](const SProfileData& p) { return p.equippedPins[3] == SProfileData::kNoPin; }},
+        {"pin 63", [](SProfileData& p) { p.equippedPins[0] = 63; },
+         [](const SProfileData& p) { return p.equippedPins[0] == 63; }},
+        {"slots 9", [](SProfileData& p) { p.pinSlots = 9; }, [](const SProfileData& p) { return p.pinSlots == 8; }},
+        {"speed 9", [](SProfileData& p) { p.speedLevel = 9; }, [](const SProfileData& p) { return p.speedLevel == 8; }},
+        {"rate 13", [](SProfileData& p) { p.rateLevel = 255; }, [](const SProfileData& p) { return p.rateLevel == 12; }},
+        {"key code 256",
+         [](SProfileData& p) {
+             p.keyBindings.code[4] = 256;
+             p.keyBindings.kind[4] = 0;
+         },
+         [](const SProfileData& p) { return p.keyBindings.code[4] == 0 && p.keyBindings.kind[4] == 0; }},
+        {"key code -1",
+         [](SProfileData& p) { p.keyBindings.code[4] = -1; },
+         [](const SProfileData& p) { return p.keyBindings.code[4] == 0 && p.keyBindings.kind[4] == 0; }},
+        {"key kind 2",
+         [](SProfileData& p) {
+             p.keyBindings.code[7] = 0x45;
+             p.keyBindings.kind[7] = 2;
+         },
+         [](const SProfileData& p) { return p.keyBindings.code[7] == 0 && p.keyBindings.kind[7] == 0; }},
+        {"mouse 3",
+         [](SProfileData& p) {
+             p.keyBindings.code[7] = 3;
+             p.keyBindings.kind[7] = 1;
+         },
+         [](const SProfileData& p) { return p.keyBindings.code[7] == 3 && p.keyBindings.kind[7] == 1; }},
+        {"mask -1", [](SProfileData& p) { p.selectedMask = -1; }, [](const SProfileData& p) { return p.selectedMask == 0; }},
+    };
+    const CGameInfo info;
+    for (const SRow& row : rows) {
+        for (const CGameInfo* tables : {&info, static_cast<const CGameInfo*>(nullptr)}) {
+            SProfileData profile;
+            row.set(profile);
+            ClampProfile(profile, tables);
+            EXPECT_TRUE(row.holds(profile)) << row.name << (tables ? "" : " without tables");
+        }
+    }
+}
+
+TEST(ProfileClamp, WithoutTablesOnlyTheStepsThatNeedNoneRun)
+{
+    SProfileData profile;
+    profile.gold = 0xFFFFFFFFu;
+    profile.questState[2] = 0;
+    profile.questState[9] = 5; // kept: no table says it is a main quest
+    profile.pinLevel[1] = 200;
+    ClampProfile(profile, static_cast<const CGameInfo*>(nullptr));
+    EXPECT_EQ(profile.gold, 999999u);
+    EXPECT_EQ(profile.questState[2], 1);
+    EXPECT_EQ(profile.questState[9], 5);
+    EXPECT_EQ(profile.pinLevel[1], 200);
+}

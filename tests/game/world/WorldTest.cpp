@@ -14,6 +14,7 @@
 #include "game/world/World.h"
 #include "game/world/WorldEventScript.h"
 #include "tests/game/world/PlayerTestUtil.h"
+#include "tests/support/RecordingLevelInfo.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -174,15 +175,17 @@ TEST_F(WorldTest, EachGameModeLoadsItsLevel)
         ASSERT_TRUE(world.Init(1, nullptr, settings));
         EXPECT_EQ(world.GetLevelHolder()->GetCurrentLevel(), nullptr);
         EXPECT_EQ(world.GetDungeonMaster(), nullptr);
-        // Another entry loads nothing; the mode's own loads its first template.
-        world.GetLevelInfoManager().AddLevel("MULTIPLAYER", row.entry + 5, {{"NoSuchTemplate"}});
-        world.GetLevelInfoManager().AddLevel("MULTIPLAYER", row.entry, {{"TestCrypt", "NoSuchTemplate"}});
+        // Without a table no level; the mode's stage loads its first template.
+        ASSERT_TRUE(world.StartGame());
+        EXPECT_EQ(world.GetLevelHolder()->GetCurrentLevel(), nullptr);
+        TestSupport::CInstalledLevelInfo levelInfo;
+        levelInfo->SetAct(TestSupport::MakeLevelAct(
+            "MULTIPLAYER", {{LEVEL_TYPE_NONE, {"NoSuchTemplate"}}, {row.entry, {"TestCrypt", "NoSuchTemplate"}}}));
         ASSERT_TRUE(world.StartGame());
         ASSERT_NE(world.GetLevelHolder()->GetCurrentLevel(), nullptr);
         EXPECT_NE(world.GetRandomDungeon(), nullptr);
-        world.GetLevelInfoManager().AddLevel("MULTIPLAYER", row.entry, {{"NoSuchTemplate"}});
+        levelInfo->SetAct(TestSupport::MakeLevelAct("MULTIPLAYER", {{row.entry, {"NoSuchTemplate"}}}));
         EXPECT_FALSE(world.StartGame());
-        world.GetLevelInfoManager().Clear();
     }
 }
 
@@ -316,10 +319,17 @@ TEST_F(WorldTest, ClientLevelRequestsAreBoundedToRealTemplates)
         SCOPED_TRACE(name);
         EXPECT_FALSE(world.ChangeLevel(name, 1));
     }
-    // The level-info pick: none, then the named template.
+    // The level-info pick: no table, a table without the act's templates,
+    // then the stage's template.
     EXPECT_FALSE(world.LoadLevelFromInfo(1, 2, 3, 1));
-    world.GetLevelInfoManager().SetPickedTemplate("SINGLEPLAYER", "TestCave");
+    TestSupport::CInstalledLevelInfo levelInfo;
+    EXPECT_FALSE(world.LoadLevelFromInfo(1, 2, 3, 1));
+    levelInfo->SetAct(TestSupport::MakeLevelAct("SINGLEPLAYER", {{1, {"TestCave"}}}));
     EXPECT_TRUE(world.LoadLevelFromInfo(1, 2, 3, 1));
+    ASSERT_EQ(levelInfo->GetAskedPicks().size(), 2u);
+    EXPECT_EQ(levelInfo->GetAskedPicks().back().type, 1);
+    EXPECT_EQ(levelInfo->GetAskedPicks().back().theme, 2);
+    EXPECT_EQ(levelInfo->GetAskedPicks().back().group, 3u);
 }
 
 TEST_F(WorldTest, ZonesRaiseTheirEventsAndAClearedZoneNeverBecomesCurrent)
