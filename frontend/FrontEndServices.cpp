@@ -1,5 +1,6 @@
 #include "frontend/FrontEndServices.h"
 
+#include "core/input/InputManager.h"
 #include "frontend/GameModeFactory.h"
 #include "net/Client.h"
 #include "net/ClientConsole.h"
@@ -16,6 +17,13 @@ std::unique_ptr<IClientConsole> CFrontEndClientServices::CreateConsole(CClient& 
     if (!console->Open())
         return nullptr;
     return console;
+}
+
+void CFrontEndClientServices::UpdateInput(float dt)
+{
+    CStandinClientServices::UpdateInput(dt);
+    if (CInputManager* input = GetInputManager())
+        input->Update(dt);
 }
 
 void InstallFrontEnd(CClient& client)

@@ -16,6 +16,9 @@ public:
 
     std::unique_ptr<IGameMode> CreateGameMode(std::int32_t id, CClient& client) override;
     std::unique_ptr<IClientConsole> CreateConsole(CClient& client) override;
+    // Each client step: the input manager's pass, which delivers the keys,
+    // pads and posted logic events to the mode and the GUI.
+    void UpdateInput(float dt) override;
 };
 
 // Installs the state factory and hands the client the front end's services
