@@ -1,5 +1,6 @@
 #include "frontend/FrontEndServices.h"
 
+#include "core/input/InputManager.h"
 #include "frontend/GameModeFactory.h"
 #include "game/session/PlayerProfile.h"
 #include "game/world/ArchetypeManager.h"
@@ -111,6 +112,13 @@ void CFrontEndClientServices::SetProfileMedals(std::uint32_t medals)
         profile->SetMedals(medals);
     else
         CStandinClientServices::SetProfileMedals(medals);
+}
+
+void CFrontEndClientServices::UpdateInput(float dt)
+{
+    CStandinClientServices::UpdateInput(dt);
+    if (CInputManager* input = GetInputManager())
+        input->Update(dt);
 }
 
 void InstallFrontEnd(CClient& client)

@@ -8,9 +8,6 @@ void CStandinFrontEndMode::GetOwnedStates(std::int32_t& first, std::int32_t& las
     if (id == MODE_MENU) {
         first = STATE_MAIN_MENU;
         last = STATE_LIBRARY;
-    } else if (id == MODE_MAIN) {
-        first = STATE_PLAYING;
-        last = STATE_IN_GAME_MENU;
     }
 }
 
@@ -36,12 +33,6 @@ bool CStandinFrontEndMode::Init()
     return ready;
 }
 
-void CStandinFrontEndMode::SetFade(std::int32_t kind)
-{
-    fade = kind;
-    fadeOutDone = kind == kFadeOut;
-}
-
 void CStandinFrontEndMode::Update(float dt)
 {
     // The menus read the save file again each time they come.
@@ -49,14 +40,5 @@ void CStandinFrontEndMode::Update(float dt)
         profileLoadAsked = true;
         GetClient()->GetServices().RequestProfileLoad();
     }
-    IMainGameMode::Update(dt);
-    if (!fadeOutDone)
-        return;
-    // Nothing is drawn: the fade-out is over as soon as it starts.
-    fadeOutDone = false;
-    fade = kFadeHoldBlack;
-    const std::int32_t action = afterFade;
-    afterFade = kAfterFadeNothing;
-    if (action == kAfterFadeDisconnect && GetClient())
-        GetClient()->Disconnect();
+    IGameMode::Update(dt);
 }

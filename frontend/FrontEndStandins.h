@@ -21,31 +21,22 @@ private:
     std::int32_t id;
 };
 
-// The intro, the menus, the game and the test scene. The menus own states
-// 1-8 and start on the main menu; the game owns 9 and 10 and starts playing.
-// The game's fade-out ends at once, with its action at the next step.
-class CStandinFrontEndMode final : public IMainGameMode {
+// The intro, the menus and the test scene. The menus own states 1-8 and
+// start on the main menu.
+class CStandinFrontEndMode final : public IGameMode {
 public:
-    CStandinFrontEndMode(CClient* client, std::int32_t id) : IMainGameMode(client), id(id) {}
+    CStandinFrontEndMode(CClient* client, std::int32_t id) : IGameMode(client), id(id) {}
     ~CStandinFrontEndMode() override { Shutdown(); }
 
     bool Load() override;
     bool Init() override;
     void Update(float dt) override;
     std::int32_t GetModeId() const override { return id; }
-    void SetFade(std::int32_t kind) override;
-    void SetAfterFadeAction(std::int32_t action) override { afterFade = action; }
-
-    std::int32_t GetFade() const { return fade; }
-    std::int32_t GetAfterFadeAction() const { return afterFade; }
 
 private:
     // The state ids the mode owns: [first, last], none when first is 0.
     void GetOwnedStates(std::int32_t& first, std::int32_t& last) const;
 
     std::int32_t id;
-    std::int32_t fade = kFadeNone;
-    std::int32_t afterFade = kAfterFadeNothing;
-    bool fadeOutDone = false;
     bool profileLoadAsked = false;
 };

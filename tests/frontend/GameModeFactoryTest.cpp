@@ -1,6 +1,5 @@
 // The front end's factories: a mode for every mode id and a state for every
-// state id, the menus and the game owning and entering their own screens,
-// and the game's fade-out ending a game that asked to leave.
+// state id, the menus owning and entering their own screens.
 
 #include "frontend/FrontEndStandins.h"
 #include "frontend/GameModeFactory.h"
@@ -54,7 +53,6 @@ TEST_F(FrontEndFactory, TheMenusAndTheGameMakeTheirScreensAndEnterTheFirst)
         std::int32_t first, last;
     };
     const SRow rows[] = {{MODE_MENU, STATE_MAIN_MENU, STATE_LIBRARY},
-                         {MODE_MAIN, STATE_PLAYING, STATE_IN_GAME_MENU},
                          {MODE_INTRO, 0, -1},
                          {MODE_TEST, 0, -1}};
     for (const SRow& row : rows) {
@@ -70,25 +68,6 @@ TEST_F(FrontEndFactory, TheMenusAndTheGameMakeTheirScreensAndEnterTheFirst)
             EXPECT_EQ(mode->GetCurrentState()->GetStateId(), row.first);
         }
     }
-}
-
-TEST_F(FrontEndFactory, TheGamesFadeOutLeavesTheGameAtTheNextStepWhenAskedTo)
-{
-    auto mode = std::make_unique<CStandinFrontEndMode>(&client, MODE_MAIN);
-    ASSERT_TRUE(mode->Load());
-    ASSERT_TRUE(mode->Init());
-    client.SetClientState(CLIENT_STATE_LEVEL);
-    mode->SetAfterFadeAction(IMainGameMode::kAfterFadeDisconnect);
-    mode->SetFade(IMainGameMode::kFadeOut);
-    EXPECT_EQ(client.GetClientState(), CLIENT_STATE_LEVEL);
-    mode->Update(1.0f / 30.0f);
-    EXPECT_EQ(client.GetClientState(), CLIENT_STATE_IDLE);
-    EXPECT_EQ(mode->GetFade(), IMainGameMode::kFadeHoldBlack);
-    // A fade-out without an action only holds black.
-    client.SetClientState(CLIENT_STATE_LEVEL);
-    mode->SetFade(IMainGameMode::kFadeOut);
-    mode->Update(1.0f / 30.0f);
-    EXPECT_EQ(client.GetClientState(), CLIENT_STATE_LEVEL);
 }
 
 } // namespace
