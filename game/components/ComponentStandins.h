@@ -25,10 +25,3 @@ protected:
     ~IComponentCallWatcher() = default;
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
-
-// The entity's physics flag (sent to clients as a snapshot flag), which the
-// entity does not hold yet. Stand-in: kept here per live entity, set (1)
-// for an entity never changed.
-class CEntity;
-void SetEntityPhysicsFlag(CEntity& entity, bool on);
-bool GetEntityPhysicsFlag(const CEntity& entity);

@@ -17,6 +17,14 @@
 
 class CWorld;
 
+// A generation's usables lock through their compound: lockable when the
+// compound's definition says so, and locked by the compound itself.
+class CUsableCompoundLocks final : public IDungeonComponents {
+public:
+    bool IsLockable(const CEntity& usable) const override;
+    void LockUsable(CEntity& usable) override;
+};
+
 // What the world asks the holder to load.
 struct SLevelLoadRequest {
     std::uint32_t group = 0;
@@ -79,7 +87,8 @@ public:
     std::size_t GetMapCount() const { return maps.size(); }
 
     // What the dungeons call; by default the world itself, its entity manager
-    // for the stages and the dungeon stand-ins for the rest. Not owned.
+    // for the stages, the usables' compounds for the locks and the dungeon
+    // stand-ins for the template pick. Not owned.
     void SetDungeonServices(const SDungeonServices& services, ILevelTemplatePicker* templates);
 
 private:
@@ -97,6 +106,7 @@ private:
     std::array<std::int32_t, 2> leaveValues{};
 
     CDungeonStandins standins;
+    CUsableCompoundLocks locks;
     std::optional<CEntityManagerStages> entityStages;
     std::optional<SDungeonServices> services;
     ILevelTemplatePicker* templates = nullptr;

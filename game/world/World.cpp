@@ -99,6 +99,8 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
         matchManager = CreateMatchManager(this, settings);
         selectedQuest = settings.mainQuest;
         ok = matchManager != nullptr;
+        if (ok)
+            matchManager->SetWorldLinks(&rulesLinks);
     }
     // 9. The drops.
     if (ok) {
@@ -124,6 +126,8 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
     // 14. The rules.
     if (ok) {
         ruleSet.reset(new (std::nothrow) CGameRuleSet(this));
+        if (ruleSet)
+            ruleSet->SetWorldLinks(&rulesLinks);
         ok = ruleSet && ruleSet->Init();
     }
     // 15. What happened before this world existed.
@@ -416,6 +420,15 @@ bool CWorld::IsOffFloor(const CVector3& position) const
 {
     const CRandomDungeon* dungeon = GetRandomDungeon();
     return dungeon && dungeon->IsOffGrid(position);
+}
+
+bool CWorld::IsCellBlocked(const CVector3& position) const
+{
+    const CRandomDungeon* dungeon = GetRandomDungeon();
+    if (!dungeon)
+        return false;
+    const SDungeonCell* cell = dungeon->GetLayout().GetView().GetCell(WorldToCell(position));
+    return !cell || (cell->flags & SDungeonCell::kWall) != 0;
 }
 
 bool CWorld::IsOutsideZone(const CVector3& position, std::int32_t zone) const
