@@ -521,6 +521,7 @@ bool CWorld::ChangeLevel(const std::string& templateName, std::uint32_t levelInd
 
 bool CWorld::LoadLevelFromInfo(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t levelIndex)
 {
+    // Empty until the level-info table is read from its file.
     const std::string name = levelInfo.PickTemplate(this, "SINGLEPLAYER", selectedQuest, a, b, c);
     return !name.empty() && ChangeLevel(name, levelIndex);
 }

@@ -42,6 +42,7 @@ bool CComponentUsableEvent::Init()
     CWorldEventScript* scripts = ScriptsOf(entity);
     if (ok && scripts != nullptr) {
         std::string name = static_cast<const CComponentUsableEventDef*>(GetDef())->GetEvent();
+        // No name until the level-info table is read from its file.
         if (name.empty())
             name = PickActEventOf(*WorldOf(entity));
         hasEvent = scripts->Load(name, eventId);

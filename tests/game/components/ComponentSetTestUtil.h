@@ -259,6 +259,14 @@ inline std::string ComponentsBlock(const std::string& name, const std::vector<st
 // Registrations of test classes for a test's length; each type once.
 class CScopedClasses {
 public:
+    // Last first: a type registered twice gets its first constructor back.
+    ~CScopedClasses()
+    {
+        while (!components.empty())
+            components.pop_back();
+        while (!defs.empty())
+            defs.pop_back();
+    }
     void Def(EComponentType type, FComponentDefConstructor constructor)
     {
         defs.push_back(std::make_unique<CScopedDefClass>(type, constructor));

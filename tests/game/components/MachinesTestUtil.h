@@ -37,6 +37,11 @@ protected:
         SetLagCompensationEnabled(false);
         DamageWorld::SetUp();
     }
+    void TearDown() override
+    {
+        DamageWorld::TearDown();
+        SetLagCompensationEnabled(true);
+    }
 
     // With a sync index and a zone.
     CHandle<CEntity> Place(const std::string& name, const CVector3& at, std::uint32_t syncIndex = 0,

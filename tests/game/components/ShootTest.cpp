@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        SetLagCompensationEnabled(false);
+        SetLagCompensationEnabled(true);
         SetComponentCallWatcher(nullptr);
         DamageWorld::TearDown();
         probe.reset();
