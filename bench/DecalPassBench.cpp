@@ -15,7 +15,7 @@
 #include "engine/device/Buffers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/Shader.h"
-#include "engine/device/StateCacheStandins.h"
+#include "engine/device/StateCacheResources.h"
 #include "engine/device/Texture.h"
 #include "engine/device/VertexFormat.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"

@@ -8,7 +8,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/device/Buffers.h"
 #include "engine/device/RasterizerStateCache.h"
-#include "engine/device/StateCacheStandins.h"
+#include "tests/support/StateCacheTable.h"
 #include "engine/device/VertexFormat.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GlContext.h"
@@ -316,7 +316,7 @@ void BM_DrawCalls(benchmark::State& state)
         state.SkipWithError("no GL 3.3 context on EGL surfaceless");
         return;
     }
-    Engine::CStandinStateCacheResources resources;
+    TestSupport::CStateCacheTable resources;
     resources.AddShader(Gfx::EShaderStage::Vertex, 1, fixture.vs);
     resources.AddShader(Gfx::EShaderStage::Pixel, 1, fixture.ps);
     Engine::CRasterizerStateCache cache;

@@ -12,7 +12,9 @@
 #include "game/world/physics/CollisionGroup.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,7 +19,7 @@
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/Shader.h"
-#include "engine/device/StateCacheStandins.h"
+#include "engine/device/StateCacheResources.h"
 #include "engine/device/Texture.h"
 #include "engine/device/VertexFormat.h"
 #include "engine/pipeline/filters/Filter.h"

@@ -6,7 +6,7 @@
 
 #include "engine/device/Buffers.h"
 #include "engine/device/RasterizerStateCache.h"
-#include "engine/device/StateCacheStandins.h"
+#include "tests/support/StateCacheTable.h"
 #include "engine/pipeline/renderer/RenderList.h"
 #include "platform/gfx/RecordingDevice.h"
 
@@ -193,7 +193,7 @@ BENCHMARK(BM_StableSortPlainKeys)->Unit(benchmark::kMicrosecond);
 void DrawTenThousand(benchmark::State& state, bool instanced)
 {
     Gfx::CRecordingDevice device{Gfx::SPresentParams{}, Gfx::GetRecordingDefaultCaps()};
-    CStandinStateCacheResources resources;
+    TestSupport::CStateCacheTable resources;
     CRasterizerStateCache cache;
     cache.SetDevice(&device);
     cache.SetResources(&resources);

@@ -7,6 +7,7 @@
 #include "engine/device/RasterizerStateCache.h"
 #include "engine/device/VertexFormat.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "tests/support/StateCacheTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ constexpr int kObjects = 1000; // 10,000 setter calls
 
 struct SCacheFixture {
     Gfx::CRecordingDevice device{Gfx::SPresentParams{}, Gfx::GetRecordingDefaultCaps()};
-    Engine::CStandinStateCacheResources resources;
+    TestSupport::CStateCacheTable resources;
     Engine::CRasterizerStateCache cache;
     std::vector<int> order;
 

@@ -7,7 +7,7 @@
 #include "bench/support/Timing.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RasterizerStateCache.h"
-#include "engine/device/StateCacheStandins.h"
+#include "engine/device/StateCacheResources.h"
 #include "engine/resources/TextureManager.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "engine/device/AnimGraphHook.h"
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/device/RasterizerStateCache.h"
 #include "engine/device/Viewport.h"
 #include "platform/gfx/GfxDevice.h"

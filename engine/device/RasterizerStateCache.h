@@ -10,7 +10,7 @@
 #include "core/math/Matrix44.h"
 #include "core/math/Plane.h"
 #include "engine/device/GraphicsSettings.h"
-#include "engine/device/StateCacheStandins.h"
+#include "engine/device/StateCacheResources.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>

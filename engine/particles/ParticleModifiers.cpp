@@ -6,7 +6,7 @@
 #include "core/math/ValueNoise.h"
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
-#include "engine/particles/EmitterStandins.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/resources/EffectDefs.h"
 
 #include <algorithm>
@@ -71,10 +71,12 @@ CPrimitives3D* IParticleModifier::GetDebugLines() const
 
 void CUpdatePosModifier::Apply(const CTransform& transform, SParticle* first, std::uint32_t count, float dt)
 {
-    CVector3 windDirection;
-    float windIntensity = 0.0f;
-    GetParticleWind(manager, windDirection, windIntensity);
-    const CVector3 wind = windDirection * windIntensity * windScale;
+    // The environment's current wind; none without a device or environment.
+    CRasterizer* rasterizer = manager ? manager->GetRasterizer() : nullptr;
+    const CEnvironmentManager* environment = rasterizer ? rasterizer->GetEnvironmentManager() : nullptr;
+    const CVector3 wind = environment
+                              ? environment->GetWindDirection() * environment->GetWindIntensity() * windScale
+                              : CVector3();
     const CVector3 step = (acceleration * dt) * transform.scale;
     for (SParticle* p = first; p != first + count; ++p) {
         p->velocity += step;

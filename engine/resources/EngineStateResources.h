@@ -3,7 +3,7 @@
 // buffer bindings resolved through the rasterizer's texture and shader
 // managers, one manager reference per binding.
 
-#include "engine/device/StateCacheStandins.h"
+#include "engine/device/StateCacheResources.h"
 
 class IResourceManager;
 

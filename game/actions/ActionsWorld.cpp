@@ -3,7 +3,6 @@
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
 #include "game/actions/ActionKindUtil.h"
-#include "game/actions/ActionStandins.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentStats.h"
 #include "game/dungeon/RandomDungeon.h"
@@ -263,7 +262,7 @@ void CActionDecoy::Perform(CHandle<CEntity> performer, CHandle<CEntity>, const f
     const CVector3 start = self->GetPosition();
     CVector3 target = start + direction * def.distance;
 
-    bool acceptable = !IsCellBlockedIn(*world, target);
+    bool acceptable = !world->IsCellBlocked(target);
     if (acceptable) {
         if (const CRandomDungeon* dungeon = world->GetRandomDungeon()) {
             const std::int32_t kind = dungeon->GetDungeonType();

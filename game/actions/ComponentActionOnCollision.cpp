@@ -3,7 +3,6 @@
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
 #include "game/actions/ActionKindUtil.h"
-#include "game/actions/ActionStandins.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentKeys.h"
 #include "game/components/ComponentParams.h"

@@ -1,7 +1,6 @@
 #include "game/actions/ComponentActionTree.h"
 
 #include "core/math/MathUtils.h"
-#include "game/actions/ActionStandins.h"
 #include "game/actions/ActionTreeDef.h"
 #include "game/actions/ActionTreeNode.h"
 #include "game/actions/ActionTreeOperand.h"
@@ -417,7 +416,7 @@ bool CComponentActionTree::Spawn(const std::string& archetype, const CVector3& o
         return false;
     const CVector3 point = self->GetPosition() + offset;
     const CWorld* world = manager->GetWorld();
-    if (onlyInsideLevel && world && IsCellBlockedIn(*world, point))
+    if (onlyInsideLevel && world && world->IsCellBlocked(point))
         return false;
     CComponentParamsMap params;
     if (addDamage) {

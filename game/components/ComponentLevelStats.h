@@ -5,7 +5,7 @@
 #include "core/math/Vector3.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/world/WorldEvent.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-ins for what the component definitions ask of subsystems not built
-// yet. Each goes when its subsystem lands.
+// The hook through which tests once heard the component stand-ins' calls.
+// Every such call now reaches its real component, so nothing reports here;
+// the hook goes with the tests that still install it.
 
 // The oriented box of a BOX trigger is the math library's.
 #include "core/math/OrientedBox.h"
@@ -12,11 +13,7 @@
 class CArchetypeManager;
 class IComponent;
 
-// The operations of other components that picking up, using and dropping an
-// item call, and whose own work has not landed: each body here tells the
-// watcher,
-// when there is one (the tests), which component was asked what
-// ("AddCharge 12"), and changes nothing else.
+// Which component was asked what ("AddCharge 12"), as a stand-in told it.
 class IComponentCallWatcher {
 public:
     virtual void OnComponentCall(const IComponent& component, const std::string& call) = 0;
@@ -25,10 +22,3 @@ protected:
     ~IComponentCallWatcher() = default;
 };
 void SetComponentCallWatcher(IComponentCallWatcher* watcher);
-
-// The entity's physics flag (sent to clients as a snapshot flag), which the
-// entity does not hold yet. Stand-in: kept here per live entity, set (1)
-// for an entity never changed.
-class CEntity;
-void SetEntityPhysicsFlag(CEntity& entity, bool on);
-bool GetEntityPhysicsFlag(const CEntity& entity);

@@ -5,11 +5,12 @@
 #include "core/math/MathUtils.h"
 #include "core/math/Vector2.h"
 #include "game/components/ComponentParams.h"
-#include "game/components/ComponentStatsStandins.h"
 #include "game/session/Server.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/SnapshotRecords.h"
+#include "engine/scene/nodes/Camera.h"
+#include "game/world/PlayerList.h"
 #include "game/world/World.h"
 
 #include <cmath>
@@ -26,6 +27,32 @@ std::uint32_t ToField(float value, std::uint32_t top)
     if (value >= static_cast<float>(top))
         return top;
     return static_cast<std::uint32_t>(value);
+}
+
+// The level the stats scale by: the world's current one, 1 without a world.
+std::uint32_t WorldLevelNumber(const CWorld* world)
+{
+    const std::int32_t level = world ? world->GetLevelNumber() : 1;
+    return level > 0 ? static_cast<std::uint32_t>(level) : 1u;
+}
+
+// The avatar of one of the world's player slots, while a camera is active
+// (never on a server without a view).
+bool IsPlayerAvatarWithCamera(const CEntity& entity)
+{
+    if (Engine::GetActiveCamera() == nullptr)
+        return false;
+    const CEntityManager* entities = entity.GetEntityManager();
+    const CWorld* world = entities ? entities->GetWorld() : nullptr;
+    const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+    if (players == nullptr)
+        return false;
+    for (std::uint32_t slot = 0; slot < CPlayerList::kSlotCount; ++slot) {
+        const CPlayer* player = players->GetPlayerInSlot(slot);
+        if (player && player->GetEntityHandle().Get() == &entity)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -53,7 +80,7 @@ bool CComponentStats::Init()
     if (clients > 1 && GetEntity() && GetEntity()->IsEnemyTeam())
         clientFactor = 1.0f + 0.25f * static_cast<float>(clients - 1);
     if (def)
-        def->BuildStats(stats, clientFactor, StatsWorldLevelNumber(world));
+        def->BuildStats(stats, clientFactor, WorldLevelNumber(world));
     IndexRecords();
     ok = ok && def;
     SetInitialised(ok);
@@ -89,7 +116,7 @@ void CComponentStats::Update(float dt)
 
 void CComponentStats::DebugDraw(IDbgDraw& drawer)
 {
-    if (!GetEntity() || !StatsIsPlayerAvatarWithCamera(*GetEntity()))
+    if (!GetEntity() || !IsPlayerAvatarWithCamera(*GetEntity()))
         return;
     std::string text;
     for (const auto& [stat, record] : stats) {

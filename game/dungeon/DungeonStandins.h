@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for what the server's dungeon calls in subsystems not built yet,
-// each behind a small interface so that the real one slots in when it lands:
-// the world operations the server world still lacks, the usable
-// components' calls and, where no table is, the template pick. CDungeonStandins also records the stage calls, for
+// What the server's dungeon calls outside itself, each behind a small
+// interface: the world's operations, the usables' locks and the level-info
+// table's template pick. CDungeonStandins answers all of them where no world
+// is (benchmarks, the dungeon's own tests) and records the stage calls for
 // tests that follow the order of a transition.
 
 #include "core/math/Random.h"
@@ -35,8 +35,8 @@ protected:
     ~IDungeonWorld() = default;
 };
 
-// The usable components' calls. Replaced when CComponentUsableCompound::Lock
-// and IsLockable land.
+// The usables' locks: the server world's level holder answers them through
+// each usable's compound (CUsableCompoundLocks).
 class IDungeonComponents {
 public:
     virtual bool IsLockable(const CEntity& usable) const = 0;
@@ -60,9 +60,9 @@ protected:
     ~ILevelTemplatePicker() = default;
 };
 
-// What the stand-ins do until then: zones and stages are only remembered,
-// component calls do nothing, no run map and no template to pick; the level
-// record and raised ids are kept for whoever looks.
+// Without a world: zones and stages are only remembered, nothing is lockable,
+// no run map and no template to pick (until the level-info table lands); the
+// level record and raised ids are kept for whoever looks.
 class CDungeonStandins final : public IDungeonWorld,
                                public IDungeonEntityStages,
                                public IDungeonComponents,

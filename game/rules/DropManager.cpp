@@ -9,7 +9,6 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
-#include "game/world/WorldStandins.h"
 
 #include <cmath>
 
@@ -160,7 +159,7 @@ bool CDropManager::RollDrops(std::uint32_t mask, std::uint16_t* archetypeId, con
 }
 
 void CDropManager::SpawnDrops(std::uint32_t mask, const CVector3& position, const CVector3& velocity,
-                              const CHandle<CEntity>& owner, std::vector<std::uint16_t>* spawned,
+                              const CHandle<CEntity>& /*owner*/, std::vector<std::uint16_t>* spawned,
                               const std::vector<SProbDropType>& weights)
 {
     std::uint16_t archetypeId = 0;
@@ -171,12 +170,12 @@ void CDropManager::SpawnDrops(std::uint32_t mask, const CVector3& position, cons
     if (!archetype)
         return;
     // The owner is not the drop's parent: a drop outlives what it fell from.
+    // The start velocity goes to the drop's body as the entity is made.
     const CHandle<CEntity> made = entities->CreateEntityWithDefaultTeam(
         archetype, position, velocity, CHandle<CEntity>(), -1, CComponentParamsMap(), 0, false, 0, 0);
     CEntity* drop = made.Get();
     if (!drop)
         return;
-    StartDropBody(*drop, velocity, owner);
 
     debugPoints[debugPointNext] = position;
     debugPointNext = (debugPointNext + 1) % kDebugPointCount;

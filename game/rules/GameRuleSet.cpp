@@ -1,7 +1,7 @@
 #include "game/rules/GameRuleSet.h"
 
 #include "game/components/ComponentStats.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/session/ProfileData.h"
 #include "game/world/Entity.h"
 

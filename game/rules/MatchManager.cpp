@@ -2,7 +2,7 @@
 
 #include "game/rules/ArenaMatchManager.h"
 #include "game/rules/RuleNames.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/rules/VoidMatchManager.h"
 #include "game/session/GameSettings.h"
 #include "game/session/NetMessage.h"

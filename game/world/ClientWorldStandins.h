@@ -10,7 +10,9 @@
 #include "game/components/ClientComponentInterfaces.h"
 #include "game/presentation/DialogBox.h"
 #include "game/world/ClientWorldServices.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 
 #include <cstdint>
 #include <memory>

@@ -273,6 +273,9 @@ public:
     bool IgnoresEvade() const { return ignoreEvade; }
     // Champions keep chasing however far they are drawn from home.
     void SetIgnoreEvade(bool on) { ignoreEvade = on; }
+    // The entity's physics flag, set from its start; SetPhysicsDisabled keeps it.
+    void SetPhysicsFlag(bool on) { physicsFlag = on; }
+    bool GetPhysicsFlag() const { return physicsFlag; }
     const CArchetype* GetArchetype() const { return archetype; }
     std::int32_t GetStageIndex() const { return stageIndex; }
     void SetStageIndex(std::int32_t index) { stageIndex = index; }
@@ -377,4 +380,5 @@ private:
     bool hasFocusPoint = false;
     float outOfLevelTime = 0.0f;
     bool ignoreEvade = false;
+    bool physicsFlag = true;
 };

@@ -10,7 +10,9 @@
 #include "game/session/Snapshot.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 
 #include "game/components/SnapshotLayout.h"
 #include "game/components/ComponentStats.h"

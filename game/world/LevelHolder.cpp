@@ -1,7 +1,9 @@
 #include "game/world/LevelHolder.h"
 
+#include "game/components/ComponentUsableCompound.h"
 #include "game/rules/QuestManagerServer.h"
 #include "game/session/Server.h"
+#include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 
@@ -39,6 +41,29 @@ void CLevelHolder::Clear()
     loaded = false;
 }
 
+namespace {
+
+CComponentUsableCompound* CompoundOf(const CEntity& entity)
+{
+    // The compound files under USABLE, its base type.
+    return dynamic_cast<CComponentUsableCompound*>(
+        const_cast<CEntity&>(entity).FindComponent(COMPONENT_USABLE, COMPONENT_USABLE_COMPOUND));
+}
+
+} // namespace
+
+bool CUsableCompoundLocks::IsLockable(const CEntity& usable) const
+{
+    const CComponentUsableCompound* compound = CompoundOf(usable);
+    return compound && compound->IsLockable();
+}
+
+void CUsableCompoundLocks::LockUsable(CEntity& usable)
+{
+    if (CComponentUsableCompound* compound = CompoundOf(usable))
+        compound->Lock();
+}
+
 void CLevelHolder::SetDungeonServices(const SDungeonServices& given, ILevelTemplatePicker* picker)
 {
     services = given;
@@ -60,7 +85,7 @@ SDungeonInstanceContext CLevelHolder::MakeContext()
         if (!entityStages && context.entities)
             entityStages.emplace(*context.entities);
         IDungeonWorld* dungeonWorld = world ? static_cast<IDungeonWorld*>(world) : &standins;
-        context.services = {dungeonWorld, entityStages ? &*entityStages : nullptr, &standins};
+        context.services = {dungeonWorld, entityStages ? &*entityStages : nullptr, &locks};
         if (world && !levelInfoPicker)
             levelInfoPicker.emplace(world->GetRandom());
         context.templates = levelInfoPicker ? static_cast<ILevelTemplatePicker*>(&*levelInfoPicker) : &standins;

@@ -18,6 +18,14 @@
 
 class CWorld;
 
+// A generation's usables lock through their compound: lockable when the
+// compound's definition says so, and locked by the compound itself.
+class CUsableCompoundLocks final : public IDungeonComponents {
+public:
+    bool IsLockable(const CEntity& usable) const override;
+    void LockUsable(CEntity& usable) override;
+};
+
 // What the world asks the holder to load.
 struct SLevelLoadRequest {
     std::uint32_t group = 0;
@@ -80,8 +88,8 @@ public:
     std::size_t GetMapCount() const { return maps.size(); }
 
     // What the dungeons call; by default the world itself, its entity manager
-    // for the stages, the level-info table for the picks and the dungeon
-    // stand-ins for the rest. Not owned.
+    // for the stages, the usables' compounds for the locks, the level-info
+    // table for the picks and the dungeon stand-ins for the rest. Not owned.
     void SetDungeonServices(const SDungeonServices& services, ILevelTemplatePicker* templates);
 
 private:
@@ -101,6 +109,7 @@ private:
     CDungeonStandins standins;
     // The level-info table's picks with the world's generator.
     std::optional<CLevelInfoTemplatePicker> levelInfoPicker;
+    CUsableCompoundLocks locks;
     std::optional<CEntityManagerStages> entityStages;
     std::optional<SDungeonServices> services;
     ILevelTemplatePicker* templates = nullptr;

@@ -21,7 +21,9 @@
 #include "game/world/PlayerList.h"
 #include "game/world/SnapshotRecords.h"
 #include "game/world/World.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 
 #include <algorithm>
 #include <cmath>

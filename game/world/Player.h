@@ -7,7 +7,7 @@
 #include "core/math/Frustum.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/session/PlayerInput.h"
 #include "game/session/ProfileData.h"
 #include "game/world/Handle.h"

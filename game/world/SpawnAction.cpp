@@ -9,7 +9,9 @@
 #include "game/world/GameDefs.h"
 #include "game/world/World.h"
 #include "game/world/WorldEventScript.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 
 namespace {
 

@@ -19,7 +19,9 @@
 #include "game/world/PlayerList.h"
 #include "game/world/ServerMetaManager.h"
 #include "game/world/WorldEventScript.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 #include "game/world/physics/PhysicWorld.h"
 
 #include <mutex>
@@ -100,6 +102,8 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
         matchManager = CreateMatchManager(this, settings);
         selectedQuest = settings.mainQuest;
         ok = matchManager != nullptr;
+        if (ok)
+            matchManager->SetWorldLinks(&rulesLinks);
     }
     // 9. The drops.
     if (ok) {
@@ -125,6 +129,8 @@ bool CWorld::Init(std::uint32_t seed, FComponentDefFallback fallbackFactory, con
     // 14. The rules.
     if (ok) {
         ruleSet.reset(new (std::nothrow) CGameRuleSet(this));
+        if (ruleSet)
+            ruleSet->SetWorldLinks(&rulesLinks);
         ok = ruleSet && ruleSet->Init();
     }
     // 15. What happened before this world existed.
@@ -418,6 +424,15 @@ bool CWorld::IsOffFloor(const CVector3& position) const
 {
     const CRandomDungeon* dungeon = GetRandomDungeon();
     return dungeon && dungeon->IsOffGrid(position);
+}
+
+bool CWorld::IsCellBlocked(const CVector3& position) const
+{
+    const CRandomDungeon* dungeon = GetRandomDungeon();
+    if (!dungeon)
+        return false;
+    const SDungeonCell* cell = dungeon->GetLayout().GetView().GetCell(WorldToCell(position));
+    return !cell || (cell->flags & SDungeonCell::kWall) != 0;
 }
 
 bool CWorld::IsOutsideZone(const CVector3& position, std::int32_t zone) const

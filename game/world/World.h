@@ -13,7 +13,10 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/LevelHolder.h"
 #include "game/world/WorldEventListeners.h"
-#include "game/world/WorldStandins.h"
+#include "game/world/WorldRulesLinks.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 
 #include <algorithm>
 #include <climits>
@@ -193,6 +196,9 @@ public:
     virtual void RaiseZoneEntered(std::int32_t zone);
     // Off the dungeon's grid or on a cell without floor.
     virtual bool IsOffFloor(const CVector3& position) const;
+    // Nothing may be put there: the dungeon's cell at the position is a wall
+    // or lies off its grid; false without a dungeon.
+    bool IsCellBlocked(const CVector3& position) const;
     // On a cell of another room than the zone; a cell of no room (a
     // corridor, a doorway) is not outside, nor is anything for a negative zone.
     virtual bool IsOutsideZone(const CVector3& position, std::int32_t zone) const;
@@ -255,6 +261,8 @@ private:
     std::unique_ptr<CDungeonMaster> dungeonMaster;
     std::unique_ptr<CRuleState> ruleState;
     std::unique_ptr<CGameRuleSet> ruleSet;
+    // What the match and the rules read of the players and the game info.
+    CWorldRulesLinks rulesLinks{*this};
     std::uint8_t selectedQuest = 0;
     float countdownTime = 0.0f;
     bool countdownRunning = false;

@@ -5,7 +5,7 @@
 
 #include "core/math/Color.h"
 #include "engine/device/RasterizerStateCache.h"
-#include "engine/device/StateCacheStandins.h"
+#include "tests/support/StateCacheTable.h"
 #include "platform/gfx/GfxDevice.h"
 
 #include <cstdint>
@@ -53,7 +53,7 @@ public:
     Engine::CRasterizerStateCache* Get() const { return cache.get(); }
     Engine::CRasterizerStateCache* operator->() const { return cache.get(); }
 
-    Engine::CStandinStateCacheResources resources;
+    TestSupport::CStateCacheTable resources;
 
 private:
     Platform::Gfx::IDevice* device = nullptr;

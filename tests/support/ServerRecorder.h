@@ -8,7 +8,9 @@
 #include "game/runmap/DungeonMaster.h"
 #include "game/session/NetMessage.h"
 #include "game/world/World.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 #include "core/BitStream.h"
 #include "net/Server.h"
 

@@ -1,8 +1,6 @@
 #pragma once
-// Hears the engine's manager stand-ins for a test: their calls, as
-// "Class::Operation", in one log, and a switch that makes one class's
-// initialisation fail. Listening starts with the first use in a test and
-// ends with StopStandinLog.
+// One log that a test's recording doubles write their calls into, as
+// "Class::Operation"; StopStandinLog forgets it.
 
 #include <string>
 #include <vector>
@@ -10,9 +8,6 @@
 namespace TestSupport {
 
 std::vector<std::string>& GetStandinLog();
-// Empty: none fails.
-void SetStandinInitFailure(const std::string& className);
-// Stops listening and forgets the log and the switch.
 void StopStandinLog();
 
 } // namespace TestSupport

@@ -2,7 +2,6 @@
 
 #include "core/BitStream.h"
 #include "core/math/MathUtils.h"
-#include "game/actions/ActionStandins.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentShootInfo.h"
@@ -366,7 +365,7 @@ bool CComponentInventory::IsCellBlockedAt(const CVector3& position) const
     const CEntity* self = GetEntity();
     const CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
     const CWorld* world = entities ? entities->GetWorld() : nullptr;
-    return world && IsCellBlockedIn(*world, position);
+    return world && world->IsCellBlocked(position);
 }
 
 CVector3 CComponentInventory::GetDropDirection() const

@@ -2,7 +2,6 @@
 
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
-#include "game/actions/ActionStandins.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentParams.h"
 #include "game/rules/DropManager.h"
@@ -270,7 +269,7 @@ bool CComponentSpawner::ChooseOffset(CVector3& offset)
     for (std::size_t tried = 0; tried < count; ++tried) {
         if (tried > 0)
             offset = offsets[(start + tried) % count];
-        if (!IsCellBlockedIn(*world, self->GetPosition() + offset))
+        if (!world->IsCellBlocked(self->GetPosition() + offset))
             return true;
     }
     return false;

@@ -3,7 +3,6 @@
 #include "game/components/ComponentBody.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentParams.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
@@ -79,7 +78,7 @@ bool CComponentUsableAltarGod::Init()
         };
         onMask = spawn(def->GetOnMask());
         if (CEntity* mask = onMask.Get())
-            SetEntityPhysicsFlag(*mask, false);
+            mask->SetPhysicsFlag(false);
         offMask = spawn(def->GetOffMask());
     }
     SetInitialised(ok);
@@ -119,9 +118,9 @@ void CComponentUsableAltarGod::Update(float dt)
         activationTimer += dt;
         if (activationTimer >= kActivationTime) {
             if (CEntity* mask = onMask.Get())
-                SetEntityPhysicsFlag(*mask, true);
+                mask->SetPhysicsFlag(true);
             if (CEntity* mask = offMask.Get())
-                SetEntityPhysicsFlag(*mask, false);
+                mask->SetPhysicsFlag(false);
             Talk();
             activated = true;
             activating = false;

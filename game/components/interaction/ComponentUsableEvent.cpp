@@ -5,7 +5,9 @@
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldEventScript.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 
 #include <string>
 
@@ -43,6 +45,7 @@ bool CComponentUsableEvent::Init()
     CWorldEventScript* scripts = ScriptsOf(entity);
     if (ok && scripts != nullptr) {
         std::string name = static_cast<const CComponentUsableEventDef*>(GetDef())->GetEvent();
+        // No name until the level-info table is read from its file.
         if (name.empty())
             name = PickActEventOf(*WorldOf(entity));
         hasEvent = scripts->Load(name, eventId);

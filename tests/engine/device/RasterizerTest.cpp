@@ -35,7 +35,6 @@ using Platform::Gfx::EFormat;
 using Platform::Gfx::EResult;
 using Platform::Gfx::SDisplayModeDesc;
 using TestSupport::GetStandinLog;
-using TestSupport::SetStandinInitFailure;
 
 namespace {
 
@@ -103,7 +102,6 @@ protected:
         ASSERT_TRUE(TestSupport::MountBuiltContent());
         adapter = SAdapterConfig{};
         Platform::Gfx::SetSystemFactory(MakeRecordingSystem);
-        SetStandinInitFailure("");
         GetStandinLog().clear();
     }
     void TearDown() override

@@ -60,7 +60,7 @@ TEST_F(ParticleModifiers, UpdatePosAcceleratesThenRubsThenMoves)
         {"*FRICTION 1", {1, 1, 1}, {10, 0, -5}, {9, 0, -4.5f}, {0.9f, 0, -0.45f}},
         {"*GLOBAL_ACCELERATION_Y -10", {1, 2, 1}, {0, 0, 0}, {0, -2, 0}, {0, -0.2f, 0}},
         {"*GLOBAL_ACCELERATION_X 10 *FRICTION 0.5", {1, 1, 1}, {1, 0, 0}, {1.9f, 0, 0}, {0.19f, 0, 0}},
-        // Without wind in the environment the wind scale changes nothing.
+        // Without an environment there is no wind: the wind scale changes nothing.
         {"*WIND_SCALE 3", {1, 1, 1}, {1, 0, 0}, {1, 0, 0}, {0.1f, 0, 0}},
     };
     for (const SCase& c : cases) {

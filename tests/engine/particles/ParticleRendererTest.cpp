@@ -2,7 +2,7 @@
 
 #include "engine/device/Buffers.h"
 #include "engine/device/RasterizerStateCache.h"
-#include "engine/device/StateCacheStandins.h"
+#include "tests/support/StateCacheTable.h"
 #include "engine/particles/EmitterDef.h"
 #include "engine/particles/EmitterInst.h"
 #include "engine/particles/ParticleInstanceFactory.h"
@@ -94,7 +94,7 @@ protected:
     }
 
     Gfx::CRecordingDevice device;
-    CStandinStateCacheResources resources;
+    TestSupport::CStateCacheTable resources;
     CRasterizerStateCache cache;
     CCamera camera;
     SParticleRenderParams params;

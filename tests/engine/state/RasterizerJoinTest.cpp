@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "tests/support/HeadlessWindow.h"
+#include "tests/support/StateCacheTable.h"
 
 #include "tests/support/MaterialShaders.h"
 
@@ -77,7 +78,7 @@ TEST_F(RasterizerJoinTest, TargetResetsUseTheRasterizersViewportAndScreen)
     Raster().GetScreenProjection();
     EXPECT_TRUE(Raster().IsPixelProjectionValid());
     auto* frameBuffer = reinterpret_cast<Engine::CFrameBuffer*>(0x10);
-    Engine::CStandinStateCacheResources resources;
+    TestSupport::CStateCacheTable resources;
     resources.AddFrameBuffer(frameBuffer, {});
     Raster().SetResources(&resources);
     Raster().SetRenderTarget(frameBuffer);

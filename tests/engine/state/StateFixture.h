@@ -3,6 +3,7 @@
 
 #include "engine/device/RasterizerStateCache.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "tests/support/StateCacheTable.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
     }
 
     Gfx::CRecordingDevice device;
-    Engine::CStandinStateCacheResources resources;
+    TestSupport::CStateCacheTable resources;
     Engine::CRasterizerStateCache cache;
 };
 

@@ -7,7 +7,9 @@
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/WorldEvent.h"
-#include "game/world/WorldStandins.h"
+#include "core/math/Vector3.h"
+#include "game/components/Component.h"
+#include "game/world/Handle.h"
 #include "tests/game/components/NavigationTestUtil.h"
 
 #include <gtest/gtest.h>

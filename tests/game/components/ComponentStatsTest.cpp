@@ -5,6 +5,7 @@
 #include "game/components/ComponentSet.h"
 #include "game/components/ComponentStatsDef.h"
 #include "game/components/StatModifierRegister.h"
+#include "game/dungeon/RandomDungeon.h"
 #include "game/session/GameSettings.h"
 #include "game/session/Server.h"
 #include "game/world/Entity.h"
@@ -372,10 +373,36 @@ protected:
     CComponentStats* StatsOf(const CHandle<CEntity>& entity) { return CComponentStats::Of(entity.Get()); }
 
     CClientCountServer server;
-    CWorld world;
+    TestSupport::CTestWorld world;
     std::unique_ptr<CEntityManager> entities;
     std::unique_ptr<ComponentTest::CScopedDefClass> statsDef;
 };
+
+// A built level of the given number, as the level holder's dungeon reports it.
+class CNumberedDungeon : public CRandomDungeon {
+public:
+    explicit CNumberedDungeon(std::uint32_t number) { levelNumber = number; }
+};
+
+TEST_F(StatsWorldTest, SpawnedStatsScaleWithTheWorldsCurrentLevel)
+{
+    struct SCase {
+        std::optional<std::uint32_t> level;
+        float health;
+    };
+    // The enemy's HEALTH is 100 with a level factor of 0.5; no level is level 1.
+    const SCase cases[] = {{std::nullopt, 100}, {1, 100}, {3, 200}, {5, 300}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.level ? static_cast<int>(*c.level) : -1);
+        CNumberedDungeon dungeon(c.level.value_or(0));
+        world.dungeon = c.level ? &dungeon : nullptr;
+        const CHandle<CEntity> enemy = Spawn("ENEMY", 2);
+        world.dungeon = nullptr;
+        ASSERT_NE(StatsOf(enemy), nullptr);
+        EXPECT_FLOAT_EQ(StatsOf(enemy)->GetStat(STAT_HEALTH), c.health);
+        entities->DestroyEntityNow(enemy.Get()->GetId(), false);
+    }
+}
 
 TEST_F(StatsWorldTest, EnemyHealthGrowsByAQuarterForEveryClientBeyondTheFirst)
 {

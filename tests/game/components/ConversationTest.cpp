@@ -386,8 +386,8 @@ TEST_F(AltarTest, TheFirstUseWakesItForAMomentSwappingTheMasksAndLaterUsesTalkAt
     ASSERT_TRUE(off.IsValid());
     EXPECT_EQ(on.Get()->GetName(), "ALTAR_MASK_ON");
     EXPECT_NEAR(on.Get()->GetPosition().x, 5.0f, 1e-4f);
-    EXPECT_FALSE(GetEntityPhysicsFlag(*on.Get()));
-    EXPECT_TRUE(GetEntityPhysicsFlag(*off.Get()));
+    EXPECT_FALSE(on.Get()->GetPhysicsFlag());
+    EXPECT_TRUE(off.Get()->GetPhysicsFlag());
 
     ASSERT_TRUE(Compound(altar)->Use(heroes[0]));
     EXPECT_TRUE(god.IsActivating());
@@ -399,8 +399,8 @@ TEST_F(AltarTest, TheFirstUseWakesItForAMomentSwappingTheMasksAndLaterUsesTalkAt
     Steps(0.1f + kTick);
     EXPECT_TRUE(god.IsActivated());
     EXPECT_FALSE(god.IsActivating());
-    EXPECT_TRUE(GetEntityPhysicsFlag(*on.Get()));
-    EXPECT_FALSE(GetEntityPhysicsFlag(*off.Get()));
+    EXPECT_TRUE(on.Get()->GetPhysicsFlag());
+    EXPECT_FALSE(off.Get()->GetPhysicsFlag());
     EXPECT_TRUE(Dialog(altar).IsTalking());
     EXPECT_TRUE(god.IsBusy());
     const std::vector<SRecordedMessage> first = Commands(Sent(0), 24);

@@ -1,10 +1,13 @@
 #include "core/math/MathUtils.h"
+#include "core/math/Random.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDefFactory.h"
 #include "game/components/ComponentFactory.h"
 #include "game/components/combat/ComponentLagComp.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentRay.h"
+#include "game/rules/DropManager.h"
+#include "game/rules/DropManagerDef.h"
 #include "game/session/NetSwitches.h"
 #include "game/world/EntityEvent.h"
 #include "game/world/SnapshotRecords.h"
@@ -423,6 +426,30 @@ TEST_F(PhysicComponentTest, ThrowingOffAHolderGoesAlongItsYawAndUp)
         EXPECT_FALSE(physic->GetDragger().IsValid());
         ExpectNear(physic->GetLinearVelocity(), t.velocity);
     }
+}
+
+TEST_F(PhysicComponentTest, ADropFliesOffWithItsStartVelocity)
+{
+    // A weightless, undamped body: it keeps the velocity it is given.
+    Rewrite(CDropManagerDef::kFile, "{ *TYPE \"GOLD\" *ENTRIES { { *ARCHETYPE \"PHYS_CHARACTER\" *WEIGHT 1 } } }\n");
+    CDropManagerDef defs;
+    ASSERT_TRUE(defs.Load(world.GetArchetypeManager()));
+    CRandom random(7);
+    CDropManager drops(&Entities(), &defs, &random);
+    ASSERT_TRUE(drops.Init());
+    const CVector3 at(3.0f, 1.0f, -2.0f);
+    const CVector3 velocity(0.0f, 10.0f, -3.0f);
+    std::vector<std::uint16_t> ids;
+    drops.SpawnDrops(1u << DROP_TYPE_GOLD, at, velocity, {}, &ids, {});
+    ASSERT_EQ(ids.size(), 1u);
+    const CHandle<CEntity> drop = Entities().GetEntityById(ids[0]);
+    ASSERT_NE(Physic(drop), nullptr);
+    ExpectNear(drop.Get()->GetVelocity(), velocity);
+    for (int i = 0; i < 3; ++i) {
+        physics->Step(kTick, true, false, CPhysicWorld::kEveryEntity);
+        Tick();
+    }
+    ExpectNear(drop.Get()->GetPosition(), at + velocity * (3.0f * kTick), 0.05f);
 }
 
 TEST_F(PhysicComponentTest, EntityEventsSetVelocityFrictionAndRestitution)

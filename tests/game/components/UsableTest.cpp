@@ -14,6 +14,7 @@
 #include "game/rules/ComponentCast.h"
 #include "game/rules/DropManagerDef.h"
 #include "game/rules/GameInfo.h"
+#include "game/world/LevelHolder.h"
 #include "game/world/Player.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "game/components/ComponentSet.h"
@@ -275,6 +276,27 @@ TEST_F(UsableWorld, TheLockEntityShowsExactlyWhileLockedEnabledAndActive)
     // Unlocking an unlocked usable is harmless.
     usable->OnWorldEvent(SWorldEvent(WORLD_EVENT_ACTIVATE_ROOM, zone));
     EXPECT_FALSE(usable->IsLocked());
+}
+
+TEST_F(UsableWorld, AGenerationLocksOnlyLockableUsablesThroughTheirCompound)
+{
+    CUsableCompoundLocks locks;
+    const CHandle<CEntity> sw = Spawn("USE_SWITCH");
+    const CHandle<CEntity> lever = Spawn("USE_LEVER");
+    const CHandle<CEntity> lock = Spawn("USE_LOCK");
+    ASSERT_NE(Usable(sw), nullptr);
+    ASSERT_NE(Usable(lever), nullptr);
+    ASSERT_TRUE(lock.IsValid());
+    ASSERT_EQ(Usable(lock), nullptr);
+
+    EXPECT_TRUE(locks.IsLockable(*sw.Get()));
+    EXPECT_FALSE(locks.IsLockable(*lever.Get()));
+    EXPECT_FALSE(locks.IsLockable(*lock.Get())) << "no compound, nothing to lock";
+    locks.LockUsable(*sw.Get());
+    EXPECT_TRUE(Usable(sw)->IsLocked());
+    EXPECT_FALSE(Usable(sw)->Use(Hero(0)));
+    // Without a compound the call is harmless.
+    locks.LockUsable(*lock.Get());
 }
 
 TEST_F(UsableWorld, AWorldEventUsableBroadcastsOnEveryUse)

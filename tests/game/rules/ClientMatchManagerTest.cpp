@@ -3,7 +3,7 @@
 #include "engine/resources/RecordIo.h"
 #include "game/rules/ClientRulesStandins.h"
 #include "game/rules/MatchManager.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/session/Client.h"
 #include "game/session/GameSettings.h"
 #include "game/session/TeamColours.h"

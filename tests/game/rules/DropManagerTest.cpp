@@ -4,7 +4,6 @@
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
-#include "game/world/WorldStandins.h"
 #include "tests/game/rules/DropTestUtil.h"
 #include "tests/support/NullDbgDraw.h"
 
@@ -32,23 +31,6 @@ void ExpectVector(const CVector3& actual, const CVector3& expected)
     EXPECT_FLOAT_EQ(actual.y, expected.y);
     EXPECT_FLOAT_EQ(actual.z, expected.z);
 }
-
-struct SDropStart {
-    std::uint16_t dropId;
-    CVector3 velocity;
-    CEntity* owner;
-};
-
-class CDropStarts final : public IDropStartWatcher {
-public:
-    CDropStarts() { SetDropStartWatcher(this); }
-    ~CDropStarts() { SetDropStartWatcher(nullptr); }
-    void OnDropStart(CEntity& drop, const CVector3& velocity, const CHandle<CEntity>& owner) override
-    {
-        starts.push_back({drop.GetId(), velocity, owner.Get()});
-    }
-    std::vector<SDropStart> starts;
-};
 
 class DropManagerTest : public DropWorld {
 protected:
@@ -100,7 +82,6 @@ protected:
 
     CWorld world;
     CRandom random{1234};
-    CDropStarts watcher;
     std::unique_ptr<CEntityManager> entities;
     std::unique_ptr<CDropManager> drops;
 };
@@ -155,7 +136,7 @@ TEST_F(DropManagerTest, AListThatGivesNoChanceFallsBackToTheUniformPick)
     }
 }
 
-TEST_F(DropManagerTest, TheDropStartsWithTheVelocityAndTheOwnerAndTheIdIsAppended)
+TEST_F(DropManagerTest, TheDropIsMadeWhereAskedWithoutAParentAndTheIdIsAppended)
 {
     const CHandle<CEntity> owner = entities->SpawnEntityWithDefaultTeam("RING", {}, {}, {}, -1, {}, 0, false, 0, 0);
     ASSERT_TRUE(owner.IsValid());
@@ -171,14 +152,9 @@ TEST_F(DropManagerTest, TheDropStartsWithTheVelocityAndTheOwnerAndTheIdIsAppende
     ExpectVector(drop->GetPosition(), at);
     EXPECT_TRUE(drop->GetArchetype()->GetName() == "SWORD" || drop->GetArchetype()->GetName() == "AXE");
     EXPECT_FALSE(drop->GetParentHandle().IsValid()) << "the owner is not the drop's parent";
-    ASSERT_EQ(watcher.starts.size(), 1u);
-    EXPECT_EQ(watcher.starts[0].dropId, ids[1]);
-    ExpectVector(watcher.starts[0].velocity, velocity);
-    EXPECT_EQ(watcher.starts[0].owner, owner.Get());
 
     drops->SpawnDrops(kGold, at, {}, {}, nullptr, {});
     EXPECT_EQ(entities->GetEntityCount(), 3u) << "without a list the drop is still made";
-    EXPECT_EQ(watcher.starts.back().owner, nullptr);
 }
 
 TEST_F(DropManagerTest, NothingIsPickedWithoutEntriesOrAnOutput)
@@ -193,13 +169,11 @@ TEST_F(DropManagerTest, NothingIsPickedWithoutEntriesOrAnOutput)
     }
     EXPECT_TRUE(ids.empty());
     EXPECT_EQ(entities->GetEntityCount(), 0u);
-    EXPECT_TRUE(watcher.starts.empty());
     EXPECT_FALSE(drops->RollDrops(kGold, nullptr));
 
     // An archetype that cannot be made spawns nothing and appends nothing.
     drops->SpawnDrops(kJuvo, {}, {}, {}, &ids, {});
     EXPECT_TRUE(ids.empty());
-    EXPECT_TRUE(watcher.starts.empty());
     std::uint16_t id = 0;
     EXPECT_TRUE(drops->RollDrops(kJuvo, &id)) << "rolling does not need it loaded";
     EXPECT_EQ(id, Id("BROKEN"));

@@ -4,7 +4,7 @@
 #include "game/components/ComponentStats.h"
 #include "game/components/ComponentStatsDef.h"
 #include "game/components/StatModifierRegister.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/session/ProfileData.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "tests/support/WorldFixture.h"

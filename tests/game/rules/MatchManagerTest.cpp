@@ -2,7 +2,7 @@
 
 #include "game/components/ComponentParams.h"
 #include "game/rules/ArenaMatchManager.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/rules/VoidMatchManager.h"
 #include "game/session/GameSettings.h"
 #include "game/world/Entity.h"

@@ -1,18 +1,20 @@
 #include "game/world/PlayerList.h"
 
 #include "core/math/MathUtils.h"
+#include "engine/scene/nodes/Camera.h"
 #include "game/components/ComponentCustomization.h"
 #include "game/components/ComponentLevel.h"
+#include "game/components/ComponentStats.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentInventory.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/GameInfo.h"
-#include "game/world/ArchetypeManager.h"
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 #include "game/session/Snapshot.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/EntityManager.h"
 #include "game/world/SnapshotRecords.h"
-#include "game/components/ComponentStatsStandins.h"
+#include "game/world/WorldRulesLinks.h"
 #include "tests/game/world/PlayerTestUtil.h"
 #include "tests/support/NullDbgDraw.h"
 
@@ -597,12 +599,50 @@ TEST_F(PlayerListTest, DebugDrawingShowsTheNearAndFarViewOfEveryPlayerInGame)
     EXPECT_FLOAT_EQ(drawer.colors[0].g, 0.0f);
 }
 
-TEST_F(PlayerListTest, TheStatsTextIsForTheAvatarsOnly)
+// Counts the text draws.
+class CTextCounter : public TestSupport::CNullDbgDraw {
+public:
+    void DrawText(const CVector2&, float, const CColor&, int, const char*, ...) override { ++texts; }
+    int texts = 0;
+};
+
+TEST_F(PlayerListTest, TheStatsTextIsForTheAvatarsOnlyAndOnlyWhileACameraIsActive)
 {
-    EXPECT_TRUE(StatsIsPlayerAvatarWithCamera(Avatar(0)));
-    EXPECT_TRUE(StatsIsPlayerAvatarWithCamera(Avatar(7)));
     const CHandle<CEntity> enemy = Spawn("ENEMY");
-    EXPECT_FALSE(StatsIsPlayerAvatarWithCamera(*enemy.Get()));
+    const auto texts = [](CEntity& entity) {
+        CComponentStats stats(&entity, nullptr);
+        CTextCounter drawer;
+        stats.DebugDraw(drawer);
+        return drawer.texts;
+    };
+    // A server has no view: nothing.
+    ASSERT_EQ(Engine::GetActiveCamera(), nullptr);
+    EXPECT_EQ(texts(Avatar(0)), 0);
+    {
+        Engine::CCamera camera(nullptr);
+        camera.Apply();
+        EXPECT_EQ(texts(Avatar(0)), 1);
+        EXPECT_EQ(texts(Avatar(7)), 1);
+        EXPECT_EQ(texts(*enemy.Get()), 0);
+    }
+    EXPECT_EQ(Engine::GetActiveCamera(), nullptr);
+    EXPECT_EQ(texts(Avatar(7)), 0);
+}
+
+TEST_F(PlayerListTest, TheRulesReadTheSlotsAvatarsAndLevelStatsOfPlayersInTheGame)
+{
+    const CWorldRulesLinks links(world);
+    SScoreCounters stats;
+    EXPECT_FALSE(links.GetLevelStats(0, stats)) << "an inactive slot has no player in the game";
+    Activate(0, {0.0f, 0.0f, 0.0f});
+    stats.shots = 9;
+    ASSERT_TRUE(links.GetLevelStats(0, stats));
+    EXPECT_EQ(stats.shots, 0) << "the avatar's record, zero at the start";
+    EXPECT_FALSE(links.GetLevelStats(8, stats));
+    EXPECT_EQ(links.GetAvatar(3).Get(), &Avatar(3));
+    EXPECT_FALSE(links.GetAvatar(8).IsValid());
+    EXPECT_FALSE(links.GetAvatar(255).IsValid());
+    EXPECT_EQ(links.GetPinDef(0xFFFFFFFFu), nullptr);
 }
 
 TEST_F(PlayerListTest, LevelStatsComeFromTheAvatarElseAreZero)

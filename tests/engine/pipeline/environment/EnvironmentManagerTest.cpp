@@ -1,7 +1,11 @@
 #include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include "core/math/Random.h"
+#include "core/math/Transform.h"
+#include "engine/particles/Particle.h"
+#include "engine/particles/ParticleModifier.h"
 #include "engine/particles/ParticleSysInst.h"
+#include "engine/resources/EffectDefs.h"
 #include "engine/pipeline/environment/ColorGradingLUT.h"
 #include "engine/pipeline/environment/SkyBox.h"
 #include "engine/pipeline/lights/DirectionalLight.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 using namespace Engine;
@@ -304,6 +309,42 @@ TEST_F(EnvironmentManagerTest, GradingsAndTheFogOfWarHoldTheirTextures)
     environment->ClearFogOfWarTexture();
     EXPECT_EQ(environment->GetFogOfWarTexture(), -1);
     EXPECT_NE(textures->GetResource(grid), nullptr) << "the test's own reference remains";
+}
+
+// The particles' UPDATE_POS step reads the environment's wind through the
+// device's particle manager: a change of wind moves the particles at once.
+TEST_F(EnvironmentManagerTest, ParticlesDriftWithTheEnvironmentsCurrentWind)
+{
+    CParticleSystemManager* particles = rasterizer->GetParticleSystemManager();
+    ASSERT_NE(particles, nullptr);
+    DefinitionBlock::CDefNodeRef block;
+    const std::string text = "*NAME UPDATE_POS *PARAMS { *WIND_SCALE 2 }";
+    block.LoadDefFromMemory("wind.ps", text.data(), text.size(), -1);
+    std::unique_ptr<IParticleModifier> step(particles->ReadParticleModifier(block));
+    ASSERT_NE(step, nullptr);
+    struct SCase {
+        float x, z, intensity;
+        CVector3 drift; // wind velocity: direction x intensity x scale
+    };
+    const SCase cases[] = {
+        {1.0f, 0.0f, 0.5f, {1.0f, 0.0f, 0.0f}},
+        {0.0f, -3.0f, 2.0f, {0.0f, 0.0f, -4.0f}}, // the direction is made unit length
+        {1.0f, 1.0f, 0.0f, {0.0f, 0.0f, 0.0f}},   // a still day
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.z);
+        environment->SetWindDirection(c.x, c.z);
+        environment->SetWindIntensity(c.intensity);
+        SParticle particle = GetDefaultParticle();
+        particle.velocity = CVector3();
+        particle.position = CVector3();
+        step->Apply(CTransform::IDENTITY, &particle, 1, 0.5f);
+        EXPECT_NEAR(particle.windVelocity.x, c.drift.x, 1e-5f);
+        EXPECT_NEAR(particle.windVelocity.z, c.drift.z, 1e-5f);
+        EXPECT_NEAR(particle.position.x, c.drift.x * 0.5f, 1e-5f);
+        EXPECT_NEAR(particle.position.z, c.drift.z * 0.5f, 1e-5f);
+        EXPECT_EQ(particle.position.y, 0.0f);
+    }
 }
 
 } // namespace

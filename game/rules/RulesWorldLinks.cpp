@@ -1,4 +1,4 @@
-#include "game/rules/RulesStandins.h"
+#include "game/rules/RulesWorldLinks.h"
 
 #include <cstring>
 

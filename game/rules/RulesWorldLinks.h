@@ -1,9 +1,8 @@
 #pragma once
-// Stand-ins for what the match managers and the rule set read of the server
-// world beyond its shell, until the world holds them: the players' level
-// statistics and avatars (the player list) and the pin records (the game
-// info). The world will answer these itself; until then they are handed to
-// the rules.
+// What the match managers and the rule set read of the server world: the
+// players' level statistics and avatars (the player list) and the pin records
+// (the game info). The world answers them (CWorldRulesLinks); tests hand the
+// rules their own.
 
 #include "game/rules/GameInfo.h"
 #include "game/world/Handle.h"
