@@ -2,15 +2,13 @@
 // memory (tmpfs where the machine has one): the index also names a fixed base
 // and the input a second time (a duplicate NAME). Every archetype is loaded,
 // resolved, acquired, reloaded and released; then the same bytes are read as an
-// archetype set, which is acquired, picked from and released. STATS blocks
-// go to the game's own definition, and every other definition reads a
-// STATSMODIF block. Nothing crashes, overruns or leaks.
+// archetype set, which is acquired, picked from and released. Every component
+// block goes to the game's own definition class for its type, so whole files
+// reach the real loaders and their acquisitions. Nothing crashes, overruns or
+// leaks.
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
-#include "game/components/ComponentDef.h"
-#include "game/components/ComponentDefFactory.h"
-#include "game/components/StatModifierRegister.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ArchetypeSet.h"
@@ -28,55 +26,6 @@
 #include <string>
 
 namespace {
-
-// A definition of any type that reads a few keys and may fail its load or
-// its acquisition as PARAMS ask.
-class CFuzzDef final : public IComponentDef {
-public:
-    CFuzzDef(CArchetypeManager* manager, EComponentType type, EComponentType baseType)
-        : IComponentDef(manager), type(type), baseType(baseType)
-    {
-    }
-    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override
-    {
-        const bool ok = IComponentDef::Load(params, archetypeName) && !params.GetBool("FAIL_LOAD", false);
-        clientPart = params.GetBool("CLIENT_PART", false);
-        failAcquire = params.GetBool("FAIL_ACQUIRE", false);
-        spawn = params.GetString("SPAWN", "");
-        modifiers.LoadStatModifiers(params.GetChild("STATSMODIF"));
-        SetLoaded(ok);
-        return ok;
-    }
-    EComponentType GetType() const override { return type; }
-    EComponentType GetBaseType() const override { return baseType; }
-    bool HasClientPart() const override { return clientPart; }
-    bool AcquireResources() override
-    {
-        // Spawning definitions acquire the archetypes they name.
-        if (!spawn.empty())
-            spawned = GetArchetypeManager()->AcquireArchetypeByName(spawn);
-        return !failAcquire;
-    }
-    void ReleaseResources() override
-    {
-        if (!spawn.empty())
-            GetArchetypeManager()->ReleaseArchetypeByName(spawn);
-    }
-
-private:
-    EComponentType type;
-    EComponentType baseType;
-    bool clientPart = false;
-    bool failAcquire = false;
-    bool spawned = false;
-    std::string spawn;
-    IStatModifierRegister modifiers;
-};
-
-template <EComponentType Type, EComponentType Base = Type> IComponentDef* MakeDef(CArchetypeManager* manager)
-{
-    return new CFuzzDef(manager, Type, Base);
-}
 
 constexpr const char* kIndex = "{ *FILE \"Archetypes/Fuzz/Base.def\" }\n"
                                "{ *FILE \"Archetypes/Fuzz/Input.def\" }\n"
@@ -111,12 +60,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GetFileSystem()->SetDataRoot(root);
     GetFileSystem()->Init(CFileSystem::kDataVersion);
     GetFileSystem()->SetBasePath("");
-    SetComponentDefConstructor(COMPONENT_LIFE_TIME, &MakeDef<COMPONENT_LIFE_TIME>);
-    SetComponentDefConstructor(COMPONENT_PHYSIC, &MakeDef<COMPONENT_PHYSIC>);
-    SetComponentDefConstructor(COMPONENT_VISUALIZATION, &MakeDef<COMPONENT_VISUALIZATION>);
-    SetComponentDefConstructor(COMPONENT_SPAWN_ON_CREATE, &MakeDef<COMPONENT_SPAWN_ON_CREATE>);
-    SetComponentDefConstructor(COMPONENT_BRAIN_PLAYER, &MakeDef<COMPONENT_BRAIN_PLAYER, COMPONENT_BRAIN>);
-    SetComponentDefConstructor(COMPONENT_BRAIN_CHASE_ENEMY, &MakeDef<COMPONENT_BRAIN_CHASE_ENEMY, COMPONENT_BRAIN>);
     std::atexit([] {
         DestroyFileSystem();
         std::error_code ignored;

@@ -28,6 +28,13 @@ public:
 
     CComponentLevel(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     EComponentType GetType() const override { return COMPONENT_LEVEL; }
+    // The level changes only through its own operations and reaches clients
+    // only in the spawn record: these are the base's.
+    void Update(float dt) override { IComponent::Update(dt); }
+    void WriteSnapshot(SNetEntityState& state) override { IComponent::WriteSnapshot(state); }
+    void WriteOwnerData(SNetOwnerEntry& record) override { IComponent::WriteOwnerData(record); }
+    void ApplyParams(const CComponentParams& params) override { IComponent::ApplyParams(params); }
+    void Deinit() override { IComponent::Deinit(); }
     // Level 1, and the definition's modifiers copied into this register (it
     // does not apply them itself).
     bool Init() override;

@@ -26,6 +26,9 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_USABLE; }
     EComponentType GetBaseType() const override { return COMPONENT_USABLE; }
+    // The base's: a bare usable is timed by the compound that holds it.
+    void Update(float dt) override { IComponent::Update(dt); }
+    bool Init() override;
     void Deinit() override;
 
     // One use now: the base keeps the user and the flag; each kind calls it

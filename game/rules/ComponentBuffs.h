@@ -52,6 +52,10 @@ public:
     void WriteSnapshot(SNetEntityState& state) override;
     // Deactivates the active buffs, then deletes every buff.
     void Deinit() override;
+    // The base's Init takes every buff of an earlier one down through Deinit.
+    bool Init() override { return IComponent::Init(); }
+    // Buffs end by their own time or their removal, not by the entity's events.
+    void HandleEntityEvent(const SEntityEvent& event) override { IComponent::HandleEntityEvent(event); }
     void OnWorldEvent(const SWorldEvent&) override {}
 
     // A buff of the game info's definition from the source; -1 is unlimited.

@@ -50,6 +50,9 @@ public:
     void Update(float dt) override;
     // Bytes 96 and 97: the slots' skill ids, 255 for an empty slot.
     void WriteSpawnData(SNetPlayerBlock& block) override;
+    // The slots reach their player in the spawn record only.
+    void WriteSnapshot(SNetEntityState& state) override { IComponent::WriteSnapshot(state); }
+    void WriteOwnerData(SNetOwnerEntry& record) override { IComponent::WriteOwnerData(record); }
     // The cast command (a slot byte) from the owner's player.
     void HandleMessage(std::int32_t command, std::uint8_t playerIndex, CBitReader& reader) override;
     void OnAnimEvent(const Anim::SAnimEvent& event) override;

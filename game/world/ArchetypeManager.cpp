@@ -187,6 +187,14 @@ bool CArchetypeManager::ReloadChangedArchetypes()
     }
     for (CArchetype* archetype : archetypes)
         archetype->RefreshAfterReload();
+    for (CArchetype* archetype : archetypes) {
+        if (archetype->WasReloaded() && !archetype->IsUsable()) {
+            std::fprintf(stderr,
+                         "Reloading the archetype \"%s\" from \"%s\" failed: its entities wait for the file to be "
+                         "mended.\n",
+                         archetype->GetName().c_str(), archetype->GetFilePath().c_str());
+        }
+    }
     for (CArchetype* archetype : archetypes)
         archetype->ClearReloaded();
     return ok;

@@ -862,9 +862,10 @@ bool CEntity::ReacquireArchetype()
     CArchetype* kept = reloadArchetype;
     if (kept == nullptr)
         return true;
-    reloadArchetype = nullptr;
+    // A file that does not load yet: the next reload tries again.
     if (!kept->IsUsable())
         return false;
+    reloadArchetype = nullptr;
     if (!Init(kept, CVector3(), CComponentParamsMap()) || !PostInit())
         return false;
     SetVelocity(reloadVelocity);

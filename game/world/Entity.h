@@ -125,9 +125,12 @@ public:
     bool ShouldCollideWith(CEntity* other);
 
     // Archetype hot reload: gives up a changed archetype, then builds the
-    // entity again from the reloaded one; false when that fails.
+    // entity again from the reloaded one; false when that fails. While the
+    // archetype does not load, the entity waits without components for a
+    // later reload to repair it.
     void ReleaseArchetypeIfChanged();
     bool ReacquireArchetype();
+    bool IsAwaitingArchetype() const { return reloadArchetype != nullptr; }
 
     // What a client's snapshot carries of the entity: its state record, then
     // its components' part of it.

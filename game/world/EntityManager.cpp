@@ -87,6 +87,10 @@ CHandle<CEntity> CEntityManager::CreateEntity(std::uint8_t team, CArchetype* arc
 {
     if (entities.size() >= kMaxEntities)
         return {};
+    // An archetype whose bases do not resolve (an edit left a cycle) makes
+    // nothing, as the entities that wait on it are not rebuilt from it.
+    if (archetype != nullptr && !archetype->IsUsable())
+        return {};
     std::uint16_t id = 0;
     if (!TakeId(id))
         return {};
@@ -420,7 +424,14 @@ bool CEntityManager::ReacquireArchetypes()
     bool all = true;
     std::vector<std::uint16_t> failed;
     for (const auto& [id, entity] : entities) {
-        if (!entity->ReacquireArchetype())
+        if (entity->ReacquireArchetype())
+            continue;
+        // An archetype broken by an edit (a cycle, a typo) keeps its entities
+        // and the handles held on them, the players' avatars among them, until
+        // the file is mended: one keystroke must not end the session.
+        if (entity->IsAwaitingArchetype())
+            all = false;
+        else
             failed.push_back(id);
     }
     // Through the ordinary path, so that the clients drop the entity and its

@@ -2,6 +2,8 @@
 // a whole in-process run where a scripted client on the ring joins the
 // running server, plays and exchanges snapshots and inputs with it.
 #include "core/Threads.h"
+#include "game/world/Entity.h"
+#include "game/world/Player.h"
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 #include "net/Server.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -142,6 +146,37 @@ TEST_F(ServerThreadTest, DebugReloadClearsItsPendingMark)
     ASSERT_TRUE(StartServerThread(SinglePlayer()));
     PostServerDebugRequest();
     EXPECT_TRUE(WaitFor([] { return !IsServerRequestPending(); }));
+}
+
+// The debug request reaches the running world: an edited archetype file
+// rebuilds the avatars built from it, in place.
+TEST_F(ServerThreadTest, ADebugReloadRebuildsTheAvatarsOfAnEditedFileInTheRunningWorld)
+{
+    ASSERT_TRUE(StartServerThread(SinglePlayer()));
+    // The first avatar's priority, read under the lock; -1 while there is none.
+    const auto priority = [] {
+        int value = -1;
+        LockServer();
+        const CServer* server = GetLocalServerForTest();
+        const CWorld* world = server ? server->GetWorld() : nullptr;
+        const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
+        const CPlayer* player = players ? players->GetPlayerInSlot(0) : nullptr;
+        if (const CEntity* avatar = player ? player->GetEntityHandle().Get() : nullptr)
+            value = avatar->GetPriority();
+        UnlockServer();
+        return value;
+    };
+    ASSERT_TRUE(WaitFor([&priority] { return priority() >= 0; }));
+    const int before = priority();
+
+    std::ifstream in(DataPath("Archetypes/Test/Player.def"));
+    std::stringstream text;
+    text << in.rdbuf() << "*PRIORITY " << before + 5 << "\n";
+    in.close();
+    Rewrite("Archetypes/Test/Player.def", text.str());
+    PostServerDebugRequest();
+    ASSERT_TRUE(WaitFor([] { return !IsServerRequestPending(); }));
+    EXPECT_EQ(priority(), before + 5);
 }
 
 TEST_F(ServerThreadTest, ARingClientJoinsPlaysAndExchangesSnapshotsAndInputs)

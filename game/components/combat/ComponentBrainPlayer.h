@@ -73,6 +73,8 @@ public:
     // The player bits go into the second flag word, where the client reads them.
     void WriteSnapshot(SNetEntityState& state) override;
     void WriteOwnerData(SNetOwnerEntry& record) override;
+    // The brain's: the player block is filled by the other components.
+    void WriteSpawnData(SNetPlayerBlock& block) override { CComponentBrain::WriteSpawnData(block); }
     // Spawns the target marker, inactive.
     bool Init() override;
     // Destroys the target marker.

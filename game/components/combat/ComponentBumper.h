@@ -53,6 +53,8 @@ public:
     void OnCollision(const SPhysicContactEx& contact) override;
     // The bump state into its own word: the flag words keep the entity's bits.
     void WriteSnapshot(SNetEntityState& state) override;
+    // Nothing beyond the enabled state every component starts with.
+    bool PostInit() override { return IComponent::PostInit(); }
 
     // The bumped entity's id in the upper 16 bits, the repeat count below.
     std::uint32_t GetBumpState() const { return (std::uint32_t{lastBumped} << 16) | bumpCount; }

@@ -54,6 +54,8 @@ public:
     CComponentElectricFence(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentElectricFence() override { CComponentElectricFence::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_ELECTRIC_FENCE; }
+    // The fence acts on contact and on its off event only.
+    void Update(float dt) override { IComponent::Update(dt); }
     void OnActiveChanged(bool active, float delay) override;
     void OnCollision(const SPhysicContactEx& contact) override;
     void SetEnabled(bool on) override;

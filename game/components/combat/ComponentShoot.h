@@ -84,6 +84,8 @@ public:
 
     // Ends a ray after its silence and drains the weapon while one is live.
     void Update(float dt) override;
+    // Shots reach clients as the projectiles' own entities.
+    void WriteSnapshot(SNetEntityState& state) override { IComponent::WriteSnapshot(state); }
     bool Init() override;
     // Forgets the spawn-on-kill archetypes and stops listening to the world.
     void Deinit() override;

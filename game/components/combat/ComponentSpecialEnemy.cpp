@@ -118,6 +118,20 @@ bool CComponentSpecialEnemy::Init()
     return ok;
 }
 
+void CComponentSpecialEnemy::Deinit()
+{
+    CEntity* self = GetEntity();
+    CEntityManager* entities = self ? self->GetEntityManager() : nullptr;
+    const bool staying =
+        entities && (entities->GetMode() == ENTITY_MANAGER_NORMAL || entities->GetMode() == ENTITY_MANAGER_REBUILDING);
+    if (staying) {
+        for (const CHandle<CEntity>& orbiter : orbiters)
+            entities->DestroyEntityByHandle(orbiter, true, false);
+    }
+    orbiters.clear();
+    IComponent::Deinit();
+}
+
 void CComponentSpecialEnemy::ApplyParams(const CComponentParams& params)
 {
     IComponent::ApplyParams(params);

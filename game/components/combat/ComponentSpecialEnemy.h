@@ -61,14 +61,21 @@ public:
     CComponentSpecialEnemy(CEntity* entity, const IComponentDef* def) : IComponent(entity, def) {}
     ~CComponentSpecialEnemy() override { CComponentSpecialEnemy::Deinit(); }
     EComponentType GetType() const override { return COMPONENT_SPECIAL_ENEMY; }
+    void Update(float dt) override { IComponent::Update(dt); }
     // The orbiters follow the enemy's activity.
     void OnActiveChanged(bool active, float delay) override;
     void WriteSnapshot(SNetEntityState& state) override;
+    // The kind reaches clients in the snapshot only.
+    void WriteSpawnData(SNetPlayerBlock& block) override { IComponent::WriteSpawnData(block); }
     // Rolls with a seed of the world's generator and its bonus, then applies.
     bool Init() override;
     // SPECIAL_ENEMY_TYPE names the kind; FORCE_SPECIAL_ENEMY rolls again
     // with a certain chance for an enemy that is still plain.
     void ApplyParams(const CComponentParams& params) override;
+    // A champion taken apart while it stays (a rebuild, a second Init) takes
+    // its fire down, or each new Init would add six more; when the champion
+    // itself is destroyed the orbiters run out on their own.
+    void Deinit() override;
     // DEAD: the extra drops, and POISON's field.
     void HandleEntityEvent(const SEntityEvent& event) override;
 

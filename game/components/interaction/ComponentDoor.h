@@ -127,6 +127,8 @@ public:
     void Deinit() override;
     void SetEnabled(bool on) override;
     void OnActiveChanged(bool active, float delay) override;
+    // A door stands where it was placed: its bodies keep their places.
+    void OnPositionChanged(const CVector3& position) override { IComponent::OnPositionChanged(position); }
     void Update(float dt) override;
     void OnCollision(const SPhysicContactEx& contact) override;
     void OnWorldEvent(const SWorldEvent& event) override;

@@ -168,6 +168,36 @@ TEST_F(SpecialEnemyTest, AFireChampionsSixOrbitersFollowItsActivity)
         EXPECT_TRUE(orbiter.Get()->IsActive());
 }
 
+// A champion rebuilt in place (a hot reload) or initialised again must not
+// leave its old ring of fire behind; one that is destroyed leaves its fire to
+// run out by itself.
+TEST_F(SpecialEnemyTest, AChampionTakenApartInPlaceTakesItsFireDown)
+{
+    const CHandle<CEntity> rebuilt = Champion("CHAMP_NEVER", "FIRE");
+    const std::vector<CHandle<CEntity>> before = Special(rebuilt).GetOrbiters();
+    ASSERT_EQ(before.size(), 6u);
+    const CHandle<CEntity> again = Entities().RebuildEntity(rebuilt.Get()->GetId(), true);
+    ASSERT_NE(again.Get(), nullptr);
+    for (const CHandle<CEntity>& orbiter : before)
+        EXPECT_EQ(orbiter.Get(), nullptr);
+
+    const CHandle<CEntity> reinit = Champion("CHAMP_NEVER", "FIRE");
+    const std::vector<CHandle<CEntity>> first = Special(reinit).GetOrbiters();
+    ASSERT_TRUE(Special(reinit).Init());
+    Entities().FlushPendingDestructions();
+    for (const CHandle<CEntity>& orbiter : first)
+        EXPECT_EQ(orbiter.Get(), nullptr);
+    EXPECT_TRUE(Special(reinit).GetOrbiters().empty());
+
+    const CHandle<CEntity> killed = Champion("CHAMP_NEVER", "FIRE");
+    const std::vector<CHandle<CEntity>> ring = Special(killed).GetOrbiters();
+    Entities().DestroyEntityByHandle(killed, true, false);
+    Entities().FlushPendingDestructions();
+    EXPECT_EQ(killed.Get(), nullptr);
+    for (const CHandle<CEntity>& orbiter : ring)
+        EXPECT_NE(orbiter.Get(), nullptr);
+}
+
 TEST_F(SpecialEnemyTest, GruntsOfTheFiveChanceBecomeChampionsNowAndThen)
 {
     int champions = 0;

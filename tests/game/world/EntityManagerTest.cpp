@@ -210,6 +210,27 @@ TEST_F(EntityManagerTest, DestructionWaitsForTheFlushAndTwoRequestsMakeOne)
     EXPECT_EQ(entities->GetMode(), ENTITY_MANAGER_NORMAL);
 }
 
+// Two requests for one entity tell the server once, with the notice asked by
+// either of them, whichever came first.
+TEST_F(EntityManagerTest, EitherOfTwoRequestsAskingForTheNoticeGetsIt)
+{
+    const struct {
+        bool first;
+        bool second;
+        bool told;
+    } cases[] = {{true, false, true}, {false, true, true}, {false, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        server.destroyed.clear();
+        const CHandle<CEntity> entity = Spawn("ENEMY");
+        const std::uint16_t id = entity.Get()->GetId();
+        entities->DestroyEntityByHandle(entity, c.first, false);
+        entities->DestroyEntityByHandle(entity, c.second, false);
+        entities->FlushPendingDestructions();
+        EXPECT_EQ(server.destroyed, (std::vector<std::pair<std::uint16_t, bool>>{{id, c.told}}))
+            << c.first << " then " << c.second;
+    }
+}
+
 TEST_F(EntityManagerTest, AFreedIdWaitsForTheServerAndOnlyTheFrontIsLookedAt)
 {
     const CHandle<CEntity> a = Spawn("ENEMY"); // 0

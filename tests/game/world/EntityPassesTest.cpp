@@ -394,16 +394,26 @@ TEST_F(EntityPassesTest, AHotReloadRebuildsTheEntitiesOfAChangedArchetypeKeeping
     EXPECT_EQ(Entries("OnDestroyed"), std::vector<std::string>{"OnDestroyed 17 0"});
     EXPECT_TRUE(untouched.IsValid());
 
-    // An archetype that no longer loads takes its entities with it.
+    // An archetype that no longer loads keeps its entity, without components,
+    // until a later reload of a mended file builds it again.
     const std::uint16_t id = changed.Get()->GetId();
     Rewrite("Archetypes/Test/WorldParent.def", "*NAME \"WORLD_PARENT\"\n");
     EXPECT_FALSE(world.ReloadChangedArchetypes());
-    EXPECT_FALSE(changed.IsValid());
-    EXPECT_FALSE(Entities().GetEntityById(id).IsValid());
-    // The clients drop it, and its id waits for them.
-    EXPECT_EQ(server.destroyed, (std::vector<std::pair<std::uint16_t, bool>>{{id, false}}));
-    EXPECT_EQ(Entities().GetFreeIdCount(), 1u);
+    ASSERT_TRUE(changed.IsValid());
+    EXPECT_EQ(Entities().GetEntityById(id), changed);
+    EXPECT_EQ(changed.Get()->GetComponent(COMPONENT_PHYSIC), nullptr);
+    EXPECT_TRUE(server.destroyed.empty());
+    EXPECT_EQ(Entities().GetFreeIdCount(), 0u);
     EXPECT_TRUE(untouched.IsValid());
+    world.Update(1.0f / 30.0f);
+
+    Rewrite("Archetypes/Test/WorldParent.def", "*NAME \"WORLD_PARENT\" *ENTITY_PROFILE \"CHARACTERS\"\n"
+                                               "*DEFAULT_ENTITY_TEAM \"PLAYERS\" *PRIORITY 7 *ALLWAYS_UPDATE 1\n"
+                                               "*COMPONENTS { { *COMPONENT \"PHYSIC\" } }\n");
+    EXPECT_TRUE(world.ReloadChangedArchetypes());
+    ASSERT_TRUE(changed.IsValid());
+    EXPECT_EQ(changed.Get()->GetPriority(), 7);
+    EXPECT_NE(changed.Get()->GetComponent(COMPONENT_PHYSIC), nullptr);
 }
 
 TEST_F(EntityPassesTest, AClearIgnoresTheRequestsOfTheGoingEntitiesAndStartsTheIdsAgain)

@@ -74,10 +74,16 @@ TEST_F(EntityStagesTest, CountingAZoneDropsTheHandlesOfEnemiesThatAreGone)
 {
     Entities().SetZoneCount(1);
     const CHandle<CEntity> enemy = Spawn("WORLD_ENEMY", {}, {}, false, 0);
-    // An archetype that no longer loads takes its entity after its
-    // components went: the entity leaves no live enemy behind to unlist.
+    // An archetype that no longer loads leaves its entity waiting without
+    // components: it still holds its room until it goes, and going without
+    // them it is no live enemy to unlist.
     Rewrite("Archetypes/Test/WorldEnemy.def", "*NAME \"WORLD_ENEMY\"\n");
     EXPECT_FALSE(world.ReloadChangedArchetypes());
+    ASSERT_TRUE(enemy.IsValid());
+    EXPECT_EQ(enemy.Get()->GetComponent(COMPONENT_TAKE_DAMAGE), nullptr);
+    EXPECT_EQ(Entities().CountZoneEnemies(0), 1u);
+    Entities().DestroyEntityByHandle(enemy, false, false);
+    Entities().FlushPendingDestructions();
     ASSERT_FALSE(enemy.IsValid());
     EXPECT_EQ(Zone(0).size(), 1u);
     EXPECT_EQ(Entities().CountZoneEnemies(0), 0u);

@@ -1,6 +1,8 @@
 // The server world's steps beside its tick: the rewind and replay of lag
 // compensation, the debug drawing of its parts, the players' placement at a
 // stage entry and the archetype hot reload over the world's own avatars.
+#include "game/components/Component.h"
+#include "game/components/ComponentSet.h"
 #include "game/rules/DropManager.h"
 #include "game/rules/DropManagerDef.h"
 #include "game/rules/DropType.h"
@@ -28,6 +30,15 @@ constexpr float kTick = 1.0f / 30.0f;
 
 class WorldStepTest : public PlayerTest::PlayerWorld {
 protected:
+    static std::vector<int> Types(const CHandle<CEntity>& entity)
+    {
+        std::vector<int> types;
+        if (const CComponentSet* set = entity.Get()->GetComponentSet()) {
+            for (const IComponent* component : set->GetComponents())
+                types.push_back(component->GetType());
+        }
+        return types;
+    }
     // The ticks back of each re-simulation that the physics components heard.
     static std::vector<std::string> PhysicsReplays()
     {
@@ -181,6 +192,77 @@ TEST_F(WorldStepTest, AHotReloadOfThePlayersArchetypeRebuildsTheAvatarsInPlace)
     ASSERT_TRUE(enemy.IsValid());
     EXPECT_EQ(enemy.Get()->GetComponent(COMPONENT_PHYSIC), enemyPhysic);
     EXPECT_TRUE(server.destroyed.empty()) << "no client drops a rebuilt entity";
+}
+
+// An edit that makes two bases each other's keeps the players and the
+// enemies in the session, their handles and ids unchanged, until the file is
+// mended and a later reload rebuilds them.
+TEST_F(WorldStepTest, AReloadBrokenByACycleKeepsTheAvatarsAndEnemiesUntilTheFileIsMended)
+{
+    std::vector<CHandle<CEntity>> avatars;
+    for (std::uint32_t slot = 0; slot < CPlayerList::kSlotCount; ++slot)
+        avatars.push_back(Player(slot).GetEntityHandle());
+    const CHandle<CEntity> enemy = Spawn("ENEMY", {2.0f, 0.0f, 2.0f});
+    ASSERT_TRUE(enemy.IsValid());
+    const std::uint16_t enemyId = enemy.Get()->GetId();
+    const std::vector<int> avatarTypes = Types(avatars[0]);
+    const std::vector<int> enemyTypes = Types(enemy);
+    ASSERT_FALSE(avatarTypes.empty());
+    ASSERT_FALSE(enemyTypes.empty());
+
+    std::ifstream in(DataPath("Archetypes/Test/BaseActor.def"));
+    std::stringstream good;
+    good << in.rdbuf();
+    Rewrite("Archetypes/Test/BaseActor.def", good.str() + "*BASE_ARCHETYPE \"ENEMY\"\n");
+    EXPECT_FALSE(world.ReloadChangedArchetypes());
+    for (std::uint32_t slot = 0; slot < CPlayerList::kSlotCount; ++slot) {
+        SCOPED_TRACE(slot);
+        ASSERT_TRUE(avatars[slot].IsValid());
+        EXPECT_EQ(Player(slot).GetEntityHandle(), avatars[slot]);
+    }
+    ASSERT_TRUE(enemy.IsValid());
+    EXPECT_EQ(enemy.Get()->GetId(), enemyId);
+    EXPECT_TRUE(Types(enemy).empty()) << "it waits without components";
+    EXPECT_TRUE(server.destroyed.empty()) << "no client drops an entity that waits";
+    // A new one of the broken archetype fails now, and the world steps on.
+    EXPECT_FALSE(Spawn("ENEMY").IsValid());
+    world.Update(kTick);
+    EXPECT_FALSE(world.ReloadChangedArchetypes()) << "nothing mended yet";
+
+    Rewrite("Archetypes/Test/BaseActor.def", good.str() + "*PRIORITY 5\n");
+    EXPECT_TRUE(world.ReloadChangedArchetypes());
+    for (std::uint32_t slot = 0; slot < CPlayerList::kSlotCount; ++slot) {
+        SCOPED_TRACE(slot);
+        ASSERT_TRUE(avatars[slot].IsValid());
+        EXPECT_EQ(Types(avatars[slot]), avatarTypes);
+        EXPECT_EQ(avatars[slot].Get()->GetOwnerPlayerIndex(), slot);
+    }
+    ASSERT_TRUE(enemy.IsValid());
+    EXPECT_EQ(Types(enemy), enemyTypes);
+    EXPECT_TRUE(Spawn("ENEMY").IsValid());
+    EXPECT_TRUE(server.destroyed.empty());
+}
+
+// An entity whose destruction is pending still ends its tick: its contacts
+// and frame state are handled and its tick goes into the history, and only
+// then does it go.
+TEST_F(WorldStepTest, ADoomedEntityEndsAndRecordsItsLastTickBeforeItGoes)
+{
+    const CHandle<CEntity> doomed = Spawn("WORLD_NO_EVADE", {3.0f, 0.0f, 3.0f});
+    world.Update(kTick);
+    Log().clear();
+    world.Update(kTick);
+    const std::size_t ticks = Entries("OnNetworkTick").size();
+    const std::size_t cleared = Entries("ClearFrameState").size();
+    ASSERT_GT(ticks, 0u);
+    ASSERT_GT(cleared, 0u);
+
+    Entities().DestroyEntityByHandle(doomed, true, false);
+    Log().clear();
+    world.Update(kTick);
+    EXPECT_EQ(doomed.Get(), nullptr);
+    EXPECT_EQ(Entries("OnNetworkTick").size(), ticks);
+    EXPECT_EQ(Entries("ClearFrameState").size(), cleared);
 }
 
 TEST_F(WorldStepTest, TheFloorAndZoneQueriesReadTheCurrentDungeon)
