@@ -85,10 +85,10 @@ TEST_F(BuiltMenuScene, LoadsEveryObjectItPlaces)
         EXPECT_EQ(lights[i].wrapper->GetNode()->GetCastShadows(), expected[i].shadows);
     }
 
-    // Eight floor tiles, two pillars, a crate, a barrel, two torches and the
+    // Ten floor tiles, two pillars, a crate, a barrel, two torches and the
     // character: every model file is in the packs. Only the character plays a graph.
     const std::vector<SSceneModel>& models = scene.GetModels();
-    ASSERT_EQ(models.size(), 15u);
+    ASSERT_EQ(models.size(), 17u);
     for (std::size_t i = 0; i + 1 < models.size(); ++i)
         EXPECT_EQ(models[i].graph, nullptr) << i;
     ASSERT_NE(Character().graph, nullptr) << "the character's graph and clips are packed";
