@@ -5,10 +5,7 @@
 void CStandinFrontEndMode::GetOwnedStates(std::int32_t& first, std::int32_t& last) const
 {
     first = last = 0;
-    if (id == MODE_MENU) {
-        first = STATE_MAIN_MENU;
-        last = STATE_LIBRARY;
-    } else if (id == MODE_MAIN) {
+    if (id == MODE_MAIN) {
         first = STATE_PLAYING;
         last = STATE_IN_GAME_MENU;
     }

@@ -1,9 +1,9 @@
 #pragma once
 // Stand-ins for the front end's modes and states whose own work has not
-// landed: one mode class for every mode id and one state class for every
-// state id. A mode makes the states it owns in Load and enters its first
-// one in Init; a state draws nothing. Each is replaced here when its own
-// screen arrives.
+// landed: one mode class for the game and the test scene, and one state
+// class for every state id without its screen. A mode makes the states it
+// owns in Load and enters its first one in Init; a state draws nothing. Each
+// is replaced here when its own screen arrives.
 
 #include "net/GameMode.h"
 
@@ -21,9 +21,8 @@ private:
     std::int32_t id;
 };
 
-// The intro, the menus, the game and the test scene. The menus own states
-// 1-8 and start on the main menu; the game owns 9 and 10 and starts playing.
-// The game's fade-out ends at once, with its action at the next step.
+// The game and the test scene. The game owns states 9 and 10 and starts
+// playing; its fade-out ends at once, with its action at the next step.
 class CStandinFrontEndMode final : public IMainGameMode {
 public:
     CStandinFrontEndMode(CClient* client, std::int32_t id) : IMainGameMode(client), id(id) {}

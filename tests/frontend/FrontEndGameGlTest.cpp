@@ -4,7 +4,9 @@
 
 #include "app/MainApp.h"
 #include "frontend/FrontEndServices.h"
-#include "frontend/FrontEndStandins.h"
+#include "frontend/modes/IntroGameMode.h"
+#include "frontend/modes/MenuGameMode.h"
+#include "frontend/screens/MainMenuState.h"
 #include "net/Client.h"
 #include "net/ClientConsole.h"
 #include "tests/e2e/content/GameHarness.h"
@@ -24,7 +26,7 @@ TEST_F(FrontEndGame, TheClientRunsTheFirstModeOfTheFrontEndWithItsOwnConsole)
     CClient* client = GetMainApp().GetClient();
     ASSERT_NE(client, nullptr);
     EXPECT_NE(dynamic_cast<CFrontEndClientServices*>(&client->GetServices()), nullptr);
-    auto* mode = dynamic_cast<CStandinFrontEndMode*>(client->GetGameMode());
+    auto* mode = dynamic_cast<CIntroGameMode*>(client->GetGameMode());
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->GetModeId(), MODE_INTRO);
     auto* console = dynamic_cast<CClientConsole*>(client->GetConsole());
@@ -38,8 +40,13 @@ TEST_F(FrontEndGame, TheClientRunsTheFirstModeOfTheFrontEndWithItsOwnConsole)
         ASSERT_TRUE(game.RunFrame(1.0f / 30.0f));
     EXPECT_EQ(client->GetGameModeId(), MODE_MENU);
     EXPECT_EQ(client->GetClientState(), CLIENT_STATE_IDLE);
+    // The main menu opens once the menus have stepped past their profile wait.
+    for (int frame = 0; frame < 10 && !client->GetGameMode()->GetCurrentState(); ++frame)
+        ASSERT_TRUE(game.RunFrame(1.0f / 30.0f));
     ASSERT_NE(client->GetGameMode()->GetCurrentState(), nullptr);
-    EXPECT_EQ(client->GetGameMode()->GetCurrentState()->GetStateId(), STATE_MAIN_MENU);
+    EXPECT_NE(dynamic_cast<CMainMenuState*>(client->GetGameMode()->GetCurrentState()), nullptr);
+    EXPECT_NE(dynamic_cast<CMenuGameMode*>(client->GetGameMode())->GetScene(), nullptr);
+    EXPECT_NE(GetMainApp().GetMenuScene(), nullptr);
 }
 
 } // namespace

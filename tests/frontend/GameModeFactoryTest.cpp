@@ -1,6 +1,6 @@
 // The front end's factories: a mode for every mode id and a state for every
-// state id, the menus and the game owning and entering their own screens,
-// and the game's fade-out ending a game that asked to leave.
+// state id, the game owning and entering its own screens, and the game's
+// fade-out ending a game that asked to leave.
 
 #include "frontend/FrontEndStandins.h"
 #include "frontend/GameModeFactory.h"
@@ -47,16 +47,13 @@ TEST_F(FrontEndFactory, EveryModeIdAndEveryStateIdHasItsObject)
     EXPECT_EQ(CreateFrontEndGameMode(5, client), nullptr);
 }
 
-TEST_F(FrontEndFactory, TheMenusAndTheGameMakeTheirScreensAndEnterTheFirst)
+TEST_F(FrontEndFactory, TheGameAndTheTestSceneMakeTheirScreensAndEnterTheFirst)
 {
     struct SRow {
         std::int32_t mode;
         std::int32_t first, last;
     };
-    const SRow rows[] = {{MODE_MENU, STATE_MAIN_MENU, STATE_LIBRARY},
-                         {MODE_MAIN, STATE_PLAYING, STATE_IN_GAME_MENU},
-                         {MODE_INTRO, 0, -1},
-                         {MODE_TEST, 0, -1}};
+    const SRow rows[] = {{MODE_MAIN, STATE_PLAYING, STATE_IN_GAME_MENU}, {MODE_TEST, 0, -1}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.mode);
         std::unique_ptr<IGameMode> mode = CreateFrontEndGameMode(row.mode, client);
