@@ -139,6 +139,15 @@ bool ParseCommand(const std::vector<std::string>& w, SScriptLine& line)
     return false;
 }
 
+// The game's window: the input manager takes only its cursor events.
+std::uint32_t GameWindowId()
+{
+    for (std::uint32_t id = 1; id <= 64; ++id)
+        if (SDL_GetWindowFromID(id))
+            return id;
+    return 0;
+}
+
 void PushKey(std::int32_t scancode, bool down)
 {
     SDL_Event event;
@@ -147,13 +156,13 @@ void PushKey(std::int32_t scancode, bool down)
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
     event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
-    event.key.windowID = SDL_GL_GetCurrentWindow() ? SDL_GetWindowID(SDL_GL_GetCurrentWindow()) : 0;
+    event.key.windowID = GameWindowId();
     SDL_PushEvent(&event);
 }
 
 void PushMouse(const SScriptLine& line)
 {
-    const std::uint32_t window = SDL_GL_GetCurrentWindow() ? SDL_GetWindowID(SDL_GL_GetCurrentWindow()) : 0;
+    const std::uint32_t window = GameWindowId();
     SDL_Event event;
     std::memset(&event, 0, sizeof(event));
     event.type = SDL_MOUSEMOTION;
