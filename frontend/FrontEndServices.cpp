@@ -1,6 +1,7 @@
 #include "frontend/FrontEndServices.h"
 
 #include "frontend/GameModeFactory.h"
+#include "core/input/InputManager.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RasterizerContext.h"
 #include "net/Client.h"
@@ -16,6 +17,12 @@ IRasterizerContext* CFrontEndClientServices::GetLoaderContext()
             loaderContext.reset(rasterizer->CreateContext());
     }
     return loaderContext.get();
+}
+
+void CFrontEndClientServices::UpdateInput(float dt)
+{
+    if (CInputManager* input = GetInputManager())
+        input->Update(dt);
 }
 
 std::unique_ptr<IGameMode> CFrontEndClientServices::CreateGameMode(std::int32_t id, CClient& client)

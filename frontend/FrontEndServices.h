@@ -27,6 +27,9 @@ public:
     // Made on first use from the program's rasterizer: the modes the creator
     // thread loads make their textures in it. Null without a rasterizer.
     IRasterizerContext* GetLoaderContext() override;
+    // The program's input manager, once per client step: the menus read
+    // their keys, pad and cursor from it.
+    void UpdateInput(float dt) override;
 
 private:
     CMusicPlayer music;

@@ -104,18 +104,22 @@ protected:
 
 TEST_F(ScriptedRun, TheIntroIsSkippedTheMainMenuMatchesItsGoldenAndExitEndsTheGame)
 {
-    // Steps of 1/30 s over frames of 1/60 s: the film plays from frame 62,
-    // the skip fades for 60 frames, and the main menu has faded in by 300.
+    // Steps of 1/30 s over frames of 1/60 s: the film plays from frame 62
+    // with Escape held since the fade-in, which did not skip; the skip fades
+    // for 60 frames (the film's own end, on the wall clock, would bring the
+    // menus before frame 100 on a slow machine, after 140 on a fast one);
+    // the main menu has faded in by 300. The cursor comes to EXIT before
+    // the button is pressed, as a hand brings it.
     const std::string script = "# the first screens\n"
-                               "40 expect mode INTRO\n"
-                               "80 key Escape down\n"
-                               "84 key Escape up\n"
-                               "120 expect mode INTRO\n"
-                               "170 expect mode MENU\n"
+                               "40 key Escape down\n"
+                               "60 expect mode INTRO\n"
+                               "70 key Escape up\n"
+                               "100 expect mode INTRO\n"
+                               "140 expect mode MENU\n"
                                "300 capture menu.png\n"
-                               "301 mouse 166 529\n"
-                               "302 mouse 166 529 left down\n"
-                               "304 mouse 166 529 left up\n"
+                               "302 mouse 166 529\n"
+                               "306 mouse 166 529 left down\n"
+                               "310 mouse 166 529 left up\n"
                                "330 expect mode INTRO\n";
     ASSERT_EQ(Run(script, {"+max_frames", "340"}), 0) << Output();
     EXPECT_FALSE(fs::exists(root / "data" / "menu.png"));
