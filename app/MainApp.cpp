@@ -128,7 +128,6 @@ int CMainApp::Update(float deltaSeconds)
     services->UpdateFrameStats(dt);
     if (!(client && client->IsPaused()))
         services->UpdateEngine(dt);
-    lastFrameSeconds = dt;
     services->UpdateGUI(dt);
     services->PollServerEvents();
     if (client) {

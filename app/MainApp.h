@@ -70,7 +70,6 @@ private:
     SStartupSettings settings;
     CSteamCallback<CMainApp, SGameOverlayActivated, kGameOverlayActivatedCallback> overlayCallback;
     const char* failedStep = nullptr;
-    float lastFrameSeconds = 0.0f;
     std::int32_t reportedClientState = -1;
     // The main mode's own single-player server, and whether its first level was asked for.
     bool hostsSinglePlayer = false;
