@@ -2,8 +2,10 @@
 // The command line: the start requests "+force_final_textures", "+ip_server",
 // "+load_dungeon <level>", "+connect_local <a.b.c.d:port>", "+connect
 // <a.b.c.d:port>" and "+connect_lobby <id>", plus two for running the game
-// from anywhere and headless: "+data_root <folder>" and "+max_frames <count>",
-// and "+frame_stats", which prints the render passes' cost as it runs.
+// from anywhere and headless: "+data_root <folder>" and "+max_frames <count>";
+// "+frame_stats", which prints the render passes' cost as it runs; and
+// "+script <file>" (the entry point's, as "+data_root"), which drives a run by
+// timed input lines.
 // Options are whole words; an option's argument is the next word.
 
 #include "net/NetAddress.h"

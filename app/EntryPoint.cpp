@@ -2,6 +2,7 @@
 
 #include "app/GameSession.h"
 #include "app/MainApp.h"
+#include "app/ScriptedInput.h"
 #include "app/CoreServices.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Timer.h"
@@ -81,6 +82,14 @@ bool IsUnattendedRun(int argc, const char* const* argv, bool hasTerminal)
     return frameCount && !hasTerminal;
 }
 
+std::string FindScriptArgument(int argc, const char* const* argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] && argv[i + 1] && std::string(argv[i]) == "+script")
+            return argv[i + 1];
+    return std::string();
+}
+
 int RunGame(int argc, const char* const* argv)
 {
     // Nobody is there to press OK: failures go to stderr only.
@@ -94,9 +103,22 @@ int RunGame(int argc, const char* const* argv)
     // Prepared now: the crash handler must not allocate or look anything up.
     Platform::InstallCrashHandler(Platform::GetUserDataFolder(), kDataVersion);
 
+    // A scripted run reads its script before anything starts.
+    CInputScript script;
+    const std::string scriptPath = FindScriptArgument(argc, argv);
+    if (!scriptPath.empty()) {
+        std::string error;
+        if (!script.Load(scriptPath, error)) {
+            std::fprintf(stderr, "+script %s: %s\n", scriptPath.c_str(), error.c_str());
+            return 1;
+        }
+    }
     CGameSession session;
     const bool ok = session.Start(argc, argv);
-    if (ok) {
+    int scriptStatus = 0;
+    if (ok && !scriptPath.empty()) {
+        scriptStatus = RunScriptedGame(session, script, session.GetMaxFrames());
+    } else if (ok) {
         const std::uint32_t maxFrames = session.GetMaxFrames();
         std::uint32_t frames = 0;
         int status = CMainApp::kKeepRunning;
@@ -110,5 +132,5 @@ int RunGame(int argc, const char* const* argv)
         ReportFailedStart(session.GetFailedStep());
     }
     session.Stop();
-    return ok ? 0 : 1;
+    return ok ? scriptStatus : 1;
 }

@@ -18,3 +18,6 @@ bool IsUnattendedRun(int argc, const char* const* argv, bool hasTerminal);
 // holds a data folder, else its parent (the build tree keeps the data beside
 // bin/), else the executable's folder.
 std::string FindDataRoot(int argc, const char* const* argv, const std::string& executableFolder);
+// The file of "+script <file>", empty without one (read from the raw
+// arguments: a path may hold blanks).
+std::string FindScriptArgument(int argc, const char* const* argv);

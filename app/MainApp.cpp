@@ -3,6 +3,8 @@
 #include "app/PreloadList.h"
 #include "app/Standins.h"
 #include "client/components/ClientComponentRegistry.h"
+#include "frontend/FrontEndServices.h"
+#include "frontend/modes/MenuGameMode.h"
 #include "game/components/ClientComponentDefs.h"
 #include "net/Client.h"
 #include "net/ServerThread.h"
@@ -64,17 +66,12 @@ bool CMainApp::Init(const SStartupSettings& newSettings)
     }
     if (started)
         started = Step(services->CreatePlayerProfile(this), "the player profile");
-    // The menu scene is a backdrop: without it the game still runs, but says why it is black.
-    if (started && services->IsRasterizerReady()) {
-        // A refused file reads as an empty scene: that is no backdrop either.
-        const bool read = menuScene.LoadSceneFile(kMenuScene) &&
-                          (!menuScene.GetLights().empty() || !menuScene.GetModels().empty() ||
-                           !menuScene.GetParticles().empty() || menuScene.HasSun());
-        menuSceneShown = read && menuScene.Activate();
-        if (!menuSceneShown)
-            std::fprintf(stderr, "The menu scene %s could not be %s; the menu has no backdrop\n", kMenuScene,
-                         read ? "shown" : "read");
-    }
+    // The menus' local survival game starts its server here.
+    SetLocalServerStarter([](const SLocalServerStart& values) {
+        return GetMainApp().StartServer(values.singlePlayer, values.directAddress, values.directPort,
+                                        values.serverPort, values.masterServerUpdaterPort, values.maxPlayers,
+                                        values.serverOption, values.name, values.lobbyMode, values.gameSettings);
+    });
     if (started && settings.createClient) {
         client = services->CreateClient(this);
         started = Step(client && client->Init(settings.defaultGameMode), "the client");
@@ -107,8 +104,7 @@ void CMainApp::Shutdown()
     // The lists give their references back while the managers still exist.
     delete[] preloadLists;
     preloadLists = nullptr;
-    menuScene.Clear();
-    menuSceneShown = false;
+    SetLocalServerStarter(nullptr);
     services->DestroyGUIManager();
     services->DestroyInputManager();
     services->DestroyAudio();
@@ -132,9 +128,6 @@ int CMainApp::Update(float deltaSeconds)
     services->UpdateFrameStats(dt);
     if (!(client && client->IsPaused()))
         services->UpdateEngine(dt);
-    lastFrameSeconds = dt;
-    if (menuSceneShown)
-        menuScene.Update(dt);
     services->UpdateGUI(dt);
     services->PollServerEvents();
     if (client) {
@@ -169,11 +162,6 @@ void CMainApp::Render()
     services->UploadEnvironmentConstants();
     if (client)
         client->Render();
-    if (menuSceneShown) {
-        // Updated once per frame, so the pending values are this frame's.
-        menuScene.Interpolate(lastFrameSeconds, 1.0f);
-        menuScene.SubmitAll();
-    }
     services->SubmitParticles();
     services->SubmitDecals();
     services->RenderGUI();
@@ -263,6 +251,12 @@ void CMainApp::OnOverlayActivated(const SGameOverlayActivated* data)
         client->SetFlag2();
     else
         client->ClearFlag2();
+}
+
+CScene* CMainApp::GetMenuScene()
+{
+    auto* menu = client ? dynamic_cast<CMenuGameMode*>(client->GetGameMode()) : nullptr;
+    return menu ? menu->GetScene() : nullptr;
 }
 
 CMainApp& GetMainApp()

@@ -6,13 +6,13 @@
 #include "app/AppServices.h"
 #include "app/StartupSettings.h"
 #include "core/input/InputEvent.h"
-#include "engine/scene/Scene.h"
 #include "game/session/GameSettings.h"
 #include "net/SteamCallback.h"
 
 #include <cstdint>
 
 class CClient;
+class CScene;
 class CPreloadList;
 
 class CMainApp : public IInputReceiver {
@@ -20,7 +20,6 @@ public:
     static constexpr int kKeepRunning = 5;
     static constexpr int kStop = 0;
     static constexpr float kMaxFrameSeconds = 0.25f;
-    static constexpr const char* kMenuScene = "Scenes/Menu2.txt";
 
     explicit CMainApp(IAppServices* services = nullptr);
     ~CMainApp() override;
@@ -51,8 +50,8 @@ public:
     bool IsStarted() const { return started; }
     // The step that stopped Init, null when none did.
     const char* GetFailedStep() const { return failedStep; }
-    // The menu's backdrop while it is shown, else null.
-    CScene* GetMenuScene() { return menuSceneShown ? &menuScene : nullptr; }
+    // The menu mode's scene while the menus are up, else null.
+    CScene* GetMenuScene();
 
     // Values the front end reads.
     std::uint16_t GetServerPort() const { return settings.serverPort; }
@@ -71,10 +70,6 @@ private:
     SStartupSettings settings;
     CSteamCallback<CMainApp, SGameOverlayActivated, kGameOverlayActivatedCallback> overlayCallback;
     const char* failedStep = nullptr;
-    // The menu's backdrop, played while the game is up.
-    CScene menuScene;
-    bool menuSceneShown = false;
-    float lastFrameSeconds = 0.0f;
     std::int32_t reportedClientState = -1;
     // The main mode's own single-player server, and whether its first level was asked for.
     bool hostsSinglePlayer = false;

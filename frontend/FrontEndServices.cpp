@@ -2,11 +2,25 @@
 
 #include "core/input/InputManager.h"
 #include "frontend/GameModeFactory.h"
+#include "engine/device/Rasterizer.h"
+#include "engine/device/RasterizerContext.h"
 #include "game/session/PlayerProfile.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
 #include "net/ClientConsole.h"
+
+CFrontEndClientServices::CFrontEndClientServices() = default;
+CFrontEndClientServices::~CFrontEndClientServices() = default;
+
+IRasterizerContext* CFrontEndClientServices::GetLoaderContext()
+{
+    if (!loaderContext) {
+        if (Engine::CRasterizer* rasterizer = Engine::GetRasterizer())
+            loaderContext.reset(rasterizer->CreateContext());
+    }
+    return loaderContext.get();
+}
 
 std::unique_ptr<IGameMode> CFrontEndClientServices::CreateGameMode(std::int32_t id, CClient& client)
 {
@@ -125,4 +139,20 @@ void InstallFrontEnd(CClient& client)
 {
     SetGameModeStateFactory(&CreateFrontEndState);
     client.AdoptServices(std::make_unique<CFrontEndClientServices>());
+}
+
+namespace {
+
+FStartLocalServer localServerStarter = nullptr;
+
+} // namespace
+
+void SetLocalServerStarter(FStartLocalServer starter)
+{
+    localServerStarter = starter;
+}
+
+bool StartLocalServer(const SLocalServerStart& values)
+{
+    return localServerStarter && localServerStarter(values);
 }

@@ -4,17 +4,24 @@
 // their screens land, the client's recording stand-ins for the rest (client
 // world services, loading screen, challenge window).
 
+#include "audio/MusicPlayer.h"
+#include "game/session/GameSettings.h"
 #include "game/session/ProfileSync.h"
 #include "net/ClientStandins.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 class CClient;
+namespace Engine {
+class CRasterizerContext;
+}
 
 class CFrontEndClientServices final : public CStandinClientServices {
 public:
-    CFrontEndClientServices() = default;
+    CFrontEndClientServices();
+    ~CFrontEndClientServices() override;
 
     std::unique_ptr<IGameMode> CreateGameMode(std::int32_t id, CClient& client) override;
     std::unique_ptr<IClientConsole> CreateConsole(CClient& client) override;
@@ -34,13 +41,38 @@ public:
     void SetProfileGold(std::uint32_t gold) override;
     void SetProfileMedals(std::uint32_t medals) override;
 
-    // Each client step: the input manager's pass, which delivers the keys,
-    // pads and posted logic events to the mode and the GUI.
+    CMusicPlayer* GetMusicPlayer() override { return &music; }
+    // Made on first use from the program's rasterizer: the modes the creator
+    // thread loads make their textures in it. Null without a rasterizer.
+    IRasterizerContext* GetLoaderContext() override;
+    // The program's input manager, once per client step: the menus read
+    // their keys, pad and cursor from it.
     void UpdateInput(float dt) override;
 
 private:
     std::optional<CProfileSync> profileSync;
+    CMusicPlayer music;
+    std::unique_ptr<Engine::CRasterizerContext> loaderContext;
 };
+
+// A local server as the application starts it (its StartServer's values).
+struct SLocalServerStart {
+    bool singlePlayer;
+    bool directAddress;
+    std::uint16_t directPort;
+    std::uint16_t serverPort;
+    std::uint16_t masterServerUpdaterPort;
+    int maxPlayers;
+    int serverOption;
+    const char* name;
+    bool lobbyMode;
+    SGameSettings gameSettings;
+};
+// The application's way to start its local server; none: nothing starts.
+using FStartLocalServer = bool (*)(const SLocalServerStart& values);
+void SetLocalServerStarter(FStartLocalServer starter);
+// False without a starter or when the server does not start.
+bool StartLocalServer(const SLocalServerStart& values);
 
 // Installs the state factory and hands the client the front end's services
 // (the client keeps them). Before the client's Init.

@@ -1,20 +1,32 @@
 #include "frontend/GameModeFactory.h"
 
 #include "frontend/FrontEndStandins.h"
+#include "frontend/modes/IntroGameMode.h"
 #include "frontend/modes/MainGameMode.h"
+#include "frontend/modes/MenuGameMode.h"
 #include "frontend/screens/InGameMenu.h"
+#include "frontend/screens/MainMenuState.h"
 
 std::unique_ptr<IGameMode> CreateFrontEndGameMode(std::int32_t id, CClient& client)
 {
-    if (id < MODE_INTRO || id > MODE_TEST)
-        return nullptr;
-    if (id == MODE_MAIN)
+    switch (id) {
+    case MODE_INTRO:
+        return std::make_unique<CIntroGameMode>(&client);
+    case MODE_MENU:
+        return std::make_unique<CMenuGameMode>(&client);
+    case MODE_MAIN:
         return std::make_unique<CMainGameMode>(&client);
-    return std::make_unique<CStandinFrontEndMode>(&client, id);
+    case MODE_TEST:
+        return std::make_unique<CStandinFrontEndMode>(&client, id);
+    default:
+        return nullptr;
+    }
 }
 
 std::unique_ptr<IGameModeState> CreateFrontEndState(std::int32_t id, IGameMode& mode)
 {
+    if (id == STATE_MAIN_MENU)
+        return std::make_unique<CMainMenuState>(&mode);
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
     if (id == STATE_PLAYING)

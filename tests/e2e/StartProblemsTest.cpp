@@ -132,6 +132,8 @@ TEST_F(StartProblemsTest, AMenuSceneThatCannotBeReadIsNamed)
         std::string scene;
     };
     const SCase cases[] = {{"an empty scene", ""}, {"an unclosed block", "*CAMERA\n{\n*FOV 60\n"}};
+    // Straight to the menus, where the scene is read.
+    TestSupport::WriteFile(root / "home/Quarnel/Full Juvo Tavorak/Config.cfg", "*DEFAULT_GAME_MODE \"MENU\"\n");
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         // A later pack shadows the shipped scene.
@@ -144,7 +146,7 @@ TEST_F(StartProblemsTest, AMenuSceneThatCannotBeReadIsNamed)
                                        (root / "pakbuild.txt").string()),
                   0)
             << TestSupport::ReadFile(root / "pakbuild.txt");
-        EXPECT_EQ(Run(data.string()), 0) << output;
+        EXPECT_EQ(Run(data.string(), {"+max_frames", "30"}), 0) << output;
         EXPECT_NE(output.find("The menu scene Scenes/Menu2.txt could not be read"), std::string::npos) << output;
     }
 }

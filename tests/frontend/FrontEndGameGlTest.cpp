@@ -4,11 +4,18 @@
 
 #include "app/MainApp.h"
 #include "frontend/FrontEndServices.h"
-#include "frontend/FrontEndStandins.h"
+#include "frontend/modes/IntroGameMode.h"
+#include "frontend/modes/MenuGameMode.h"
+#include "frontend/screens/MainMenuState.h"
 #include "net/Client.h"
 #include "net/ClientConsole.h"
 #include "tests/e2e/content/GameHarness.h"
 
+#include "gui/Control.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIControlWrapper.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,7 +31,7 @@ TEST_F(FrontEndGame, TheClientRunsTheFirstModeOfTheFrontEndWithItsOwnConsole)
     CClient* client = GetMainApp().GetClient();
     ASSERT_NE(client, nullptr);
     EXPECT_NE(dynamic_cast<CFrontEndClientServices*>(&client->GetServices()), nullptr);
-    auto* mode = dynamic_cast<CStandinFrontEndMode*>(client->GetGameMode());
+    auto* mode = dynamic_cast<CIntroGameMode*>(client->GetGameMode());
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->GetModeId(), MODE_INTRO);
     auto* console = dynamic_cast<CClientConsole*>(client->GetConsole());
@@ -38,8 +45,80 @@ TEST_F(FrontEndGame, TheClientRunsTheFirstModeOfTheFrontEndWithItsOwnConsole)
         ASSERT_TRUE(game.RunFrame(1.0f / 30.0f));
     EXPECT_EQ(client->GetGameModeId(), MODE_MENU);
     EXPECT_EQ(client->GetClientState(), CLIENT_STATE_IDLE);
+    // The main menu opens once the menus have stepped past their profile wait.
+    for (int frame = 0; frame < 10 && !client->GetGameMode()->GetCurrentState(); ++frame)
+        ASSERT_TRUE(game.RunFrame(1.0f / 30.0f));
     ASSERT_NE(client->GetGameMode()->GetCurrentState(), nullptr);
-    EXPECT_EQ(client->GetGameMode()->GetCurrentState()->GetStateId(), STATE_MAIN_MENU);
+    EXPECT_NE(dynamic_cast<CMainMenuState*>(client->GetGameMode()->GetCurrentState()), nullptr);
+    EXPECT_NE(dynamic_cast<CMenuGameMode*>(client->GetGameMode())->GetScene(), nullptr);
+    EXPECT_NE(GetMainApp().GetMenuScene(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+void PushMouseMove(std::uint32_t window, int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+void PushMouseButton(std::uint32_t window, int x, int y, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+TEST_F(FrontEndGame, TheMainMenusExitButtonEndsTheGame)
+{
+    ContentTest::CGameHarness game(scratch, "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n");
+    ASSERT_EQ(game.GetFailure(), "");
+    CClient* client = GetMainApp().GetClient();
+    ASSERT_NE(client, nullptr);
+    client->RequestGameModeImmediate(MODE_MENU);
+    CMainMenuState* menu = nullptr;
+    for (int frame = 0; frame < 200 && !(menu && menu->GetIntroPhase() == CMainMenuState::kIntroDone); ++frame) {
+        ASSERT_TRUE(game.RunFrame(1.0f / 30.0f));
+        menu = client->GetGameMode() ? dynamic_cast<CMainMenuState*>(client->GetGameMode()->GetCurrentState())
+                                     : nullptr;
+    }
+    ASSERT_NE(menu, nullptr);
+    GUI::CGUIControlWrapper* exit = menu->GetLayout()->FindChild("Buttons")->FindChild("EXIT");
+    ASSERT_NE(exit, nullptr);
+    GUI::CControl* control = exit->GetControl();
+    const CVector2 corner = control->GetAbsolutePosition();
+    const CVector2 size(control->GetSize().x * control->GetAbsoluteScale().x,
+                        control->GetSize().y * control->GetAbsoluteScale().y);
+    const int x = static_cast<int>(corner.x + size.x / 2);
+    const int y = static_cast<int>(corner.y + size.y / 2);
+    std::uint32_t window = 0;
+    for (std::uint32_t id = 1; id <= 64 && !window; ++id)
+        window = SDL_GetWindowFromID(id) ? id : 0;
+    ASSERT_NE(window, 0u);
+    // The cursor arrives first, as a hand on a mouse brings it.
+    PushMouseMove(window, x, y);
+    for (int frame = 0; frame < 2; ++frame)
+        game.RunFrame(1.0f / 30.0f);
+    PushMouseButton(window, x, y, true);
+    for (int frame = 0; frame < 3; ++frame)
+        game.RunFrame(1.0f / 30.0f);
+    EXPECT_TRUE(control->IsHovered());
+    PushMouseButton(window, x, y, false);
+    for (int frame = 0; frame < 6 && !client->WantsQuit(); ++frame)
+        game.RunFrame(1.0f / 30.0f);
+    EXPECT_TRUE(client->WantsQuit()) << "clicked at " << x << ", " << y;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The front end's factories: a mode for every mode id and a state for every
-// state id, the menus owning and entering their own screens.
+// state id; the test scene, still a stand-in, owns no screen.
 
 #include "frontend/FrontEndStandins.h"
 #include "frontend/GameModeFactory.h"
@@ -46,28 +46,13 @@ TEST_F(FrontEndFactory, EveryModeIdAndEveryStateIdHasItsObject)
     EXPECT_EQ(CreateFrontEndGameMode(5, client), nullptr);
 }
 
-TEST_F(FrontEndFactory, TheMenusAndTheGameMakeTheirScreensAndEnterTheFirst)
+TEST_F(FrontEndFactory, TheTestSceneOwnsNoScreen)
 {
-    struct SRow {
-        std::int32_t mode;
-        std::int32_t first, last;
-    };
-    const SRow rows[] = {{MODE_MENU, STATE_MAIN_MENU, STATE_LIBRARY},
-                         {MODE_INTRO, 0, -1},
-                         {MODE_TEST, 0, -1}};
-    for (const SRow& row : rows) {
-        SCOPED_TRACE(row.mode);
-        std::unique_ptr<IGameMode> mode = CreateFrontEndGameMode(row.mode, client);
-        ASSERT_TRUE(mode->Load());
-        ASSERT_TRUE(mode->Init());
-        EXPECT_EQ(mode->GetStateCount(), static_cast<std::size_t>(row.last - row.first + 1));
-        for (std::int32_t id = kFirstStateId; id <= kLastStateId; ++id)
-            EXPECT_EQ(mode->GetState(id) != nullptr, id >= row.first && id <= row.last) << id;
-        ASSERT_EQ(mode->GetCurrentState() != nullptr, row.first != 0);
-        if (row.first != 0) {
-            EXPECT_EQ(mode->GetCurrentState()->GetStateId(), row.first);
-        }
-    }
+    std::unique_ptr<IGameMode> mode = CreateFrontEndGameMode(MODE_TEST, client);
+    ASSERT_TRUE(mode->Load());
+    ASSERT_TRUE(mode->Init());
+    EXPECT_EQ(mode->GetStateCount(), 0u);
+    EXPECT_EQ(mode->GetCurrentState(), nullptr);
 }
 
 } // namespace

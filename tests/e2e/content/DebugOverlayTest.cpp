@@ -19,6 +19,7 @@
 #include "engine/device/Primitives3D.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/resources/FontManager.h"
+#include "net/Client.h"
 #include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,9 @@ TEST_F(DebugOverlay, StatisticsAndDebugDrawingOnTheGameFrameMatchTheGolden)
 {
     ContentTest::CGameHarness game(scratch, kWindowed);
     ASSERT_EQ(game.GetFailure(), "");
+    // Over the menus' scene, from the first frame on.
+    ASSERT_NE(GetMainApp().GetClient(), nullptr);
+    GetMainApp().GetClient()->RequestGameModeImmediate(MODE_MENU);
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
     ASSERT_TRUE(rasterizer);
     Engine::CFontManager* fonts = rasterizer->GetFontManager();

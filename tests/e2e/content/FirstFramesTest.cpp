@@ -8,6 +8,9 @@
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
 
+#include "app/MainApp.h"
+#include "core/math/Random.h"
+#include "net/Client.h"
 #include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,12 @@ TEST_F(FirstFrames, ShowTheMenuSceneAsTheGolden)
 {
     ContentTest::CGameHarness game(scratch, kWindowed);
     ASSERT_EQ(game.GetFailure(), "");
+    // The scene comes with the menus: straight to them, past the intro. Its
+    // particles draw from the main thread's generator.
+    GetGlobalRandom().SetSeed(36);
+    ASSERT_NE(GetMainApp().GetClient(), nullptr);
+    GetMainApp().GetClient()->RequestGameModeImmediate(MODE_MENU);
+    ASSERT_TRUE(game.RunFrame(kFrameSeconds));
     TestSupport::SImage image;
     for (int frame = 0; frame < 30; ++frame)
         ASSERT_TRUE(game.RunFrame(kFrameSeconds, frame == 29 ? &image : nullptr)) << "frame " << frame;
