@@ -20,7 +20,7 @@ class CRasterizerContext;
 
 namespace Video {
 
-class CVideoPlayer : public Audio::IVoiceUser {
+class CVideoPlayer final : public Audio::IVoiceUser {
 public:
     static constexpr std::uint32_t kRingBytes = 1024;
     static constexpr std::uint32_t kVoicePriority = 31;

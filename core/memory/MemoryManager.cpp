@@ -616,6 +616,17 @@ const CColor kGreen(0.0f, 1.0f, 0.0f, 1.0f);
 const CColor kRed(1.0f, 0.0f, 0.0f, 1.0f);
 } // namespace
 
+std::uint64_t CMemoryManager::GetPooledBytesInUse()
+{
+    if (!poolsReady)
+        return 0;
+    std::uint64_t bytes = 0;
+    CManagerGuard guard(lock);
+    for (int i = 0; i < kPoolCount; ++i)
+        bytes += static_cast<std::uint64_t>(pools[i]->GetUsed()) * pools[i]->GetStride();
+    return bytes;
+}
+
 void CMemoryManager::DrawReport(IDbgDraw& draw)
 {
     if (!reportEnabled || !poolsReady)

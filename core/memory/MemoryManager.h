@@ -98,6 +98,8 @@ public:
     void AddUsage(std::int32_t category, std::uint32_t bytes);
     void SubUsage(std::int32_t category, std::uint32_t bytes);
     SMemoryUsage GetUsage(std::int32_t category);
+    // The pools' items handed out (thread caches included), in bytes.
+    std::uint64_t GetPooledBytesInUse();
 
     // Gives this thread's cached items back to the pools (the global manager
     // keeps a few free items per pool and thread, so the common path takes no lock).

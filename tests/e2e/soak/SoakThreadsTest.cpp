@@ -18,9 +18,24 @@
 
 #include <gtest/gtest.h>
 
+// Under a sanitizer, malloc is the sanitizer's: only it knows the live bytes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FJT_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FJT_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(FJT_SANITIZER_HEAP)
+#include <sanitizer/allocator_interface.h>
+#endif
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +49,9 @@ using TestSupport::CHeadlessGame;
 
 constexpr std::uint16_t kDirectPort = 27015;
 constexpr const char* kLevelTemplate = "Crypt";
+// How much the heap and the resident set may still grow once settled.
+constexpr std::uint64_t kHeapGrowthBound = 8ull << 20;
+constexpr std::uint64_t kResidentGrowthBound = 64ull << 20;
 
 std::chrono::seconds SoakLength()
 {
@@ -51,6 +69,31 @@ std::uint64_t MemoryInUse()
     for (std::int32_t category = 0; category < MEMCAT_COUNT; ++category)
         total += GetMemoryManager()->GetUsage(category).current;
     return total;
+}
+
+// The allocator's live bytes: the memory manager's pool items handed out,
+// and the heap's (the sanitizer's allocator when one replaces malloc, else
+// glibc's), which holds the pools themselves as a constant.
+std::uint64_t HeapBytesInUse()
+{
+#if defined(FJT_SANITIZER_HEAP)
+    const std::uint64_t heap = __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    const std::uint64_t heap = info.uordblks + info.hblkhd;
+#endif
+    return heap + GetMemoryManager()->GetPooledBytesInUse();
+}
+
+// The process's resident set, from /proc/self/statm; 0 when unreadable.
+std::uint64_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    std::uint64_t resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 // Every bounded queue of one end of a link, against its bound; empty when all hold.
@@ -143,6 +186,8 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
     const auto length = SoakLength();
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t settledMemory = 0;
+    std::uint64_t settledHeap = 0;
+    std::uint64_t settledResident = 0;
     int appliedAtSettle[2] = {0, 0};
     auto settledAt = start;
     std::string overBound;
@@ -151,6 +196,8 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
         const auto now = std::chrono::steady_clock::now();
         if (settledMemory == 0 && now - start >= 10s) {
             settledMemory = MemoryInUse();
+            settledHeap = HeapBytesInUse();
+            settledResident = ResidentBytes();
             settledAt = now;
             for (int i = 0; i < 2; ++i)
                 appliedAtSettle[i] = players[i]->GetAppliedSnapshots();
@@ -190,6 +237,15 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
     EXPECT_LE(memory, settledMemory + settledMemory / 20)
         << "memory in use " << memory << " bytes against " << settledMemory << " after the first 10 s";
     EXPECT_GE(memory + settledMemory / 20, settledMemory) << "memory in use fell by more than 5 %";
+    // The heap and the process as a whole: a leak of two kilobytes per
+    // received packet outgrows these bounds within the minute.
+    const std::uint64_t heap = HeapBytesInUse();
+    const std::uint64_t resident = ResidentBytes();
+    EXPECT_LE(heap, settledHeap + kHeapGrowthBound)
+        << "heap bytes in use " << heap << " against " << settledHeap << " after the first 10 s";
+    ASSERT_NE(settledResident, 0u) << "/proc/self/statm could not be read";
+    EXPECT_LE(resident, settledResident + kResidentGrowthBound)
+        << "resident bytes " << resident << " against " << settledResident << " after the first 10 s";
 
     // Standing still, each client's world comes to hold the entities of the
     // newest snapshot the server built for it.
