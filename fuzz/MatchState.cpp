@@ -7,7 +7,7 @@
 #include "core/DbgDraw.h"
 #include "engine/resources/RecordIo.h"
 #include "game/rules/ClientMatchManager.h"
-#include "game/rules/ClientRulesStandins.h"
+#include "game/rules/RecordingMatchLinks.h"
 #include "game/rules/MatchManager.h"
 #include "game/rules/QuestManagerClient.h"
 #include "game/session/Client.h"
@@ -60,7 +60,7 @@ public:
     int texts = 0;
 };
 
-void FuzzMatchState(CClientMatchManager& match, CStandinClientMatchLinks& links, const std::uint8_t* data,
+void FuzzMatchState(CClientMatchManager& match, CRecordingClientMatchLinks& links, const std::uint8_t* data,
                     std::size_t size)
 {
     constexpr std::uint32_t kBefore = 0xFFFFFF00u;
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFuzzClient client;
     client.localIndex = data[0];
     CFuzzDrawer drawer;
-    CStandinClientMatchLinks links;
+    CRecordingClientMatchLinks links;
     links.client = &client;
     links.drawer = &drawer;
     CClientMatchManager match(&links);

@@ -23,7 +23,6 @@
 #include "core/files/FileSystem.h"
 #include "game/components/ComponentFactory.h"
 #include "game/components/ComponentParams.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentDialog.h"

@@ -11,7 +11,7 @@
 #include "game/world/ArchetypeManager.h"
 #include "net/Packet.h"
 #include "net/ServerClient.h"
-#include "net/ServerStandins.h"
+#include "net/ServerGameLinks.h"
 #include "net/SnapshotCodec.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
-#include "game/rules/ClientRulesStandins.h"
+#include "game/rules/ClientMatchLinks.h"
 #include "game/session/Snapshot.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // state from the snapshot header and the horde number the server announces
 // (logic command 47), for the HUD, which shows the quest's text.
 
-#include "game/rules/ClientRulesStandins.h"
+#include "game/rules/ClientMatchLinks.h"
 
 #include <cstdint>
 

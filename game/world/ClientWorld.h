@@ -10,7 +10,7 @@
 #include "core/input/InputEvent.h"
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
-#include "game/rules/ClientRulesStandins.h"
+#include "game/rules/ClientMatchLinks.h"
 #include "game/rules/DropDefsOwner.h"
 #include "game/session/Snapshot.h"
 #include "game/world/ArchetypeManager.h"

@@ -1,7 +1,7 @@
 #include "engine/pipeline/filters/BloomFilter.h"
 
 #include "core/math/Color.h"
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/Texture.h"
 #include "engine/pipeline/filters/BlurFilters.h"

@@ -1,6 +1,6 @@
 #include "engine/pipeline/filters/FogOfWarFilter.h"
 
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/pipeline/lights/PassStates.h"

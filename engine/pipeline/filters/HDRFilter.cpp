@@ -2,7 +2,7 @@
 
 #include "core/math/Color.h"
 #include "engine/device/FrameBuffer.h"
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/Texture.h"
 #include "engine/device/TextureFormat.h"

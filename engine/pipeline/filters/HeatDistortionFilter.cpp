@@ -3,7 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/math/Color.h"
 #include "engine/device/Buffers.h"
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/device/Texture.h"

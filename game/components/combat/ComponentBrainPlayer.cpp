@@ -6,7 +6,6 @@
 #include "game/actions/SpecialBrainState.h"
 #include "game/components/ComponentBody.h"
 #include "game/components/ComponentParams.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/components/combat/ComponentShoot.h"

@@ -5,7 +5,6 @@
 #include "game/actions/ActionList.h"
 #include "game/components/ComponentDefBlocks.h"
 #include "game/components/ComponentParams.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/combat/ComponentGoToEntity.h"
 #include "game/components/combat/ComponentPhysic.h"

@@ -1,6 +1,5 @@
 #include "game/actions/SpecialBrainState.h"
 #include "game/components/ComponentBrain.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/components/combat/ComponentNavigation.h"
@@ -29,7 +28,7 @@ bool Same(const CVector3& a, const CVector3& b) { return a.x == b.x && a.y == b.
 
 // The damage world with the game's brain class, which the test data's BRAIN
 // definitions get by default, and a watcher of the stand-in operations.
-class BrainWorldTest : public DamageTest::DamageWorld, public IComponentCallWatcher {
+class BrainWorldTest : public DamageTest::DamageWorld {
 protected:
     // Away from the avatars the world makes at the origin.
     static constexpr CVector3 kHere{50.0f, 0.0f, 50.0f};
@@ -37,14 +36,11 @@ protected:
     void SetUp() override
     {
         DamageWorld::SetUp();
-        SetComponentCallWatcher(this);
     }
     void TearDown() override
     {
-        SetComponentCallWatcher(nullptr);
         DamageWorld::TearDown();
     }
-    void OnComponentCall(const IComponent&, const std::string& call) override { calls.push_back(call); }
 
     static CVector3 At(float x, float z) { return CVector3(kHere.x + x, 0.0f, kHere.z + z); }
     CHandle<CEntity> SpawnTeam(const std::string& name, std::uint8_t team, const CVector3& at)
@@ -76,7 +72,6 @@ protected:
         return SPhysicContactEx(other, nullptr, nullptr, group, false, point, CVector3(), false, point);
     }
 
-    std::vector<std::string> calls;
 };
 
 TEST_F(BrainWorldTest, ConditionsAnswerFromAStagedScene)
@@ -476,16 +471,12 @@ TEST_F(BrainWorldTest, AnimationEventsOutsideTheTableLeaveTheBrainAlone)
     CComponentBrain* brain = Brain(enemy);
     for (const std::int32_t type : {Anim::ANIM_EVENT_PLAY_SOUND, Anim::ANIM_EVENT_SPAWN_ENTITY}) {
         SCOPED_TRACE(Anim::AnimEventTypeName(type));
-        calls.clear();
         brain->OnAnimEvent(AnimEvent(type, "BRN_CHILD"));
-        EXPECT_TRUE(calls.empty());
         EXPECT_EQ(State(enemy).GetState(), SPECIAL_STATE_IDLE);
     }
     // ATTACK without an ATTACK component does nothing, with or without target.
     brain->SetTarget(foe);
-    calls.clear();
     brain->OnAnimEvent(AnimEvent(Anim::ANIM_EVENT_ATTACK));
-    EXPECT_TRUE(calls.empty());
     brain->OnAnimEvent(AnimEvent(Anim::ANIM_EVENT_SPECIAL_STATE, "CHARMED"));
     EXPECT_EQ(State(enemy).GetState(), SPECIAL_STATE_CHARMED);
     brain->OnAnimEvent(AnimEvent(Anim::ANIM_EVENT_SPECIAL_STATE, "FEARED"));
@@ -580,7 +571,6 @@ TEST_F(BrainWorldTest, OnlyAPlayersAvatarUsesWhatItTouchesAndStaysInRangeUpToTwo
     EXPECT_EQ(Compound(automatic)->GetChargesLeft(), 4);
     EXPECT_EQ(Brain(ally)->GetUsableInRange().Get(), nullptr);
 
-    calls.clear();
     Brain(ally)->OnCollision(Contact(lever, COLLISION_GROUP_STATIC, At(0, 2)));
     EXPECT_EQ(Brain(ally)->GetUsableInRange().Get(), lever.Get());
     EXPECT_EQ(Compound(lever)->GetUsersInRange(), 1);
@@ -617,7 +607,6 @@ TEST_F(BrainWorldTest, UseRequestsCountOnlyFromTheOwningPlayer)
     EXPECT_EQ(Compound(lever)->GetChargesLeft(), 4);
     EXPECT_EQ(State(ally).GetState(), SPECIAL_STATE_USING);
 
-    calls.clear();
     ally.Get()->HandleMessage(9, 2, empty);
     EXPECT_EQ(State(ally).GetState(), SPECIAL_STATE_USING);
     ally.Get()->HandleMessage(9, 1, empty);

@@ -6,7 +6,6 @@
 #include "game/components/ComponentLevel.h"
 #include "game/components/ComponentLevelStats.h"
 #include "game/components/ComponentOffScreenArrow.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/dungeon/RandomDungeon.h"
 #include "game/rules/ComponentCast.h"
@@ -54,7 +53,7 @@ public:
 
 IQuest* MakeHeldQuest(CQuestManagerServer&) { return new CHeldQuest; }
 
-class CharacterWorld : public DamageWorld, public IComponentCallWatcher {
+class CharacterWorld : public DamageWorld {
 protected:
     CharacterWorld()
     {
@@ -67,17 +66,14 @@ protected:
     void SetUp() override
     {
         DamageWorld::SetUp();
-        SetComponentCallWatcher(this);
     }
     void TearDown() override
     {
-        SetComponentCallWatcher(nullptr);
         world.dungeon = nullptr;
         for (const std::string& name : held)
             world.GetArchetypeManager()->ReleaseArchetypeByName(name);
         DamageWorld::TearDown();
     }
-    void OnComponentCall(const IComponent&, const std::string& call) override { calls.push_back(call); }
 
     void Load(const std::string& name, const std::string& components)
     {
@@ -108,7 +104,6 @@ protected:
             entity.Get()->SendEntityEvent(SEntityEvent(type, value));
     }
 
-    std::vector<std::string> calls;
     std::vector<std::string> held;
 };
 
@@ -142,7 +137,6 @@ TEST_F(LevelTest, AtMostTwoSkillsGoToTheCastSlotsAndTheCountGoesToTheSpawnRecord
         const CHandle<CEntity> avatar = AvatarOf(0);
         auto* level = Of<CComponentLevel>(avatar, COMPONENT_LEVEL);
         ASSERT_NE(level, nullptr);
-        calls.clear();
         level->AssignSkills(3, c.skills);
         EXPECT_EQ(level->GetGodId(), 3);
         EXPECT_EQ(level->GetAssignedSkillCount(), c.count);
@@ -165,7 +159,6 @@ TEST_F(LevelTest, WithoutACastComponentOnlyTheGodIsKept)
     level->AssignSkills(4, {1, 2, 3});
     EXPECT_EQ(level->GetGodId(), 4);
     EXPECT_EQ(level->GetAssignedSkillCount(), 2);
-    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(LevelTest, LevelsRiseOneAtATimeUpToTen)

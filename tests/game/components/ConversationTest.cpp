@@ -4,7 +4,6 @@
 
 #include "core/math/Random.h"
 #include "game/components/ComponentSet.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentUsableCompound.h"
 #include "game/components/interaction/ComponentDialog.h"
 #include "game/components/interaction/ComponentInventory.h"

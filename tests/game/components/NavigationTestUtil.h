@@ -6,7 +6,6 @@
 // bodies and path finder.
 
 #include "game/components/ComponentBrain.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/combat/ComponentNavigation.h"
 #include "game/dungeon/ServerRandomDungeon.h"
 #include "game/rules/GameInfo.h"
@@ -65,7 +64,7 @@ public:
     }
 };
 
-class NavigationWorld : public DamageTest::DamageWorld, public IComponentCallWatcher {
+class NavigationWorld : public DamageTest::DamageWorld {
 protected:
     static constexpr EComponentType kRealTypes[] = {COMPONENT_NAVIGATION, COMPONENT_SHOOT, COMPONENT_ATTACK,
                                                     COMPONENT_BRAIN};
@@ -87,7 +86,6 @@ protected:
     void SetUp() override
     {
         DamageWorld::SetUp();
-        SetComponentCallWatcher(this);
         CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
         for (const char* buff : {"DAMAGE_UP", "SPEED_UP", "THORNS"})
             info->AddBuff(buff);
@@ -101,7 +99,6 @@ protected:
     }
     void TearDown() override
     {
-        SetComponentCallWatcher(nullptr);
         // The level's bodies and path finder leave before the physics world.
         dungeon->Clear();
         world.dungeon = nullptr;
@@ -109,7 +106,6 @@ protected:
         dungeon.reset();
         DamageWorld::TearDown();
     }
-    void OnComponentCall(const IComponent&, const std::string& call) override { calls.push_back(call); }
 
     CDungeonPathFinding& Finder() { return *dungeon->GetPathFinding(); }
     static CComponentNavigation* Navigation(const CHandle<CEntity>& entity)
@@ -125,21 +121,10 @@ protected:
         return dynamic_cast<CComponentPhysic*>(entity.Get()->GetComponent(COMPONENT_PHYSIC));
     }
     static CVector3 Velocity(const CHandle<CEntity>& entity) { return Physic(entity)->GetLinearVelocity(); }
-    // The calls starting with a word.
-    std::vector<std::string> Calls(const std::string& word) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& call : calls) {
-            if (call.rfind(word + " ", 0) == 0 || call == word)
-                found.push_back(call);
-        }
-        return found;
-    }
 
     std::vector<FComponentDefConstructor> realDefs;
     std::vector<FComponentConstructor> realClasses;
     std::unique_ptr<CDrawnDungeon> dungeon;
-    std::vector<std::string> calls;
 };
 
 } // namespace NavigationTest

@@ -2,7 +2,6 @@
 // life-time classes and the test data's items.
 
 #include "game/components/ComponentDefFactory.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/ComponentStatsDef.h"
 #include "game/components/combat/ComponentGoToEntity.h"
@@ -49,15 +48,6 @@ public:
     std::vector<SWorldEvent> events;
 };
 
-// "<entity id> <call>" for each stand-in call of another component.
-class CCallLog : public IComponentCallWatcher {
-public:
-    void OnComponentCall(const IComponent& component, const std::string& call) override
-    {
-        calls.push_back(std::to_string(component.GetEntity()->GetId()) + " " + call);
-    }
-    std::vector<std::string> calls;
-};
 
 class PickupTest : public TestSupport::WorldFixture {
 protected:
@@ -77,11 +67,9 @@ protected:
         ASSERT_TRUE(world.Init(1234, nullptr));
         world.AddWorldEventListener(&events);
         world.Update(1.0f / 30.0f);
-        SetComponentCallWatcher(&calls);
     }
     void TearDown() override
     {
-        SetComponentCallWatcher(nullptr);
         world.RemoveWorldEventListener(&events);
         WorldFixture::TearDown();
     }
@@ -146,16 +134,6 @@ protected:
     {
         return item.Get() ? dynamic_cast<CComponentLifeTime*>(item.Get()->GetComponent(COMPONENT_LIFE_TIME)) : nullptr;
     }
-    std::vector<std::string> CallsOf(const CHandle<CEntity>& entity) const
-    {
-        std::vector<std::string> found;
-        const std::string prefix = std::to_string(entity.Get()->GetId()) + " ";
-        for (const std::string& call : calls.calls) {
-            if (call.rfind(prefix, 0) == 0)
-                found.push_back(call.substr(prefix.size()));
-        }
-        return found;
-    }
     static std::vector<std::uint8_t> IdBytes(const CHandle<CEntity>& entity)
     {
         const std::uint16_t id = entity.Get()->GetId();
@@ -172,7 +150,6 @@ protected:
     ComponentTest::CScopedClasses real;
     CCommandServer commands;
     CEventLog events;
-    CCallLog calls;
 };
 
 } // namespace
@@ -337,7 +314,6 @@ TEST_F(PickupTest, AClaimedItemIsLeftUntouched)
     EXPECT_EQ(SnapshotFlags(*pickup), CComponentPickup::kFlagForSale);
     EXPECT_TRUE(commands.sent.empty());
     EXPECT_TRUE(EventsOf(WORLD_EVENT_ENTITY_PICKED).empty());
-    EXPECT_TRUE(calls.calls.empty());
 }
 
 TEST_F(PickupTest, AnOwnerlessPickerTellsNoClient)
@@ -391,11 +367,9 @@ TEST_F(PickupTest, OrbsHealAndExperienceChargesTheGodOfThePicker)
     EXPECT_FLOAT_EQ(loa->GetLoaValue(), 10.5f);
 
     // Health without stats, or stats without health, heals nothing.
-    calls.calls.clear();
     const CHandle<CEntity> plain = Spawn("WORLD_PLAYER");
     PickupOf(Spawn("PICKUP_HEALTHORB"))->PickUp(plain);
     PickupOf(Spawn("PICKUP_XP"))->PickUp(plain);
-    EXPECT_TRUE(calls.calls.empty());
 }
 
 TEST_F(PickupTest, UsingConsumesObjectsAndPotionsOnly)
@@ -461,7 +435,6 @@ TEST_F(PickupTest, ADropNearASellingWellTowardItLandsOnTheWell)
         life->SetWaitingForPlayer(true);
         ASSERT_FLOAT_EQ(life->GetRemainingTime(), 18.0f);
         ComponentTest::Log().clear();
-        calls.calls.clear();
         events.events.clear();
         pickup->Drop(dropper, c.offset, c.lookForWell, c.aimAtWell);
         // A full life again from the drop, counting at once.
@@ -478,7 +451,6 @@ TEST_F(PickupTest, ADropNearASellingWellTowardItLandsOnTheWell)
         EXPECT_NEAR(at.z, expected.z, 1e-5f);
         if (c.onWell) {
             EXPECT_TRUE(ComponentTest::Entries("SetLinearVelocity").empty());
-            EXPECT_TRUE(CallsOf(item).empty());
         } else {
             // Thrown along the offset with DROP_FORCE 2 and a lift of 5.
             const CVector3 v = c.offset * 2.0f + CVector3(0.0f, 5.0f, 0.0f);
@@ -486,7 +458,6 @@ TEST_F(PickupTest, ADropNearASellingWellTowardItLandsOnTheWell)
             EXPECT_EQ(ComponentTest::Entries("SetLinearVelocity"),
                       (std::vector<std::string>{"SetLinearVelocity " + kPhysic + " " + std::to_string(int(v.x)) + "," +
                                                 std::to_string(int(v.y)) + "," + std::to_string(int(v.z))}));
-            EXPECT_TRUE(CallsOf(item).empty());
             const auto* physic = static_cast<CComponentPhysic*>(item.Get()->GetComponent(COMPONENT_PHYSIC));
             EXPECT_TRUE(physic->IsActivationPending());
             EXPECT_FLOAT_EQ(physic->GetActivationDelay(), 0.25f);
@@ -507,12 +478,10 @@ TEST_F(PickupTest, ADropFromAGoneDropperOnlyUnclaims)
     world.GetEntityManager()->DestroyEntity(dropper.Get(), false, false);
     Tick();
     ASSERT_EQ(dropper.Get(), nullptr);
-    calls.calls.clear();
     events.events.clear();
     pickup->Drop(dropper, CVector3(1.0f, 0.0f, 0.0f), true, false);
     EXPECT_TRUE(pickup->IsUnclaimed());
     EXPECT_FALSE(item.Get()->IsVisible());
-    EXPECT_TRUE(calls.calls.empty());
     EXPECT_TRUE(events.events.empty());
 }
 

@@ -2,7 +2,6 @@
 // rates, weapon power, rays, what projectiles inherit, and melee attacks.
 
 #include "game/components/ComponentBrain.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/ComponentStats.h"
 #include "game/components/combat/ComponentAttack.h"
 #include "game/components/combat/ComponentShoot.h"
@@ -32,7 +31,7 @@ using DamageTest::SpawnLog;
 // Away from the avatars the world makes at the origin.
 constexpr CVector3 kHere{40.0f, 0.0f, 40.0f};
 
-class ShootWorld : public DamageTest::DamageWorld, public IComponentCallWatcher {
+class ShootWorld : public DamageTest::DamageWorld {
 protected:
     // Off unless a test turns it on, and back as it was after.
     TestSupport::CScopedSwitch lagCompensation{&IsLagCompensationEnabled, &SetLagCompensationEnabled, false};
@@ -41,7 +40,6 @@ protected:
     {
         DamageWorld::SetUp();
         probe = std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_ANIMATION, &MakeSpawnProbe);
-        SetComponentCallWatcher(this);
         CGameInfo* info = world.GetArchetypeManager()->GetGameInfo();
         info->AddWeapon(Weapon(1, 1, "SHT_RAYGUN"));
         info->AddWeapon(Weapon(2, 3, "SHT_BLASTER"));
@@ -50,12 +48,10 @@ protected:
     }
     void TearDown() override
     {
-        SetComponentCallWatcher(nullptr);
         DamageWorld::TearDown();
         probe.reset();
         SpawnLog().clear();
     }
-    void OnComponentCall(const IComponent&, const std::string& call) override { calls.push_back(call); }
 
     static SWeaponInfo Weapon(std::uint8_t index, std::int32_t kind, const char* name)
     {
@@ -113,16 +109,8 @@ protected:
     static CVector3 VelocityOf(const CEntity* entity) { return entity->GetVelocity(); }
     static float DamageOf(CEntity* entity) { return CComponentStats::Of(entity)->GetStat(STAT_DAMAGE); }
     static float Yaw(const CVector3& v) { return std::atan2(v.x, v.z); }
-    int Calls(const std::string& call) const
-    {
-        int count = 0;
-        for (const std::string& seen : calls)
-            count += seen == call ? 1 : 0;
-        return count;
-    }
 
     std::unique_ptr<ComponentTest::CScopedComponentClass> probe;
-    std::vector<std::string> calls;
 };
 
 TEST_F(ShootWorld, AVolleyFansOutByTheSpreadAndSharesOneSpawnGroup)
@@ -255,7 +243,6 @@ TEST_F(ShootWorld, AWeaponOfCost25IsDroppedAfterItsFourthShot)
 TEST_F(ShootWorld, AWeaponPowerStatOfZeroCountsAsOne)
 {
     for (const float weaponPower : {0.0f, -2.0f}) {
-        calls.clear();
         const CHandle<CEntity> shooter = Shooter("SHT_SHOOTER", {{"WEAPON_POWER", weaponPower}});
         const CHandle<CEntity> gun = Arm(shooter, "SHT_GUN");
         auto* info = dynamic_cast<CComponentShootInfo*>(gun.Get()->GetComponent(COMPONENT_SHOOTINFO));

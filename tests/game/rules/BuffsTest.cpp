@@ -4,7 +4,6 @@
 #include "game/actions/ComponentActionOnEvent.h"
 #include "game/actions/SpecialBrainState.h"
 #include "game/components/ComponentBrain.h"
-#include "game/components/ComponentStandins.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/rules/Buff.h"
 #include "game/components/combat/ComponentTavorak.h"
@@ -40,7 +39,7 @@ struct SCommand {
     std::vector<std::uint8_t> bytes;
 };
 
-class BuffsTest : public DamageTest::DamageWorld, public IComponentCallWatcher {
+class BuffsTest : public DamageTest::DamageWorld {
 protected:
     static constexpr CVector3 kHere{50.0f, 0.0f, 50.0f};
     static constexpr std::uint8_t kOwnerSlot = 1;
@@ -58,7 +57,6 @@ protected:
     void SetUp() override
     {
         DamageWorld::SetUp();
-        SetComponentCallWatcher(this);
         buffsDefScoped = std::make_unique<ComponentTest::CScopedDefClass>(COMPONENT_BUFFS, buffsDef);
         buffsScoped = std::make_unique<ComponentTest::CScopedComponentClass>(COMPONENT_BUFFS, buffsClass);
         CGameInfo& info = *world.GetArchetypeManager()->GetGameInfo();
@@ -88,10 +86,8 @@ protected:
     }
     void TearDown() override
     {
-        SetComponentCallWatcher(nullptr);
         DamageWorld::TearDown();
     }
-    void OnComponentCall(const IComponent&, const std::string& call) override { calls.push_back(call); }
 
     CComponentBuffs& Buffs() { return *dynamic_cast<CComponentBuffs*>(target.Get()->GetComponent(COMPONENT_BUFFS)); }
     CComponentBrain& Brain() { return *dynamic_cast<CComponentBrain*>(target.Get()->GetComponent(COMPONENT_BRAIN)); }
@@ -134,7 +130,6 @@ protected:
     CHandle<CEntity> target;
     CHandle<CEntity> first;
     CHandle<CEntity> second;
-    std::vector<std::string> calls;
 };
 
 TEST_F(BuffsTest, OneSourceRefreshesItsBuffAndTwoSourcesGiveTwo)

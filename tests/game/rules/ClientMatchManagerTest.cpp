@@ -1,7 +1,7 @@
 #include "game/rules/ClientMatchManager.h"
 
 #include "engine/resources/RecordIo.h"
-#include "game/rules/ClientRulesStandins.h"
+#include "game/rules/RecordingMatchLinks.h"
 #include "game/rules/MatchManager.h"
 #include "game/rules/RulesWorldLinks.h"
 #include "game/session/Client.h"
@@ -102,7 +102,7 @@ protected:
 
     CFakeClient client;
     CRecordingDrawer drawer;
-    CStandinClientMatchLinks links;
+    CRecordingClientMatchLinks links;
     CClientMatchManager match{&links};
 };
 

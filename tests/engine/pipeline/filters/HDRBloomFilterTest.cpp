@@ -2,7 +2,7 @@
 // with their targets and constants, the adaptation's frame-time clamp and
 // its two swapping slots, and the bloom flag.
 
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/pipeline/filters/BloomFilter.h"
 #include "engine/pipeline/filters/ContrastFilter.h"
 #include "engine/pipeline/filters/HDRFilter.h"

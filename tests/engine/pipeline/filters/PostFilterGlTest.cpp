@@ -6,7 +6,7 @@
 // FJT_UPDATE_GOLDENS=1.
 
 #include "engine/device/FrameBuffer.h"
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/device/TextureFormat.h"
 #include "engine/pipeline/filters/HDRFilter.h"
 #include "engine/pipeline/filters/LookFilters.h"

@@ -4,7 +4,7 @@
 // cylinder and scroll, and the fog-of-war mapping and states.
 
 #include "core/math/Matrix44.h"
-#include "engine/device/ManagerStandins.h"
+#include "engine/device/EngineManagers.h"
 #include "engine/pipeline/filters/BloomFilter.h"
 #include "engine/pipeline/filters/FogOfWarFilter.h"
 #include "engine/pipeline/filters/HDRFilter.h"

@@ -1,4 +1,4 @@
-#include "game/rules/ClientRulesStandins.h"
+#include "game/rules/RecordingMatchLinks.h"
 
 void CRecordingMatchMinimap::AddMarker(const CVector3& position, const CColor& colour, float scale,
                                        int textureHandle, bool alwaysVisible)
@@ -12,7 +12,7 @@ void CRecordingMatchArrow::ComputeEdgePosition(float)
     hasTarget = owner.GetArrowTarget(target, ownerData);
 }
 
-std::unique_ptr<IMatchArrow> CStandinClientMatchLinks::CreateOffScreenArrow(IOffScreenArrowOwner& owner,
+std::unique_ptr<IMatchArrow> CRecordingClientMatchLinks::CreateOffScreenArrow(IOffScreenArrowOwner& owner,
                                                                             int ownerData)
 {
     if (arrowTextureMissing)
