@@ -320,10 +320,10 @@ void CComponentTakeDamageClient::ApplyView()
         return;
     const CComponentTakeDamageDef* def = Def();
     const bool boss = def->HasBossGui();
-    if (!view.shown && !boss) {
-        healthGUI->SetVisible(false);
+    // Showing a tree shows its parts: the root first, then each part's own.
+    healthGUI->SetVisible(view.shown);
+    if (!view.shown)
         return;
-    }
     if (GUI::CGUIControlWrapper* label = healthGUI->FindChild("Name")) {
         if (view.nameVisible) {
             if (def->GetName().empty() && !boss)
@@ -352,13 +352,10 @@ void CComponentTakeDamageClient::ApplyView()
             status->SetVisible(view.statusVisible);
         }
     }
-    if (view.shown) {
-        if (view.placedAtOnce)
-            healthGUI->SetPositionImmediate(view.position);
-        else
-            healthGUI->SetPosition(view.position);
-    }
-    healthGUI->SetVisible(view.shown);
+    if (view.placedAtOnce)
+        healthGUI->SetPositionImmediate(view.position);
+    else
+        healthGUI->SetPosition(view.position);
 }
 
 void CComponentTakeDamageClient::ProcessOnlineCommand(std::int32_t commandId, CBitReader& reader)

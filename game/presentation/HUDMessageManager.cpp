@@ -209,7 +209,8 @@ void CHUDMessageManager::ShowLevelTitle(const std::string& text)
     titleAlpha = 0.0f;
     levelTitle->SetVisible(true);
     levelTitle->SetAlphaImmediate(0.0f);
-    SetLabel(levelTitle, "Title", text, false);
+    // Dungeon titles are text keys; a plain title is not one and shows as it is.
+    SetLabel(levelTitle, "Title", text, true);
 }
 
 void CHUDMessageManager::MarkBannersLeaving()
