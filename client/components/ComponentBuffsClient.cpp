@@ -34,7 +34,9 @@ Engine::CEngineParticleWrapper* CComponentBuffsClient::CreateParticle(std::int32
     Engine::CParticleSystemManager* manager = rasterizer ? rasterizer->GetParticleSystemManager() : nullptr;
     if (!manager)
         return nullptr;
-    return handle != -1 ? manager->CreateParticleWrapper(handle, 0) : manager->CreateParticleWrapperByName(name.c_str(), 0);
+    if (handle != -1)
+        return manager->CreateParticleWrapper(handle, 0);
+    return manager->CreateParticleWrapperByName(name.c_str(), 0);
 }
 
 Engine::CEngineModelWrapper* CComponentBuffsClient::CreateModel(std::int32_t handle, const std::string& name)
@@ -43,7 +45,9 @@ Engine::CEngineModelWrapper* CComponentBuffsClient::CreateModel(std::int32_t han
     Engine::CModelManager* manager = rasterizer ? rasterizer->GetModelManager() : nullptr;
     if (!manager)
         return nullptr;
-    return handle != -1 ? manager->CreateModelWrapper(handle, 0) : manager->CreateModelWrapperByName(name.c_str(), 0);
+    if (handle != -1)
+        return manager->CreateModelWrapper(handle, 0);
+    return manager->CreateModelWrapperByName(name.c_str(), 0);
 }
 
 void CComponentBuffsClient::FinishParticle(Engine::CEngineParticleWrapper* particle)
@@ -180,7 +184,8 @@ void CComponentBuffsClient::Update(float dt)
             record.particle->SetPosition(at);
             if (record.alphaFollowsSpeed) {
                 const CVector3 velocity = Velocity();
-                const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+                const float speed =
+                    std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
                 record.particle->SetInstanceColor(CColor(1.0f, 1.0f, 1.0f, std::clamp(speed, 0.0f, 1.0f)));
             }
         }

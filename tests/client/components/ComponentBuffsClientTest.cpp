@@ -45,7 +45,10 @@ protected:
         delete particle;
     }
     bool IsRogueLikeWorld() const override { return false; }
-    CVector3 Velocity() const override { return CVector3(); }
+    CVector3 Velocity() const override { return velocity; }
+
+public:
+    CVector3 velocity;
 };
 
 SNetEntityState Buffs(std::uint32_t word, std::uint32_t health = 10)
@@ -125,6 +128,21 @@ TEST_F(BuffsClient, AModelBuffSpinsAboutTheVerticalAxis)
     EXPECT_FLOAT_EQ(component.GetRecord(1).spinAngle, 1.0f);
     Apply(0x0);
     EXPECT_EQ(component.GetRecord(1).model, nullptr);
+}
+
+TEST_F(BuffsClient, AFadingParticleFollowsTheEntitysSpeed)
+{
+    auto* sparks = const_cast<SBuffInfo*>(info.GetBuffDef(0));
+    sparks->speedAlphaMod = true;
+    Apply(0x1);
+    const Engine::CEngineParticleWrapper* lasting = component.GetRecord(0).particle;
+    ASSERT_NE(lasting, nullptr);
+    component.velocity = CVector3(0.3f, 0.0f, 0.4f);
+    component.Update(1.0f / 30.0f);
+    EXPECT_NEAR(lasting->GetPendingInstanceColor().a, 0.5f, 1e-5f);
+    component.velocity = CVector3(3.0f, 0.0f, 4.0f);
+    component.Update(1.0f / 30.0f);
+    EXPECT_EQ(lasting->GetPendingInstanceColor().a, 1.0f) << "clamped at 1";
 }
 
 TEST_F(BuffsClient, BuffsWithoutEffectsOrGameInfoRecordsAreSkipped)
