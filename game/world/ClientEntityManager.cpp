@@ -224,6 +224,7 @@ void CClientEntityManager::PickHovered(CClientEntity*& best, std::int64_t& bestD
 
 void CClientEntityManager::Update(float dt)
 {
+    bossBarCount = 0;
     nearestProposal = nearestCandidate;
     nearestCandidate = -1;
     candidateDistance = 0.0f;

@@ -88,6 +88,8 @@ public:
     bool IsDebugDrawing() const { return debugDrawer != nullptr; }
 
     CClientWorld* GetWorld() const { return world; }
+    // The boss bars of one update stack in the order their entities ask.
+    std::int32_t NextBossBarIndex() { return bossBarCount++; }
     bool IsInitialised() const { return initialised; }
     std::int32_t GetApplyCounter() const { return static_cast<std::int32_t>(applyCounter); }
     // For the wrap's tests: the counter as the next application sees it.
@@ -100,6 +102,7 @@ public:
     std::int16_t GetNearestCandidate() const { return nearestCandidate; }
 
 private:
+    std::int32_t bossBarCount = 0;
     // A new initialised mirror, or null (the half-made entity is deleted).
     CClientEntity* CreateMirror(std::uint16_t id, const SNetEntityState& state, std::uint32_t initValue,
                                 bool ownedLocally, CArchetype*& archetype);

@@ -102,8 +102,10 @@ bool CClientWorld::InitClientWorld()
         initialised = minimap->LoadTextures();
     }
     if (initialised) {
-        hudMessages = std::make_unique<CHUDMessageManager>();
-        initialised = hudMessages->Init(&archetypeManager);
+        // Without fonts or layouts (a headless world) the messages still run
+        // their timers and draw nothing: the world starts all the same.
+        hudMessages = std::make_unique<CHUDMessageManager>(this);
+        hudMessages->Init(archetypeManager.GetGameInfo());
     }
     if (initialised) {
         // Without a GUI manager (a headless world) the dialog has no
@@ -174,6 +176,8 @@ void CClientWorld::Clear()
     debrisManager.reset();
     physicWorld.DestroyWorld();
     minimap.reset();
+    if (hudMessages)
+        hudMessages->ReleaseGUIs();
     hudMessages.reset();
     freeCameraActive = false;
     localEntityId = kNoEntity;

@@ -17,6 +17,7 @@
 #include "game/world/ClientEntityManager.h"
 #include "game/world/ClientMetaManager.h"
 #include "game/world/ClientWorldServices.h"
+#include "game/presentation/HUDMessageManager.h"
 #include "game/world/ClientWorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "gui/GUIEvent.h"

@@ -112,31 +112,6 @@ void CMinimapManager::BuildTileTextures(CClientRandomDungeon*)
     Log("Minimap.BuildTileTextures");
 }
 
-void CHUDMessageManager::Update(float)
-{
-    Log("HUD.Update");
-}
-
-void CHUDMessageManager::Interpolate(float, float)
-{
-    Log("HUD.Interpolate");
-}
-
-void CHUDMessageManager::Render(bool)
-{
-    Log("HUD.Render");
-}
-
-void CHUDMessageManager::ClearMessages()
-{
-    Log("HUD.ClearMessages");
-}
-
-void CHUDMessageManager::ShowLevelTitle(const std::string& title)
-{
-    levelTitles.push_back(title);
-}
-
 void SRunMapState::Init(std::uint8_t type)
 {
     *this = SRunMapState();

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the client world drives before its own work lands: the
-// presentation objects (game camera, free camera, minimap, HUD messages),
+// presentation objects (game camera, free camera, minimap),
 // the run-map client, the interpolation of two snapshots,
 // and a client and engine services that record what they are asked. Each
 // records its calls so that the client world's tests can see its order.
@@ -114,22 +114,6 @@ public:
 private:
     CVector3 playerPosition;
     std::int32_t positionUpdates = 0;
-};
-
-class CHUDMessageManager {
-public:
-    virtual ~CHUDMessageManager() = default;
-    virtual bool Init(CArchetypeManager*) { return true; }
-    virtual void Update(float dt);
-    virtual void Interpolate(float dt, float alpha);
-    virtual void Render(bool rogueLike);
-    virtual void ClearMessages();
-    virtual void ShowLevelTitle(const std::string& title);
-
-    const std::vector<std::string>& GetLevelTitles() const { return levelTitles; }
-
-private:
-    std::vector<std::string> levelTitles;
 };
 
 // The client's copy of the run state: the map's parameters, then per node
