@@ -58,7 +58,7 @@ protected:
         ASSERT_EQ(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' '" +
                                                  scratch.Path("Face.fnt") + "' --size 16 --page 256 --range 32-126"),
                   0);
-        files.emplace_back(CGUIManager::kDefaultFontPath, FontTest::AsText(scratch.Read("Face.fnt")));
+        files.emplace_back(GUI::CGUIManager::kDefaultFontPath, FontTest::AsText(scratch.Read("Face.fnt")));
         std::vector<std::string> pictures = {"GUI/Panels/Window",
                                              "GUI/Buttons/Default",
                                              "GUI/Buttons/DefaultBackground",
