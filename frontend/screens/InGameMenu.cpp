@@ -88,7 +88,8 @@ void CInGameMenuState::Leave()
     }
     if (quitBox)
         quitBox->Hide();
-    if (options)
+    // Only an open screen saves the profile: resuming writes nothing.
+    if (options && options->IsOpen())
         options->Hide();
 }
 

@@ -1,7 +1,6 @@
 #include "frontend/screens/OptionsMenu.h"
 
 #include "audio/AudioManager.h"
-#include "core/input/InputManager.h"
 #include "engine/device/Rasterizer.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/modes/MainGameMode.h"
