@@ -6,6 +6,7 @@
 #include "core/files/File.h"
 #include "core/files/FileSystem.h"
 #include "core/input/InputNames.h"
+#include "frontend/FrontEndServices.h"
 #include "net/SteamPlatform.h"
 
 #include <fcntl.h>
@@ -363,5 +364,26 @@ bool WritePCConfig(const SStartupSettings& settings, const char* folder)
         return false;
     }
     SyncPath(base, true); // the rename itself; the new file is whole either way
+    return true;
+}
+
+bool WriteOptionsConfig(SStartupSettings& settings, const SOptionsConfig& values, const char* folder)
+{
+    SStartupSettings merged = settings;
+    if (values.hasDisplayMode) {
+        merged.displayMode.width = values.displayMode.width;
+        merged.displayMode.height = values.displayMode.height;
+    }
+    merged.fullScreen = Switch(values.fullScreen);
+    merged.verticalSync = Switch(values.verticalSync);
+    merged.colorBlindMode = Switch(values.colorBlindMode);
+    if (values.hasSendLimit)
+        merged.kilobytesPerClient = values.kilobytesPerClient;
+    merged.graphics = values.graphics;
+    merged.audio.musicVolume = ClampVolume(values.musicVolume);
+    merged.audio.effectsVolume = ClampVolume(values.soundVolume);
+    if (!WritePCConfig(merged, folder))
+        return false;
+    settings = merged;
     return true;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SOptionsConfig;
+
 constexpr const char* kNetworkConfigFile = "Config.cfg";
 constexpr const char* kPCConfigFile = "ConfigPC.cfg";
 
@@ -31,3 +33,8 @@ const char* LanguageNameFromNumber(std::uint32_t language);
 // old one only when it was written whole. False (old file untouched) on any
 // failure.
 bool WritePCConfig(const SStartupSettings& settings, const char* folder);
+
+// The options menu's values put into the settings, then WritePCConfig: the
+// keys the menu does not show keep the settings' values. settings changes
+// only when the file was written.
+bool WriteOptionsConfig(SStartupSettings& settings, const SOptionsConfig& values, const char* folder);

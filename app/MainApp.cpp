@@ -1,8 +1,10 @@
 #include "app/MainApp.h"
 
+#include "app/Config.h"
 #include "app/PreloadList.h"
 #include "app/Standins.h"
 #include "client/components/ClientComponentRegistry.h"
+#include "core/files/FileSystem.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "game/components/ClientComponentDefs.h"
@@ -72,6 +74,7 @@ bool CMainApp::Init(const SStartupSettings& newSettings)
                                         values.serverPort, values.masterServerUpdaterPort, values.maxPlayers,
                                         values.serverOption, values.name, values.lobbyMode, values.gameSettings);
     });
+    SetFrontEndApplication(this);
     if (started && settings.createClient) {
         client = services->CreateClient(this);
         started = Step(client && client->Init(settings.defaultGameMode), "the client");
@@ -105,6 +108,8 @@ void CMainApp::Shutdown()
     delete[] preloadLists;
     preloadLists = nullptr;
     SetLocalServerStarter(nullptr);
+    if (GetFrontEndApplication() == this)
+        SetFrontEndApplication(nullptr);
     services->DestroyGUIManager();
     services->DestroyInputManager();
     services->DestroyAudio();
@@ -222,6 +227,13 @@ bool CMainApp::ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool 
     if (services->HasGUIManager())
         return services->SetGUIResolution(mode.width, mode.height);
     return true;
+}
+
+bool CMainApp::SaveOptions(const SOptionsConfig& values)
+{
+    CFileSystem* files = GetFileSystem();
+    const std::string folder = files ? files->GetBasePath() : GetSaveFolder();
+    return WriteOptionsConfig(settings, values, folder.c_str());
 }
 
 const CPreloadList* CMainApp::GetPreloadList(int phase) const

@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "app/StartupSettings.h"
 #include "core/input/InputEvent.h"
+#include "frontend/FrontEndServices.h"
 #include "game/session/GameSettings.h"
 #include "net/SteamCallback.h"
 
@@ -15,7 +16,7 @@ class CClient;
 class CScene;
 class CPreloadList;
 
-class CMainApp : public IInputReceiver {
+class CMainApp : public IInputReceiver, public IFrontEndApplication {
 public:
     static constexpr int kKeepRunning = 5;
     static constexpr int kStop = 0;
@@ -38,7 +39,9 @@ public:
     void StopServer();
     void SuspendServer();
     void ResumeServer();
-    bool ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow);
+    bool ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow) override;
+    // ConfigPC.cfg in the file system's base folder (the save folder).
+    bool SaveOptions(const SOptionsConfig& values) override;
 
     bool OnInputEvent(const SInputEvent& event) override;
     void OnOverlayActivated(const SGameOverlayActivated* data);

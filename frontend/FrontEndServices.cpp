@@ -144,6 +144,7 @@ void InstallFrontEnd(CClient& client)
 namespace {
 
 FStartLocalServer localServerStarter = nullptr;
+IFrontEndApplication* frontEndApplication = nullptr;
 
 } // namespace
 
@@ -155,4 +156,14 @@ void SetLocalServerStarter(FStartLocalServer starter)
 bool StartLocalServer(const SLocalServerStart& values)
 {
     return localServerStarter && localServerStarter(values);
+}
+
+void SetFrontEndApplication(IFrontEndApplication* application)
+{
+    frontEndApplication = application;
+}
+
+IFrontEndApplication* GetFrontEndApplication()
+{
+    return frontEndApplication;
 }

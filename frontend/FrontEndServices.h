@@ -5,6 +5,7 @@
 // world services, loading screen, challenge window).
 
 #include "audio/MusicPlayer.h"
+#include "engine/device/DisplaySettings.h"
 #include "game/session/GameSettings.h"
 #include "game/session/ProfileSync.h"
 #include "net/ClientStandins.h"
@@ -73,6 +74,35 @@ using FStartLocalServer = bool (*)(const SLocalServerStart& values);
 void SetLocalServerStarter(FStartLocalServer starter);
 // False without a starter or when the server does not start.
 bool StartLocalServer(const SLocalServerStart& values);
+
+// The options menu's values for ConfigPC.cfg; a key without its value keeps
+// the one the application runs with.
+struct SOptionsConfig {
+    bool hasDisplayMode = true;
+    SDisplayMode displayMode;
+    bool fullScreen = true;
+    bool verticalSync = false;
+    bool colorBlindMode = false;
+    bool hasSendLimit = true;
+    std::uint32_t kilobytesPerClient = 0;
+    SGraphicsSettings graphics;
+    float musicVolume = 0.8f;
+    float soundVolume = 1.0f;
+};
+
+// What the front end asks of the application object.
+class IFrontEndApplication {
+public:
+    virtual ~IFrontEndApplication() = default;
+    // False when the rasterizer or the GUI refused the mode.
+    virtual bool ApplyDisplayMode(const SDisplayMode& mode, bool fullScreen, bool verticalSync, bool resizeWindow) = 0;
+    // Takes the values into the start-up settings and writes ConfigPC.cfg
+    // with every key; false (old file untouched) when it cannot be written.
+    virtual bool SaveOptions(const SOptionsConfig& values) = 0;
+};
+// Not owned; null: the menus change nothing on disk or on screen.
+void SetFrontEndApplication(IFrontEndApplication* application);
+IFrontEndApplication* GetFrontEndApplication();
 
 // Installs the state factory and hands the client the front end's services
 // (the client keeps them). Before the client's Init.

@@ -6,6 +6,7 @@
 #include "frontend/modes/MenuGameMode.h"
 #include "frontend/screens/InGameMenu.h"
 #include "frontend/screens/MainMenuState.h"
+#include "frontend/screens/OptionsMenu.h"
 
 std::unique_ptr<IGameMode> CreateFrontEndGameMode(std::int32_t id, CClient& client)
 {
@@ -29,6 +30,8 @@ std::unique_ptr<IGameModeState> CreateFrontEndState(std::int32_t id, IGameMode& 
         return std::make_unique<CMainMenuState>(&mode);
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
+    if (id == STATE_OPTIONS)
+        return std::make_unique<COptionsState>(&mode);
     if (id == STATE_PLAYING)
         return std::make_unique<CPlayingState>(&mode);
     if (id == STATE_IN_GAME_MENU)

@@ -12,11 +12,13 @@ bool CInGameMenuState::Load()
     GUI::CGUIManager* gui = GetGUIManager();
     if (gui)
         menu.reset(gui->LoadGUI(kLayout));
+    options = std::make_unique<COptionsMenu>(GetGameMode(), COptionsMenu::kContextGame);
+    const bool optionsLoaded = options->Load();
     if (menu) {
         menu->FadeOut(0.0f);
         menu->SetVisible(false);
     }
-    SetLoaded(menu != nullptr);
+    SetLoaded(menu != nullptr && optionsLoaded);
     return IsLoaded();
 }
 
@@ -29,11 +31,13 @@ bool CInGameMenuState::Init()
         const char* text = Link().IsMultiplayerHost() ? kQuitTextHost : kQuitText;
         quitBox = gui->OpenMsgBox(0, this, text, true, GUI::MSGBOX_OK | GUI::MSGBOX_CANCEL, kQuitBoxPriority, 0.0f);
     }
-    return quitBox != nullptr;
+    const bool optionsReady = options && options->OpenBoxes() && options->BuildOptionsTable();
+    return quitBox != nullptr && optionsReady;
 }
 
 void CInGameMenuState::Unload()
 {
+    options.reset();
     if (quitBox) {
         if (GUI::CGUIManager* gui = GetGUIManager())
             gui->CloseMsgBox(quitBox);
@@ -46,18 +50,24 @@ void CInGameMenuState::ActiveUpdate(float dt)
 {
     if (menu)
         menu->Update(dt);
+    if (options)
+        options->Update(dt);
 }
 
 void CInGameMenuState::Interpolate(float dt, float alpha)
 {
     if (menu)
         menu->Interpolate(dt, alpha);
+    if (options)
+        options->Interpolate(dt, alpha);
 }
 
 void CInGameMenuState::RenderOverlay()
 {
     if (menu)
         menu->Render();
+    if (options)
+        options->Render();
 }
 
 void CInGameMenuState::Enter()
@@ -78,10 +88,25 @@ void CInGameMenuState::Leave()
     }
     if (quitBox)
         quitBox->Hide();
+    // Only an open screen saves the profile: resuming writes nothing.
+    if (options && options->IsOpen())
+        options->Hide();
 }
 
 bool CInGameMenuState::OnInputEvent(const SInputEvent& event)
 {
+    if (options && options->IsOpen()) {
+        // A key being captured takes every event, Escape included.
+        if (options->IsCapturing())
+            return options->OnInputEvent(event);
+        const bool escape = event.kind == EV_KEY_PRESSED && event.data0 == kEscapeKey;
+        const bool back = event.kind == EV_LOGIC_EVENT && event.payload[0] == GUI::BUTTON_ACTION_BACK;
+        if (escape || back) {
+            options->Hide();
+            return true;
+        }
+        return options->OnInputEvent(event);
+    }
     if (event.kind != EV_LOGIC_EVENT || event.data0 != LOGIC_BUTTON_GAME)
         return false;
     switch (event.payload[0]) {
@@ -94,14 +119,21 @@ bool CInGameMenuState::OnInputEvent(const SInputEvent& event)
             quitBox->Show();
         return true;
     case GUI::BUTTON_ACTION_OPTIONS:
-        // The options screen of the pause menu has not landed yet.
+        if (options)
+            options->Show(0.5f);
         return true;
     default:
         return false;
     }
 }
 
-void CInGameMenuState::OnGUIEvent(const GUI::SGUIEvent& event) { PostGameLogicEvent(Link(), event); }
+void CInGameMenuState::OnGUIEvent(const GUI::SGUIEvent& event)
+{
+    if (options && options->IsOpen())
+        options->OnGUIEvent(event);
+    else
+        PostGameLogicEvent(Link(), event);
+}
 
 void CInGameMenuState::OnMsgBoxResult(GUI::CMsgBox*, std::int32_t result)
 {
