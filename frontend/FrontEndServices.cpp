@@ -3,10 +3,7 @@
 #include "core/input/InputManager.h"
 #include "frontend/GameModeFactory.h"
 #include "game/session/PlayerProfile.h"
-#include "game/components/ClientComponent.h"
-#include "game/components/ClientComponentInterfaces.h"
 #include "game/world/ArchetypeManager.h"
-#include "game/world/ClientEntity.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
 #include "net/ClientConsole.h"
@@ -115,12 +112,6 @@ void CFrontEndClientServices::SetProfileMedals(std::uint32_t medals)
         profile->SetMedals(medals);
     else
         CStandinClientServices::SetProfileMedals(medals);
-}
-
-void CFrontEndClientServices::SetPlayerHUDVisible(CClientEntity& localPlayer, bool visible)
-{
-    if (auto* gui = dynamic_cast<IPlayerGUIAccess*>(localPlayer.GetComponent(COMPONENT_PLAYER_GUI)))
-        gui->SetHUDVisible(visible);
 }
 
 void CFrontEndClientServices::UpdateInput(float dt)

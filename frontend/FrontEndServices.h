@@ -34,9 +34,6 @@ public:
     void SetProfileGold(std::uint32_t gold) override;
     void SetProfileMedals(std::uint32_t medals) override;
 
-    // The local player's HUD component shows or hides its bars and panels.
-    void SetPlayerHUDVisible(CClientEntity& localPlayer, bool visible) override;
-
     // Each client step: the input manager's pass, which delivers the keys,
     // pads and posted logic events to the mode and the GUI.
     void UpdateInput(float dt) override;

@@ -9,6 +9,7 @@
 
 #include "core/input/InputEvent.h"
 #include "core/math/Color.h"
+#include "core/math/Vector3.h"
 #include "game/components/ClientComponent.h"
 #include "game/components/ClientComponentInterfaces.h"
 #include "game/world/Handle.h"
@@ -184,6 +185,9 @@ public:
     std::uint32_t GetMaxHealth() const { return maxHealth; }
     bool IsFrenzy() const { return frenzy; }
     bool IsHUDVisible() const { return hudVisible; }
+    // The targeting decal's place and heading (about the vertical axis).
+    const CVector3& GetDecalPosition() const { return decalPosition; }
+    float GetDecalHeading() const { return decalHeading; }
     // The rogue-like panel's texts as they were last written.
     std::string GetRogueLikeLabel(const char* name) const;
     // The texts of the rogue-like panel for the current values.
@@ -204,6 +208,9 @@ protected:
     virtual const CSkillDef* FindSkillDef(std::uint8_t id) const;
     virtual SItemInfo DescribeItem(std::uint16_t archetypeId, std::uint16_t key) const;
     virtual std::int16_t GetRemainingLives() const;
+    // Where the cursor's pixel meets the ground plane (height 0.5) through
+    // the active camera; false without a camera or a hit.
+    virtual bool CursorOnGround(CVector3& out) const;
     virtual bool IsRogueLikeWorld() const;
 
     CClientWorld* World() const;
@@ -238,6 +245,8 @@ private:
     GUI::CGUIControlWrapper* helpPopup = nullptr;
     GUI::CGUIControlWrapper* notice = nullptr;
     Engine::CEngineDecalWrapper* decal = nullptr;
+    CVector3 decalPosition;
+    float decalHeading = 0.0f;
     std::int32_t skillButtonLayout = -1;
     bool guiListener = false;
     bool inputReceiver = false;

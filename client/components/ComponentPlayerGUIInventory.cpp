@@ -4,6 +4,10 @@
 #include "client/components/ComponentPlayerGUI.h"
 
 #include "core/StringUtils.h"
+#include "core/input/InputManager.h"
+#include "core/math/Plane.h"
+#include "core/math/Quaternion.h"
+#include "engine/scene/nodes/Camera.h"
 #include "core/math/MathUtils.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -23,6 +27,7 @@
 #include "gui/controls/ProgressBar.h"
 #include "gui/hud/HUDSlot.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -180,12 +185,42 @@ void CComponentPlayerGUI::UpdateWeaponPower()
         inner->SetColor(CColor(c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, c.a * 0.5f));
 }
 
+bool CComponentPlayerGUI::CursorOnGround(CVector3& out) const
+{
+    Engine::CCamera* camera = Engine::GetActiveCamera();
+    const CInputManager* input = GetInputManager();
+    if (!camera || !input)
+        return false;
+    const CVector2 cursor = input->GetCursorPosition();
+    if (!(std::fabs(cursor.x) < 1.0e6f && std::fabs(cursor.y) < 1.0e6f))
+        return false;
+    return camera->PixelToPlane(static_cast<std::int32_t>(cursor.x), static_cast<std::int32_t>(cursor.y),
+                                CPlane(CVector3(0.0f, 1.0f, 0.0f), 0.5f), out);
+}
+
 void CComponentPlayerGUI::UpdateDecal()
 {
-    // The transform set last frame goes to the decal; without a cursor ray
-    // on the ground it keeps that transform.
+    // The transform set last frame goes to the decal first.
     if (decal)
         decal->Flush();
+    CVector3 hit;
+    if (!GetOwner() || !CursorOnGround(hit))
+        return; // it keeps its last transform
+    const CVector3& from = GetOwner()->GetSmoothedPosition();
+    CVector3 direction(hit.x - from.x, 0.0f, hit.z - from.z);
+    const float length = direction.Length();
+    if (!(length > 1.0e-4f))
+        return;
+    direction = direction * (1.0f / length);
+    decalPosition = from + direction * 1.5f;
+    decalHeading = std::atan2(direction.x, direction.z);
+    if (decal) {
+        CQuaternion rotation;
+        rotation.FromAxisAngle(CVector3(0.0f, 1.0f, 0.0f), decalHeading);
+        decal->SetPosition(decalPosition);
+        decal->SetRotation(rotation);
+        decal->SetScale(CVector3(3.0f, 6.0f, 3.0f));
+    }
 }
 
 // Uses
@@ -239,9 +274,17 @@ bool CComponentPlayerGUI::SendDrop(std::int32_t slot)
 {
     CVector3 direction;
     std::uint8_t useFacing = 0;
+    CVector3 hit;
     if (IsUsingGamepad() && GetOwner()) {
+        // The server then throws it the way the entity faces.
         direction = RotatedAroundY(CVector3(0.0f, 0.0f, -1.0f), GetOwner()->GetRotation());
         useFacing = 1;
+    } else if (GetOwner() && CursorOnGround(hit)) {
+        direction = hit - GetOwner()->GetPosition();
+        direction.y = 0.0f;
+        const float length = direction.Length();
+        if (length > 0.0f)
+            direction = direction * (1.0f / length);
     }
     std::uint8_t payload[8] = {};
     WriteLittleEndian32(payload, PackVector3Packed32(direction));
