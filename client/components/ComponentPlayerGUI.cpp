@@ -560,8 +560,14 @@ void CComponentPlayerGUI::Update(float dt)
         helpPopup->SetEnabled(!rogueLike);
         helpPopup->Update(dt);
     }
-    if (buffs)
+    if (buffs) {
+        // The effects are not mirrored here: their slots stay hidden, also
+        // after the HUD as a whole is shown again.
+        GUI::CGUIBuffsWrapper view(*buffs);
+        view.HideBuffsFrom(0);
+        view.SetLoaPassive(-1);
         buffs->Update(dt);
+    }
 
     flashTimer -= dt;
     if (flashTimer <= 0.0f) {
