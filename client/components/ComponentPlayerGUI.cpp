@@ -604,21 +604,35 @@ void CComponentPlayerGUI::UpdateVisuals(float dt, float alpha)
 void CComponentPlayerGUI::RenderLocalPlayer(bool rogueLikeLevel)
 {
     IClientComponent::RenderLocalPlayer(rogueLikeLevel);
-    if (notice && !rogueLikeLevel)
-        notice->Render();
+    const SDrawnParts parts = GetDrawnParts(rogueLikeLevel);
+    for (GUI::CControl* control : parts.controls)
+        control->Render();
+    for (const auto& [texture, alpha] : parts.overlays)
+        RenderOverlay(texture, alpha);
+}
+
+CComponentPlayerGUI::SDrawnParts CComponentPlayerGUI::GetDrawnParts(bool rogueLikeLevel) const
+{
+    SDrawnParts parts;
+    auto add = [&parts](GUI::CGUIControlWrapper* wrapper) {
+        if (wrapper)
+            parts.controls.push_back(wrapper->GetControl());
+    };
+    if (!rogueLikeLevel)
+        add(notice);
     if (CPlayerGUIBar* bar = bars[rogueLikeLevel ? 1 : 0])
-        if (bar->GetWrapper())
-            bar->GetWrapper()->Render();
-    if (buffs && !rogueLikeLevel)
-        buffs->Render();
-    if (helpPopup && !rogueLikeLevel)
-        helpPopup->Render();
-    if (GUI::CGUIControlWrapper* shown = rogueLikeLevel ? rogueLikePanel : panel)
-        shown->Render();
-    if (flashOn && chosenStain >= 0)
-        RenderOverlay(stains[static_cast<std::size_t>(chosenStain)], Clamp(flashTimer, 0.0f, 1.0f));
-    if (lowHealthOn && chosenLowLife >= 0)
-        RenderOverlay(lowLifes[static_cast<std::size_t>(chosenLowLife)], (std::sin(pulsePhase) + 1.0f) * 0.5f);
+        add(bar->GetWrapper());
+    if (!rogueLikeLevel) {
+        add(buffs);
+        add(helpPopup);
+    }
+    add(rogueLikeLevel ? rogueLikePanel : panel);
+    if (flashOn && chosenStain >= 0 && stains[static_cast<std::size_t>(chosenStain)] >= 0)
+        parts.overlays.emplace_back(stains[static_cast<std::size_t>(chosenStain)], Clamp(flashTimer, 0.0f, 1.0f));
+    if (lowHealthOn && chosenLowLife >= 0 && lowLifes[static_cast<std::size_t>(chosenLowLife)] >= 0)
+        parts.overlays.emplace_back(lowLifes[static_cast<std::size_t>(chosenLowLife)],
+                                    (std::sin(pulsePhase) + 1.0f) * 0.5f);
+    return parts;
 }
 
 void CComponentPlayerGUI::RenderOverlay(std::int32_t texture, float alpha)

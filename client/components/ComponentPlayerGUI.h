@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CArchetype;
 class CClientWorld;
@@ -27,6 +29,7 @@ namespace Engine {
 class CEngineDecalWrapper;
 }
 namespace GUI {
+class CControl;
 class CGUIControlWrapper;
 }
 
@@ -188,6 +191,13 @@ public:
     // The targeting decal's place and heading (about the vertical axis).
     const CVector3& GetDecalPosition() const { return decalPosition; }
     float GetDecalHeading() const { return decalHeading; }
+    // What RenderLocalPlayer draws, in its order: the root controls, then the
+    // full-screen overlays (texture, alpha).
+    struct SDrawnParts {
+        std::vector<GUI::CControl*> controls;
+        std::vector<std::pair<std::int32_t, float>> overlays;
+    };
+    SDrawnParts GetDrawnParts(bool rogueLikeLevel) const;
     // The rogue-like panel's texts as they were last written.
     std::string GetRogueLikeLabel(const char* name) const;
     // The texts of the rogue-like panel for the current values.
