@@ -326,6 +326,18 @@ TEST_F(PlayerGUITest, DeinitTwiceAndVisibility)
     gui.SetHUDVisible(true); // no bars left: nothing to touch
 }
 
+TEST_F(PlayerGUITest, TheLevelsKindChoosesTheEnabledBar)
+{
+    gui.rogueLikeWorld = true;
+    gui.Update(0.0f);
+    EXPECT_FALSE(gui.normal->enabled);
+    EXPECT_TRUE(gui.rogue->enabled);
+    gui.rogueLikeWorld = false;
+    gui.Update(0.0f);
+    EXPECT_TRUE(gui.normal->enabled);
+    EXPECT_FALSE(gui.rogue->enabled);
+}
+
 // Skills
 
 TEST_F(PlayerGUITest, ATwoStepSkillStartsItsCooldownOnTheSecondCast)
