@@ -1,13 +1,18 @@
 // What the server sends the client world: world commands of any id with any
 // payload, 20-byte world headers of any content, match states, the slow
-// motion and pause flags, and client steps in between that show the lives
-// announcements. Nothing crashes, a refused command blends nothing, and the
+// motion and pause flags, local player blocks and states of any content for
+// the local player's own components (its HUD), and client steps in between
+// that show the lives announcements. Nothing crashes, a refused command blends nothing, and the
 // time scale stays between the slow motion's and 1.
 
+#include "client/components/ClientComponentRegistry.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/session/Snapshot.h"
+#include "game/world/Archetype.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/ClientWorld.h"
+#include "game/world/SnapshotRecords.h"
 #include "game/world/ClientWorldStandins.h"
 #include "core/BitStream.h"
 #include "platform/MessageBox.h"
@@ -41,6 +46,7 @@ TestSupport::CFakeMetaManager* meta = nullptr;
 CRecordingClientWorldClient* client = nullptr;
 CCheckingServices* services = nullptr;
 CClientWorld* world = nullptr;
+std::uint16_t tick = 0;
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -79,7 +85,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
     root = (parent / ("fjt-fuzz-client-world-" + std::to_string(::getpid()))).string() + "/";
     std::filesystem::create_directories(root + "DataCommon/Archetypes");
-    WriteText(root + "DataCommon/Archetypes/Index.def", "{ *FILE \"Archetypes/Prop.def\" }\n");
+    WriteText(root + "DataCommon/Archetypes/Index.def",
+              "{ *FILE \"Archetypes/Prop.def\" }\n{ *FILE \"Archetypes/Player.def\" }\n");
+    WriteText(root + "DataCommon/Archetypes/Player.def",
+              "*NAME \"FUZZ_PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *IS_PLAYER 1\n"
+              "*COMPONENTS { { *COMPONENT \"PLAYER_GUI\" } }\n");
+    RegisterClientComponents();
     WriteText(root + "DataCommon/Archetypes/Preload.def", "// nothing to keep\n");
     WriteText(root + "DataCommon/Archetypes/Prop.def", "*NAME \"PROP\" *ENTITY_PROFILE \"STATIC\"\n");
     if (!CreateFileSystem(CFileSystem::kDataVersion))
@@ -112,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world->Reset();
     constexpr float dt = 1.0f / 30.0f;
     while (in.More()) {
-        switch (in.Byte() % 5) {
+        switch (in.Byte() % 6) {
         case 0: {
             // A command: its id, a payload length and the payload.
             const std::int32_t id = in.Byte();
@@ -138,6 +149,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world->SetSlowMotion((flags & 1) != 0);
             world->SetPauseFlags((flags & 2) != 0, (flags & 4) != 0);
             world->SetDialogState(flags >> 6);
+            break;
+        }
+        case 4: {
+            // The local player's block and state, of any content.
+            const CArchetype* player = world->GetArchetypeManager().FindArchetype("FUZZ_PLAYER");
+            if (!player)
+                std::abort();
+            SNetPlayerBlock block;
+            const std::vector<std::uint8_t> bytes = in.Take(SNetPlayerBlock::kSize);
+            block.Read(bytes.data(), bytes.size());
+            block.entityId = 7;
+            SNetEntityState state;
+            const std::vector<std::uint8_t> stateBytes = in.Take(SNetEntityState::kSize);
+            state.Read(stateBytes.data(), stateBytes.size());
+            state.flags |= SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible;
+            state.archetypeId = static_cast<std::uint16_t>(player->GetId());
+            state.parentId = 0xFFFF;
+            state.ownerPlayerIndex = 255;
+            world->SetLocalEntityId(7);
+            CSnapshot snapshot;
+            snapshot.Reset(++tick, 0, 0, 1);
+            snapshot.SetLocalPlayerState(block, state);
+            snapshot.SetComplete(true);
+            world->ApplyServerState(snapshot);
+            world->ApplyWorldState(snapshot, 0);
             break;
         }
         default:

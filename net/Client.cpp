@@ -111,6 +111,8 @@ bool CClient::StartConnecting()
 {
     CloseLink();
     socket.Close();
+    // The session's first level shows the HUD too, not only a level after the map.
+    hudShowPending = true;
     SetClientState(CLIENT_STATE_CONNECT_LOCAL);
     return true;
 }

@@ -2,6 +2,9 @@
 #include "game/world/StandinRecord.h"
 
 #include "core/TextTable.h"
+#include "game/components/ClientComponent.h"
+#include "game/components/ClientComponentInterfaces.h"
+#include "game/world/ClientEntity.h"
 #include "game/world/ClientWorld.h"
 #include "game/session/Snapshot.h"
 #include "game/world/Player.h"
@@ -139,9 +142,10 @@ void CStandinClientServices::ShowQuestMessage(const std::string& image, const st
     AppendStandinRecord(log, "ShowQuestMessage " + image + " " + text + (unlocked ? " MSG_UNLOCK" : ""));
 }
 
-void CStandinClientServices::SetPlayerHUDVisible(CClientEntity&, bool visible)
+void CStandinClientServices::SetPlayerHUDVisible(CClientEntity& localPlayer, bool visible)
 {
-    AppendStandinRecord(log, visible ? "SetPlayerHUDVisible 1" : "SetPlayerHUDVisible 0");
+    if (auto* gui = dynamic_cast<IPlayerGUIAccess*>(localPlayer.GetComponent(COMPONENT_PLAYER_GUI)))
+        gui->SetHUDVisible(visible);
 }
 
 void CStandinClientServices::StopMusic(std::int32_t slot) { AppendStandinRecord(log, "StopMusic " + std::to_string(slot)); }

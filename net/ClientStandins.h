@@ -55,6 +55,7 @@ public:
 
     void ShowMessageBox(const char* textKey) override;
     void ShowQuestMessage(const std::string& image, const std::string& text, bool unlocked) override;
+    // The entity's HUD component, the front end's as well.
     void SetPlayerHUDVisible(CClientEntity& localPlayer, bool visible) override;
     CMusicPlayer* GetMusicPlayer() override { return nullptr; }
     void StopMusic(std::int32_t slot) override;

@@ -170,3 +170,61 @@ void CComponentAudioDef::ReleaseResources()
 {
     ReleaseClientResources(GetArchetypeManager(), Resources());
 }
+
+const char* const CComponentPlayerGUIDef::kResourceNames[kResourceCount] = {
+    "GUI/HUDPlayerStats.gui",
+    "GUI/HUDPlayerStatsRogueLike.gui",
+    "GUI/Inventory.gui",
+    "GUI/InventoryRogueLike.gui",
+    "GUI/ItemTooltip.gui",
+    "GUI/ItemTooltipRogueLike.gui",
+    "GUI/BuffTooltip.gui",
+    "GUI/HelpDialog.gui",
+    "Decals/SkillTarget.def",
+    "Textures/GUI/DamageStains01.tex",
+    "Textures/GUI/DamageStains02.tex",
+    "Textures/GUI/DamageStains03.tex",
+    "Textures/GUI/Low_Life01.tex",
+    "Textures/GUI/Low_Life02.tex",
+    "Textures/GUI/Low_Life03.tex",
+    "GUI/Buffs.gui",
+    "GUI/InventoryMsg.gui",
+};
+
+namespace {
+
+IResourceManager* (IMetaManager::*PlayerGUIManagerOf(std::size_t resource))()
+{
+    if (resource == CComponentPlayerGUIDef::SKILL_TARGET_DECAL)
+        return &IMetaManager::GetDecalManager;
+    if (resource >= CComponentPlayerGUIDef::DAMAGE_STAINS_01 && resource <= CComponentPlayerGUIDef::LOW_LIFE_03)
+        return &IMetaManager::GetTextureManager;
+    return &IMetaManager::GetGUIManager;
+}
+
+} // namespace
+
+bool CComponentPlayerGUIDef::AcquireResources()
+{
+    if (!IComponentDef::AcquireResources())
+        return false;
+    for (std::size_t i = 0; i < kResourceCount; ++i) {
+        if (resources[i] != -1)
+            continue;
+        const std::string name = kResourceNames[i];
+        const SClientResource one{&name, &resources[i], PlayerGUIManagerOf(i)};
+        if (!AcquireClientResources(GetArchetypeManager(), {&one, 1}))
+            return false;
+    }
+    return true;
+}
+
+void CComponentPlayerGUIDef::ReleaseResources()
+{
+    for (std::size_t i = 0; i < kResourceCount; ++i) {
+        const std::string name = kResourceNames[i];
+        const SClientResource one{&name, &resources[i], PlayerGUIManagerOf(i)};
+        ReleaseClientResources(GetArchetypeManager(), {&one, 1});
+    }
+    IComponentDef::ReleaseResources();
+}

@@ -252,7 +252,29 @@ private:
 // Made only on the local player's own entity.
 class CComponentPlayerGUIDef : public IComponentDef {
 public:
-    static constexpr std::size_t kResourceCount = 21;
+    // In the order of acquisition.
+    enum EResource : std::size_t {
+        PLAYER_STATS,
+        PLAYER_STATS_ROGUE_LIKE,
+        INVENTORY,
+        INVENTORY_ROGUE_LIKE,
+        ITEM_TOOLTIP,
+        ITEM_TOOLTIP_ROGUE_LIKE,
+        BUFF_TOOLTIP,
+        HELP_DIALOG,
+        SKILL_TARGET_DECAL,
+        DAMAGE_STAINS_01,
+        DAMAGE_STAINS_02,
+        DAMAGE_STAINS_03,
+        LOW_LIFE_01,
+        LOW_LIFE_02,
+        LOW_LIFE_03,
+        BUFFS,
+        INVENTORY_MSG,
+        RESOURCE_COUNT,
+    };
+    static constexpr std::size_t kResourceCount = RESOURCE_COUNT;
+    static const char* const kResourceNames[kResourceCount];
 
     explicit CComponentPlayerGUIDef(CArchetypeManager* manager) : IComponentDef(manager) { resources.fill(-1); }
 
@@ -260,6 +282,12 @@ public:
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
     bool IsOwnerOnly() const override { return true; }
+    // One after the other; the first that fails stops the chain (those
+    // before it stay held, the later ones -1).
+    bool AcquireResources() override;
+    void ReleaseResources() override;
+
+    std::int32_t Get(EResource resource) const { return resources[resource]; }
 
     // The HUD's layouts and related resources.
     std::array<std::int32_t, kResourceCount> resources{};

@@ -28,6 +28,8 @@ public:
     virtual void ShowEntityTooltip(const CHandle<CClientEntity>& entity) = 0;
     // Whether the local player would take the pickup on contact now.
     virtual bool CanTakePickup(const CHandle<CClientEntity>& pickup) = 0;
+    // The bars, panels and buff list as a whole; the client decides.
+    virtual void SetHUDVisible(bool visible) = 0;
 
 protected:
     ~IPlayerGUIAccess() = default;

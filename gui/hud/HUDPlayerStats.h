@@ -55,6 +55,12 @@ public:
     void SetPlayerStats(const std::u16string& playerName, std::uint32_t health, std::uint32_t maxHealth, float juvo,
                         std::uint32_t gold, std::uint32_t medals, std::int16_t lives, std::uint32_t extraLives);
     void SetStatValues(std::int32_t health, std::int32_t damage, float speed, float rate);
+    // Shown and target counters at once, so they do not count up to a saved value.
+    void SnapCounters(std::uint32_t gold, std::uint32_t medals)
+    {
+        shownGold = targetGold = gold;
+        shownMedals = static_cast<float>(targetMedals = medals);
+    }
     void PlayBuySound();
 
     double GetShownGold() const { return shownGold; }

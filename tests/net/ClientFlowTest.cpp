@@ -9,7 +9,9 @@
 #include "core/files/FileSystem.h"
 #include "game/runmap/RunMapTypes.h"
 #include "core/math/Random.h"
+#include "game/components/ClientComponentInterfaces.h"
 #include "game/rules/ClientMatchManager.h"
+#include "game/world/ClientEntity.h"
 #include "game/rules/GameInfo.h"
 #include "game/session/GameSettings.h"
 #include "game/world/Archetype.h"
@@ -510,17 +512,29 @@ TEST_F(ClientFlowTest, TheLoadingScreenShowsALevelsTipOrItsDefaultPicture)
     EXPECT_TRUE(services.lastLoadingView.tipText.empty());
 }
 
+// The local player's HUD as the client shows and hides it.
+class CHUDVisibility : public ClientComponentTest::CRecordingClientComponent, public IPlayerGUIAccess {
+public:
+    using CRecordingClientComponent::CRecordingClientComponent;
+    void ShowEntityTooltip(const CHandle<CClientEntity>&) override {}
+    bool CanTakePickup(const CHandle<CClientEntity>&) override { return false; }
+    void SetHUDVisible(bool visible) override { changes.push_back(visible); }
+    std::vector<bool> changes;
+};
+
+IClientComponent* MakeHUDVisibility(CClientEntity* owner, const IComponentDef* def)
+{
+    return new CHUDVisibility(owner, def);
+}
+
 TEST_F(ClientFlowTest, TheMapHidesTheHUDAndTheNextLevelWaitsForThePlayerToShowIt)
 {
     EnterMap();
-    // No local player yet: nothing to hide, and the level shows nothing
-    // until the player's entity is there.
-    EXPECT_FALSE(Contains(services.log, "SetPlayerHUDVisible 0"));
     client->SetClientState(CLIENT_STATE_LEVEL);
     EXPECT_FALSE(world().GetDungeonMasterClient()->IsShown());
+    // No local player yet: the level shows nothing until the player's entity is there.
     for (int i = 0; i < 3; ++i)
         Frame();
-    EXPECT_FALSE(Contains(services.log, "SetPlayerHUDVisible 1"));
 
     // The local player's entity arrives: the next update shows the HUD, once.
     CSnapshot snapshot;
@@ -530,11 +544,13 @@ TEST_F(ClientFlowTest, TheMapHidesTheHUDAndTheNextLevelWaitsForThePlayerToShowIt
     block.focusEntityId = 7;
     SNetEntityState state{};
     state.flags = SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible;
-    // The player's entity: a client-side visual of the tests' data.
+    // The player's entity: a client-side body and HUD of the tests' data.
     ClientComponentTest::CScopedClientClasses classes;
-    classes.Both<COMPONENT_VISUALIZATION>();
+    classes.Both<COMPONENT_PHYSIC>();
+    classes.Def(COMPONENT_PLAYER_GUI, &ClientComponentTest::MakeClientDef<COMPONENT_PLAYER_GUI>);
+    classes.Client(COMPONENT_PLAYER_GUI, &MakeHUDVisibility);
     CArchetypeManager& archetypes = world().GetArchetypeManager();
-    const CArchetype* archetype = archetypes.LoadArchetypeFile("Archetypes/ClientWorld/Drifter.def");
+    const CArchetype* archetype = archetypes.LoadArchetypeFile("Archetypes/ClientWorld/Shooter.def");
     archetypes.ResolveAllBases();
     ASSERT_NE(archetype, nullptr);
     state.archetypeId = archetype->GetId();
@@ -544,21 +560,20 @@ TEST_F(ClientFlowTest, TheMapHidesTheHUDAndTheNextLevelWaitsForThePlayerToShowIt
     snapshot.SetComplete(true);
     world().ApplyServerState(snapshot);
     world().ApplyWorldState(snapshot, 0);
-    ASSERT_NE(world().GetLocalPlayerEntityAnyState(), nullptr);
-    std::size_t start = services.log.size();
+    CClientEntity* local = world().GetLocalPlayerEntityAnyState();
+    ASSERT_NE(local, nullptr);
+    auto* hud = dynamic_cast<CHUDVisibility*>(local->GetComponent(COMPONENT_PLAYER_GUI));
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->changes.empty());
     for (int i = 0; i < 3; ++i)
         Frame();
-    EXPECT_EQ(std::count(services.log.begin() + static_cast<std::ptrdiff_t>(start), services.log.end(),
-                         "SetPlayerHUDVisible 1"),
-              1);
+    EXPECT_EQ(hud->changes, std::vector<bool>{true});
     // Back on the map the HUD goes; the level after it shows it again.
-    start = services.log.size();
     client->SetClientState(CLIENT_STATE_RUN_MAP);
-    EXPECT_EQ(LogFrom(start), std::vector<std::string>{"SetPlayerHUDVisible 0"});
+    EXPECT_EQ(hud->changes, (std::vector<bool>{true, false}));
     client->SetClientState(CLIENT_STATE_LEVEL);
-    start = services.log.size();
     Frame();
-    EXPECT_TRUE(Contains(LogFrom(start), "SetPlayerHUDVisible 1"));
+    EXPECT_EQ(hud->changes, (std::vector<bool>{true, false, true}));
 }
 
 // A world with its match manager: only a cooperative match's end fades out

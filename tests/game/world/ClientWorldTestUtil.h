@@ -49,9 +49,11 @@ public:
     using CRecordingClientComponent::CRecordingClientComponent;
     void ShowEntityTooltip(const CHandle<CClientEntity>& entity) override { tooltips.push_back(entity); }
     bool CanTakePickup(const CHandle<CClientEntity>&) override { return canTake; }
+    void SetHUDVisible(bool visible) override { hudVisible.push_back(visible); }
 
     bool canTake = true;
     std::vector<CHandle<CClientEntity>> tooltips;
+    std::vector<bool> hudVisible;
 };
 
 class CTestPickupClient : public CRecordingClientComponent, public IPickupClientAccess {
