@@ -281,6 +281,8 @@ void CCustomizePlayerState::FillCarousel()
         GUI::CControl* item = gui->InstantiateGUIFile(kItemLayout);
         if (!item)
             continue;
+        // Siblings need their own names.
+        item->SetName("Mask" + std::to_string(index));
         item->SetLogicParam1(static_cast<std::uint32_t>(index));
         if (item->GetControlType() == GUI::CONTROL_TYPE_BUTTON) {
             auto* button = static_cast<GUI::CButton*>(item);

@@ -95,8 +95,12 @@ void CLibraryState::FillCards()
                     continue;
                 card->SetColorImmediate(state != kCardLocked ? CColor(1.0f, 1.0f, 1.0f, 1.0f)
                                                              : CColor(0.0f, 0.0f, 0.0f, 1.0f));
-                if (GUI::CControl* mark = card->FindChild("NewJuvo"))
+                // The list shows a page's cards with all their children: the
+                // mark's alpha keeps it off the cards that are not new.
+                if (GUI::CControl* mark = card->FindChild("NewJuvo")) {
                     mark->SetVisible(state == kCardNew);
+                    mark->SetAlphaImmediate(state == kCardNew ? 1.0f : 0.0f);
+                }
             }
         }
         list->SetPage(0);
