@@ -11,6 +11,8 @@
 #include "gui/GUIControlWrapper.h"
 #include "gui/GUIEvent.h"
 #include "game/world/Archetype.h"
+#include "game/world/World.h"
+#include "tests/support/WorldFixture.h"
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/ButtonActions.h"
@@ -304,6 +306,28 @@ TEST_F(Tooltips, AnItemWithoutAPickupShowsNothing)
     tooltips.BuildItemText(bare, CVector2(10.0f, 300.0f), true, 0, 0, false, true);
     EXPECT_FALSE(tooltips.GetWindow(1)->IsVisible());
     EXPECT_FALSE(tooltips.GetWindow(2)->IsVisible());
+}
+
+TEST_F(Tooltips, AShippedItemShowsItsPickupTextsAndItsKind)
+{
+    // A world on the shipped archetypes, as the HUD's items come from.
+    TestSupport::CRecordingWorldServer server;
+    CWorld world;
+    world.SetServer(&server);
+    ASSERT_TRUE(world.Init(7, nullptr));
+    const CArchetype* relic = world.GetArchetypeManager()->FindArchetype("JUVO_RELIC");
+    ASSERT_NE(relic, nullptr);
+    tooltips.BuildItemText(*relic, CVector2(400.0f, 500.0f), true, 0, 0, false, false);
+    ASSERT_TRUE(tooltips.GetWindow(1)->IsVisible());
+    auto text = [&](const char* name) { return Narrow(static_cast<GUI::CLabel*>(Part(1, name))->GetText()); };
+    EXPECT_EQ(text("ItemName"), "Heart relic");
+    EXPECT_EQ(text("ItemDesc1"), "Worn in a relic slot, it raises your health by 25.");
+    EXPECT_EQ(text("ItemType"), "Unique relic");
+    EXPECT_EQ(text("ItemDesc3"), Narrow(GetTextTable()->GetText("TEXT_ITEM_QUOTE_RELIC")));
+    EXPECT_TRUE(Shown(Part(1, "ItemEquipped")));
+    EXPECT_FLOAT_EQ(tooltips.GetWindowPosition(tooltips.GetWindow(1)).x, 400.0f);
+    tooltips.DestroyWindows();
+    world.Clear();
 }
 
 // --- Veve screen ---
