@@ -4,8 +4,11 @@
 #include "frontend/modes/IntroGameMode.h"
 #include "frontend/modes/MainGameMode.h"
 #include "frontend/modes/MenuGameMode.h"
+#include "frontend/screens/CustomizePlayerState.h"
 #include "frontend/screens/InGameMenu.h"
+#include "frontend/screens/LibraryState.h"
 #include "frontend/screens/MainMenuState.h"
+#include "frontend/screens/MainVeveState.h"
 #include "frontend/screens/OptionsMenu.h"
 
 std::unique_ptr<IGameMode> CreateFrontEndGameMode(std::int32_t id, CClient& client)
@@ -30,6 +33,12 @@ std::unique_ptr<IGameModeState> CreateFrontEndState(std::int32_t id, IGameMode& 
         return std::make_unique<CMainMenuState>(&mode);
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
+    if (id == STATE_CUSTOMIZE_PLAYER)
+        return std::make_unique<CCustomizePlayerState>(&mode);
+    if (id == STATE_MAIN_VEVE)
+        return std::make_unique<CMainVeveState>(&mode);
+    if (id == STATE_LIBRARY)
+        return std::make_unique<CLibraryState>(&mode);
     if (id == STATE_OPTIONS)
         return std::make_unique<COptionsState>(&mode);
     if (id == STATE_PLAYING)

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -103,9 +104,16 @@ IResourceManager* IdleEffectManager(IMetaManager* meta, EBuffFxType kind)
 
 std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level)
 {
+    // Single precision throughout, as the prices have always been computed.
     const float value = static_cast<float>(base);
     const float steps = static_cast<float>(static_cast<std::int64_t>(level) - 1);
-    return RoundToUnsigned(value + value * steps * 0.2f);
+    const float rounded = value + value * steps * 0.2f + 0.5f;
+    if (!(rounded > 0.0f))
+        return 0;
+    // A price past the 32-bit range stays at the top rather than wrapping to a small one.
+    if (rounded >= 4294967296.0f)
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(rounded);
 }
 
 bool SBuffInfo::AcquireResources(IMetaManager* meta)

@@ -200,8 +200,9 @@ struct SLibraryEntry {
     std::int32_t textureHandle = -1;
 };
 
-// A price or reward at a dungeon level: base + base x (level - 1) x 0.2,
-// rounded (level 1 gives the base, level 6 twice the base; nothing below 0).
+// A price or reward at a dungeon level: base + base x (level - 1) x 0.2 in
+// single precision, + 0.5 and truncated (level 1 gives the base, level 6
+// twice the base; nothing below 0, and the top of the range beyond it).
 std::uint32_t ComputeLevelValue(std::uint32_t base, std::int32_t level);
 
 class CGameInfo {

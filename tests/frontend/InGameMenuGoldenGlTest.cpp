@@ -1,9 +1,10 @@
-// The pause menu's layout drawn at 1280 x 720 and compared with its golden
-// (see MenuGoldenFixture.h for regenerating it).
+// The pause menu's layout drawn by the 2D pass on llvmpipe at 1280 x 720
+// through the shipped shaders, layout and picture recipes, compared with a
+// golden PNG in golden/ (see FrontEndGoldenFixture.h for regenerating it).
 
 #include "frontend/screens/InGameMenu.h"
 #include "gui/GUIControlWrapper.h"
-#include "tests/frontend/MenuGoldenFixture.h"
+#include "tests/frontend/FrontEndGoldenFixture.h"
 
 #include <memory>
 
@@ -11,33 +12,20 @@ using namespace GUI;
 
 namespace {
 
-class InGameMenuGolden : public MenuGoldenTest::CMenuGoldenFixture {
+class InGameMenuGolden : public FrontEndGolden::CGoldenFixture {
 protected:
-    SContent Content() const override
+    void SetUp() override
     {
-        return {{},
-                {CInGameMenuState::kLayout},
-                {{"TEXT_PAUSE_TITLE", u"Paused"},
+        layouts = {CInGameMenuState::kLayout};
+        texts = {{"TEXT_PAUSE_TITLE", u"Paused"},
                  {"TEXT_PAUSE_RESUME", u"Resume"},
                  {"TEXT_PAUSE_OPTIONS", u"Options"},
                  {"TEXT_PAUSE_QUIT_TO_MENU", u"Quit to menu"},
-                 {"TEXT_PAUSE_BACK", u"Back"}}};
+                 {"TEXT_PAUSE_BACK", u"Back"}};
+        CGoldenFixture::SetUp();
     }
-    void SetUp() override
-    {
-        CMenuGoldenFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(manager.Init());
-    }
-    void TearDown() override
-    {
-        menu.reset();
-        manager.Shutdown();
-        CMenuGoldenFixture::TearDown();
-    }
+    void BeforeManagerShutdown() override { menu.reset(); }
 
-    CGUIManager manager;
     std::unique_ptr<CGUIControlWrapper> menu;
 };
 

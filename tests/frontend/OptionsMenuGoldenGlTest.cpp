@@ -1,5 +1,5 @@
 // The options screen drawn at 1280 x 720 and compared with its golden (see
-// MenuGoldenFixture.h for regenerating it): the rows of the table, the key
+// FrontEndGoldenFixture.h for regenerating it): the rows of the table, the key
 // bindings with their default keys, and the buttons. The resolution row is
 // given one fixed entry, since the modes come from the machine's display.
 
@@ -13,7 +13,7 @@
 #include "gui/controls/Table.h"
 #include "net/Client.h"
 #include "net/ClientStandins.h"
-#include "tests/frontend/MenuGoldenFixture.h"
+#include "tests/frontend/FrontEndGoldenFixture.h"
 
 #include <fstream>
 #include <memory>
@@ -46,7 +46,7 @@ public:
 // The shipped English texts of the menus: a key line, a text line, a blank.
 std::vector<std::pair<std::string, std::u16string>> ReadMenuTexts()
 {
-    std::ifstream file(MenuGoldenTest::SourceData("Text/English/Menu.txt"));
+    std::ifstream file(FrontEndGolden::SourceData("Text/English/Menu.txt"));
     std::vector<std::pair<std::string, std::u16string>> texts;
     std::string key;
     std::string line;
@@ -63,38 +63,34 @@ std::vector<std::pair<std::string, std::u16string>> ReadMenuTexts()
     return texts;
 }
 
-class OptionsMenuGolden : public MenuGoldenTest::CMenuGoldenFixture {
+class OptionsMenuGolden : public FrontEndGolden::CGoldenFixture {
 protected:
-    SContent Content() const override
-    {
-        SContent content;
-        content.pictures = {"GUI/Panels/ArrowLeft", "GUI/Panels/ArrowRight", "GUI/MsgBox/Panel", "GUI/Options/Row",
-                            "GUI/Options/VolumeBack", "GUI/Options/VolumeBar"};
-        content.layouts = {COptionsMenu::kLayout, COptionsMenu::kSelectorRow, COptionsMenu::kVolumeRow};
-        // Every text of the menus, as the game shows them.
-        static const std::vector<std::pair<std::string, std::u16string>> menuTexts = ReadMenuTexts();
-        for (const auto& [key, text] : menuTexts)
-            content.texts.emplace_back(key.c_str(), text.c_str());
-        return content;
-    }
     void SetUp() override
     {
-        CMenuGoldenFixture::SetUp();
+        recipes = {"GUI/Panels/ArrowLeft", "GUI/Panels/ArrowRight", "GUI/MsgBox/Panel", "GUI/Options/Row",
+                   "GUI/Options/VolumeBack", "GUI/Options/VolumeBar"};
+        layouts = {COptionsMenu::kLayout, COptionsMenu::kSelectorRow, COptionsMenu::kVolumeRow};
+        // Every text of the menus, as the game shows them.
+        texts = ReadMenuTexts();
+        useGlobalManager = true;
+        // The GUI manager's sounds come from the audio manager: it goes first and last.
+        ASSERT_TRUE(CreateAudioManager(SAudioVolumes{}, CAudioManager::EOutput::Offline));
+        CGoldenFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(CreateAudioManager(SAudioVolumes{}, CAudioManager::EOutput::Offline));
-        ASSERT_TRUE(CreateGUIManager());
         ASSERT_TRUE(CreatePlayerProfile(nullptr, nullptr, &storage));
     }
-    void TearDown() override
+    void BeforeManagerShutdown() override
     {
         options.reset();
         mode.reset();
         client.Shutdown();
         DestroyPlayerProfile();
-        DestroyGUIManager();
+    }
+    void TearDown() override
+    {
+        CGoldenFixture::TearDown();
         DestroyAudioManager();
-        CMenuGoldenFixture::TearDown();
     }
 
     CNoStorage storage;

@@ -118,15 +118,18 @@ void FormatStatNumber(char (&buffer)[16], EStatType stat, float number)
 
 } // namespace
 
-std::int32_t PickupTypeFromName(const char* name)
+std::int32_t PickupTypeFromName(const char* name, bool& found)
 {
+    found = false;
     if (!name)
-        return -1;
+        return PICKUP_OBJECT;
     for (std::int32_t i = 0; i < PICKUP_TYPE_COUNT; ++i) {
-        if (std::strcmp(name, kPickupTypeNames[i]) == 0)
+        if (std::strcmp(name, kPickupTypeNames[i]) == 0) {
+            found = true;
             return i;
+        }
     }
-    return -1;
+    return PICKUP_OBJECT;
 }
 
 const CComponentPickupDef::SCoinVariant CComponentPickupDef::kCoinVariants[kCoinVariantCount] = {
@@ -139,8 +142,9 @@ const CComponentPickupDef::SCoinVariant CComponentPickupDef::kCoinVariants[kCoin
 bool CComponentPickupDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
 {
     bool ok = IComponentDef::Load(params, archetypeName);
-    const std::int32_t kind = PickupTypeFromName(params.GetString("PICKUPTYPE", "OBJECT"));
-    if (!ok || kind < 0) {
+    bool known = false;
+    const std::int32_t kind = PickupTypeFromName(params.GetString("PICKUPTYPE", "OBJECT"), known);
+    if (!ok || !known) {
         SetLoaded(false);
         return false;
     }

@@ -33,8 +33,9 @@ enum EPickupType : std::int32_t {
     PICKUP_TYPE_COUNT = 9,
 };
 
-// -1 for a name that is none of the kinds (the comparison is case-sensitive).
-std::int32_t PickupTypeFromName(const char* name);
+// The kind of a PICKUPTYPE name, compared case-sensitively; a name that is
+// none of them (or null) gives OBJECT with found cleared.
+std::int32_t PickupTypeFromName(const char* name, bool& found);
 
 enum EPickupFlag : std::uint32_t {
     PICKUP_FLAG_EQUIPABLE = 0x1,

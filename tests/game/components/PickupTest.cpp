@@ -154,6 +154,25 @@ protected:
 
 } // namespace
 
+TEST(PickupTypeNames, NamesAreMatchedExactlyAndAnUnknownOneIsAnObjectNotFound)
+{
+    const struct {
+        const char* name;
+        std::int32_t type;
+        bool found;
+    } cases[] = {
+        {"OBJECT", PICKUP_OBJECT, true}, {"WEAPON", PICKUP_WEAPON, true}, {"ZUMBRA", PICKUP_ZUMBRA, true},
+        {"RELIC", PICKUP_RELIC, true},   {"relic", PICKUP_OBJECT, false}, {"RELIC ", PICKUP_OBJECT, false},
+        {"", PICKUP_OBJECT, false},      {nullptr, PICKUP_OBJECT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        bool found = !c.found;
+        EXPECT_EQ(PickupTypeFromName(c.name, found), c.type);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST_F(PickupTest, TheTestItemsLoadWithTheirKinds)
 {
     const std::pair<const char*, EPickupType> items[] = {

@@ -1,10 +1,11 @@
 #pragma once
-// The menus' layouts drawn by the 2D pass on llvmpipe at 1280 x 720 through
-// the shipped shaders, layouts and picture recipes, for golden PNGs in
-// golden/. A test names the layouts, pictures and texts it needs in
-// AddContent before SetUp packs them. After a deliberate change of what a
-// golden shows, regenerate it once with
-//   FJT_UPDATE_GOLDENS=1 build/asan/bin/frontend_gl_tests --gtest_filter='<Suite>.*'
+// The front end's golden images: the 2D pass on llvmpipe at 1280 x 720
+// through the shipped shaders, layouts and picture recipes, with the texts a
+// test names. A test lists its extra layouts, recipes and texts before the
+// fixture's SetUp; with useGlobalManager the program's GUI manager is made
+// (screens reach it through GetGUIManager), else the fixture's own. After a
+// deliberate change of what a test draws, regenerate its golden once with
+//   FJT_UPDATE_GOLDENS=1 build/asan/bin/frontend_gl_tests --gtest_filter='<Test>.*'
 // (SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 as CTest sets them), look at it, and commit it.
 
 #include "core/TextTable.h"
@@ -23,27 +24,25 @@
 #include <utility>
 #include <vector>
 
-namespace MenuGoldenTest {
+namespace FrontEndGolden {
+
+namespace Gfx = Platform::Gfx;
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
 constexpr int kTolerance = 4;
 
 inline std::string SourceData(const std::string& path) { return std::string(FJT_SOURCE_DIR) + "/data/" + path; }
+inline std::string GoldenPath(const std::string& name)
+{
+    return std::string(FJT_SOURCE_DIR) + "/tests/frontend/golden/" + name + ".png";
+}
 
-class CMenuGoldenFixture : public FontTest::FontFixture {
+class CGoldenFixture : public FontTest::FontFixture {
 protected:
-    // What a test adds to the shared pictures and layouts.
-    struct SContent {
-        std::vector<std::string> pictures; // under Textures/, without the extension
-        std::vector<std::string> layouts;  // data paths
-        std::vector<std::pair<const char*, const char16_t*>> texts;
-    };
-    virtual SContent Content() const = 0;
-
     void SetUp() override
     {
-        factory = [] { return Platform::Gfx::CreateSystem(Platform::Gfx::EBackend::OpenGLSurfaceless); };
+        factory = [] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); };
         startMode = ::SDisplayMode(kWidth, kHeight, 11);
         FontFixture::SetUp();
         if (HasFatalFailure())
@@ -53,21 +52,16 @@ protected:
         primitives = rasterizer->GetPrimitives2D();
         ASSERT_NE(primitives, nullptr);
 
-        const SContent content = Content();
         GUITest::PackFiles files = Draw2DTest::ShaderFiles();
         ASSERT_EQ(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' '" +
                                                  scratch.Path("Face.fnt") + "' --size 16 --page 256 --range 32-126"),
                   0);
         files.emplace_back(GUI::CGUIManager::kDefaultFontPath, FontTest::AsText(scratch.Read("Face.fnt")));
-        std::vector<std::string> pictures = {"GUI/Panels/Window",
-                                             "GUI/Buttons/Default",
-                                             "GUI/Buttons/DefaultBackground",
-                                             "GUI/Buttons/Selected",
-                                             "GUI/Buttons/SelectedBackground",
-                                             "GUI/Buttons/Pressed",
-                                             "GUI/Buttons/PressedBackground",
-                                             "GUI/MsgBox/TooltipBack"};
-        pictures.insert(pictures.end(), content.pictures.begin(), content.pictures.end());
+        std::vector<std::string> pictures = {"GUI/Panels/Window",          "GUI/Buttons/Default",
+                                             "GUI/Buttons/DefaultBackground", "GUI/Buttons/Selected",
+                                             "GUI/Buttons/SelectedBackground", "GUI/Buttons/Pressed",
+                                             "GUI/Buttons/PressedBackground",  "GUI/MsgBox/TooltipBack"};
+        pictures.insert(pictures.end(), recipes.begin(), recipes.end());
         for (const std::string& picture : pictures) {
             AddRecipe(files, picture);
             if (HasFatalFailure())
@@ -75,22 +69,34 @@ protected:
         }
         for (const char* layout : GUI::CGUIManager::kMsgBoxLayouts)
             files.emplace_back(layout, TestSupport::ReadFile(SourceData(layout)));
-        files.emplace_back(GUI::CGUIManager::kHelpTooltipPath, TestSupport::ReadFile(SourceData("GUI/HelpTooltip.gui")));
-        for (const std::string& layout : content.layouts)
+        files.emplace_back(GUI::CGUIManager::kHelpTooltipPath,
+                           TestSupport::ReadFile(SourceData("GUI/HelpTooltip.gui")));
+        for (const std::string& layout : layouts)
             files.emplace_back(layout, TestSupport::ReadFile(SourceData(layout)));
         StartFonts(files);
         ASSERT_TRUE(fontsReady);
         ASSERT_TRUE(CreateTextTable());
-        for (const auto& [key, text] : content.texts)
+        for (const auto& [key, text] : texts)
             (*GetTextTable())[key] = text;
+        if (useGlobalManager) {
+            ASSERT_TRUE(CreateGUIManager());
+            GetGUIManager()->SetResolution(kWidth, kHeight);
+        } else {
+            ASSERT_TRUE(manager.Init());
+        }
     }
     void TearDown() override
     {
+        BeforeManagerShutdown();
+        manager.Shutdown();
+        DestroyGUIManager();
         DestroyTextTable();
         if (primitives)
             primitives->ReleaseCommands();
         FontFixture::TearDown();
     }
+    // What the test holds of the GUI goes here, before the managers go.
+    virtual void BeforeManagerShutdown() {}
     void AddRecipe(GUITest::PackFiles& files, const std::string& name)
     {
         const std::string tga = "recipe-" + std::to_string(files.size()) + ".tga";
@@ -102,8 +108,8 @@ protected:
         ASSERT_FALSE(tex.empty()) << name;
         files.emplace_back("Textures/" + name + ".tex", FontTest::AsText(tex));
     }
-    // Draws one frame with the draw call and compares it with the golden.
-    template <typename Draw> void ExpectFrameMatches(const char* golden, Draw draw)
+    // Clears, draws, and compares the back buffer with golden/<name>.png.
+    template <class Draw> void ExpectFrameMatches(const std::string& name, Draw&& draw)
     {
         rasterizer->SetClearColor(CColor(0.1f, 0.1f, 0.2f, 1.0f));
         ASSERT_TRUE(rasterizer->BeginScene());
@@ -111,12 +117,19 @@ protected:
         draw();
         primitives->Render();
         rasterizer->EndFrame();
-        const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/frontend/golden/" + golden + ".png";
-        TestSupport::ExpectBackBufferMatchesGolden(*device, kWidth, kHeight, path, kTolerance, golden);
+        TestSupport::ExpectBackBufferMatchesGolden(*device, kWidth, kHeight, GoldenPath(name), kTolerance,
+                                                   name.c_str());
         rasterizer->EndScene();
     }
 
+    // Filled before SetUp.
+    std::vector<std::string> recipes; // under Textures/, without ".texgen"
+    std::vector<std::string> layouts;
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    bool useGlobalManager = false;
+
     Engine::CPrimitives2D* primitives = nullptr;
+    GUI::CGUIManager manager;
 };
 
-} // namespace MenuGoldenTest
+} // namespace FrontEndGolden
