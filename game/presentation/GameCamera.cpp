@@ -23,7 +23,7 @@ bool CGameCamera::AcquireEngineCamera()
         world->AddCameraInputReceiver(this);
         inputRegistered = true;
     }
-    ReadConfig();
+    listenerOffset = LoadListenerOffset();
     return true;
 }
 
@@ -34,16 +34,18 @@ void CGameCamera::ReleaseEngineCamera()
     inputRegistered = false;
 }
 
-void CGameCamera::ReadConfig()
+CVector3 CGameCamera::LoadListenerOffset()
 {
+    const CVector3 fallback(kListenerX, kListenerY, kListenerZ);
     DefinitionBlock::CDefNodeRef root;
     if (!root.LoadDefFile(kConfigFile, -1, false) && !root.LoadDefFile(kConfigFile, -1, true))
-        return;
-    CVector3 offset(root.GetFloat("LISTENER_X", kListenerX), root.GetFloat("LISTENER_Y", kListenerY),
-                    root.GetFloat("LISTENER_Z", kListenerZ));
+        return fallback;
+    const CVector3 offset(root.GetFloat("LISTENER_X", kListenerX), root.GetFloat("LISTENER_Y", kListenerY),
+                          root.GetFloat("LISTENER_Z", kListenerZ));
     // A value that is not a number would carry into the listener's placement.
-    if (std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z))
-        listenerOffset = offset;
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z))
+        return fallback;
+    return offset;
 }
 
 bool CGameCamera::OnInputEvent(const SInputEvent& event)

@@ -110,6 +110,10 @@ public:
     CVector3 GetAxisX() const { return orientation.Rotate(CVector3(1.0f, 0.0f, 0.0f)); }
     CVector3 GetAxisY() const { return orientation.Rotate(CVector3(0.0f, 1.0f, 0.0f)); }
 
+    // The offset "Camera.cfg" gives, each key missing from it (or the whole
+    // file) at its default.
+    static CVector3 LoadListenerOffset();
+
     const CVector3& GetLookAt() const { return lookAt; }
     std::uint16_t GetTargetId() const { return targetId; }
     float GetZoomLevel() const { return zoomLevel; }
@@ -124,7 +128,6 @@ private:
         float zoom = 0.0f;
     };
 
-    void ReadConfig();
     SFocusPull SumFocusPoints(const CVector3& target) const;
     void SmoothFocus(const SFocusPull& wanted);
     void Follow(const CVector3& base, const CVector3& look, bool jump);
