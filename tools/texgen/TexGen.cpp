@@ -22,8 +22,8 @@
 //           then color1 tints it (default white: the neutral table)
 //   ring:   radius R, width W (fractions of the half size): colour0 on a soft
 //           ring of that radius, colour1 away from it
-//   arrow:  colour0 inside an arrow pointing to the top edge (v = 0), its
-//           edges smoothed, colour1 around it
+//   arrow:  colour0 inside an arrow pointing to the bottom edge (v = 1),
+//           its edges smoothed, colour1 around it
 //   ripples: a tangent-space normal map (0.5 + 0.5 n) of rings spreading
 //           from cells C x C centres (seed S), tiling; with atlas 1 R, R rows
 //           of one centred ring each, growing and flattening row by row
@@ -341,8 +341,8 @@ int Generate(const SRecipe& r, const std::string& output)
                 image.At(x, y) = Mix(c0, c1, 1.0f - std::exp(-t * t));
             }
     } else if (r.kind == "arrow") {
-        // The head from the tip at the top edge to 0.2 above the middle, then
-        // a shaft a third as wide to the bottom edge; four by four samples
+        // The head from the tip at the bottom edge to 0.2 below the middle,
+        // then a shaft a third as wide to the top edge; four by four samples
         // per texel smooth the edges.
         auto inside = [](float u, float v) {
             if (v < -1.0f || v > 1.0f)
@@ -358,7 +358,7 @@ int Generate(const SRecipe& r, const std::string& output)
                     for (int sx = 0; sx < 4; ++sx) {
                         const float u = (x + (sx + 0.5f) / 4) / r.width * 2 - 1;
                         const float v = (y + (sy + 0.5f) / 4) / r.height * 2 - 1;
-                        hits += inside(u * 1.05f, v * 1.05f) ? 1 : 0;
+                        hits += inside(u * 1.05f, -v * 1.05f) ? 1 : 0;
                     }
                 image.At(x, y) = Mix(c1, c0, hits / 16.0f);
             }
