@@ -169,7 +169,11 @@ void CMainApp::Render()
     services->UploadEnvironmentConstants();
     if (client)
         client->Render();
-    if (menuSceneShown) {
+    // The backdrop is the menus': a level in play is seen through the client
+    // world's camera, which the scene's own would replace.
+    const std::int32_t state = client ? client->GetClientState() : CLIENT_STATE_MODE_CREATOR;
+    const bool levelShown = state == CLIENT_STATE_LEVEL || state == CLIENT_STATE_LEVEL_ENDING;
+    if (menuSceneShown && !levelShown) {
         // Updated once per frame, so the pending values are this frame's.
         menuScene.Interpolate(lastFrameSeconds, 1.0f);
         menuScene.SubmitAll();
