@@ -241,3 +241,29 @@ TEST_F(FocusAndCustomization, SelectionsApplyWhenTheyOrTheirEnableBitsChangeAndN
         EXPECT_EQ(looks->calls, c.calls) << c.what;
     }
 }
+
+TEST_F(FocusAndCustomization, TheFreeCameraStartsFromWhereTheGameCameraLooksAndOnlyWhileSwitchedOn)
+{
+    CClientEntity* shrine = Spawn(kShrineId, State("FC_SHRINE", CVector3(4.0f, 0.0f, 2.0f)));
+    ASSERT_NE(shrine, nullptr);
+    CGameCamera* camera = world->GetGameCamera();
+    camera->SetTargetId(kShrineId);
+    world->Update(1.0f / 30.0f);
+    ASSERT_NEAR(camera->GetPosition().y, 22.0f, 1e-3f);
+    CFreeCamera* free = world->GetFreeCamera();
+    ASSERT_NE(free, nullptr);
+    EXPECT_FLOAT_EQ(free->GetPosition().y, 0.0f);
+    world->SetFreeCameraActive(true);
+    EXPECT_TRUE(world->IsFreeCameraActive());
+    EXPECT_NEAR(free->GetPosition().x, camera->GetPosition().x, 1e-5f);
+    EXPECT_NEAR(free->GetPosition().z, camera->GetPosition().z, 1e-5f);
+    const CVector3 forward = camera->GetRotation().Rotate(CVector3(0.0f, 0.0f, 1.0f));
+    const CVector3 freeForward = free->GetRotation().Rotate(CVector3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(forward.Dot(freeForward), 1.0f, 1e-5f);
+    // Switched on again, it keeps where it went.
+    free->SetPosition(CVector3(9.0f, 9.0f, 9.0f));
+    world->SetFreeCameraActive(true);
+    EXPECT_FLOAT_EQ(free->GetPosition().x, 9.0f);
+    world->SetFreeCameraActive(false);
+    EXPECT_FALSE(world->IsFreeCameraActive());
+}
