@@ -192,7 +192,7 @@ public:
     std::uint8_t GetLocalPlayerIndex() const override { return localPlayerIndex; }
     std::uint8_t GetMaxPlayers() const { return maxPlayers; }
     bool IsInGame() const override { return clientState == CLIENT_STATE_RUN_MAP; }
-    bool IsMouseAiming() const { return sampler.IsMouseAiming(); }
+    bool IsMouseAiming() const override { return sampler.IsMouseAiming(); }
     bool IsColorBlindMode() const override { return colorBlind; }
     void SetColorBlindMode(bool on) { colorBlind = on; }
     bool IsServerThreadRunning() const override;

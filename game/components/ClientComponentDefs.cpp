@@ -119,6 +119,28 @@ void CComponentFXDef::ReleaseResources()
     ReleaseClientResources(GetArchetypeManager(), Resources());
 }
 
+bool CComponentFocusPointDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
+{
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    radius = params.GetFloat("RADIUS", 20.0f);
+    SetLoaded(ok);
+    return ok;
+}
+
+bool CComponentPlayerCircleDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
+{
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    const char* name = params.GetString("DECAL", "");
+    decalName = name ? name : "";
+    scale = CVector3(params.GetFloat("SCALE_X", 1.0f), params.GetFloat("SCALE_Y", 1.0f), params.GetFloat("SCALE_Z", 1.0f));
+    name = params.GetString("AIM_DECAL", "");
+    aimDecalName = name ? name : "";
+    aimScale = CVector3(params.GetFloat("AIM_SCALE_X", 1.0f), params.GetFloat("AIM_SCALE_Y", 1.0f),
+                        params.GetFloat("AIM_SCALE_Z", 1.0f));
+    SetLoaded(ok);
+    return ok;
+}
+
 std::array<SClientResource, 2> CComponentPlayerCircleDef::Resources()
 {
     return {{

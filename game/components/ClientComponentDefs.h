@@ -109,6 +109,8 @@ public:
     EComponentType GetType() const override { return COMPONENT_FOCUS_POINT; }
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
+    // RADIUS.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
 
     float radius = 20.0f;
 };
@@ -213,6 +215,8 @@ public:
     EComponentType GetType() const override { return COMPONENT_PLAYER_CIRCLE; }
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
+    // DECAL, SCALE_X/Y/Z, AIM_DECAL, AIM_SCALE_X/Y/Z.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     bool AcquireResources() override;
     void ReleaseResources() override;
 

@@ -16,6 +16,8 @@ public:
     // The console's input line is open.
     virtual bool IsConsoleTyping() const = 0;
     virtual bool IsColorBlindMode() const = 0;
+    // The player aims with the mouse rather than a pad.
+    virtual bool IsMouseAiming() const { return false; }
     virtual void FinishLevelLoad() = 0;
     virtual void FinishLevelLoadAlt() = 0;
     // A challenge option chosen at a run-map node.

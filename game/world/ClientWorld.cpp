@@ -4,6 +4,7 @@
 #include "core/math/MathUtils.h"
 #include "core/math/Sphere.h"
 #include "core/math/Vector2.h"
+#include "engine/device/Rasterizer.h"
 #include "engine/resources/RecordIo.h"
 #include "game/components/ClientComponentDefs.h"
 #include "game/dungeon/ClientRandomDungeon.h"
@@ -80,11 +81,11 @@ bool CClientWorld::InitClientWorld()
     if (initialised) {
         debrisManager = std::make_unique<CDebrisManager>(&physicWorld);
         gameCamera = std::make_unique<CGameCamera>(this);
-        initialised = gameCamera->Init();
+        initialised = AcquireCamera(*gameCamera);
     }
     if (initialised) {
-        freeCamera = std::make_unique<CDebugFreeCamera>();
-        initialised = freeCamera->Init();
+        freeCamera = std::make_unique<CFreeCamera>();
+        initialised = AcquireCamera(*freeCamera);
     }
     initialised = initialised && archetypeManager.LoadArchetypes();
     initialised = initialised && CDropDefsOwner::Load(&archetypeManager);
@@ -341,9 +342,9 @@ void CClientWorld::Interpolate(float dt, float alpha)
     if (debrisManager)
         debrisManager->Interpolate(dt, alpha);
     if (gameCamera)
-        gameCamera->Interpolate(dt, alpha);
+        gameCamera->UpdateEngineCamera(dt, alpha);
     if (freeCamera)
-        freeCamera->Interpolate(dt, alpha);
+        freeCamera->UpdateEngineCamera(dt, alpha);
     if (questManager)
         questManager->Interpolate(dt, alpha);
     if (endGameDialog)
@@ -371,9 +372,9 @@ void CClientWorld::InterpolateRunMap(float dt, float alpha)
 void CClientWorld::Render()
 {
     if (freeCameraActive && freeCamera)
-        freeCamera->Activate();
+        freeCamera->Apply();
     else if (gameCamera)
-        gameCamera->Activate();
+        gameCamera->Apply();
     const bool rogueLike = IsRogueLike();
     if (matchManager)
         matchManager->HideRows(rogueLike);
@@ -400,7 +401,7 @@ void CClientWorld::Render()
     if (IClientWorldGUI* gui = rogueLike ? rogueLikeAnnouncer.get() : announcer.get())
         gui->Render();
     CClientEntity* local = GetLocalPlayerEntityAnyState();
-    if (draw && gameCamera && gameCamera->IsShowingListenerDebug() && local) {
+    if (draw && gameCamera && gameCamera->IsDrawDebugOn() && local) {
         const CVector3 offset = gameCamera->GetListenerOffset();
         const CVector3 p = local->GetPosition() + offset;
         const CColor yellow(1.0f, 1.0f, 0.0f, 1.0f);
@@ -562,7 +563,7 @@ bool CClientWorld::ProcessOnlineCommand(std::int32_t commandId, CBitReader& read
     }
     entityManager.ProcessOnlineCommand(commandId, reader);
     if (gameCamera)
-        gameCamera->OnEntityEvent(commandId);
+        gameCamera->OnLogicCommand(commandId, reader);
     const auto id16 = static_cast<std::uint16_t>(commandId);
     if (matchManager) {
         Engine::CRecordReader record(payload, size);
@@ -772,9 +773,50 @@ void CClientWorld::SetFreeCameraActive(bool on)
 {
     if (on == freeCameraActive)
         return;
-    if (on && freeCamera && gameCamera)
-        freeCamera->TakePose(*gameCamera);
+    // The free camera starts from where the game camera looks.
+    if (on && freeCamera && gameCamera) {
+        freeCamera->SetPosition(gameCamera->GetPosition());
+        freeCamera->SetOrientation(gameCamera->GetRotation());
+    }
     freeCameraActive = on;
+}
+
+bool CClientWorld::AcquireCamera(CLogicCamera& camera)
+{
+    // A headless world (no rasterizer) follows its target without drawing.
+    return camera.AcquireEngineCamera() || !Engine::GetRasterizer();
+}
+
+bool CClientWorld::FindCameraTarget(std::uint16_t id, STarget& out)
+{
+    CClientEntity* entity = entityManager.GetEntityById(id).Get();
+    if (!entity)
+        return false;
+    out.position = entity->GetSmoothedPosition();
+    out.counter = entity->GetTeleportBits();
+    return true;
+}
+
+bool CClientWorld::GetCameraBounds(CVector2& min, CVector2& max)
+{
+    CClientRandomDungeon* dungeon = GetClientRandomDungeon();
+    if (!dungeon)
+        return false;
+    min = dungeon->GetBoundsMin();
+    max = dungeon->GetBoundsMax();
+    return true;
+}
+
+void CClientWorld::AddCameraInputReceiver(IInputReceiver* receiver)
+{
+    if (services)
+        services->AddInputReceiver(receiver);
+}
+
+void CClientWorld::RemoveCameraInputReceiver(IInputReceiver* receiver)
+{
+    if (services)
+        services->RemoveInputReceiver(receiver);
 }
 
 void CClientWorld::ShowAnnouncement(const std::u16string& text, const CColor& colour)

@@ -10,6 +10,8 @@
 #include "core/input/InputEvent.h"
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
+#include "engine/scene/cameras/FreeCamera.h"
+#include "game/presentation/GameCamera.h"
 #include "game/rules/ClientMatchLinks.h"
 #include "game/rules/DropDefsOwner.h"
 #include "game/session/Snapshot.h"
@@ -48,7 +50,8 @@ class CClientWorld : public IDialogBoxOpener,
                      public IInputReceiver,
                      public GUI::IGUIEventListener,
                      public CDropDefsOwner,
-                     public IClientMatchLinks {
+                     public IClientMatchLinks,
+                     public IGameCameraWorld {
 public:
     static constexpr std::uint16_t kNoEntity = 0xFFFF;
     static constexpr float kSlowMotionScale = 0.4f;
@@ -148,6 +151,10 @@ public:
     IProfileHook* GetProfileHook() override { return nullptr; }
     IDbgDraw* GetHudDrawer() override { return services ? services->GetDebugDraw() : nullptr; }
     std::unique_ptr<IMatchArrow> CreateOffScreenArrow(IOffScreenArrowOwner& owner, int ownerData) override;
+    bool FindCameraTarget(std::uint16_t id, STarget& out) override;
+    bool GetCameraBounds(CVector2& min, CVector2& max) override;
+    void AddCameraInputReceiver(IInputReceiver* receiver) override;
+    void RemoveCameraInputReceiver(IInputReceiver* receiver) override;
 
     // Queries.
     IClientWorldClient* GetWorldClient() const { return client; }
@@ -159,7 +166,7 @@ public:
     CClientMatchManager* GetMatchManager() const { return matchManager.get(); }
     CQuestManagerClient* GetQuestManager() const { return questManager.get(); }
     CGameCamera* GetGameCamera() const { return gameCamera.get(); }
-    CDebugFreeCamera* GetFreeCamera() const { return freeCamera.get(); }
+    CFreeCamera* GetFreeCamera() const { return freeCamera.get(); }
     CMinimapManager* GetMinimap() const { return minimap.get(); }
     CHUDMessageManager* GetHUDMessageManager() const { return hudMessages.get(); }
     CDungeonMasterClient* GetDungeonMasterClient() const { return dungeonMasterClient.get(); }
@@ -210,6 +217,8 @@ public:
     void DrawDungeonDebug(IDbgDraw* draw) const;
 
 private:
+    // False only when a rasterizer exists and refuses the camera.
+    static bool AcquireCamera(CLogicCamera& camera);
     void AnnounceLives();
     void ApplyHeaderNow(const SSnapshotHeader& header);
 
@@ -227,7 +236,7 @@ private:
     std::unique_ptr<CQuestManagerClient> questManager;
     std::unique_ptr<CClientMatchManager> matchManager;
     std::unique_ptr<CGameCamera> gameCamera;
-    std::unique_ptr<CDebugFreeCamera> freeCamera;
+    std::unique_ptr<CFreeCamera> freeCamera;
     std::unique_ptr<CDebrisManager> debrisManager;
     // After the physics world: its bodies go first.
     std::unique_ptr<CClientRandomDungeon> randomDungeon;

@@ -20,57 +20,6 @@ void Log(const char* entry)
 
 } // namespace
 
-void CGameCamera::Update(float)
-{
-    Log("Camera.Update");
-}
-
-void CGameCamera::Interpolate(float, float)
-{
-    Log("Camera.Interpolate");
-}
-
-void CGameCamera::Activate()
-{
-    Log("Camera.Activate");
-}
-
-void CGameCamera::SetTargetId(std::uint16_t id)
-{
-    targetId = id;
-}
-
-void CGameCamera::ResetTarget()
-{
-    targetId = 0xFFFF;
-    Log("Camera.ResetTarget");
-}
-
-void CGameCamera::RequestSnap()
-{
-    Log("Camera.RequestSnap");
-}
-
-void CGameCamera::OnEntityEvent(std::int32_t commandId)
-{
-    AppendStandinRecord(ClientWorldStandinLog(), "Camera.OnEntityEvent " + std::to_string(commandId));
-}
-
-void CDebugFreeCamera::Update(float)
-{
-    Log("FreeCamera.Update");
-}
-
-void CDebugFreeCamera::Interpolate(float, float)
-{
-    Log("FreeCamera.Interpolate");
-}
-
-void CDebugFreeCamera::Activate()
-{
-    Log("FreeCamera.Activate");
-}
-
 void CMinimapManager::ReleaseMarkerTextures()
 {
     Log("Minimap.ReleaseMarkerTextures");

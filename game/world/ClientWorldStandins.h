@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the client world drives before its own work lands: the
-// presentation objects (game camera, free camera, minimap),
+// presentation objects (minimap),
 // the run-map client, the interpolation of two snapshots,
 // and a client and engine services that record what they are asked. Each
 // records its calls so that the client world's tests can see its order.
@@ -29,71 +29,8 @@ namespace GUI {
 struct SGUIEvent;
 }
 
-// A shared call log for the presentation stand-ins ("Camera.Update" ...).
+// A shared call log for the presentation stand-ins ("Minimap.Update" ...).
 std::vector<std::string>& ClientWorldStandinLog();
-
-class CGameCamera {
-public:
-    static constexpr float kListenerX = 0.0f;
-    static constexpr float kListenerY = 5.0f;
-    static constexpr float kListenerZ = -5.0f;
-
-    explicit CGameCamera(CClientWorld* world) : world(world) {}
-    virtual ~CGameCamera() = default;
-    virtual bool Init() { return true; }
-    virtual void Update(float dt);
-    virtual void Interpolate(float dt, float alpha);
-    // The camera's transform becomes this frame's view.
-    virtual void Activate();
-    virtual void SetTargetId(std::uint16_t id);
-    virtual void ResetTarget();
-    virtual void RequestSnap();
-    virtual void OnEntityEvent(std::int32_t commandId);
-
-    CVector3 GetListenerOffset() const { return listenerOffset; }
-    void SetListenerOffset(const CVector3& offset) { listenerOffset = offset; }
-    bool IsShowingListenerDebug() const { return listenerDebug; }
-    void SetShowListenerDebug(bool on) { listenerDebug = on; }
-    const CVector3& GetPosition() const { return position; }
-    float GetYaw() const { return yaw; }
-    void SetPose(const CVector3& at, float angle)
-    {
-        position = at;
-        yaw = angle;
-    }
-    std::uint16_t GetTargetId() const { return targetId; }
-    CClientWorld* GetWorld() const { return world; }
-
-private:
-    CClientWorld* world;
-    CVector3 listenerOffset{kListenerX, kListenerY, kListenerZ};
-    bool listenerDebug = false;
-    CVector3 position;
-    float yaw = 0.0f;
-    std::uint16_t targetId = 0xFFFF;
-};
-
-// The debug menu's free camera. Stand-in: keeps the pose it took over.
-class CDebugFreeCamera {
-public:
-    virtual ~CDebugFreeCamera() = default;
-    virtual bool Init() { return true; }
-    virtual void Update(float dt);
-    virtual void Interpolate(float dt, float alpha);
-    virtual void Activate();
-    // Takes over the game camera's position and rotation.
-    void TakePose(const CGameCamera& camera)
-    {
-        position = camera.GetPosition();
-        yaw = camera.GetYaw();
-    }
-    const CVector3& GetPosition() const { return position; }
-    float GetYaw() const { return yaw; }
-
-private:
-    CVector3 position;
-    float yaw = 0.0f;
-};
 
 class CMinimapManager {
 public:

@@ -20,6 +20,10 @@
 //           side: texel (16 b + r, g) holds (r, g, b) / 15 (size 256 16);
 //           saturation S (0..1, default 1) mixes each entry with its grey,
 //           then color1 tints it (default white: the neutral table)
+//   ring:   radius R, width W (fractions of the half size): colour0 on a soft
+//           ring of that radius, colour1 away from it
+//   arrow:  colour0 inside an arrow pointing to the bottom edge (v = 1),
+//           its edges smoothed, colour1 around it
 //   ripples: a tangent-space normal map (0.5 + 0.5 n) of rings spreading
 //           from cells C x C centres (seed S), tiling; with atlas 1 R, R rows
 //           of one centred ring each, growing and flattening row by row
@@ -95,9 +99,10 @@ constexpr SKeyRule kKeyRules[] = {
     {"atlas", 2, 2, true, 1, 64},
     {"channels", 1, 1, true, 1, 2},
     {"saturation", 1, 1, false, 0, 1},
+    {"radius", 1, 1, false, 0, 1},         {"width", 1, 1, false, 0.001f, 1},
 };
 const char* const kKinds[] = {"ramp", "noise",  "radial", "solid",   "sky",    "cells",
-                              "lut",  "glyphs", "dither", "grading", "ripples"};
+                              "lut",  "glyphs", "dither", "grading", "ripples", "ring", "arrow"};
 
 // The glyph strip's cells, our own shapes, from blank to nearly full; '#' is ink.
 constexpr const char* kGlyphs[8][8] = {
@@ -327,6 +332,36 @@ int Generate(const SRecipe& r, const std::string& output)
                     image.At(x, y) = Mix(c0, c1, std::pow(std::min(std::sqrt(dx * dx + dy * dy), 1.0f), power));
                 }
         }
+    } else if (r.kind == "ring") {
+        const float radius = r.Number("radius", 0.8f), width = r.Number("width", 0.1f);
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                const float dx = (x + 0.5f) / r.width * 2 - 1, dy = (y + 0.5f) / r.height * 2 - 1;
+                const float t = (std::sqrt(dx * dx + dy * dy) - radius) / width;
+                image.At(x, y) = Mix(c0, c1, 1.0f - std::exp(-t * t));
+            }
+    } else if (r.kind == "arrow") {
+        // The head from the tip at the bottom edge to 0.2 below the middle,
+        // then a shaft a third as wide to the top edge; four by four samples
+        // per texel smooth the edges.
+        auto inside = [](float u, float v) {
+            if (v < -1.0f || v > 1.0f)
+                return false;
+            if (v <= -0.2f)
+                return std::fabs(u) <= 0.9f * (v + 1.0f) / 0.8f;
+            return std::fabs(u) <= 0.3f;
+        };
+        for (std::uint32_t y = 0; y < r.height; ++y)
+            for (std::uint32_t x = 0; x < r.width; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) {
+                        const float u = (x + (sx + 0.5f) / 4) / r.width * 2 - 1;
+                        const float v = (y + (sy + 0.5f) / 4) / r.height * 2 - 1;
+                        hits += inside(u * 1.05f, -v * 1.05f) ? 1 : 0;
+                    }
+                image.At(x, y) = Mix(c1, c0, hits / 16.0f);
+            }
     } else if (r.kind == "ripples") {
         const auto atlas = r.numbers.find("atlas");
         const bool atlased = atlas != r.numbers.end();

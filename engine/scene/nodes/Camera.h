@@ -76,6 +76,12 @@ public:
     // Where the view ray through a normalised screen point meets the plane.
     bool ScreenPointToPlane(float x, float y, const CPlane& plane, CVector3& out);
     bool PixelToPlane(std::int32_t x, std::int32_t y, const CPlane& plane, CVector3& out);
+    // The pixel's ray from the near to the far plane against the plane; false
+    // off the screen, or when the ray misses (or runs along) the plane.
+    bool ScreenPointToRay(std::int32_t x, std::int32_t y, const CPlane& plane, CVector3& out)
+    {
+        return PixelToPlane(x, y, plane, out);
+    }
     // Looks at the sphere from the eye, its field of view just holding it.
     void FrameSphere(const CSphere& sphere, const CVector3& eye, std::uint32_t flags);
 

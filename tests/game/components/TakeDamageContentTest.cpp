@@ -3,6 +3,7 @@
 // health-bar layouts and the status icons must be in the pack, load, and
 // hold the parts the client looks up.
 
+#include "game/components/ClientComponentDefs.h"
 #include "core/files/FileSystem.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/resources/TextureManager.h"
@@ -137,7 +138,8 @@ protected:
     GUI::CGUIManager gui;
     CClientResources resources{&gui};
     CPhysicWorld physics{true};
-    CShippedArchetypes archetypes{&resources, &physics, nullptr, nullptr};
+    // The client-only definitions too, as the game's worlds read the archetypes.
+    CShippedArchetypes archetypes{&resources, &physics, nullptr, &CreateClientComponentDef};
     std::unique_ptr<GUI::CGUIControlWrapper> wrapper;
 };
 

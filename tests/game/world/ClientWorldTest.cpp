@@ -186,11 +186,9 @@ TEST_F(ClientWorldFull, TheBlendCommandStillReachesEveryReceiver)
     ASSERT_EQ(services.calls.size(), 1u);
     EXPECT_EQ(services.calls[0], "Blend 2 1.500000");
     EXPECT_EQ(ComponentTest::Reached("ProcessOnlineCommand").size(), 1u);
-    EXPECT_EQ(Count(ClientWorldStandinLog(), "Camera.OnEntityEvent 44"), 1u);
 
     EXPECT_TRUE(Command(*world, CClientWorld::kCommandLightning, {}));
     EXPECT_EQ(services.calls.back(), "TriggerLightning");
-    EXPECT_EQ(Count(ClientWorldStandinLog(), "Camera.OnEntityEvent 45"), 1u);
 
     // The quest's own command reaches it through the world.
     EXPECT_TRUE(Command(*world, CQuestManagerClient::kCommandHorde, {9, 0, 0, 0}));
@@ -218,7 +216,6 @@ TEST_F(ClientWorldFull, ABadBlendRecordIsRefusedYetPassedOn)
         EXPECT_TRUE(Command(*world, CClientWorld::kCommandEnvironmentBlend, c.bytes)) << c.what;
         EXPECT_TRUE(services.calls.empty()) << c.what;
         EXPECT_EQ(world->GetRefusedCommandCount(), ++refused) << c.what;
-        EXPECT_EQ(Count(ClientWorldStandinLog(), "Camera.OnEntityEvent 44"), 1u) << c.what;
     }
     // The last template and a zero time are fine.
     EXPECT_TRUE(Command(*world, CClientWorld::kCommandEnvironmentBlend, BlendRecord(3, 0.0f)));
@@ -369,22 +366,6 @@ TEST_F(ClientWorldFull, AnnouncementsGoToTheAnnouncerOfTheLevelsKind)
     ASSERT_TRUE(LoadMover());
     world->ShowAnnouncement(u"dropped", CColor(1.0f, 1.0f, 1.0f, 1.0f));
     EXPECT_TRUE(Announcer()->announcements.empty());
-}
-
-TEST_F(ClientWorldFull, TheFreeCameraTakesTheGameCamerasPoseWhenSwitchedOn)
-{
-    world->GetGameCamera()->SetPose(CVector3(1.0f, 2.0f, 3.0f), 0.5f);
-    world->SetFreeCameraActive(true);
-    EXPECT_TRUE(world->IsFreeCameraActive());
-    EXPECT_FLOAT_EQ(world->GetFreeCamera()->GetPosition().y, 2.0f);
-    EXPECT_FLOAT_EQ(world->GetFreeCamera()->GetYaw(), 0.5f);
-    world->GetGameCamera()->SetPose(CVector3(9.0f, 9.0f, 9.0f), 1.0f);
-    world->SetFreeCameraActive(true); // no change
-    EXPECT_FLOAT_EQ(world->GetFreeCamera()->GetYaw(), 0.5f);
-    ClientWorldStandinLog().clear();
-    world->Render();
-    EXPECT_EQ(Count(ClientWorldStandinLog(), "FreeCamera.Activate"), 1u);
-    EXPECT_EQ(Count(ClientWorldStandinLog(), "Camera.Activate"), 0u);
 }
 
 TEST_F(ClientWorldFull, RunMapDataMakesItsClientOnceAndShowsEachUpdate)
