@@ -13,8 +13,8 @@ namespace {
 // bit tells a maximum from a minimum.
 constexpr std::uint16_t kSentinel = 0xFFFF;
 constexpr std::uint16_t kEvenMask = 0xFFFE;
-// A ground cell is 256 of the integers on x and z, some 8 m of the world.
-constexpr int kCellShift = 8;
+// A ground cell is 64 of the integers on x and z, some 2 m of the world.
+constexpr int kCellShift = 6;
 
 std::uint16_t QuantizeAxis(btScalar v, std::uint16_t isMax)
 {
@@ -90,25 +90,25 @@ std::uint32_t CHitVolumeBroadphase::KindOf(std::uint16_t group, std::uint16_t ma
 
 std::uint32_t CHitVolumeBroadphase::CellOf(const SBox& box)
 {
-    return static_cast<std::uint32_t>(box.min[0] >> kCellShift) << 8 | static_cast<std::uint32_t>(box.min[2] >> kCellShift);
+    return static_cast<std::uint32_t>(box.min[0] >> kCellShift) << 16 | static_cast<std::uint32_t>(box.min[2] >> kCellShift);
 }
 
 void CHitVolumeBroadphase::EnterCell(SKind& kind, SProxy& proxy, std::uint32_t id)
 {
     proxy.cell = CellOf(proxy.box);
-    std::vector<std::uint32_t>& list = kind.cells[proxy.cell];
+    std::vector<SCellEntry>& list = kind.cells[proxy.cell];
     proxy.cellPlace = static_cast<std::uint32_t>(list.size());
-    list.push_back(id);
+    list.push_back({id, proxy.box});
     kind.widest[0] = std::max<std::uint16_t>(kind.widest[0], static_cast<std::uint16_t>(proxy.box.max[0] - proxy.box.min[0]));
     kind.widest[1] = std::max<std::uint16_t>(kind.widest[1], static_cast<std::uint16_t>(proxy.box.max[2] - proxy.box.min[2]));
 }
 
 void CHitVolumeBroadphase::LeaveCell(SKind& kind, SProxy& proxy)
 {
-    std::vector<std::uint32_t>& list = kind.cells[proxy.cell];
-    const std::uint32_t moved = list.back();
+    std::vector<SCellEntry>& list = kind.cells[proxy.cell];
+    const SCellEntry moved = list.back();
     list[proxy.cellPlace] = moved;
-    proxies[moved].cellPlace = proxy.cellPlace;
+    proxies[moved.id].cellPlace = proxy.cellPlace;
     list.pop_back();
 }
 
@@ -121,11 +121,11 @@ template <class F> void CHitVolumeBroadphase::ForEachNear(const SKind& kind, con
     const int z1 = box.max[2] >> kCellShift;
     for (int x = x0; x <= x1; ++x) {
         for (int z = z0; z <= z1; ++z) {
-            const auto found = kind.cells.find(static_cast<std::uint32_t>(x) << 8 | static_cast<std::uint32_t>(z));
+            const auto found = kind.cells.find(static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(z));
             if (found == kind.cells.end())
                 continue;
-            for (const std::uint32_t id : found->second)
-                f(id);
+            for (const SCellEntry& entry : found->second)
+                f(entry.id, entry.box);
         }
     }
 }
@@ -166,8 +166,8 @@ btBroadphaseProxy* CHitVolumeBroadphase::createProxy(const btVector3& aabbMin, c
     EnterCell(kind, proxy, id);
     // The sweep pairs a new proxy with every box it overlaps on entry.
     for (const std::uint32_t meeting : kinds[proxy.kind].meets) {
-        ForEachNear(kinds[meeting], proxy.box, [&](std::uint32_t other) {
-            if (other != id && Overlap(proxy.box, proxies[other].box))
+        ForEachNear(kinds[meeting], proxy.box, [&](std::uint32_t other, const SBox& box) {
+            if (other != id && Overlap(proxy.box, box))
                 AddPair(proxy, proxies[other]);
         });
     }
@@ -212,36 +212,23 @@ void CHitVolumeBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& a
     LeaveCell(own, proxy);
     proxy.box = next;
     EnterCell(own, proxy, id);
-    // The sweep moves the ends an axis at a time: the box passes through one
-    // with the first axis new, then one with the first two new. A pair that
-    // overlaps before and after but not in one of those is ended and begun
-    // again (its contacts start afresh); every other box it passes on the way
-    // (growing an axis before it shrinks it) pairs and parts again at once.
-    SBox firstAxis = old;
-    firstAxis.min[0] = next.min[0];
-    firstAxis.max[0] = next.max[0];
-    SBox twoAxes = firstAxis;
-    twoAxes.min[1] = next.min[1];
-    twoAxes.max[1] = next.max[1];
+    // The sweep pairs when boxes begin to overlap and parts them when they
+    // stop; a box that overlaps before and after keeps its pair (and its
+    // contacts), since every state the sweep passes through between, an axis
+    // at a time, overlaps too. Boxes it passes on the way (growing an axis
+    // before shrinking it) pair and part again at once, which leaves nothing.
     const SBox swept = Union(old, next);
     for (const std::uint32_t meeting : own.meets) {
-        ForEachNear(kinds[meeting], swept, [&](std::uint32_t other) {
-            SProxy& them = proxies[other];
-            const SBox& box = them.box;
+        ForEachNear(kinds[meeting], swept, [&](std::uint32_t other, const SBox& box) {
             if (other == id || !Overlap(swept, box))
                 return;
+            SProxy& them = proxies[other];
             const bool was = Overlap(old, box);
             const bool is = Overlap(next, box);
-            if (was && is) {
-                if (!Overlap(firstAxis, box) || !Overlap(twoAxes, box)) {
-                    RemovePair(proxy, them, dispatcher);
-                    AddPair(proxy, them);
-                }
-            } else if (was) {
+            if (was && !is)
                 RemovePair(proxy, them, dispatcher);
-            } else if (is) {
+            else if (!was && is)
                 AddPair(proxy, them);
-            }
         });
     }
 }

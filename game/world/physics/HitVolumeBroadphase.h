@@ -71,6 +71,11 @@ private:
         std::uint32_t cellPlace = 0; // index into that cell's list
         bool live = false;
     };
+    // A member's id and box where the scans read them together.
+    struct SCellEntry {
+        std::uint32_t id;
+        SBox box;
+    };
     // The proxies of one pair of filter bits; a proxy keeps its bits for life.
     struct SKind {
         std::uint16_t group;
@@ -79,14 +84,14 @@ private:
         std::vector<std::uint32_t> meets; // the kinds whose bits meet these, this one too if so
         // The members by the ground cell (x, z) of their lowest corner, and
         // the widest box a member has had, by which a search reaches back.
-        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> cells;
+        std::unordered_map<std::uint32_t, std::vector<SCellEntry>> cells;
         std::uint16_t widest[2] = {0, 0};
     };
 
     static std::uint32_t CellOf(const SBox& box);
     void EnterCell(SKind& kind, SProxy& proxy, std::uint32_t id);
     void LeaveCell(SKind& kind, SProxy& proxy);
-    // f(id) for every member of the kind whose box may overlap the box.
+    // f(id, box) for every member of the kind whose box may overlap the box.
     template <class F> void ForEachNear(const SKind& kind, const SBox& box, F&& f) const;
 
     std::uint32_t KindOf(std::uint16_t group, std::uint16_t mask);
