@@ -259,16 +259,21 @@ void Phases(benchmark::State& state, std::size_t index)
     double post = 0.0;
     for (auto _ : state) {
         world.GetPlayerManager()->Update(kTick);
-        physics += ThreadSeconds([&] { world.GetPhysicWorld()->Step(kTick, false, true, CPhysicWorld::kEveryEntity); });
-        update += ThreadSeconds([&] { entities.Update(kTick); });
-        post += ThreadSeconds([&] {
+        const double stepped =
+            ThreadSeconds([&] { world.GetPhysicWorld()->Step(kTick, false, true, CPhysicWorld::kEveryEntity); });
+        const double updated = ThreadSeconds([&] { entities.Update(kTick); });
+        const double posted = ThreadSeconds([&] {
             entities.PostUpdate();
             entities.RecordTick();
             entities.FlushPendingDestructions();
         });
         world.GetEventScript()->Update(kTick);
         world.GetDropManager()->Update(kTick);
-        state.SetIterationTime(physics + update + post);
+        physics += stepped;
+        update += updated;
+        post += posted;
+        // This tick's three phases, not the sum so far.
+        state.SetIterationTime(stepped + updated + posted);
     }
     SFigures& figures = Live().figures[index];
     figures.physicsMs = MeanMs(state, physics);

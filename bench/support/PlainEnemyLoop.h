@@ -49,16 +49,19 @@ public:
     void Clear() { enemies.clear(); }
 
     // Where the enemies stand now, read from their entities (not timed: the
-    // component path reads them in place). Gone enemies keep their last place.
+    // component path reads them in place). A gone enemy keeps its last place
+    // and is left out of the steps: its body went with it.
     void Capture()
     {
         positions.resize(enemies.size());
         yaws.resize(enemies.size());
         timers.resize(enemies.size(), 0.0f);
+        alive.assign(enemies.size(), false);
         for (std::size_t i = 0; i < enemies.size(); ++i)
             if (const CEntity* entity = enemies[i].entity.Get()) {
                 positions[i] = entity->GetPosition();
                 yaws[i] = entity->GetYaw();
+                alive[i] = true;
             }
     }
 
@@ -68,6 +71,8 @@ public:
         const float facing = std::cos(PI / 4.0f);
         int attacks = 0;
         for (std::size_t i = 0; i < enemies.size(); ++i) {
+            if (i >= alive.size() || !alive[i])
+                continue;
             float best = FLT_MAX;
             CVector3 to;
             for (const CVector3& player : players) {
@@ -105,6 +110,7 @@ private:
     std::vector<CVector3> positions;
     std::vector<float> yaws;
     std::vector<float> timers;
+    std::vector<bool> alive;
 };
 
 } // namespace Bench

@@ -3,6 +3,7 @@
 // its brain, physics, animation, shooting and the tree's own variables. The
 // action-tree component is its only implementer.
 
+#include "game/actions/ActionTreeOperand.h"
 #include "game/components/ComponentType.h"
 #include "game/world/Handle.h"
 
@@ -19,6 +20,11 @@ public:
     // An operand's value: a brain condition of that name, else the tree's
     // variable, with the operand's modifiers; 0 and found false when neither.
     virtual float GetOperandValue(const std::string& operand, bool& found) = 0;
+    // The same for a text parsed when its definition loaded.
+    virtual float GetResolvedOperandValue(const SResolvedOperand& operand, bool& found)
+    {
+        return GetOperandValue(operand.text, found);
+    }
     virtual void GetEntityVariable(CHandle<CEntity>& out, const std::string& name, bool& found) = 0;
     // Zero without a PHYSIC component.
     virtual void GetVelocity(CVector3& out) = 0;

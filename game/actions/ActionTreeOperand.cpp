@@ -2,6 +2,7 @@
 
 #include "core/math/MathUtils.h"
 #include "game/actions/ActionPerformer.h"
+#include "game/components/ComponentBrain.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ float ApplyOperandModifiers(const SOperandModifiers& modifiers, float value)
     return modifiers.negate ? -value : value;
 }
 
+void SResolvedOperand::Resolve(const std::string& from)
+{
+    text = from;
+    name = std::string(ParseOperandName(text, modifiers));
+    condition = CComponentBrain::ResolveCondition(name);
+}
+
 void SActionTreeOperand::Read(const DefinitionBlock::CDefNodeRef& block, std::string_view key, float defaultValue)
 {
     text.clear();
@@ -55,6 +63,7 @@ void SActionTreeOperand::Read(const DefinitionBlock::CDefNodeRef& block, std::st
     } else {
         constant = block.GetFloat(key, defaultValue);
     }
+    resolved.Resolve(text);
 }
 
 void SActionTreeOperand::ReadNameOrValue(const DefinitionBlock::CDefNodeRef& block, std::string_view key,
@@ -68,6 +77,7 @@ void SActionTreeOperand::ReadNameOrValue(const DefinitionBlock::CDefNodeRef& blo
     }
     const char* value = block.GetString(key, defaultText);
     text = value ? value : "";
+    resolved.Resolve(text);
 }
 
 float SActionTreeOperand::Evaluate(IActionPerformer& performer) const
@@ -75,5 +85,7 @@ float SActionTreeOperand::Evaluate(IActionPerformer& performer) const
     if (text.empty())
         return constant;
     bool found = false;
+    if (resolved.text == text)
+        return performer.GetResolvedOperandValue(resolved, found);
     return performer.GetOperandValue(text, found);
 }

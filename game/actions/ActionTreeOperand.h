@@ -4,6 +4,7 @@
 // text may carry modifiers: [-][INV_][n/d_]NAME.
 
 #include "core/defs/DefNode.h"
+#include "game/components/BrainCondition.h"
 
 #include <string>
 #include <string_view>
@@ -24,9 +25,22 @@ std::string_view ParseOperandName(std::string_view text, SOperandModifiers& modi
 // denominator); the sign goes last.
 float ApplyOperandModifiers(const SOperandModifiers& modifiers, float value);
 
+// An operand's text parsed once: the name, its modifiers and the brain
+// condition it names, if any.
+struct SResolvedOperand {
+    std::string text; // what was parsed
+    std::string name;
+    SOperandModifiers modifiers;
+    SBrainCondition condition;
+
+    void Resolve(const std::string& from);
+};
+
 struct SActionTreeOperand {
     std::string text; // empty for a constant
     float constant = 0.0f;
+    // The text as read; Evaluate uses it while the text is left as it was.
+    SResolvedOperand resolved;
 
     // A string value is the text; otherwise the number, or the default.
     void Read(const DefinitionBlock::CDefNodeRef& block, std::string_view key, float defaultValue);

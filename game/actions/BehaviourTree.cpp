@@ -86,11 +86,14 @@ void SBehaviourOperand::Read(const DefinitionBlock::CDefNodeRef& params, const c
     }
     const char* value = params.GetString(key, "");
     text = value ? value : "";
+    resolved.Resolve(text);
 }
 
 float SBehaviourOperand::Evaluate(CComponentBehaviourTree& owner) const
 {
-    return text.empty() ? constant : owner.GetOperandValue(text);
+    if (text.empty())
+        return constant;
+    return resolved.text == text ? owner.GetOperandValue(resolved) : owner.GetOperandValue(text);
 }
 
 bool IBehaviourTreeNode::Load(const DefinitionBlock::CDefNodeRef& params)

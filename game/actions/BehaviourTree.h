@@ -4,6 +4,7 @@
 // Every pass runs each reachable node once, in file order; nothing
 // short-circuits.
 
+#include "game/actions/ActionTreeOperand.h"
 #include "game/actions/BehaviourTreeNode.h"
 
 #include <string>
@@ -26,6 +27,8 @@ EBehaviourComparer BehaviourComparerFromName(const char* name);
 struct SBehaviourOperand {
     std::string text;
     float constant = 0.0f;
+    // The text as read; Evaluate uses it while the text is left as it was.
+    SResolvedOperand resolved;
 
     // A value stored as a number is the constant, anything else the text.
     void Read(const DefinitionBlock::CDefNodeRef& params, const char* key);

@@ -281,6 +281,15 @@ float CComponentActionTree::GetOperandValue(const std::string& operand, bool& fo
     return found ? ApplyOperandModifiers(modifiers, value) : 0.0f;
 }
 
+float CComponentActionTree::GetResolvedOperandValue(const SResolvedOperand& operand, bool& found)
+{
+    found = false;
+    float value = EvaluateCondition(operand.condition, found);
+    if (!found && context)
+        value = context->GetVariable(operand.name, found);
+    return found ? ApplyOperandModifiers(operand.modifiers, value) : 0.0f;
+}
+
 void CComponentActionTree::GetEntityVariable(CHandle<CEntity>& out, const std::string& name, bool& found)
 {
     found = false;

@@ -98,6 +98,7 @@ public:
 
     CRandom& GetRandom() override;
     float GetOperandValue(const std::string& operand, bool& found) override;
+    float GetResolvedOperandValue(const SResolvedOperand& operand, bool& found) override;
     void GetEntityVariable(CHandle<CEntity>& out, const std::string& name, bool& found) override;
     void GetVelocity(CVector3& out) override;
     CVector3 GetPosition() override;

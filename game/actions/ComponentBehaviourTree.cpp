@@ -133,7 +133,12 @@ void CComponentBehaviourTree::Update(float dt)
     CEntity* entity = GetEntity();
     if (def == nullptr || entity == nullptr)
         return;
-    const float foeDistance = GetOperandValue("DIST_TO_FOE");
+    static const SResolvedOperand kFoeDistance = [] {
+        SResolvedOperand operand;
+        operand.Resolve("DIST_TO_FOE");
+        return operand;
+    }();
+    const float foeDistance = GetOperandValue(kFoeDistance);
     if (foeDistance > kSleepDistance && !def->GetIgnoreInactive()) {
         StopMoving();
         return;
@@ -185,6 +190,17 @@ float CComponentBehaviourTree::GetOperandValue(const std::string& text)
         value = store.try_emplace(name, 0.0f).first->second;
     }
     return ApplyOperandModifiers(modifiers, value);
+}
+
+float CComponentBehaviourTree::GetOperandValue(const SResolvedOperand& operand)
+{
+    bool known = false;
+    float value = EvaluateCondition(operand.condition, known);
+    if (!known) {
+        std::map<std::string, float>& store = IsTimerName(operand.name) ? timers : variables;
+        value = store.try_emplace(operand.name, 0.0f).first->second;
+    }
+    return ApplyOperandModifiers(operand.modifiers, value);
 }
 
 void CComponentBehaviourTree::SetVariable(const std::string& name, float value)

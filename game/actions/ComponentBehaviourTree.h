@@ -17,6 +17,7 @@
 #include <string>
 
 class IBehaviourTreeNode;
+struct SResolvedOperand;
 
 // The actions an ACTION node runs, by their "ACTION" names.
 enum EBrainAction {
@@ -95,6 +96,7 @@ public:
     // [-][INV_][n/d_]NAME: a brain condition, else a timer (TIMER...), else
     // a variable; one not seen before is made at 0.
     float GetOperandValue(const std::string& text);
+    float GetOperandValue(const SResolvedOperand& operand);
     void SetVariable(const std::string& name, float value);
     // Resolves and stores the target, ends the idle state (unless IDLE) and
     // runs the action; its duration becomes the wait, and a zero duration

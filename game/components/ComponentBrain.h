@@ -8,6 +8,7 @@
 #include "anim/AnimEvent.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
+#include "game/components/BrainCondition.h"
 #include "game/components/Component.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentKeys.h"
@@ -134,11 +135,7 @@ public:
 
     // A condition's name resolved once, when the definition that names it
     // loads: what EvaluateCondition asks, without reading the name again.
-    struct SCondition {
-        std::int32_t question = -1; // one of the brain's own, or -1
-        std::int32_t stat = -1;     // the stat of the name, or -1
-        std::int32_t event = -1;    // the persistent event of the name, or -1
-    };
+    using SCondition = SBrainCondition;
     static SCondition ResolveCondition(const std::string& name);
     // The named value; known is false (and the value 0) for a name that is
     // neither a condition, a stat the entity holds nor a persistent event.

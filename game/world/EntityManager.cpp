@@ -596,16 +596,17 @@ CHandle<CEntity> CEntityManager::FindNearestEntity(const CVector3& centre, std::
     for (CEntity* entity : updateList) {
         if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask))
             continue;
+        // The distance first: it rules out most, and the health asks the stats.
+        const float squared = DistanceSquared(entity->GetPosition(), centre);
+        if (!(squared > 0.0f && squared < bestSquared))
+            continue;
         if (const CComponentTakeDamage* damage = DamageOf(*entity)) {
             bool hasStats = false;
             if (damage->IsDead() || HealthPercent(*entity, *damage, hasStats) > maxHealthPercent + EPSILON)
                 continue;
         }
-        const float squared = DistanceSquared(entity->GetPosition(), centre);
-        if (squared > 0.0f && squared < bestSquared) {
-            bestSquared = squared;
-            best = entity;
-        }
+        bestSquared = squared;
+        best = entity;
     }
     if (distance != nullptr)
         *distance = best ? std::sqrt(bestSquared) : FLT_MAX;
@@ -621,7 +622,8 @@ bool CEntityManager::FindEntitiesInRadius(const CVector3& centre, std::uint16_t 
     const float radiusSquared = radius * radius;
     bool any = false;
     for (CEntity* entity : updateList) {
-        if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask))
+        if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask) ||
+            DistanceSquared(entity->GetPosition(), centre) > radiusSquared)
             continue;
         if (const CComponentTakeDamage* damage = DamageOf(*entity)) {
             bool hasStats = false;
@@ -629,10 +631,8 @@ bool CEntityManager::FindEntitiesInRadius(const CVector3& centre, std::uint16_t 
             if (hasStats && (percent <= 0.0f || percent < minHealthPercent || percent > maxHealthPercent))
                 continue;
         }
-        if (DistanceSquared(entity->GetPosition(), centre) <= radiusSquared) {
-            found.push_back(entity->GetHandle());
-            any = true;
-        }
+        found.push_back(entity->GetHandle());
+        any = true;
     }
     return any;
 }

@@ -4,6 +4,7 @@
 #include "core/math/Color.h"
 #include "game/rules/RuleNames.h"
 #include "game/world/physics/CollisionGroup.h"
+#include "game/world/physics/HitVolumeBroadphase.h"
 #include "game/world/physics/PhysicBody.h"
 #include "game/world/physics/PhysicDispatcher.h"
 #include "game/world/physics/PhysicShape.h"
@@ -169,15 +170,14 @@ bool CPhysicWorld::CreateWorld()
     staticWorld = NewPhysicsObject<btCollisionWorld>(staticDispatcher, staticBroadphase, configuration);
     if (!staticWorld)
         return false;
-    // The same kind of broadphase over the same bounds as the main world, so
-    // that a body's copy pairs with a volume exactly when the body would.
+    // Pairs as the main world's sweep over the same bounds would make them,
+    // so that a body's copy pairs with a volume exactly when the body would.
     // Rays into it are rare; the boxes of the volumes move every tick.
     hitDispatcher = side->createDispatcher(configuration);
     if (!hitDispatcher)
         return false;
-    hitBroadphase = NewPhysicsObject<btAxisSweep3>(kWorldLow, kWorldHigh, static_cast<unsigned short>(kMaxHitVolumeObjects),
-                                                   nullptr, true);
-    if (!hitBroadphase)
+    hitBroadphase = NewPhysicsObject<CHitVolumeBroadphase>(kWorldLow, kWorldHigh, kMaxHitVolumeObjects);
+    if (!hitBroadphase || !hitBroadphase->IsUsable())
         return false;
     hitBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(overlapFilter);
     hitWorld = NewPhysicsObject<btCollisionWorld>(hitDispatcher, hitBroadphase, configuration);

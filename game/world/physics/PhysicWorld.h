@@ -24,6 +24,7 @@ class CPhysicBody;
 class CPhysicShape;
 class CPhysicWorld;
 class btAxisSweep3;
+class CHitVolumeBroadphase;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btCollisionObject;
@@ -225,7 +226,7 @@ private:
     btDbvtBroadphase* staticBroadphase = nullptr;
     btCollisionWorld* staticWorld = nullptr;
     CPhysicDispatcher* hitDispatcher = nullptr;
-    btAxisSweep3* hitBroadphase = nullptr;
+    CHitVolumeBroadphase* hitBroadphase = nullptr;
     btCollisionWorld* hitWorld = nullptr;
     std::uint32_t hitObjects = 0;
     struct SHitMover {

@@ -91,6 +91,27 @@ TEST_F(ActionTreeComponentTest, OperandsReadConditionsFirstAndVariablesWriteStat
     EXPECT_FALSE(found);
 }
 
+// An operand parsed when its tree loaded answers as its text read anew.
+TEST_F(ActionTreeComponentTest, AnOperandReadOnceAnswersAsItsText)
+{
+    const CHandle<CEntity> actor = Spawn("AT_ACTOR", kHere, {{"HEALTH", 100.0f}});
+    ASSERT_NE(Tree(actor), nullptr);
+    CComponentActionTree& tree = *Tree(actor);
+    Health(actor)->SetHealth(50.0f);
+    tree.SetVariable("SPEED_GOAL", 8.0f);
+    for (const char* text : {"INV_HEALTH_PERCENT", "HEALTH", "-1/2_SPEED_GOAL", "SPEED_GOAL", "DIST_TO_FOE",
+                             "NOT_SET", "-NOT_SET"}) {
+        SCOPED_TRACE(text);
+        SResolvedOperand operand;
+        operand.Resolve(text);
+        bool foundResolved = true;
+        bool foundText = false;
+        const float resolved = tree.GetResolvedOperandValue(operand, foundResolved);
+        EXPECT_FLOAT_EQ(resolved, tree.GetOperandValue(text, foundText));
+        EXPECT_EQ(foundResolved, foundText);
+    }
+}
+
 TEST_F(ActionTreeComponentTest, AStunStopsTheTreeAndRestoresGravityAndTheTreeStartsAgainWithItsVariables)
 {
     UseTree(R"({ *TYPE "ADD_VAR" *VAR "RUNS" *VALUE 1 } { *TYPE "JUMP" *ATTACK_LAND 1 *ATTACK_LAND_GRAVITY_MOD 4 }

@@ -235,6 +235,26 @@ TEST_F(BehaviourTreeTest, OperandsReadConditionsTimersAndVariablesWithTheirModif
     EXPECT_EQ(Var(tree, "X"), 4.0f);
 }
 
+// An operand parsed when its file loaded answers as its text read anew.
+TEST_F(BehaviourTreeTest, AnOperandReadOnceAnswersAsItsText)
+{
+    const CHandle<CEntity> entity = Spawn("BT_AWAKE", kRoom1);
+    CComponentBehaviourTree* tree = Tree(entity);
+    ASSERT_NE(tree, nullptr);
+    tree->SetVariable("X", 4.0f);
+    tree->SetVariable("HEALTH_PERCENT", 7.0f);
+    tree->SetVariable("TIMER_T", 2.0f);
+    for (const char* text : {"X", "-INV_X", "1/2_X", "HEALTH_PERCENT", "-1/4_HEALTH_PERCENT", "DIST_TO_FOE",
+                             "TIMER_T", "INV_NEVER_SET", "HEALTH"}) {
+        SCOPED_TRACE(text);
+        SResolvedOperand operand;
+        operand.Resolve(text);
+        EXPECT_FLOAT_EQ(tree->GetOperandValue(operand), tree->GetOperandValue(std::string(text)));
+    }
+    // The unknown name was made a variable by the first read, as by the text.
+    EXPECT_EQ(tree->GetVariables().count("NEVER_SET"), 1u);
+}
+
 TEST_F(BehaviourTreeTest, FarFromEveryFoeTheBrainSleepsAndItsTimersStandStill)
 {
     // No foe at all: asleep.
