@@ -45,7 +45,8 @@ void SetNodeHighlight(Engine::CEngineModelWrapper* model, bool on, const CColor&
 
 const CComponentVisualizationDef* CComponentVisualization::Def() const
 {
-    return static_cast<const CComponentVisualizationDef*>(GetDef());
+    // A set may hand any definition to the type's constructor.
+    return dynamic_cast<const CComponentVisualizationDef*>(GetDef());
 }
 
 bool CComponentVisualization::IsStatic() const

@@ -23,7 +23,7 @@ CQuaternion FacingOf(const CClientEntity* entity)
 bool CComponentVisualizationEditor::Init(std::uint32_t initValue)
 {
     const bool ok = IClientComponent::Init(initValue);
-    const auto* def = static_cast<const CComponentVisualizationEditorDef*>(GetDef());
+    const auto* def = dynamic_cast<const CComponentVisualizationEditorDef*>(GetDef());
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
     Engine::CModelManager* models = rasterizer ? rasterizer->GetModelManager() : nullptr;
     if (ok && def && def->model != -1 && models) {
