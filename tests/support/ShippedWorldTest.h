@@ -3,6 +3,7 @@
 // (seed 7) behind a recording server of the test's choice.
 
 #include "core/files/FileSystem.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/world/World.h"
 #include "tests/support/ShippedContent.h"
 #include "tests/support/WorldFixture.h"
@@ -18,7 +19,8 @@ protected:
     {
         ASSERT_TRUE(OpenShippedContent(scratch));
         world.SetServer(&server);
-        ASSERT_TRUE(world.Init(7, nullptr));
+        // The client-only blocks as the game's server thread reads them.
+        ASSERT_TRUE(world.Init(7, &CreateClientComponentDef));
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // player that stands where the test puts it.
 
 #include "core/files/FileSystem.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
 #include "game/components/combat/ComponentChaseEnemy.h"
 #include "game/components/combat/ComponentPhysic.h"
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
         fileSystem->SetBasePath("");
         world.SetServer(&server);
-        ASSERT_TRUE(world.Init(7, nullptr));
+        ASSERT_TRUE(world.Init(7, &CreateClientComponentDef));
         // The champion roll's drops, as a level that places grunts holds them.
         ASSERT_TRUE(world.GetDropDefs()->AcquireDropTypes(kGold));
         dropsHeld = true;

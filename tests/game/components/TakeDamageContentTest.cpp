@@ -6,6 +6,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/resources/TextureManager.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefFactory.h"
 #include "game/components/combat/ComponentTakeDamage.h"
@@ -137,7 +138,7 @@ protected:
     GUI::CGUIManager gui;
     CClientResources resources{&gui};
     CPhysicWorld physics{true};
-    CShippedArchetypes archetypes{&resources, &physics, nullptr, nullptr};
+    CShippedArchetypes archetypes{&resources, &physics, nullptr, &CreateClientComponentDef};
     std::unique_ptr<GUI::CGUIControlWrapper> wrapper;
 };
 
