@@ -41,6 +41,23 @@ public:
     static constexpr std::uint32_t kLocalPlayerLightMask = 4;
     static constexpr float kFrenzyInitScale = 3.0f;
     static constexpr float kFrenzyScale = 1.5f;
+    // State bits of the snapshot's first and second flag words.
+    static constexpr std::uint32_t kFlagBlinking = 0x10;
+    static constexpr std::uint32_t kFlagHurt = 0x20;
+    static constexpr std::uint32_t kFlagBroken = 0x40;
+    static constexpr std::uint32_t kFlagUsableSilhouette = 0x80;
+    static constexpr std::uint32_t kFlagEffectsOff = 0x20000;
+    static constexpr std::uint32_t kFlagShrink = 0x400000;
+    static constexpr std::uint32_t kFlagAppear = 0x2000000;
+    static constexpr std::uint32_t kFlag2Frenzy = 0x10;
+    static constexpr std::uint32_t kFlag2Hide = 0x400;
+    static constexpr float kShrinkFloor = 0.05f;
+    static constexpr float kShrinkEnd = -1.0f;
+    // The engine's silhouette pass: the depth test that shows it behind
+    // walls, and the stencil masks of the normal and see-through kinds.
+    static constexpr std::int32_t kSilhouetteDepthCompare = 7;
+    static constexpr std::uint8_t kSilhouetteMaskNormal = 124;
+    static constexpr std::uint8_t kSilhouetteMaskSeeThrough = 56;
 
     CComponentVisualization(CClientEntity* owner, const IComponentDef* def) : IClientComponent(owner, def) {}
     ~CComponentVisualization() override { CComponentVisualization::Deinit(); }
@@ -88,6 +105,13 @@ public:
     bool UsesUnderCursorSilhouette() const;
 
     bool IsVisibleThisFrame() const { return visibleThisFrame; }
+    bool IsShrinking() const { return shrinking; }
+    float GetHideFade() const { return hideFade; }
+    const CColor& GetSilhouetteColour() const { return silhouetteColour; }
+    float GetMainDissolve() const { return dissolveMainCurrent; }
+    float GetAdditionalDissolve() const { return dissolveAdditionalCurrent; }
+    float GetDissolveSpeed() const { return dissolveSpeed; }
+    bool IsListening() const { return listening; }
     bool IsBroken() const { return broken; }
     bool IsFrenzy() const { return frenzy; }
     bool ShowsAdditional() const { return showAdditional; }
@@ -124,7 +148,20 @@ private:
 
     // The steps of Update, in order.
     CQuaternion ComputeOrientation(float dt, CQuaternion& freeRotation);
-    CVector3 ComputeScale() const;
+    void StepHideFade(float dt);
+    void StepAppear();
+    void StepBlink(SFramePose& pose);
+    void StepHurtTint(SFramePose& pose);
+    void StepUsableSilhouette();
+    CVector3 ComputeScale(float dt);
+    void StepAttachmentColours(const SFramePose& pose);
+    void StepSilhouettes();
+    void StepDissolve(float dt);
+    void SwapFrenzyAttachment(bool toFrenzy);
+    // The six models silhouettes and dissolves reach (not the rogue-like one).
+    template <typename F> void ForSilhouetteModels(F&& apply);
+    // The main, break, frenzy, free-rotation and static models at once.
+    void SetMainDissolveImmediate(float amount);
     CVector3 ComputePosition(float dt);
     void PushModel(std::size_t slot, const SFramePose& pose);
 
@@ -132,6 +169,8 @@ private:
     std::int32_t frameCounter = 0;
     bool blinking = false;
     bool hurt = false;
+    bool red = false;      // this frame's hurt tint, own or the parent's
+    bool blinkAdd = false; // this frame's lifetime blink
     bool broken = false;
     bool visibleThisFrame = true;
     bool showAdditional = false;
@@ -145,6 +184,7 @@ private:
     float spinY = 0.0f;
     float spinX = 0.0f;
     bool shrinking = false;
+    bool shrinkBitSeen = false; // latched on the bit's rising edge
     float shrinkTimer = 1.0f;
     ESilhouetteType silhouetteMode = CComponentVisualizationDef::DISABLE;
     CColor silhouetteColour{0.0f, 1.0f, 0.0f, 1.0f};

@@ -1,8 +1,11 @@
 // The visualization and its editor twin over real model wrappers of the
 // recording device: the definition's keys, the order its resources are
 // acquired in, which models a state submits, the rotation modes, scales,
-// oscillation, the teleport placement and the attachments.
+// oscillation, the teleport placement and the attachments; then the look the
+// state bits give them (blinking, shrink, appear, silhouettes, tints, the
+// hide fade) and the animation events.
 
+#include "anim/AnimEvent.h"
 #include "client/components/ComponentVisualization.h"
 #include "client/components/ComponentVisualizationEditor.h"
 #include "core/math/Random.h"
@@ -20,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -550,4 +554,216 @@ TEST_F(Visualization, TheEditorFollowsTheEntityAndSubmitsNothing)
         EXPECT_EQ(model->GetNode()->GetFrameStamp(), 0xFFFFFFFFu);
     }
     models->Release(def.model);
+}
+
+// The look the state gives the models.
+
+TEST_F(Visualization, ABlinkingEntityShowsTwoFramesAndHidesTwo)
+{
+    auto vis = Make(Def("*MODEL \"Models/Main.mdl\""));
+    vis->ApplySnapshot(State(CComponentVisualization::kFlagBlinking), State(0), false);
+    const bool expected[] = {true, true, false, false, true, true};
+    for (int frame = 0; frame < 6; ++frame) {
+        vis->Update(1.0f / 30.0f);
+        EXPECT_EQ(vis->IsVisibleThisFrame(), expected[frame]) << "frame " << frame;
+        EXPECT_EQ(Submitted(*vis, false).empty(), !expected[frame]) << "frame " << frame;
+    }
+    vis->ApplySnapshot(State(0), State(0), false);
+    vis->Update(1.0f / 30.0f);
+    EXPECT_TRUE(vis->IsVisibleThisFrame());
+}
+
+TEST_F(Visualization, TheShrinkReachesItsFloorHoldsASecondAndEndsWhileTheBitStaysSet)
+{
+    auto vis = Make(Def("*SCALE_X 2 " + AllModels()));
+    const SNetEntityState shrink = State(CComponentVisualization::kFlagShrink);
+    vis->ApplySnapshot(shrink, State(0), false);
+    const float dt = 0.05f;
+    struct SSample {
+        int frame; // after this many updates
+        float factor;
+    };
+    const SSample samples[] = {{1, 0.95f}, {10, 0.5f}, {19, 0.05f}, {30, 0.05f}, {39, 0.05f}, {40, 0.05f},
+                               {41, 1.0f}, {80, 1.0f}};
+    int frame = 0;
+    for (const SSample& sample : samples) {
+        for (; frame < sample.frame; ++frame) {
+            vis->ApplySnapshot(shrink, shrink, false);
+            vis->Update(dt);
+        }
+        const CVector3& scale = vis->GetModel(VDef::MODEL_MAIN)->GetPendingTransform().scale;
+        EXPECT_NEAR(scale.x, 2.0f * sample.factor, 1e-3f) << "after " << sample.frame << " frames";
+        EXPECT_NEAR(scale.y, sample.factor, 1e-3f) << "after " << sample.frame << " frames";
+        // The rogue-like model keeps its size.
+        EXPECT_NEAR(vis->GetModel(VDef::MODEL_ROGUE_LIKE)->GetPendingTransform().scale.y, 1.0f, 1e-5f);
+    }
+    EXPECT_FALSE(vis->IsShrinking());
+    // A new rising edge shrinks it again.
+    vis->ApplySnapshot(State(0), shrink, false);
+    vis->ApplySnapshot(shrink, State(0), false);
+    EXPECT_TRUE(vis->IsShrinking());
+}
+
+TEST_F(Visualization, AnAppearFadesTheModelsInOverOneSecondWithoutAnAppearingTime)
+{
+    auto vis = Make(Def(AllModels()));
+    const SNetEntityState appearing = State(CComponentVisualization::kFlagAppear);
+    vis->ApplySnapshot(appearing, State(0), false);
+    for (std::size_t slot = 0; slot < VDef::kModelCount; ++slot)
+        EXPECT_FLOAT_EQ(vis->GetModel(slot)->GetPendingDissolve(), 1.0f) << slot;
+    EXPECT_FLOAT_EQ(vis->GetDissolveSpeed(), 1.0f);
+    // Only the edge counts.
+    vis->Update(0.1f);
+    vis->ApplySnapshot(appearing, appearing, false);
+    for (const float expected : {0.75f, 0.5f, 0.25f, 0.0f, 0.0f}) {
+        vis->UpdateVisuals(0.25f, 1.0f);
+        EXPECT_NEAR(vis->GetMainDissolve(), expected, 1e-5f);
+        EXPECT_NEAR(vis->GetModel(VDef::MODEL_MAIN)->GetPendingDissolve(), expected, 1e-5f);
+        EXPECT_NEAR(vis->GetModel(VDef::MODEL_ROGUE_LIKE)->GetPendingDissolve(), expected, 1e-5f);
+        EXPECT_NEAR(vis->GetAdditionalDissolve(), expected, 1e-5f);
+    }
+}
+
+TEST_F(Visualization, SilhouetteModes)
+{
+    const CColor colour(0.2f, 0.4f, 0.6f, 1.0f);
+    const struct {
+        std::int32_t mode;
+        bool on;
+        std::uint8_t stencil;
+    } cases[] = {
+        {VDef::NORMAL, true, 124},
+        {VDef::USABLE, true, 124},
+        {VDef::SEE_THROUGH, true, 56},
+        {VDef::DISABLE, false, 0},
+    };
+    for (const auto& c : cases) {
+        auto vis = Make(Def(AllModels()));
+        vis->SetSilhouette(static_cast<VDef::ESilhouetteType>(c.mode), colour, 1.25f);
+        EXPECT_EQ(vis->GetSilhouetteMode(), c.mode);
+        for (std::size_t slot = 0; slot < VDef::kModelCount; ++slot) {
+            const Engine::CModelInstance* node = vis->GetModel(slot)->GetNode();
+            const bool expected = c.on && slot != VDef::MODEL_ROGUE_LIKE;
+            EXPECT_EQ(node->HasSilhouette(), expected) << c.mode << " slot " << slot;
+            if (!expected)
+                continue;
+            EXPECT_EQ(node->GetSilhouetteStencil(), c.stencil) << c.mode;
+            EXPECT_EQ(node->GetSilhouetteDepthCompare(), CComponentVisualization::kSilhouetteDepthCompare);
+            EXPECT_FLOAT_EQ(node->GetSilhouetteScale(), 1.25f);
+            EXPECT_FLOAT_EQ(node->GetSilhouetteColor().b, 0.6f);
+        }
+    }
+    // A mode beyond the four changes no model but is kept with its colour.
+    auto vis = Make(Def(AllModels()));
+    vis->SetSilhouette(VDef::NORMAL, colour, 1.0f);
+    vis->SetSilhouette(static_cast<VDef::ESilhouetteType>(4), {1, 1, 0, 1}, 3.0f);
+    EXPECT_EQ(vis->GetSilhouetteMode(), 4);
+    EXPECT_FLOAT_EQ(vis->GetSilhouetteColour().g, 1.0f);
+    const Engine::CModelInstance* main = vis->GetModel(VDef::MODEL_MAIN)->GetNode();
+    EXPECT_TRUE(main->HasSilhouette());
+    EXPECT_FLOAT_EQ(main->GetSilhouetteScale(), 1.0f);
+    EXPECT_FLOAT_EQ(main->GetSilhouetteColor().b, 0.6f);
+}
+
+TEST_F(Visualization, AWallSilhouetteIsSetAtInitAndTheUsableOneFollowsItsBit)
+{
+    auto vis = Make(Def("*WALL_SILOUETTE 1 *SILHOUETTE_TYPE \"USABLE\" *SILHOUETTE_SCALE 1.5 " + AllModels()));
+    const Engine::CModelInstance* main = vis->GetModel(VDef::MODEL_MAIN)->GetNode();
+    EXPECT_TRUE(main->HasSilhouette());
+    EXPECT_FLOAT_EQ(main->GetSilhouetteColor().g, 1.0f); // the default wall colour
+    vis->Update(0.1f);
+    EXPECT_FALSE(main->HasSilhouette()); // the usable bit is clear
+    vis->ApplySnapshot(State(CComponentVisualization::kFlagUsableSilhouette), State(0), false);
+    vis->Update(0.1f);
+    EXPECT_TRUE(main->HasSilhouette());
+    EXPECT_TRUE(vis->GetModel(VDef::MODEL_STATIC)->GetNode()->HasSilhouette());
+    EXPECT_FALSE(vis->GetModel(VDef::MODEL_ROGUE_LIKE)->GetNode()->HasSilhouette());
+}
+
+TEST_F(Visualization, TheHurtTintAndTheNeutralAddColour)
+{
+    auto vis = Make(Def("*COLOR_G 0.5 *COLOR_B 0.25 " + AllModels()));
+    vis->Update(0.1f);
+    const Engine::CEngineModelWrapper* main = vis->GetModel(VDef::MODEL_MAIN);
+    EXPECT_FLOAT_EQ(main->GetPendingInstanceColor().g, 0.5f);
+    EXPECT_FLOAT_EQ(main->GetPendingObjectColor().r, 0.0f);
+    EXPECT_FLOAT_EQ(main->GetPendingObjectColor().a, 1.0f);
+    vis->ApplySnapshot(State(CComponentVisualization::kFlagHurt), State(0), false);
+    vis->Update(0.1f);
+    EXPECT_FLOAT_EQ(main->GetPendingInstanceColor().r, 1.0f);
+    EXPECT_FLOAT_EQ(main->GetPendingInstanceColor().g, 0.0f);
+    EXPECT_FLOAT_EQ(main->GetPendingInstanceColor().b, 0.0f);
+    EXPECT_FLOAT_EQ(vis->GetModel(VDef::MODEL_ROGUE_LIKE)->GetPendingInstanceColor().g, 0.0f);
+    // A parent id that names nobody gives no tint.
+    auto child = Make(Def("*TAKE_RED_COLOR_FROM_PARENT 1 *MODEL \"Models/Main.mdl\""));
+    child->Update(0.1f);
+    EXPECT_FLOAT_EQ(child->GetModel(VDef::MODEL_MAIN)->GetPendingInstanceColor().g, 1.0f);
+}
+
+TEST_F(Visualization, TheHideFadeRunsBothWays)
+{
+    auto vis = Make(Def("*MODEL \"Models/Main.mdl\""));
+    vis->ApplySnapshot(State(0), State(0), false);
+    for (int i = 0; i < 3; ++i)
+        vis->Update(0.5f);
+    EXPECT_FLOAT_EQ(vis->GetHideFade(), 1.0f);
+    vis->ApplySnapshot(State(0, CComponentVisualization::kFlag2Hide), State(0), false);
+    vis->Update(0.25f);
+    EXPECT_FLOAT_EQ(vis->GetHideFade(), 0.75f);
+    for (int i = 0; i < 4; ++i)
+        vis->Update(0.5f);
+    EXPECT_FLOAT_EQ(vis->GetHideFade(), 0.0f);
+}
+
+TEST_F(Visualization, AnimationEventsShowAttachDissolveAndRevealModels)
+{
+    auto vis = Make(Def(AllModels()));
+    auto event = [](std::int32_t type, const char* text) {
+        Anim::SAnimEvent e;
+        e.channel = Anim::ANIM_CHANNEL_GRAPHICS;
+        e.type = type;
+        std::snprintf(e.params, sizeof(e.params), "%s", text);
+        return e;
+    };
+    vis->Update(0.1f);
+    EXPECT_FALSE(Submitted(*vis, false).contains(VDef::MODEL_ADDITIONAL));
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_SHOW_ADDITIONAL_MODEL, ""));
+    EXPECT_TRUE(Submitted(*vis, false).contains(VDef::MODEL_ADDITIONAL));
+    // In frenzy without its additional model shown, nothing but the frenzy model.
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_ATTACH_ADDITIONAL_MODEL, "head"));
+    EXPECT_EQ(vis->GetModel(VDef::MODEL_ADDITIONAL)->GetNode()->GetParent(), vis->GetModel(VDef::MODEL_MAIN)->GetNode());
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_DETTACH_ADDITIONAL_MODEL, "head"));
+    EXPECT_EQ(vis->GetModel(VDef::MODEL_ADDITIONAL)->GetNode()->GetParent(), nullptr);
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_HIDE_ADDITIONAL_MODEL, ""));
+    EXPECT_FALSE(Submitted(*vis, false).contains(VDef::MODEL_ADDITIONAL));
+
+    // DISSOLVE_MODEL "ADDITIONAL" takes the additional model away alone.
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_DISSOLVE_MODEL, "ADDITIONAL"));
+    EXPECT_FLOAT_EQ(vis->GetModel(VDef::MODEL_ADDITIONAL)->GetNode()->GetDissolveAmount(), 0.0f);
+    vis->UpdateVisuals(0.5f, 1.0f);
+    EXPECT_NEAR(vis->GetAdditionalDissolve(), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(vis->GetMainDissolve(), 0.0f);
+    // Any other text dissolves the main models over a second.
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_DISSOLVE_MODEL, "ALL"));
+    vis->UpdateVisuals(0.5f, 1.0f);
+    EXPECT_NEAR(vis->GetMainDissolve(), 0.5f, 1e-5f);
+    EXPECT_NEAR(vis->GetModel(VDef::MODEL_STATIC)->GetPendingDissolve(), 0.5f, 1e-5f);
+    // APPEAR_MODEL brings them back from fully dissolved.
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_APPEAR_MODEL, ""));
+    EXPECT_FLOAT_EQ(vis->GetModel(VDef::MODEL_MAIN)->GetNode()->GetDissolveAmount(), 1.0f);
+    vis->UpdateVisuals(0.25f, 1.0f);
+    EXPECT_NEAR(vis->GetMainDissolve(), 0.75f, 1e-5f);
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_APPEAR_MODEL, "ADDITIONAL"));
+    EXPECT_FLOAT_EQ(vis->GetAdditionalDissolve(), 1.0f);
+    // Other kinds belong to other components.
+    vis->OnAnimEvent(event(Anim::ANIM_EVENT_SHOW_ADDITIONAL_MODEL + 1000, "ADDITIONAL"));
+}
+
+TEST_F(Visualization, HoveringWhatIsNeitherAnEnemyNorABreakableShowsNothing)
+{
+    auto vis = Make(Def("*UNDER_CURSOR_SILHOUETTE 1 *MODEL \"Models/Main.mdl\""));
+    EXPECT_TRUE(vis->UsesUnderCursorSilhouette());
+    // An entity of no archetype is of the big dynamic group.
+    EXPECT_FALSE(vis->OnHovered());
+    EXPECT_FALSE(vis->GetModel(VDef::MODEL_MAIN)->GetNode()->HasSilhouette());
 }
