@@ -2,8 +2,9 @@
 // The client components' frame work over the built content: Update and
 // UpdateVisuals of 300 visualized entities (the player's figure, a third
 // spinning by speed as the shipped pickups do, a third aligned to their
-// velocity), beside a plain loop that computes the same placements and
-// blends into arrays. The ratio is printed after the runs.
+// velocity; the figures blink, take the hurt tint and dissolve over and
+// over), beside a plain loop that computes the same placements, colours and
+// dissolves into arrays. The ratio is printed after the runs.
 
 #include "bench/support/BenchRasterizer.h"
 #include "bench/support/RatioReporter.h"
@@ -15,10 +16,12 @@
 #include "game/components/ClientComponentDefs.h"
 #include "game/world/ClientEntity.h"
 #include "game/world/GameDefs.h"
+#include "game/world/SnapshotRecords.h"
 #include "tests/support/HeadlessWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -72,8 +75,16 @@ bool BuildScene(SScene& scene)
                                                                  false));
         scene.visualizations.push_back(
             std::make_unique<CComponentVisualization>(scene.entities.back().get(), scene.defs[i % 3].get()));
-        if (!scene.visualizations.back()->Init(0) || !scene.visualizations.back()->GetCurrentModel())
+        CComponentVisualization& vis = *scene.visualizations.back();
+        if (!vis.Init(0) || !vis.GetCurrentModel())
             return false;
+        if (i % 3 == 0) {
+            SNetEntityState state;
+            state.flags = SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible |
+                          CComponentVisualization::kFlagBlinking | CComponentVisualization::kFlagHurt;
+            vis.ApplySnapshot(state, state, false);
+            vis.StartDissolve();
+        }
     }
     return true;
 }
@@ -82,9 +93,12 @@ void BM_VisualizationFrame(benchmark::State& state)
 {
     SScene& scene = Scene();
     for (auto _ : state) {
-        for (const auto& vis : scene.visualizations) {
-            vis->Update(kStep);
-            vis->UpdateVisuals(kFrame, 0.5f);
+        for (std::size_t i = 0; i < scene.visualizations.size(); ++i) {
+            CComponentVisualization& vis = *scene.visualizations[i];
+            vis.Update(kStep);
+            vis.UpdateVisuals(kFrame, 0.5f);
+            if (i % 3 == 0 && vis.GetMainDissolve() >= 1.0f)
+                vis.StartDissolve();
         }
         benchmark::DoNotOptimize(scene.visualizations.front()->GetOrientation());
     }
@@ -101,7 +115,12 @@ void BM_PlainTransforms(benchmark::State& state)
     std::vector<CTransform> previous(kEntities), pending(kEntities), blended(kEntities);
     std::vector<float> spin(kEntities, 0.0f);
     std::vector<CQuaternion> last(kEntities, CQuaternion::IDENTITY);
+    std::vector<CColor> colours(kEntities);
+    std::vector<float> dissolve(kEntities, 0.0f);
+    std::vector<bool> visible(kEntities, true);
+    int counter = 0;
     for (auto _ : state) {
+        ++counter;
         for (int i = 0; i < kEntities; ++i) {
             const CClientEntity& entity = *scene.entities[i];
             const CComponentVisualizationDef& def = *scene.defs[i % 3];
@@ -123,8 +142,17 @@ void BM_PlainTransforms(benchmark::State& state)
             pending[i].rotation = q;
             pending[i].scale = def.scale;
             previous[i].Interpolate(blended[i], pending[i], 0.5f);
+            if (i % 3 == 0) {
+                visible[i] = (counter & 2) == 0;
+                colours[i] = def.colour.Modulate({1.0f, 0.0f, 0.0f, 1.0f});
+                dissolve[i] = dissolve[i] >= 1.0f ? 0.0f : std::min(dissolve[i] + kFrame, 1.0f);
+            } else {
+                colours[i] = def.colour;
+            }
         }
         benchmark::DoNotOptimize(blended.data());
+        benchmark::DoNotOptimize(colours.data());
+        benchmark::DoNotOptimize(dissolve.data());
     }
     state.SetItemsProcessed(state.iterations() * kEntities);
 }
