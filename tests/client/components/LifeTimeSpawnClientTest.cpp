@@ -3,6 +3,7 @@
 // archetypes and models in the test's pack, snapshot entities applied through
 // its entity manager and client-only entities the components spawn.
 
+#include "anim/AnimEvent.h"
 #include "client/components/ClientComponentRegistry.h"
 #include "client/components/ComponentLifeTimeClient.h"
 #include "client/components/ComponentSpawnOnDeathClient.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,9 +73,10 @@ const char* const kArchetypes[][2] = {
      "{ *COMPONENT \"VISUALIZATION\" *PARAMS { *MODEL \"Models/Main.mdl\" *BLINK_WITH_LIFE_TIME 1 "
      "*APPEAR_ARQ \"\" } } }\n"},
     {"Archetypes/T/Appearing.def",
-     "*NAME \"T_APPEARING\" *ENTITY_PROFILE \"DYNAMIC_SMALL\"\n"
+     "*NAME \"T_APPEARING\" *ENTITY_PROFILE \"DYNAMIC_SMALL\" *APPEARING_TIME 0.5\n"
      "*COMPONENTS { { *COMPONENT \"STATS\" }\n"
-     "{ *COMPONENT \"VISUALIZATION\" *PARAMS { *MODEL \"Models/Main.mdl\" *APPEAR_ARQ \"T_DEBRIS\" } } }\n"},
+     "{ *COMPONENT \"VISUALIZATION\" *PARAMS { *MODEL \"Models/Main.mdl\" *ADDITIONAL_MODEL \"Models/Hat.mdl\" "
+     "*APPEAR_ARQ \"T_DEBRIS\" } } }\n"},
 };
 
 class LifeTimeSpawnClient : public ModelInstanceTest::ModelInstanceFixture {
@@ -339,7 +342,7 @@ TEST_F(LifeTimeSpawnClient, BlinkingWithTheLifetimeSlowThenFastAndNoneWhilePause
     }
 }
 
-TEST_F(LifeTimeSpawnClient, TheAppearEdgeSpawnsTheAppearArchetypeOnceAtTheEntity)
+TEST_F(LifeTimeSpawnClient, TheAppearEdgeSpawnsTheAppearArchetypeOnceAndFadesInOverTheAppearingTime)
 {
     SNetEntityState state = State(Get("T_APPEARING"), {3, 0, 4});
     CClientEntity* entity = Apply(60, state);
@@ -352,4 +355,20 @@ TEST_F(LifeTimeSpawnClient, TheAppearEdgeSpawnsTheAppearArchetypeOnceAtTheEntity
     Apply(60, state);
     Manager().Update(1.0f / 30.0f);
     EXPECT_EQ(CountLocal("T_DEBRIS"), 1u);
+
+    // Half a second, twice as fast as a second; the additional model's own
+    // dissolve then keeps that speed.
+    auto* vis = Component<CComponentVisualization>(entity, COMPONENT_VISUALIZATION);
+    ASSERT_NE(vis, nullptr);
+    EXPECT_FLOAT_EQ(vis->GetDissolveSpeed(), 2.0f);
+    vis->UpdateVisuals(0.25f, 1.0f);
+    EXPECT_NEAR(vis->GetMainDissolve(), 0.5f, 1e-5f);
+    vis->UpdateVisuals(0.25f, 1.0f);
+    EXPECT_NEAR(vis->GetMainDissolve(), 0.0f, 1e-5f);
+    Anim::SAnimEvent dissolve;
+    dissolve.type = Anim::ANIM_EVENT_DISSOLVE_MODEL;
+    std::snprintf(dissolve.params, sizeof(dissolve.params), "ADDITIONAL");
+    vis->OnAnimEvent(dissolve);
+    vis->UpdateVisuals(0.25f, 1.0f);
+    EXPECT_NEAR(vis->GetAdditionalDissolve(), 0.5f, 1e-5f);
 }
