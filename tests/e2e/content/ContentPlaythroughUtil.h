@@ -9,6 +9,7 @@
 
 #include "core/BitStream.h"
 #include "core/math/MathUtils.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentSet.h"
 #include "game/components/combat/ComponentPhysic.h"
@@ -91,7 +92,7 @@ public:
         opened = TestSupport::OpenShippedContent(scratch);
         if (!opened)
             return ::testing::AssertionFailure() << "the shipped content did not open";
-        if (!World().Init(11, nullptr))
+        if (!World().Init(11, &CreateClientComponentDef))
             return ::testing::AssertionFailure() << "the world did not build";
         recorder.Join(0).SetRoundTripMs(roundTripMs);
         World().GetPlayerManager()->SetPlayerState(0, PLAYER_STATE_ACTIVE);
