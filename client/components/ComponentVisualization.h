@@ -150,7 +150,7 @@ private:
     CQuaternion ComputeOrientation(float dt, CQuaternion& freeRotation);
     void StepHideFade(float dt);
     void StepAppear();
-    void StepBlink(SFramePose& pose);
+    void StepBlink();
     void StepHurtTint(SFramePose& pose);
     void StepUsableSilhouette();
     CVector3 ComputeScale(float dt);
