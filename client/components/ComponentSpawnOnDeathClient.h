@@ -1,5 +1,6 @@
 #pragma once
-// SPAWN_ON_DEATH: what the client spawns when the entity dies; its definition has no client part, so no set makes it.
+// SPAWN_ON_DEATH: the destroy client's set, spawned when the entity dies as
+// well; its removal while still alive spawns it once more.
 
 #include "client/components/ComponentSpawnOnDestroyClient.h"
 
@@ -14,6 +15,5 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_SPAWN_ON_DEATH; }
 
-    void OnDeath() override { CComponentSpawnOnDestroyClient::OnDeath(); }
-    void OnDestroyed(bool withEffects) override { CComponentSpawnOnDestroyClient::OnDestroyed(withEffects); }
+    void OnDeath() override;
 };

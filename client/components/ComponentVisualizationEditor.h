@@ -1,24 +1,35 @@
 #pragma once
-// VISUALIZATION_EDITOR: the editor's model of an entity; its definition has no client part, so no set makes it.
+// VISUALIZATION_EDITOR: the editor's model of an entity, following its
+// smoothed position and yaw; its definition has no client part, so no set
+// makes it in play. As a tool would hold it, it stores the visible flag and
+// submits nothing.
 
 #include "game/components/ClientComponent.h"
 
 #include <cstdint>
 
+namespace Engine {
+class CEngineModelWrapper;
+}
+
 class CComponentVisualizationEditor : public IClientComponent {
 public:
     CComponentVisualizationEditor(CClientEntity* owner, const IComponentDef* def) : IClientComponent(owner, def) {}
+    ~CComponentVisualizationEditor() override { CComponentVisualizationEditor::Deinit(); }
 
     EComponentType GetType() const override { return COMPONENT_VISUALIZATION_EDITOR; }
 
-    void Update(float dt) override { IClientComponent::Update(dt); }
-    void UpdateVisuals(float dt, float alpha) override { IClientComponent::UpdateVisuals(dt, alpha); }
-    void Render(bool rogueLike) override { IClientComponent::Render(rogueLike); }
-    void ApplySnapshot(const SNetEntityState& state, const SNetEntityState& previous, bool teleported) override
-    {
-        IClientComponent::ApplySnapshot(state, previous, teleported);
-    }
+    bool Init(std::uint32_t initValue) override;
+    void Deinit() override;
+    void Update(float dt) override;
+    void UpdateVisuals(float dt, float alpha) override;
+    void Render(bool rogueLike) override;
+    void ApplySnapshot(const SNetEntityState& state, const SNetEntityState& previous, bool teleported) override;
 
-protected:
-    std::int32_t editorValue = 1;
+    Engine::CEngineModelWrapper* GetModel() const { return model; }
+    bool IsVisible() const { return visible; }
+
+private:
+    Engine::CEngineModelWrapper* model = nullptr; // owned
+    bool visible = true;
 };

@@ -1,8 +1,13 @@
 #include "game/components/ClientComponentDefs.h"
 
+#include "core/files/Resource.h"
+#include "core/math/MathUtils.h"
 #include "game/components/ClientComponentResources.h"
 #include "game/components/ComponentAudio.h"
 #include "game/components/ComponentType.h"
+#include "game/world/ArchetypeManager.h"
+
+#include <cstring>
 
 #include <new>
 
@@ -44,22 +49,143 @@ IComponentDef* CreateClientComponentDef(CArchetypeManager* manager, const Defini
     return def;
 }
 
-std::array<SClientResource, CComponentVisualizationDef::kModelCount> CComponentVisualizationDef::Resources()
+namespace {
+
+CColor ReadColour(const DefinitionBlock::CDefNodeRef& params, const std::string& prefix, const CColor& fallback)
 {
-    std::array<SClientResource, kModelCount> resources{};
+    return {params.GetFloat(prefix + "_R", fallback.r), params.GetFloat(prefix + "_G", fallback.g),
+            params.GetFloat(prefix + "_B", fallback.b), params.GetFloat(prefix + "_A", fallback.a)};
+}
+
+CVector3 ReadVector(const DefinitionBlock::CDefNodeRef& params, const std::string& prefix, float fallback)
+{
+    return {params.GetFloat(prefix + "_X", fallback), params.GetFloat(prefix + "_Y", fallback),
+            params.GetFloat(prefix + "_Z", fallback)};
+}
+
+IResourceManager* ModelManagerOf(CArchetypeManager* archetypes)
+{
+    IMetaManager* meta = archetypes ? archetypes->GetMetaManager() : nullptr;
+    return meta ? meta->GetModelManager() : nullptr;
+}
+
+// Nothing for an empty name or a model already held; false when the named
+// one cannot be had.
+bool AcquireModel(IResourceManager* models, const std::string& name, std::int32_t& handle)
+{
+    if (name.empty() || handle != -1)
+        return true;
+    handle = models ? models->Acquire(name.c_str()) : -1;
+    return handle != -1;
+}
+
+void ReleaseModel(IResourceManager* models, std::int32_t& handle)
+{
+    if (handle != -1 && models)
+        models->Release(handle);
+    handle = -1;
+}
+
+} // namespace
+
+CComponentVisualizationDef::ESilhouetteType CComponentVisualizationDef::SilhouetteTypeFromName(const char* name)
+{
+    static constexpr const char* kNames[] = {"DISABLE", "NORMAL", "SEE_THROUGH", "USABLE"};
+    if (!name)
+        return DISABLE;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        if (std::strcmp(name, kNames[i]) == 0)
+            return static_cast<ESilhouetteType>(i);
+    }
+    return DISABLE;
+}
+
+bool CComponentVisualizationDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
+{
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    colour = ReadColour(params, "COLOR", {1.0f, 1.0f, 1.0f, 1.0f});
+    scale = ReadVector(params, "SCALE", 1.0f);
+    rogueLikeScale = ReadVector(params, "ROGUE_LIKE_SCALE", 1.0f);
+    offset = ReadVector(params, "OFFSET", 0.0f);
+    static constexpr const char* kModelKeys[kModelCount] = {"MODEL",         "BREAK_MODEL",         "ADDITIONAL_MODEL",
+                                                            "TAVORAK_MODEL", "FREE_ROTATION_MODEL", "STATIC_MODEL",
+                                                            "ROGUE_LIKE_MODEL"};
     for (std::size_t i = 0; i < kModelCount; ++i)
-        resources[i] = {&modelNames[i], &models[i], &IMetaManager::GetModelManager};
-    return resources;
+        modelNames[i] = params.GetString(kModelKeys[i], i == MODEL_ROGUE_LIKE ? kDefaultRogueLikeModel : "");
+    appearArchetype = params.GetString("APPEAR_ARQ", kDefaultAppearArchetype);
+    rotationOffsetY = DegToRad(params.GetFloat("ROT_OFFSET_Y", 0.0f));
+    randomRotation = params.GetBool("RANDOM_ROTATION", false);
+    freeRotation = params.GetBool("FREE_ROTATION", randomRotation);
+    ignoreRotation = params.GetBool("IGNORE_ROTATION", false);
+    alignToVelocity = params.GetBool("ALIGN_TO_VEL", false);
+    forceStaticMask = params.GetBool("FORCE_STATIC_MASK", false);
+    rotateYSpeed = params.GetFloat("ROTATE_Y_SPEED", 0.0f);
+    rotateXSpeed = params.GetFloat("ROTATE_X_SPEED", 0.0f);
+    wallSilhouette = params.GetBool("WALL_SILOUETTE", false);
+    wallSilhouetteTeamMode = params.GetBool("WALL_SILOUETTE_TEAM_MODE", false);
+    underCursorSilhouette = params.GetBool("UNDER_CURSOR_SILHOUETTE", false);
+    silhouetteType = SilhouetteTypeFromName(params.GetString("SILHOUETTE_TYPE", "DISABLE"));
+    wallSilhouetteColour = ReadColour(params, "WALL_SILHOUETTE_COLOR", {0.0f, 1.0f, 0.0f, 1.0f});
+    silhouetteScale = params.GetFloat("SILHOUETTE_SCALE", 1.0f);
+    rayBone = params.GetString("BONE_RAY", "Default");
+    underCursorColour = ReadColour(params, "UNDER_CURSOR_COLOR", {1.0f, 0.0f, 1.0f, 1.0f});
+    oscillateY = params.GetBool("OSCILLATE_Y", false);
+    oscillateYFrequency = params.GetFloat("OSCILLATE_Y_FREQ", 0.0f);
+    oscillateYAmplitude = params.GetFloat("OSCILLATE_Y_AMP", 0.0f);
+    oscillateYOffset = params.GetFloat("OSCILLATE_Y_OFFSET", 1.0f);
+    blinkWithLifeTime = params.GetBool("BLINK_WITH_LIFE_TIME", false);
+    blinkTime = params.GetFloat("BLINK_TIME", 2.0f);
+    blinkAddColour = ReadColour(params, "BLINK_ADD_COLOR", {1.0f, 1.0f, 1.0f, 1.0f});
+    highlight = params.GetBool("HIGHLIGHT", false);
+    highlightColour = ReadColour(params, "HIGHLIGHT_COLOR", {1.0f, 0.0f, 1.0f, 1.0f});
+    takeRedColourFromParent = params.GetBool("TAKE_RED_COLOR_FROM_PARENT", false);
+    secret = params.GetBool("SECRET", false);
+    noShadows = params.GetBool("NO_SHADOWS", false);
+    SetLoaded(ok);
+    return ok;
 }
 
 bool CComponentVisualizationDef::AcquireResources()
 {
-    return AcquireClientResources(GetArchetypeManager(), Resources());
+    if (!IComponentDef::AcquireResources())
+        return false;
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    IResourceManager* modelManager = ModelManagerOf(archetypes);
+    for (std::size_t i = MODEL_MAIN; i < MODEL_ROGUE_LIKE; ++i) {
+        if (!AcquireModel(modelManager, modelNames[i], models[i]))
+            return false;
+    }
+    if (!appearArchetype.empty() && !appearArchetypeHeld) {
+        if (!archetypes || !archetypes->AcquireArchetypeByName(appearArchetype))
+            return false;
+        appearArchetypeHeld = true;
+    }
+    return AcquireModel(modelManager, modelNames[MODEL_ROGUE_LIKE], models[MODEL_ROGUE_LIKE]);
 }
 
 void CComponentVisualizationDef::ReleaseResources()
 {
-    ReleaseClientResources(GetArchetypeManager(), Resources());
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    IResourceManager* modelManager = ModelManagerOf(archetypes);
+    ReleaseModel(modelManager, models[MODEL_ROGUE_LIKE]);
+    if (appearArchetypeHeld) {
+        if (archetypes)
+            archetypes->ReleaseArchetypeByName(appearArchetype);
+        appearArchetypeHeld = false;
+    }
+    for (const std::size_t slot : {MODEL_STATIC, MODEL_FREE_ROTATION, MODEL_ADDITIONAL, MODEL_BREAK, MODEL_MAIN,
+                                   MODEL_FRENZY})
+        ReleaseModel(modelManager, models[slot]);
+    IComponentDef::ReleaseResources();
+}
+
+bool CComponentVisualizationEditorDef::Load(const DefinitionBlock::CDefNodeRef& params,
+                                            const std::string& archetypeName)
+{
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    modelName = params.GetString("MODEL", "");
+    SetLoaded(ok);
+    return ok;
 }
 
 std::array<SClientResource, 1> CComponentVisualizationEditorDef::Resources()

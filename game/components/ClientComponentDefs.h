@@ -32,13 +32,33 @@ public:
     enum ESilhouetteType : std::int32_t { DISABLE = 0, NORMAL = 1, SEE_THROUGH = 2, USABLE = 3 };
     static constexpr std::size_t kModelCount = 7;
 
+    // Slots of models and modelNames.
+    enum EModelSlot : std::size_t {
+        MODEL_MAIN,
+        MODEL_BREAK,
+        MODEL_ADDITIONAL,
+        MODEL_FRENZY,
+        MODEL_FREE_ROTATION,
+        MODEL_STATIC,
+        MODEL_ROGUE_LIKE
+    };
+    static constexpr const char* kDefaultRogueLikeModel = "Models/RogueLikeDefault.mdl";
+    static constexpr const char* kDefaultAppearArchetype = "APPEAR_FX";
+
     explicit CComponentVisualizationDef(CArchetypeManager* manager) : IComponentDef(manager) { models.fill(-1); }
 
     EComponentType GetType() const override { return COMPONENT_VISUALIZATION; }
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
+    // Every key at its default when absent; the result is the base one.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    // The six models, the appear archetype, then the rogue-like model; the
+    // first failure stops the rest.
     bool AcquireResources() override;
     void ReleaseResources() override;
+
+    // The index of the first of the four names that matches, DISABLE for any other.
+    static ESilhouetteType SilhouetteTypeFromName(const char* name);
 
     CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
     CVector3 scale{1.0f, 1.0f, 1.0f};
@@ -79,8 +99,7 @@ public:
     bool noShadows = false;
 
 private:
-    // The named resources with their handles and managers.
-    std::array<SClientResource, kModelCount> Resources();
+    bool appearArchetypeHeld = false;
 };
 
 // Reports neither part, so no set ever makes its component.
@@ -91,6 +110,7 @@ public:
     EComponentType GetType() const override { return COMPONENT_VISUALIZATION_EDITOR; }
     bool HasClientPart() const override { return false; }
     bool HasServerPart() const override { return false; }
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     bool AcquireResources() override;
     void ReleaseResources() override;
 

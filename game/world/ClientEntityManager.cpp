@@ -419,6 +419,17 @@ void CClientEntityManager::DestroyLocalEntity(CClientEntity* entity, bool kill)
     pendingDeletions.push_back(entity);
 }
 
+void CClientEntityManager::RemoveLocalEntity(CClientEntity* entity, bool withImpact)
+{
+    if (!entity || entity->IsPendingDeletion())
+        return;
+    if (std::find(localEntities.begin(), localEntities.end(), entity) == localEntities.end())
+        return;
+    entity->Kill(withImpact);
+    entity->SetPendingDeletion();
+    pendingDeletions.push_back(entity);
+}
+
 void CClientEntityManager::BeginArchetypeReload()
 {
     for (auto& [id, entity] : entities)

@@ -76,6 +76,10 @@ public:
     // Deleted at the end of the next update; a repeated call for an entity
     // already scheduled is ignored.
     void DestroyLocalEntity(CClientEntity* entity, bool kill);
+    // A client-only entity ends itself: while alive its components hear
+    // OnDeath (unless dead already) and OnDestroyed (withImpact) at once, and
+    // it is deleted at the end of the next update.
+    void RemoveLocalEntity(CClientEntity* entity, bool withImpact);
 
     void BeginArchetypeReload();
     // False when an entity could not be made again (it is deleted).

@@ -47,6 +47,8 @@ TEST_F(ClientArchetypes, EachArchetypeMakesItsClientComponents)
 {
     TestSupport::CFakeMetaManager meta;
     CArchetypeManager manager(&meta, nullptr, nullptr, &CreateClientComponentDef);
+    // What every visualization acquires for its appear effect.
+    ASSERT_NE(manager.LoadArchetypeFile("Archetypes/Client/AppearFx.def"), nullptr);
     const struct {
         const char* file;
         const char* name;
@@ -63,6 +65,7 @@ TEST_F(ClientArchetypes, EachArchetypeMakesItsClientComponents)
          "CLIENT_HERO",
          {COMPONENT_PHYSIC, COMPONENT_VISUALIZATION, COMPONENT_PLAYER_GUI, COMPONENT_AUDIO, COMPONENT_LOA},
          {COMPONENT_PHYSIC, COMPONENT_VISUALIZATION, COMPONENT_AUDIO}},
+        {"Archetypes/Client/Easel.def", "CLIENT_EASEL", {COMPONENT_PHYSIC}, {COMPONENT_PHYSIC}},
     };
     for (const auto& c : cases) {
         CArchetype* archetype = manager.LoadArchetypeFile(c.file);
@@ -71,6 +74,8 @@ TEST_F(ClientArchetypes, EachArchetypeMakesItsClientComponents)
         CComponentDefSet* defs = archetype->GetComponentDefSet();
         ASSERT_NE(defs, nullptr);
         EXPECT_TRUE(defs->AcquireResources()) << c.file;
+        if (std::string(c.name) == "CLIENT_EASEL")
+            EXPECT_EQ(meta.models.Count("Models/Easel.mdl"), 1);
         for (const bool local : {true, false}) {
             CClientComponentSet set(nullptr, defs);
             ASSERT_TRUE(set.InitComponents(100, local)) << c.file;
@@ -95,6 +100,7 @@ TEST_F(ClientArchetypes, TheServersManagerLoadsTheClientOnlyBlocksToo)
     CServerMetaManager meta;
     ASSERT_TRUE(meta.Init());
     CArchetypeManager server(&meta, nullptr, nullptr, &CreateClientComponentDef);
+    ASSERT_NE(server.LoadArchetypeFile("Archetypes/Client/AppearFx.def"), nullptr);
     for (const char* file : {"Archetypes/Client/Glow.def", "Archetypes/Client/Crate.def",
                              "Archetypes/Client/Gate.def", "Archetypes/Client/Hero.def"}) {
         CArchetype* archetype = server.LoadArchetypeFile(file);

@@ -10,6 +10,7 @@
 #include "game/components/ClientComponentDefs.h"
 #include "core/BitStream.h"
 #include "core/math/MathUtils.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/ComponentSet.h"
 #include "game/components/combat/ComponentPhysic.h"

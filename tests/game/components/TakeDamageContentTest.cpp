@@ -7,6 +7,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/resources/TextureManager.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentDef.h"
 #include "game/components/ComponentDefFactory.h"
 #include "game/components/combat/ComponentTakeDamage.h"
