@@ -4,6 +4,7 @@
 #include "game/session/Snapshot.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::vector<std::string>& ClientWorldStandinLog()
 {
@@ -44,6 +45,14 @@ void CGameCamera::ResetTarget()
 {
     targetId = 0xFFFF;
     Log("Camera.ResetTarget");
+}
+
+void CGameCamera::StartShake(float duration, float amplitude)
+{
+    char line[64];
+    std::snprintf(line, sizeof(line), "Camera.StartShake %.2f %.2f", static_cast<double>(duration),
+                  static_cast<double>(amplitude));
+    Log(line);
 }
 
 void CGameCamera::RequestSnap()

@@ -49,6 +49,7 @@ public:
     virtual void ResetTarget();
     virtual void RequestSnap();
     virtual void OnEntityEvent(std::int32_t commandId);
+    virtual void StartShake(float duration, float amplitude);
 
     CVector3 GetListenerOffset() const { return listenerOffset; }
     void SetListenerOffset(const CVector3& offset) { listenerOffset = offset; }
