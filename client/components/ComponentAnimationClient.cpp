@@ -130,9 +130,7 @@ void CComponentAnimationClient::Update(float dt)
         return;
     const float yaw = owner->GetSmoothedYaw();
     // Wrapped first: a turn across the seam is a small turn, not a spike.
-    const float turned = std::remainder(yaw - previousYaw, TWO_PI);
-    if (std::isfinite(turned))
-        yawSpeed = turned / dt;
+    yawSpeed = AngleDifference(previousYaw, yaw) / dt;
     previousYaw = yaw;
 }
 

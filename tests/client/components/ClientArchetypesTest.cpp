@@ -8,6 +8,7 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ServerMetaManager.h"
 #include "platform/MessageBox.h"
+#include "tests/game/components/ClientComponentTestUtil.h"
 #include "tests/support/FakeMetaManager.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ TEST_F(ClientArchetypes, EachArchetypeMakesItsClientComponents)
 {
     TestSupport::CFakeMetaManager meta;
     CArchetypeManager manager(&meta, nullptr, nullptr, &CreateClientComponentDef);
+    // The sets have no entity, so no physics world for a body.
+    ClientComponentTest::CScopedClientClass physic(COMPONENT_PHYSIC, &ClientComponentTest::MakeRecordingClient);
     const struct {
         const char* file;
         const char* name;
