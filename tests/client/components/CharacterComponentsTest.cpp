@@ -337,6 +337,13 @@ TEST_F(ClientCharacters, AnAudioBlockWithoutABankMakesASilentComponent)
     EXPECT_TRUE(Heard().empty());
 }
 
+TEST_F(ClientCharacters, ABankTheManagerCannotGiveFailsTheArchetypesResources)
+{
+    meta.soundBanks.missing.insert("SoundBanks/Walker.def");
+    EXPECT_EQ(Apply(10, State("CC_WALKER")), nullptr);
+    EXPECT_NE(Apply(11, State("CC_GRUNT")), nullptr);
+}
+
 TEST_F(ClientCharacters, CreationAndDeathSoundsPlayByDefaultAndAnEmptyKeySilencesThem)
 {
     CClientEntity* walker = Apply(10, State("CC_WALKER"));
