@@ -153,20 +153,3 @@ void CComponentUpdateMinimapDef::ReleaseResources()
 {
     ReleaseClientResources(GetArchetypeManager(), Resources());
 }
-
-std::array<SClientResource, 1> CComponentAudioDef::Resources()
-{
-    return {{
-        {&soundBankName, &soundBank, &IMetaManager::GetSoundBankManager},
-    }};
-}
-
-bool CComponentAudioDef::AcquireResources()
-{
-    return AcquireClientResources(GetArchetypeManager(), Resources());
-}
-
-void CComponentAudioDef::ReleaseResources()
-{
-    ReleaseClientResources(GetArchetypeManager(), Resources());
-}

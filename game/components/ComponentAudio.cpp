@@ -1,6 +1,7 @@
 #include "game/components/ComponentAudio.h"
 
 #include "game/components/ComponentKeys.h"
+#include "game/world/ArchetypeManager.h"
 
 #include <span>
 
@@ -29,4 +30,28 @@ bool CComponentAudioDef::Load(const DefinitionBlock::CDefNodeRef& params, const 
     ReadKeys(*this, params, AudioKeys());
     SetLoaded(ok);
     return ok;
+}
+
+std::array<SClientResource, 1> CComponentAudioDef::Resources()
+{
+    return {{
+        {&soundBankName, &soundBank, &IMetaManager::GetSoundBankManager},
+    }};
+}
+
+bool CComponentAudioDef::AcquireResources()
+{
+    // A side that runs no sound system (a client started without audio)
+    // holds no bank and plays nothing; a bank that a manager cannot give
+    // still fails.
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    IMetaManager* meta = archetypes ? archetypes->GetMetaManager() : nullptr;
+    if (meta && !meta->GetSoundBankManager())
+        return true;
+    return AcquireClientResources(archetypes, Resources());
+}
+
+void CComponentAudioDef::ReleaseResources()
+{
+    ReleaseClientResources(GetArchetypeManager(), Resources());
 }

@@ -10,7 +10,10 @@
 #include "client/components/ComponentPhysicClient.h"
 #include "core/files/FileSystem.h"
 #include "core/math/MathUtils.h"
+#include "game/components/ClientComponentDefs.h"
+#include "game/components/ComponentAudio.h"
 #include "game/components/SnapshotLayout.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/session/PlayerInput.h"
 #include "game/session/VectorPacking.h"
 #include "game/world/Archetype.h"
@@ -342,6 +345,34 @@ TEST_F(ClientCharacters, ABankTheManagerCannotGiveFailsTheArchetypesResources)
     meta.soundBanks.missing.insert("SoundBanks/Walker.def");
     EXPECT_EQ(Apply(10, State("CC_WALKER")), nullptr);
     EXPECT_NE(Apply(11, State("CC_GRUNT")), nullptr);
+}
+
+// A client started without a sound system has no bank manager: its entities
+// are made silent, not refused.
+class CSilentMetaManager final : public IMetaManager {
+public:
+    IResourceManager* GetModelManager() override { return &any; }
+    IResourceManager* GetDecalManager() override { return &any; }
+    IResourceManager* GetAnimGraphManager() override { return &any; }
+    IResourceManager* GetParticleSystemManager() override { return &any; }
+    IResourceManager* GetRayManager() override { return &any; }
+    IResourceManager* GetTextureManager() override { return &any; }
+    IResourceManager* GetGUIManager() override { return &any; }
+    IResourceManager* GetSoundBankManager() override { return nullptr; }
+    IResourceManager* GetDebrisManager() override { return &any; }
+
+    TestSupport::CRecordingResourceManager any;
+};
+
+TEST(ClientAudioDef, WithoutASoundSystemABankIsNotHeldAndNothingFails)
+{
+    CSilentMetaManager silent;
+    CArchetypeManager manager(&silent, nullptr, nullptr, &CreateClientComponentDef);
+    CComponentAudioDef def(&manager);
+    def.soundBankName = "SoundBanks/Player.def";
+    EXPECT_TRUE(def.AcquireCounted());
+    EXPECT_EQ(def.soundBank, -1);
+    def.ReleaseCounted();
 }
 
 TEST_F(ClientCharacters, CreationAndDeathSoundsPlayByDefaultAndAnEmptyKeySilencesThem)
