@@ -302,23 +302,6 @@ void CComponentUpdateMinimapDef::ReleaseResources()
     ReleaseClientResources(GetArchetypeManager(), Resources());
 }
 
-std::array<SClientResource, 1> CComponentAudioDef::Resources()
-{
-    return {{
-        {&soundBankName, &soundBank, &IMetaManager::GetSoundBankManager},
-    }};
-}
-
-bool CComponentAudioDef::AcquireResources()
-{
-    return AcquireClientResources(GetArchetypeManager(), Resources());
-}
-
-void CComponentAudioDef::ReleaseResources()
-{
-    ReleaseClientResources(GetArchetypeManager(), Resources());
-}
-
 const char* const CComponentPlayerGUIDef::kResourceNames[kResourceCount] = {
     "GUI/HUDPlayerStats.gui",
     "GUI/HUDPlayerStatsRogueLike.gui",

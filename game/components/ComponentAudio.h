@@ -1,8 +1,8 @@
 #pragma once
 // AUDIO: the sounds an entity plays; a client-side definition that the
 // server's archetypes carry too (both definition factories make it). Its
-// keys are read by the presentation; its sound bank is acquired through the
-// archetype manager's meta manager (ClientComponentDefs.cpp).
+// sound bank is acquired through the archetype manager's meta manager
+// (ClientComponentDefs.cpp).
 
 #include "game/components/ClientComponentResources.h"
 #include "game/components/ComponentDef.h"
@@ -15,6 +15,9 @@ class CComponentAudioDef : public IComponentDef {
 public:
     explicit CComponentAudioDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    // SOUND_BANK, EMITTER_SOUND, ON_CREATION_SOUND, ON_DEAD_SOUND and
+    // EMITTER_LOOP; an empty sound key silences that sound.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_AUDIO; }
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
@@ -23,10 +26,10 @@ public:
 
     std::int32_t soundBank = -1;
     std::string emitterSound;
-    std::string creationSound;
-    std::string deathSound;
+    std::string creationSound = "ON_CREATION";
+    std::string deathSound = "ON_DEAD";
     std::string soundBankName;
-    bool emitterLoop = false; // the load sets it
+    bool emitterLoop = false;
 
 private:
     std::array<SClientResource, 1> Resources();

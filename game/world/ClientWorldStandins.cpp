@@ -4,6 +4,7 @@
 #include "game/session/Snapshot.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::vector<std::string>& ClientWorldStandinLog()
 {

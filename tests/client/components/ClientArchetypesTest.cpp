@@ -8,6 +8,7 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ServerMetaManager.h"
 #include "platform/MessageBox.h"
+#include "tests/game/components/ClientComponentTestUtil.h"
 #include "tests/support/FakeMetaManager.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@ TEST_F(ClientArchetypes, EachArchetypeMakesItsClientComponents)
     CArchetypeManager manager(&meta, nullptr, nullptr, &CreateClientComponentDef);
     // What every visualization acquires for its appear effect.
     ASSERT_NE(manager.LoadArchetypeFile("Archetypes/Client/AppearFx.def"), nullptr);
+    // The sets have no entity, so no physics world for a body.
+    ClientComponentTest::CScopedClientClass physic(COMPONENT_PHYSIC, &ClientComponentTest::MakeRecordingClient);
     const struct {
         const char* file;
         const char* name;
