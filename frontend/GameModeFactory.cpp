@@ -4,6 +4,7 @@
 #include "frontend/modes/IntroGameMode.h"
 #include "frontend/modes/MainGameMode.h"
 #include "frontend/modes/MenuGameMode.h"
+#include "frontend/modes/TestGameMode.h"
 #include "frontend/screens/InGameMenu.h"
 #include "frontend/screens/MainMenuState.h"
 #include "frontend/screens/OptionsMenu.h"
@@ -18,7 +19,7 @@ std::unique_ptr<IGameMode> CreateFrontEndGameMode(std::int32_t id, CClient& clie
     case MODE_MAIN:
         return std::make_unique<CMainGameMode>(&client);
     case MODE_TEST:
-        return std::make_unique<CStandinFrontEndMode>(&client, id);
+        return std::make_unique<CTestGameMode>(&client);
     default:
         return nullptr;
     }
