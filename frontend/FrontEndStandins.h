@@ -1,8 +1,7 @@
 #pragma once
-// Stand-ins for the front end's modes and states whose own work has not
-// landed: one mode class for the test scene, and one state class for every
-// state id without its screen; a state draws nothing. Each is replaced here
-// when its own screen arrives.
+// Stand-ins for the front end's states whose own work has not landed: one
+// state class for every state id without its screen; a state draws nothing.
+// Each is replaced here when its own screen arrives.
 
 #include "net/GameMode.h"
 
@@ -15,18 +14,6 @@ public:
 
     void Render() override {}
     std::int32_t GetStateId() const override { return id; }
-
-private:
-    std::int32_t id;
-};
-
-// The test scene: a mode that owns no state.
-class CStandinFrontEndMode final : public IGameMode {
-public:
-    CStandinFrontEndMode(CClient* client, std::int32_t id) : IGameMode(client), id(id) {}
-    ~CStandinFrontEndMode() override { Shutdown(); }
-
-    std::int32_t GetModeId() const override { return id; }
 
 private:
     std::int32_t id;

@@ -4,6 +4,7 @@
 #include "frontend/modes/IntroGameMode.h"
 #include "frontend/modes/MainGameMode.h"
 #include "frontend/modes/MenuGameMode.h"
+#include "frontend/modes/TestGameMode.h"
 #include "frontend/screens/CustomizePlayerState.h"
 #include "frontend/screens/InGameMenu.h"
 #include "frontend/screens/LibraryState.h"
@@ -21,7 +22,7 @@ std::unique_ptr<IGameMode> CreateFrontEndGameMode(std::int32_t id, CClient& clie
     case MODE_MAIN:
         return std::make_unique<CMainGameMode>(&client);
     case MODE_TEST:
-        return std::make_unique<CStandinFrontEndMode>(&client, id);
+        return std::make_unique<CTestGameMode>(&client);
     default:
         return nullptr;
     }

@@ -1,9 +1,16 @@
 #include "frontend/modes/MenuGameMode.h"
 
+#include "anim/AnimGraphInstance.h"
+#include "anim/AnimGraphManager.h"
 #include "audio/MusicPlayer.h"
 #include "core/StringUtils.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/resources/EffectDefs.h"
 #include "engine/resources/FontManager.h"
+#include "engine/resources/Model.h"
+#include "engine/scene/models/EngineModelWrapper.h"
+#include "game/rules/GameInfo.h"
+#include "game/world/ClientWorld.h"
 #include "net/Client.h"
 #include "net/StartRequests.h"
 
@@ -21,6 +28,10 @@ Engine::CFontManager* FontManager()
 }
 
 } // namespace
+
+CMenuGameMode::CMenuGameMode(CClient* client) : IGameMode(client) {}
+
+CMenuGameMode::~CMenuGameMode() { CMenuGameMode::Shutdown(); }
 
 void CMenuGameMode::SetHalloweenTest(FHalloweenTest test)
 {
@@ -40,6 +51,25 @@ bool CMenuGameMode::IsIpServerMode()
 std::int32_t CMenuGameMode::SelectedMask() const
 {
     return GetClient() ? GetClient()->GetServices().GetProfile().selectedMask : -1;
+}
+
+const CGameInfo* CMenuGameMode::GetGameInfo() const
+{
+    CClientWorld* world = GetClient() ? GetClient()->GetClientWorld() : nullptr;
+    return world ? world->GetArchetypeManager().GetGameInfo() : nullptr;
+}
+
+std::int32_t CMenuGameMode::GetMaskCount() const
+{
+    const CGameInfo* info = GetGameInfo();
+    return info ? static_cast<std::int32_t>(info->GetMaskTable().size()) : 0;
+}
+
+std::string CMenuGameMode::GetMaskModel(std::int32_t mask) const
+{
+    const CGameInfo* info = GetGameInfo();
+    const SMaskInfo* def = info ? info->GetMaskDef(mask) : nullptr;
+    return def ? def->model : std::string();
 }
 
 std::int32_t CMenuGameMode::AcquireFont()
@@ -81,8 +111,51 @@ bool CMenuGameMode::Load()
     }
     if (loaded)
         loaded = CreateState(STATE_OPTIONS);
-    AttachHead(SelectedMask());
+    // Without its character the menus still work.
+    CreateCharacter();
+    if (character)
+        AttachHead(SelectedMask());
     return loaded;
+}
+
+void CMenuGameMode::CreateCharacter()
+{
+    Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
+    Engine::CModelManager* models = rasterizer ? rasterizer->GetModelManager() : nullptr;
+    if (!models)
+        return;
+    character.reset(models->CreateModelWrapperByName(kCharacter, 0));
+    if (!character)
+        return;
+    CTransform dummy;
+    if (scene && scene->GetDummyTransform(kCharacterDummy, dummy)) {
+        character->SetTransformImmediate(dummy);
+        character->SetScaleImmediate(CVector3(kCharacterScale, kCharacterScale, kCharacterScale));
+        character->SetPositionImmediate(dummy.position - CVector3(0.0f, kCharacterLowering, 0.0f));
+    }
+    Anim::CAnimGraphManager* graphs = rasterizer->GetAnimGraphManager();
+    graph = graphs ? graphs->CreateGraphHandle(kCharacterGraph, this) : nullptr;
+    if (graph) {
+        graph->SetModel(character.get());
+        graph->SetLayerState(0, kCharacterState);
+        graph->AddEventListener(this, Anim::ANIM_CHANNEL_GRAPHICS);
+    }
+}
+
+void CMenuGameMode::OnAnimEvent(const Anim::SAnimEvent& event)
+{
+    if (event.type != Anim::ANIM_EVENT_PARTICLE_INSTANCE || !character)
+        return;
+    Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
+    Engine::CParticleSystemManager* particles = rasterizer ? rasterizer->GetParticleSystemManager() : nullptr;
+    if (!particles)
+        return;
+    const std::int32_t bone = character->FindBone(event.params2);
+    const CTransform at = bone >= 0 ? character->GetBoneTransform(bone)
+                                       : character->GetNode()->GetWorldTransform();
+    if (particles->SpawnParticleSystemByName(event.params, 0, at.position, CVector3(1.0f, 1.0f, 1.0f), at.rotation,
+                                             CColor(1.0f, 1.0f, 1.0f, 1.0f), -1.0f))
+        ++effects;
 }
 
 bool CMenuGameMode::Init()
@@ -101,11 +174,35 @@ bool CMenuGameMode::Init()
     return ready;
 }
 
+void CMenuGameMode::DeleteHead()
+{
+    // A child left on the bone would still be drawn with the character.
+    if (head && character && headAttached)
+        character->DetachChild(head.get());
+    head.reset();
+    headAttached = false;
+}
+
 void CMenuGameMode::AttachHead(std::int32_t mask)
 {
     if (mask == headMask || mask < 0 || mask >= GetMaskCount())
         return;
+    DeleteHead();
+    const std::string model = GetMaskModel(mask);
+    Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
+    Engine::CModelManager* models = rasterizer ? rasterizer->GetModelManager() : nullptr;
+    if (models && !model.empty())
+        head.reset(models->CreateModelWrapperByName(model.c_str(), 0));
     headMask = mask;
+    if (head && character) {
+        character->AttachToBone(kHeadBone, head.get());
+        headAttached = character->FindBone(kHeadBone) >= 0;
+        // The masks are made at their size in the world; the bone carries
+        // the character's own scale. Set after the attachment, which puts
+        // the child's placement back to none.
+        if (headAttached)
+            head->SetScaleImmediate(CVector3(1.0f, 1.0f, 1.0f) / kCharacterScale);
+    }
 }
 
 bool CMenuGameMode::HandlePendingJoin()
@@ -137,6 +234,10 @@ void CMenuGameMode::Update(float dt)
     UpdateStates(dt);
     if (scene && sceneLoaded)
         scene->Update(dt);
+    if (character)
+        character->Flush();
+    if (head)
+        head->Flush();
     const std::int32_t selected = SelectedMask();
     if (selected != headMask)
         AttachHead(selected);
@@ -165,6 +266,13 @@ void CMenuGameMode::Interpolate(float dt, float alpha)
     IGameMode::Interpolate(dt, alpha);
     if (scene && sceneLoaded)
         scene->Interpolate(dt, alpha);
+    // The graph poses the character after its wrapper placed it.
+    if (character)
+        character->Interpolate(dt, alpha);
+    if (head)
+        head->Interpolate(dt, alpha);
+    if (graph)
+        graph->Update(dt, 0.0f);
 }
 
 void CMenuGameMode::Render()
@@ -172,6 +280,11 @@ void CMenuGameMode::Render()
     IGameMode::Render();
     if (scene && sceneLoaded)
         scene->SubmitAll();
+    // A head on the bone goes with the character's children.
+    if (character)
+        character->Submit();
+    if (head && !headAttached)
+        head->Submit();
 }
 
 void CMenuGameMode::OnText(const char16_t* line)
@@ -182,6 +295,15 @@ void CMenuGameMode::OnText(const char16_t* line)
 
 void CMenuGameMode::Shutdown()
 {
+    // The graph poses the character: it goes first.
+    if (graph) {
+        graph->RemoveEventListener(this);
+        graph->Destroy();
+        graph = nullptr;
+    }
+    DeleteHead();
+    character.reset();
+    effects = 0;
     if (CMusicPlayer* music = GetClient() ? GetClient()->GetMusicPlayer() : nullptr) {
         music->Stop(0);
         music->StopExtra();

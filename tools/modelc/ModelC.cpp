@@ -7,6 +7,7 @@
 //
 // Description lines (blank lines and '#' comments skipped):
 //   node NAME PARENT X Y Z [EX EY EZ]  a node, or bone (PARENT -1 for a root), placed at X Y Z
+//                                   ("NAME" in double quotes when it holds spaces)
 //                                   from its parent and turned by EX EY EZ degrees about X, Y
 //                                   and Z (composed as the engine's CQuaternion::SetEuler (Y, X, Z))
 //   material NAME [TEXTURE]         a material, with the texture of its slot of usage 1
@@ -42,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -471,7 +473,8 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
             ok = ParseFace(words);
         } else if (keyword == "node") {
             SNode node;
-            ok = (words >> node.name >> node.parent && ReadFloats(words, values, 3)) ||
+            // A name with spaces is written in double quotes.
+            ok = (words >> std::quoted(node.name) >> node.parent && ReadFloats(words, values, 3)) ||
                  Fail("node NAME PARENT X Y Z [EX EY EZ]");
             float angles[3] = {0.0f, 0.0f, 0.0f};
             std::string rest;

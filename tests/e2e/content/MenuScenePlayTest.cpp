@@ -12,6 +12,7 @@
 #include "app/MainApp.h"
 #include "core/math/Random.h"
 #include "engine/scene/Scene.h"
+#include "frontend/modes/MenuGameMode.h"
 #include "net/Client.h"
 #include "tests/support/Png.h"
 
@@ -49,8 +50,10 @@ TEST_F(MenuScenePlay, CameraMovesAndTheWaveMatchTheGoldens)
     ASSERT_TRUE(game.RunFrame(kFrameSeconds));
     CScene* scene = GetMainApp().GetMenuScene();
     ASSERT_NE(scene, nullptr) << "the menu scene loads from the packs";
-    ASSERT_FALSE(scene->GetModels().empty());
-    Anim::CAnimGraphHandle* character = scene->GetModels().back().graph;
+    auto* menu = dynamic_cast<CMenuGameMode*>(GetMainApp().GetClient()->GetGameMode());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetHead(), nullptr) << "the character wears the profile's mask";
+    Anim::CAnimGraphHandle* character = menu->GetCharacterGraph();
     ASSERT_NE(character, nullptr);
     const CVector3 start = scene->GetStartPose().transform.position;
     const auto focus = scene->GetNamedCameras().find("FOCUS_CAMERA");

@@ -1,16 +1,14 @@
 // The menu scene as the build packs it ("Scenes/Menu2.txt" with its models,
-// clips and the character's graph), over the recording device: every object
-// it places, and the character's graph played through the scene.
+// and the Halloween one), over the recording device: every object it places,
+// and the dummy where the menu mode stands its character, which no scene
+// places itself.
 
-#include "anim/AnimEvent.h"
-#include "anim/AnimGraphInstance.h"
 #include "anim/Animation.h"
 #include "core/files/FileSystem.h"
 #include "engine/pipeline/lights/Light.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/models/EngineModelWrapper.h"
 #include "engine/scene/nodes/EngineLightWrapper.h"
-#include "tests/anim/AnimModelTestUtil.h"
 #include "tests/engine/scene/SceneTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +21,7 @@ using namespace Engine;
 namespace {
 
 constexpr const char* kMenuScene = "Scenes/Menu2.txt";
+constexpr const char* kHalloweenScene = "Scenes/Menu2Halloween.txt";
 constexpr float kFrame = 1.0f / 30.0f;
 
 class BuiltMenuScene : public SceneTest::CRecordingRasterizerTest {
@@ -47,8 +46,6 @@ protected:
             scene.SubmitAll();
         }
     }
-    const SSceneModel& Character() const { return scene.GetModels().back(); }
-
     CScene scene;
 };
 
@@ -85,15 +82,9 @@ TEST_F(BuiltMenuScene, LoadsEveryObjectItPlaces)
         EXPECT_EQ(lights[i].wrapper->GetNode()->GetCastShadows(), expected[i].shadows);
     }
 
-    // Ten floor tiles, two pillars, a crate, a barrel, two torches and the
-    // character: every model file is in the packs. Only the character plays a graph.
-    const std::vector<SSceneModel>& models = scene.GetModels();
-    ASSERT_EQ(models.size(), 17u);
-    for (std::size_t i = 0; i + 1 < models.size(); ++i)
-        EXPECT_EQ(models[i].graph, nullptr) << i;
-    ASSERT_NE(Character().graph, nullptr) << "the character's graph and clips are packed";
-    EXPECT_TRUE(Character().graph->IsValid());
-    EXPECT_EQ(Character().wrapper->GetNode()->GetAnimLayerCount(), 2u);
+    // Ten floor tiles, two pillars, a crate, a barrel and two torches: every
+    // model file is in the packs.
+    EXPECT_EQ(scene.GetModels().size(), 16u);
 
     EXPECT_EQ(scene.GetParticles().size(), 1u);
     EXPECT_EQ(scene.GetNamedCameras().size(), 2u);
@@ -110,63 +101,30 @@ TEST_F(BuiltMenuScene, LoadsEveryObjectItPlaces)
 TEST_F(BuiltMenuScene, EveryFileItNamesIsPacked)
 {
     // A mistyped template or sky box falls back without a word, and a
-    // missing clip leaves the character in its bind pose: all are packed.
+    // missing clip leaves the menu's character in its bind pose: all are packed.
     for (const char* path : {"EnvironmentTemplates/Menu.def", "Textures/Engine/SkyNight.tex",
                              "ParticleSystems/DriftingSmoke.ps", "ParticleSystems/PuffBurst.ps",
-                             "AnimGraphs/MenuCharacter.ang", "Anims/Character/Idle.anim", "Anims/Character/Walk.anim",
+                             "Models/BrujoZumb.mdl", "AnimGraphs/BrujoZumb.ang", "Anims/BrujoZumb/Normal.anim",
                              "Anims/Character/Wave.anim"})
         EXPECT_TRUE(GetFileSystem()->HasPackedFile(path)) << path;
 }
 
-TEST_F(BuiltMenuScene, TheCharacterWavesOnceAndGoesBackToIdle)
+TEST_F(BuiltMenuScene, BothScenesLeaveTheCharacterToTheMenuAndMarkWhereItStands)
 {
-    ASSERT_TRUE(scene.LoadSceneFile(kMenuScene));
-    ASSERT_NE(Character().graph, nullptr);
-    Anim::CAnimGraphHandle& graph = *Character().graph;
-    CEngineModelWrapper& figure = *Character().wrapper;
-    const std::int32_t hand = figure.FindBone("r_hand");
-    const std::int32_t head = figure.FindBone("head");
-    ASSERT_GE(hand, 0);
-    ASSERT_GE(head, 0);
-    AnimTest::CEventLog log;
-    graph.AddEventListener(&log, Anim::ANIM_CHANNEL_LOGIC | Anim::ANIM_CHANNEL_GRAPHICS);
-    RunFrames(10);
-    const float restingHand = figure.GetBoneTransform(hand).position.y;
-    EXPECT_LT(restingHand, figure.GetBoneTransform(head).position.y);
-
-    log.events.clear();
-    ASSERT_TRUE(graph.SetStateByName("Wave")) << "the body layer waves";
-    RunFrames(22);
-    EXPECT_GT(figure.GetBoneTransform(hand).position.y, figure.GetBoneTransform(head).position.y)
-        << "the hand is up, above the head";
-    RunFrames(38);
-    EXPECT_NEAR(figure.GetBoneTransform(hand).position.y, restingHand, 0.05f) << "the arm is back down";
-
-    // Only the body layer has the state; the clip's end takes it back to
-    // idle, and the puff goes out once, on the graphics channel.
-    std::vector<std::string> transitions;
-    int puffs = 0;
-    for (const Anim::SAnimEvent& event : log.events) {
-        if (event.type == Anim::ANIM_EVENT_TRANSITION)
-            transitions.push_back(std::string(event.layer) + "/" + event.state);
-        if (event.type == Anim::ANIM_EVENT_PARTICLE_INSTANCE) {
-            ++puffs;
-            EXPECT_EQ(event.channel, Anim::ANIM_CHANNEL_GRAPHICS);
-            EXPECT_STREQ(event.params, "ParticleSystems/PuffBurst.ps");
-            EXPECT_STREQ(event.params2, "r_hand");
-        }
+    for (const char* file : {kMenuScene, kHalloweenScene}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(scene.LoadSceneFile(file));
+        // One character in the menus: the scene plays no graph of its own.
+        ASSERT_FALSE(scene.GetModels().empty());
+        for (const SSceneModel& model : scene.GetModels())
+            EXPECT_EQ(model.graph, nullptr);
+        // On the floor between the crate and the barrel, facing the camera.
+        CTransform dummy;
+        ASSERT_TRUE(scene.GetDummyTransform("DUMMY_CHARACTERMENU", dummy));
+        SceneTest::ExpectNear(dummy.position, CVector3(0.0f, 0.0f, 0.2f), 1e-6f);
+        const CVector3 facing = dummy.rotation.Rotate(CVector3(0.0f, 0.0f, 1.0f));
+        const CVector3 toCamera = scene.GetStartPose().transform.position - dummy.position;
+        EXPECT_GT(facing.Dot(toCamera), 0.0f);
+        scene.Clear();
     }
-    EXPECT_EQ(transitions, (std::vector<std::string>{"Body/Wave", "Body/Idle"}));
-    EXPECT_EQ(puffs, 1);
-
-    // Walking changes both layers.
-    log.events.clear();
-    ASSERT_TRUE(graph.SetStateByName("Walk"));
-    RunFrames(2);
-    transitions.clear();
-    for (const Anim::SAnimEvent& event : log.events)
-        if (event.type == Anim::ANIM_EVENT_TRANSITION)
-            transitions.push_back(std::string(event.layer) + "/" + event.state);
-    EXPECT_EQ(transitions, (std::vector<std::string>{"Body/Walk", "UpperBody/Walk"}));
-    graph.RemoveEventListener(&log);
 }

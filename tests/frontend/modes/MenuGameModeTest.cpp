@@ -120,6 +120,9 @@ TEST_F(MenuMode, TheHeadFollowsTheProfilesMaskAtTheNextStepAndIgnoresAMaskPastTh
     menu.masks = 4;
     services.GetProfileData().selectedMask = 2;
     ASSERT_TRUE(menu.Load());
+    // No model manager here, so no character: the head comes at the first step.
+    EXPECT_EQ(menu.GetHeadMask(), -1);
+    menu.Update(kStep);
     EXPECT_EQ(menu.GetHeadMask(), 2);
     services.GetProfileData().selectedMask = 3;
     menu.Update(kStep);
