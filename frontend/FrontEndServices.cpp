@@ -1,14 +1,21 @@
 #include "frontend/FrontEndServices.h"
 
 #include "core/input/InputManager.h"
+#include "core/math/MathUtils.h"
+#include "core/math/Plane.h"
 #include "frontend/GameModeFactory.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RasterizerContext.h"
+#include "engine/scene/nodes/Camera.h"
+#include "game/presentation/GameCamera.h"
 #include "game/session/PlayerProfile.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
 #include "net/ClientConsole.h"
+#include "net/GameMode.h"
+
+#include <cmath>
 
 CFrontEndClientServices::CFrontEndClientServices() = default;
 CFrontEndClientServices::~CFrontEndClientServices() = default;
@@ -135,10 +142,77 @@ void CFrontEndClientServices::UpdateInput(float dt)
         input->Update(dt);
 }
 
+void CFrontEndClientServices::ReadControls(SControlsState& out)
+{
+    CInputManager* input = GetInputManager();
+    if (!input || !client) {
+        CStandinClientServices::ReadControls(out);
+        return;
+    }
+    const IGameMode* mode = client->GetGameMode();
+    ReadPlayControls(*input, mode ? mode->GetCurrentState() : nullptr, client->GetClientWorld(), out);
+}
+
+void ReadPlayControls(CInputManager& input, const IGameModeState* state, CClientWorld* world, SControlsState& out)
+{
+    out = SControlsState();
+    // Only the playing screen steers the avatar: a menu over the game keeps
+    // the keys it takes for itself.
+    if (!input.IsActive() || !state || state->GetStateId() != STATE_PLAYING)
+        return;
+
+    out.usingPad = input.IsUsingGamepad();
+    const std::int32_t activePad = input.GetActivePad();
+    if (activePad >= 0 && activePad < kMaxGamepads) {
+        const SPadState& pad = input.GetPad(activePad);
+        const float deadZone = GetStickDeadZone();
+        if (pad.connected && pad.leftMagnitude > deadZone) {
+            out.moveAngle = pad.leftAngle;
+            out.moveMagnitude = std::min(pad.leftMagnitude, 1.0f);
+        }
+        if (pad.connected && pad.rightMagnitude > deadZone) {
+            out.fireAngle = pad.rightAngle;
+            out.fireMagnitude = std::min(pad.rightMagnitude, 1.0f);
+        }
+    }
+
+    out.keys = input.GetKeyState();
+    const SMouseState& mouse = input.GetCursorPositionRef();
+    // The mouse buttons as their virtual keys too: bindings name either.
+    constexpr int kLeftButtonKey = 1;
+    constexpr int kRightButtonKey = 2;
+    constexpr int kMiddleButtonKey = 4;
+    out.mouseButtons[1] = mouse.leftHeld;
+    out.mouseButtons[2] = mouse.middleHeld;
+    out.mouseButtons[3] = mouse.rightHeld;
+    out.keys.set(kLeftButtonKey, out.keys.test(kLeftButtonKey) || mouse.leftHeld);
+    out.keys.set(kRightButtonKey, out.keys.test(kRightButtonKey) || mouse.rightHeld);
+    out.keys.set(kMiddleButtonKey, out.keys.test(kMiddleButtonKey) || mouse.middleHeld);
+
+    if (!world)
+        return;
+    if (const CGameCamera* camera = world->GetGameCamera()) {
+        // Up the screen on the ground is the right axis turned a quarter to the left.
+        const CVector3 right = camera->GetAxisX();
+        if (right.x != 0.0f || right.z != 0.0f)
+            out.cameraYaw = RadToDeg(std::atan2(-right.z, right.x));
+    }
+    Engine::CCamera* view = Engine::GetActiveCamera();
+    const CVector2 cursor = input.GetCursorPosition();
+    if (world->GetLocalPlayerEntity() && view && std::fabs(cursor.x) < 1.0e6f && std::fabs(cursor.y) < 1.0e6f) {
+        out.playerPosition = world->GetLocalPlayerPosition();
+        const CPlane ground(CVector3(0.0f, 1.0f, 0.0f), out.playerPosition.y);
+        out.hasAimPoint = view->ScreenPointToRay(static_cast<std::int32_t>(cursor.x),
+                                                 static_cast<std::int32_t>(cursor.y), ground, out.aimPoint);
+    }
+}
+
 void InstallFrontEnd(CClient& client)
 {
     SetGameModeStateFactory(&CreateFrontEndState);
-    client.AdoptServices(std::make_unique<CFrontEndClientServices>());
+    auto services = std::make_unique<CFrontEndClientServices>();
+    services->SetClient(&client);
+    client.AdoptServices(std::move(services));
 }
 
 namespace {

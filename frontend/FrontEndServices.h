@@ -15,6 +15,9 @@
 #include <optional>
 
 class CClient;
+class CClientWorld;
+class CInputManager;
+class IGameModeState;
 namespace Engine {
 class CRasterizerContext;
 }
@@ -49,8 +52,14 @@ public:
     // The program's input manager, once per client step: the menus read
     // their keys, pad and cursor from it.
     void UpdateInput(float dt) override;
+    // The held keys, buttons and sticks of the input manager while the game
+    // is played (nothing while a menu is over it), with the game camera's
+    // heading and the cursor's point on the ground.
+    void ReadControls(SControlsState& out) override;
+    void SetClient(CClient* owner) { client = owner; }
 
 private:
+    CClient* client = nullptr;
     std::optional<CProfileSync> profileSync;
     CMusicPlayer music;
     std::unique_ptr<Engine::CRasterizerContext> loaderContext;
@@ -103,6 +112,12 @@ public:
 // Not owned; null: the menus change nothing on disk or on screen.
 void SetFrontEndApplication(IFrontEndApplication* application);
 IFrontEndApplication* GetFrontEndApplication();
+
+// The controls of a game in play: the input manager's held keys, mouse
+// buttons and active pad, the world's camera heading and the cursor's point
+// on the ground at the local player's height. Empty unless the state is the
+// playing screen and the input manager is active.
+void ReadPlayControls(CInputManager& input, const IGameModeState* state, CClientWorld* world, SControlsState& out);
 
 // Installs the state factory and hands the client the front end's services
 // (the client keeps them). Before the client's Init.

@@ -189,16 +189,33 @@ bool CComponentVisualization::Init(std::uint32_t initValue)
     return ok;
 }
 
+namespace {
+
+CComponentAnimationClient* AnimationOf(CClientEntity* entity)
+{
+    return entity ? dynamic_cast<CComponentAnimationClient*>(entity->GetComponent(COMPONENT_ANIMATION)) : nullptr;
+}
+
+} // namespace
+
 bool CComponentVisualization::PostInit(std::uint32_t initValue)
 {
-    // The animation client offers no listener registration yet; its events
-    // reach nothing here until it does.
-    return IClientComponent::PostInit(initValue);
+    if (!IClientComponent::PostInit(initValue))
+        return false;
+    if (CComponentAnimationClient* animation = AnimationOf(GetOwner())) {
+        animation->AddEventListener(this, Anim::ANIM_CHANNEL_GRAPHICS);
+        listening = true;
+    }
+    return true;
 }
 
 void CComponentVisualization::Deinit()
 {
-    listening = false;
+    if (listening) {
+        if (CComponentAnimationClient* animation = AnimationOf(GetOwner()))
+            animation->RemoveEventListener(this);
+        listening = false;
+    }
     for (auto& [slot, attached] : attachments) {
         if (!attached.model)
             continue;
@@ -490,6 +507,38 @@ void CComponentVisualization::AttachModel(const SModelAttachment& attachment)
         parent->AttachToBone(attachment.bone, model);
     attachments[attachment.slot] = {model, c};
     SetSilhouette(silhouetteMode, silhouetteColour, def->silhouetteScale);
+}
+
+bool CComponentVisualization::AttachModel(std::uint32_t slot, std::int32_t modelId, const std::string& bone,
+                                          const CColor* tint, bool localPlayer)
+{
+    SModelAttachment attachment;
+    attachment.slot = static_cast<std::int32_t>(slot);
+    attachment.bone = bone.empty() ? nullptr : bone.c_str();
+    attachment.modelId = modelId;
+    attachment.localPlayerLight = localPlayer;
+    AttachModel(attachment);
+    const auto found = attachments.find(attachment.slot);
+    if (found == attachments.end() || !found->second.model)
+        return false;
+    if (tint) {
+        found->second.colour = *tint;
+        found->second.model->SetColorImmediate(*tint);
+    }
+    return true;
+}
+
+Anim::IAnimableModelWrapper* CComponentVisualization::GetAnimatedModel(EAnimatedModel which)
+{
+    switch (which) {
+    case ANIMATED_MODEL_BREAK:
+        return GetBreakModel();
+    case ANIMATED_MODEL_TAVORAK:
+        return GetTavorakModel();
+    case ANIMATED_MODEL_CURRENT:
+    default:
+        return models[VDef::MODEL_MAIN];
+    }
 }
 
 void CComponentVisualization::DetachModel(std::int32_t slot)

@@ -6,6 +6,8 @@
 // components reach the models through it.
 
 #include "anim/AnimEvent.h"
+#include "client/components/ComponentAnimationClient.h"
+#include "client/components/CustomizationTarget.h"
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
@@ -30,7 +32,10 @@ struct SModelAttachment {
     bool localPlayerLight = false;
 };
 
-class CComponentVisualization : public IClientComponent, public Anim::IAnimEventListener {
+class CComponentVisualization : public IClientComponent,
+                                public Anim::IAnimEventListener,
+                                public IAnimatedModelSource,
+                                public ICustomizationTarget {
 public:
     using ESilhouetteType = CComponentVisualizationDef::ESilhouetteType;
     static constexpr std::size_t kModelCount = CComponentVisualizationDef::kModelCount;
@@ -85,6 +90,24 @@ public:
 
     void AttachModel(const SModelAttachment& attachment);
     void DetachModel(std::int32_t slot);
+
+    // What the animation client binds its graph to.
+    Anim::IAnimableModelWrapper* GetAnimatedModel(EAnimatedModel which) override;
+
+    // What the customization client hangs on the entity and repaints.
+    bool AttachModel(std::uint32_t slot, std::int32_t modelId, const std::string& bone, const CColor* tint,
+                     bool localPlayer) override;
+    void DetachModel(std::uint32_t slot) override { DetachModel(static_cast<std::int32_t>(slot)); }
+    void SetMaterialTexture(const std::string& material, std::int32_t textureId) override
+    {
+        SetMaterialTexture(material.c_str(), textureId);
+    }
+    void SetMaterialEmissive(const std::string& material, std::int32_t textureId) override
+    {
+        SetMaterialEmissive(material.c_str(), textureId);
+    }
+    void ResetMaterialTexture(const std::string& material) override { ResetMaterialTexture(material.c_str()); }
+    void ResetMaterialEmissive(const std::string& material) override { ResetMaterialEmissive(material.c_str()); }
     // The new main model keeps no attachment of the old one.
     void ReplaceMainModel(std::int32_t modelId);
     // The main, break and additional models only.

@@ -13,6 +13,7 @@
 #include "game/components/ClientComponentDefs.h"
 #include "game/components/ComponentAudio.h"
 #include "game/components/SnapshotLayout.h"
+#include "game/presentation/GameCamera.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/session/PlayerInput.h"
 #include "game/session/VectorPacking.h"
@@ -682,14 +683,12 @@ TEST_F(ClientCharacters, ACameraShakeEventShakesTheGameCamera)
     ASSERT_NE(walker, nullptr);
     EXPECT_TRUE(Of<CComponentBrainPlayerClient>(walker, COMPONENT_BRAIN_PLAYER)->IsListening());
     CRecordingGraph* graph = Graph(walker);
-    graph->Send(Anim::ANIM_CHANNEL_GRAPHICS, Anim::ANIM_EVENT_CAMERA_SHAKE, "");
+    CGameCamera* camera = world.GetGameCamera();
+    ASSERT_NE(camera, nullptr);
     graph->Send(Anim::ANIM_CHANNEL_GRAPHICS, Anim::ANIM_EVENT_PUSH, "");
-    std::vector<std::string> shakes;
-    for (const std::string& entry : ClientWorldStandinLog()) {
-        if (entry.find("StartShake") != std::string::npos)
-            shakes.push_back(entry);
-    }
-    EXPECT_EQ(shakes, std::vector<std::string>{"Camera.StartShake 0.40 0.15"});
+    EXPECT_FALSE(camera->IsShaking()) << "another graphics event";
+    graph->Send(Anim::ANIM_CHANNEL_GRAPHICS, Anim::ANIM_EVENT_CAMERA_SHAKE, "");
+    EXPECT_TRUE(camera->IsShaking());
     // The listeners leave with their components.
     world.GetEntityManager().Clear();
 }

@@ -494,6 +494,30 @@ TEST_F(Visualization, AttachmentsHangOnTheMainOrTheFrenzyModel)
     EXPECT_EQ(models->GetInstances().size(), baseline - VDef::kModelCount);
 }
 
+// What the customization and animation clients reach through the
+// visualization: a tinted model on a bone, and the models a graph drives.
+TEST_F(Visualization, TheCustomizationAndAnimationClientsReachItsModels)
+{
+    auto vis = Make(Def(AllModels()));
+    ICustomizationTarget* target = vis.get();
+    const CColor red(1.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(target->AttachModel(ICustomizationTarget::kSlotWeapon, hat, "spine", &red, false));
+    ASSERT_NE(vis->GetAttachedModel(1), nullptr);
+    EXPECT_EQ(vis->GetAttachedModel(1)->GetNode()->GetParent(), vis->GetModel(VDef::MODEL_MAIN)->GetNode());
+    EXPECT_FALSE(target->AttachModel(ICustomizationTarget::kSlotAttachable, 9999, "head", nullptr, false));
+    target->DetachModel(ICustomizationTarget::kSlotWeapon);
+    EXPECT_EQ(vis->GetAttachedModel(1), nullptr);
+
+    IAnimatedModelSource* source = vis.get();
+    EXPECT_EQ(source->GetAnimatedModel(IAnimatedModelSource::ANIMATED_MODEL_CURRENT), vis->GetModel(VDef::MODEL_MAIN));
+    EXPECT_EQ(source->GetAnimatedModel(IAnimatedModelSource::ANIMATED_MODEL_BREAK), vis->GetModel(VDef::MODEL_BREAK));
+    EXPECT_EQ(source->GetAnimatedModel(IAnimatedModelSource::ANIMATED_MODEL_TAVORAK),
+              vis->GetModel(VDef::MODEL_FRENZY));
+    // Without an animation client on the entity nothing is listened to.
+    EXPECT_TRUE(vis->PostInit(0));
+    EXPECT_FALSE(vis->IsListening());
+}
+
 TEST_F(Visualization, ReplacingTheMainModelKeepsItsPlacement)
 {
     auto vis = Make(Def("*OFFSET_Y 1 *SCALE_Z 2 " + AllModels()), Entity({2, 0, 10}, 0.0f, 1));
