@@ -5,6 +5,7 @@
 #include "tests/frontend/screens/ScreensFixture.h"
 
 #include "client/hud/TooltipManager.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/interaction/ComponentPickup.h"
 #include "game/presentation/LogicEvent.h"
 #include "gui/Control.h"
@@ -314,7 +315,8 @@ TEST_F(Tooltips, AShippedItemShowsItsPickupTextsAndItsKind)
     TestSupport::CRecordingWorldServer server;
     CWorld world;
     world.SetServer(&server);
-    ASSERT_TRUE(world.Init(7, nullptr));
+    // The client-only blocks as the game's server thread reads them.
+    ASSERT_TRUE(world.Init(7, &CreateClientComponentDef));
     const CArchetype* relic = world.GetArchetypeManager()->FindArchetype("JUVO_RELIC");
     ASSERT_NE(relic, nullptr);
     tooltips.BuildItemText(*relic, CVector2(400.0f, 500.0f), true, 0, 0, false, false);
