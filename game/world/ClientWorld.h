@@ -12,6 +12,7 @@
 #include "core/math/Vector3.h"
 #include "game/rules/ClientRulesStandins.h"
 #include "game/rules/DropDefsOwner.h"
+#include "game/runmap/DungeonMasterClient.h"
 #include "game/session/Snapshot.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ClientEntityManager.h"
