@@ -156,3 +156,18 @@ bool StartLocalServer(const SLocalServerStart& values)
 {
     return localServerStarter && localServerStarter(values);
 }
+
+bool CFrontEndClientServices::InitChallengeWindow(CClientWorld& world)
+{
+    return challengeWindow.Init(&world);
+}
+
+void CFrontEndClientServices::ShowChallenge(std::uint32_t challengeId, std::uint8_t node)
+{
+    challengeWindow.ShowChallenge(challengeId, node);
+}
+
+void CFrontEndClientServices::ShowChallengeResult(std::uint32_t challengeId, std::uint32_t option)
+{
+    challengeWindow.ShowResult(challengeId, option);
+}
