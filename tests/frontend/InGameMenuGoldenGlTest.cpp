@@ -5,17 +5,9 @@
 //   FJT_UPDATE_GOLDENS=1 build/asan/bin/frontend_gl_tests --gtest_filter='InGameMenuGolden.*'
 // (SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 as CTest sets them), look at it, and commit it.
 
-#include "core/TextTable.h"
-#include "engine/device/Rasterizer.h"
-#include "engine/draw2d/Primitives2D.h"
-#include "engine/pipeline/renderer/MaterialTypesManager.h"
 #include "frontend/screens/InGameMenu.h"
 #include "gui/GUIControlWrapper.h"
-#include "gui/GUIManager.h"
-#include "tests/engine/draw2d/Draw2DTestUtil.h"
-#include "tests/engine/textures/TexturesTestUtil.h"
-#include "tests/gui/GUITestUtil.h"
-#include "tests/support/GlDevice.h"
+#include "tests/frontend/GuiGoldenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,77 +18,23 @@ using namespace GUI;
 
 namespace {
 
-namespace Gfx = Platform::Gfx;
-
-constexpr std::uint32_t kWidth = 1280;
-constexpr std::uint32_t kHeight = 720;
-constexpr int kTolerance = 4;
-
-std::string SourceData(const std::string& path) { return std::string(FJT_SOURCE_DIR) + "/data/" + path; }
-
-class InGameMenuGolden : public FontTest::FontFixture {
+class InGameMenuGolden : public GuiGolden::GuiGoldenFixture {
 protected:
-    void SetUp() override
+    void AddFiles(GUITest::PackFiles& files) override
     {
-        factory = [] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); };
-        startMode = ::SDisplayMode(kWidth, kHeight, 11);
-        FontFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(device, nullptr) << "no GL 3.3 context on EGL surfaceless";
-        ASSERT_TRUE(rasterizer->GetMaterialTypesManager()->Init());
-        primitives = rasterizer->GetPrimitives2D();
-        ASSERT_NE(primitives, nullptr);
+        files.emplace_back(CInGameMenuState::kLayout,
+                           TestSupport::ReadFile(GuiGolden::SourceData(CInGameMenuState::kLayout)));
+    }
+    std::vector<std::pair<const char*, const char16_t*>> Texts() const override
+    {
+        return {{"TEXT_PAUSE_TITLE", u"Paused"},
+                {"TEXT_PAUSE_RESUME", u"Resume"},
+                {"TEXT_PAUSE_OPTIONS", u"Options"},
+                {"TEXT_PAUSE_QUIT_TO_MENU", u"Quit to menu"},
+                {"TEXT_PAUSE_BACK", u"Back"}};
+    }
+    void BeforeTearDown() override { menu.reset(); }
 
-        GUITest::PackFiles files = Draw2DTest::ShaderFiles();
-        ASSERT_EQ(FontTest::RunTool("fontc", std::string("'") + FontTest::kDejaVuSans + "' '" +
-                                                 scratch.Path("Face.fnt") + "' --size 16 --page 256 --range 32-126"),
-                  0);
-        files.emplace_back(CGUIManager::kDefaultFontPath, FontTest::AsText(scratch.Read("Face.fnt")));
-        for (const char* picture :
-             {"GUI/Panels/Window", "GUI/Buttons/Default", "GUI/Buttons/DefaultBackground", "GUI/Buttons/Selected",
-              "GUI/Buttons/SelectedBackground", "GUI/Buttons/Pressed", "GUI/Buttons/PressedBackground",
-              "GUI/MsgBox/TooltipBack"})
-            AddRecipe(files, picture);
-        for (const char* layout : CGUIManager::kMsgBoxLayouts)
-            files.emplace_back(layout, TestSupport::ReadFile(SourceData(layout)));
-        files.emplace_back(CGUIManager::kHelpTooltipPath, TestSupport::ReadFile(SourceData("GUI/HelpTooltip.gui")));
-        files.emplace_back(CInGameMenuState::kLayout, TestSupport::ReadFile(SourceData(CInGameMenuState::kLayout)));
-        StartFonts(files);
-        ASSERT_TRUE(fontsReady);
-        ASSERT_TRUE(CreateTextTable());
-        const std::pair<const char*, const char16_t*> texts[] = {{"TEXT_PAUSE_TITLE", u"Paused"},
-                                                                 {"TEXT_PAUSE_RESUME", u"Resume"},
-                                                                 {"TEXT_PAUSE_OPTIONS", u"Options"},
-                                                                 {"TEXT_PAUSE_QUIT_TO_MENU", u"Quit to menu"},
-                                                                 {"TEXT_PAUSE_BACK", u"Back"}};
-        for (const auto& [key, text] : texts)
-            (*GetTextTable())[key] = text;
-        ASSERT_TRUE(manager.Init());
-    }
-    void TearDown() override
-    {
-        menu.reset();
-        manager.Shutdown();
-        DestroyTextTable();
-        if (primitives)
-            primitives->ReleaseCommands();
-        FontFixture::TearDown();
-    }
-    void AddRecipe(GUITest::PackFiles& files, const std::string& name)
-    {
-        const std::string tga = "recipe-" + std::to_string(files.size()) + ".tga";
-        ASSERT_EQ(FontTest::RunTool("texgen",
-                                    "'" + SourceData("Textures/" + name + ".texgen") + "' '" + scratch.Path(tga) + "'"),
-                  0)
-            << name;
-        const Draw2DTest::Bytes tex = TexturesTest::CompileTexture(scratch, scratch.Read(tga), "--clamp");
-        ASSERT_FALSE(tex.empty()) << name;
-        files.emplace_back("Textures/" + name + ".tex", FontTest::AsText(tex));
-    }
-
-    Engine::CPrimitives2D* primitives = nullptr;
-    CGUIManager manager;
     std::unique_ptr<CGUIControlWrapper> menu;
 };
 
@@ -112,14 +50,6 @@ TEST_F(InGameMenuGolden, ThePauseMenu)
     menu->SetVisible(true);
     menu->Update(0.0f);
     manager.Update(0.0f);
-    rasterizer->SetClearColor(CColor(0.1f, 0.1f, 0.2f, 1.0f));
-    ASSERT_TRUE(rasterizer->BeginScene());
-    rasterizer->BeginFrame();
-    menu->Render();
-    manager.Render();
-    primitives->Render();
-    rasterizer->EndFrame();
-    const std::string path = std::string(FJT_SOURCE_DIR) + "/tests/frontend/golden/InGameMenu.png";
-    TestSupport::ExpectBackBufferMatchesGolden(*device, kWidth, kHeight, path, kTolerance, "InGameMenu");
-    rasterizer->EndScene();
+    ExpectFrameMatches([this] { menu->Render(); }, std::string(FJT_SOURCE_DIR) + "/tests/frontend/golden/InGameMenu.png",
+                       "InGameMenu");
 }
