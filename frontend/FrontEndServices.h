@@ -51,6 +51,7 @@ public:
     void HideChallenge() override { challengeWindow.HideChallenge(); }
     void ShowChallengeResult(std::uint32_t challengeId, std::uint32_t option) override;
     void HideChallengeResult() override { challengeWindow.HideResult(); }
+    const CChallengeWindow& GetChallengeWindow() const { return challengeWindow; }
 
     CMusicPlayer* GetMusicPlayer() override { return &music; }
     // Made on first use from the program's rasterizer: the modes the creator
