@@ -83,7 +83,6 @@ bool CMainApp::Init(const SStartupSettings& newSettings)
         if (settings.createServer) {
             started = Step(StartServer(true, false, 0, 0, 0, 1, 0, "Single Player Server", true, SGameSettings()),
                            "the local server");
-            hostsSinglePlayer = started;
         }
         if (started && client)
             started = Step(client->StartConnecting(), "connecting the client");
@@ -116,8 +115,6 @@ void CMainApp::Shutdown()
     services->DestroyRasterizer();
     services->ShutdownNetTransport();
     started = false;
-    hostsSinglePlayer = false;
-    firstLevelAsked = false;
     reportedClientState = -1;
 }
 
@@ -138,9 +135,6 @@ int CMainApp::Update(float deltaSeconds)
     if (client) {
         client->Update(dt);
         ReportClientState();
-        const std::int32_t state = client->GetClientState();
-        if (hostsSinglePlayer && !firstLevelAsked && (state == CLIENT_STATE_WAITING || state == CLIENT_STATE_RUN_MAP))
-            firstLevelAsked = RequestFirstLevelStandin(*client);
     }
     return client && client->WantsQuit() ? kStop : kKeepRunning;
 }
@@ -157,6 +151,8 @@ void CMainApp::ReportClientState()
         std::printf("client: joined its server, waiting for a level\n");
     else if (state == CLIENT_STATE_LEVEL)
         std::printf("client: in the level\n");
+    else if (state == CLIENT_STATE_RUN_MAP)
+        std::printf("client: on the run map\n");
     // A redirected stdout is fully buffered; whoever watches the run sees each step as it comes.
     std::fflush(stdout);
 }

@@ -74,9 +74,6 @@ private:
     CSteamCallback<CMainApp, SGameOverlayActivated, kGameOverlayActivatedCallback> overlayCallback;
     const char* failedStep = nullptr;
     std::int32_t reportedClientState = -1;
-    // The main mode's own single-player server, and whether its first level was asked for.
-    bool hostsSinglePlayer = false;
-    bool firstLevelAsked = false;
 };
 
 // The application object of the process.

@@ -241,3 +241,18 @@ IFrontEndApplication* GetFrontEndApplication()
 {
     return frontEndApplication;
 }
+
+bool CFrontEndClientServices::InitChallengeWindow(CClientWorld& world)
+{
+    return challengeWindow.Init(&world);
+}
+
+void CFrontEndClientServices::ShowChallenge(std::uint32_t challengeId, std::uint8_t node)
+{
+    challengeWindow.ShowChallenge(challengeId, node);
+}
+
+void CFrontEndClientServices::ShowChallengeResult(std::uint32_t challengeId, std::uint32_t option)
+{
+    challengeWindow.ShowResult(challengeId, option);
+}

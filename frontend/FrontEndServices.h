@@ -2,10 +2,11 @@
 // What the front end gives the client at start-up: its mode factory, the
 // client's own console, the player profile with its synchroniser, and, until
 // their screens land, the client's recording stand-ins for the rest (client
-// world services, loading screen, challenge window).
+// world services, loading screen); and the run map's challenge window.
 
 #include "audio/MusicPlayer.h"
 #include "engine/device/DisplaySettings.h"
+#include "frontend/screens/ChallengeWindow.h"
 #include "game/session/GameSettings.h"
 #include "game/session/ProfileSync.h"
 #include "net/ClientStandins.h"
@@ -45,6 +46,17 @@ public:
     void SetProfileGold(std::uint32_t gold) override;
     void SetProfileMedals(std::uint32_t medals) override;
 
+    // The run map's challenge window and its result dialog.
+    bool InitChallengeWindow(CClientWorld& world) override;
+    void UpdateChallengeWindow(float dt) override { challengeWindow.Update(dt); }
+    void RenderChallengeWindow() override { challengeWindow.Render(); }
+    void ReleaseChallengeWindow() override { challengeWindow.Release(); }
+    void ShowChallenge(std::uint32_t challengeId, std::uint8_t node) override;
+    void HideChallenge() override { challengeWindow.HideChallenge(); }
+    void ShowChallengeResult(std::uint32_t challengeId, std::uint32_t option) override;
+    void HideChallengeResult() override { challengeWindow.HideResult(); }
+    const CChallengeWindow& GetChallengeWindow() const { return challengeWindow; }
+
     CMusicPlayer* GetMusicPlayer() override { return &music; }
     // Made on first use from the program's rasterizer: the modes the creator
     // thread loads make their textures in it. Null without a rasterizer.
@@ -62,6 +74,7 @@ private:
     CClient* client = nullptr;
     std::optional<CProfileSync> profileSync;
     CMusicPlayer music;
+    CChallengeWindow challengeWindow;
     std::unique_ptr<Engine::CRasterizerContext> loaderContext;
 };
 

@@ -196,14 +196,14 @@ void CClient::LeaveMapForLevel()
 void CClient::SendGoToMapNode(std::uint8_t node)
 {
     const CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
-    const SRunMapClientNode* found = runMap ? runMap->GetNode(node) : nullptr;
+    const SRunMapNode* found = runMap ? runMap->GetNode(node) : nullptr;
     if (!found)
         return;
-    const bool challenge = (found->flags & kRunMapNodeChallenge) != 0;
+    const bool challenge = found->IsChallenge();
     SEnterLevelFromMap record;
     record.node = node;
     record.enter = !challenge;
-    if (found->flags & kRunMapNodeBoss)
+    if (found->IsBoss())
         record.bossId = found->bossId;
     // A challenge opens its window first: the map stays.
     if (SendEnterLevelFromMap(record) && !challenge)
@@ -213,19 +213,20 @@ void CClient::SendGoToMapNode(std::uint8_t node)
 void CClient::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex)
 {
     const CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
-    const SRunMapClientNode* found =
+    const SRunMapNode* found =
         runMap && nodeIndex >= 0 ? runMap->GetNode(static_cast<std::uint32_t>(nodeIndex)) : nullptr;
     if (!found || optionIndex < 0)
         return;
     const CGameInfo* info = GetGameInfo();
-    const SChallengeInfo* challenge = info ? info->GetChallengeDef(found->challengeIndex) : nullptr;
+    const auto challengeId = static_cast<std::uint32_t>(found->challengeIndex);
+    const SChallengeInfo* challenge = info ? info->GetChallengeDef(challengeId) : nullptr;
     const auto option = static_cast<std::size_t>(optionIndex);
     const bool loadsLevel =
         challenge && option < challenge->options.size() && challenge->options[option].action == kActionLoadLevel;
     SEnterLevelFromMap record;
     record.node = static_cast<std::uint32_t>(nodeIndex);
     record.optionChosen = true;
-    record.challengeId = found->challengeIndex;
+    record.challengeId = challengeId;
     record.option = static_cast<std::uint32_t>(optionIndex);
     record.loadLevel = loadsLevel;
     record.enter = loadsLevel;
@@ -306,14 +307,14 @@ void CClient::OnShowChallenge(const std::uint8_t* payload, std::size_t size)
 {
     const std::uint32_t node = size == 4 ? ReadLittleEndian32(payload) : SRunMapState::kMaxNodes;
     const CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
-    const SRunMapClientNode* found = runMap ? runMap->GetNode(node) : nullptr;
+    const SRunMapNode* found = runMap ? runMap->GetNode(node) : nullptr;
     const CGameInfo* info = GetGameInfo();
-    if (!found || (found->flags & kRunMapNodeChallenge) == 0 || !info ||
-        !info->GetChallengeDef(found->challengeIndex)) {
+    const auto challengeId = found ? static_cast<std::uint32_t>(found->challengeIndex) : 0u;
+    if (!found || !found->IsChallenge() || !info || !info->GetChallengeDef(challengeId)) {
         ++protocolErrors;
         return;
     }
-    services->ShowChallenge(found->challengeIndex, static_cast<std::uint8_t>(node));
+    services->ShowChallenge(challengeId, static_cast<std::uint8_t>(node));
 }
 
 void CClient::OnShowChallengeResult(const std::uint8_t* payload, std::size_t size)

@@ -4,7 +4,7 @@
 // choice sent from the map, the loading screen's tip and the rewards added
 // to the profile. CClient's flow operations (ClientFlow.cpp) use them.
 
-#include "game/world/ClientWorldStandins.h"
+#include "game/runmap/DungeonMasterClient.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -203,7 +203,7 @@ void CClientWorld::Reset()
     if (debrisManager)
         debrisManager->DeleteTimedDebris();
     if (dungeonMasterClient)
-        dungeonMasterClient->Reset();
+        dungeonMasterClient->Clear();
     if (minimap)
         minimap->Clear();
     if (hudMessages)
@@ -451,7 +451,7 @@ void CClientWorld::ApplyWorldState(const CSnapshot& snapshot, std::uint32_t late
     if (matchManager)
         matchManager->ApplySnapshot(snapshot);
     if (dungeonMasterClient)
-        dungeonMasterClient->ApplyRunInfo(snapshot);
+        dungeonMasterClient->ApplyPlayerData(snapshot);
     playerData.clear();
     for (int slot = 0; slot < CSnapshot::kPlayerSlots; ++slot) {
         if (snapshot.GetPlayerData()[slot].present)
@@ -608,8 +608,8 @@ bool CClientWorld::ReadMatchState(const std::uint8_t* data, std::size_t size)
 void CClientWorld::CreateDungeonMasterClient(const SRunMapState& state)
 {
     if (!dungeonMasterClient) {
-        dungeonMasterClient = std::make_unique<CDungeonMasterClient>();
-        dungeonMasterClient->Init(state, &archetypeManager);
+        dungeonMasterClient = std::make_unique<CDungeonMasterClient>(this);
+        dungeonMasterClient->CreateScreen(state, archetypeManager.GetGameInfo());
     }
     UpdateDungeonMasterClient(state);
 }
@@ -618,7 +618,7 @@ void CClientWorld::UpdateDungeonMasterClient(const SRunMapState& state)
 {
     if (!dungeonMasterClient)
         return;
-    dungeonMasterClient->UpdateData(state);
+    dungeonMasterClient->ApplyState(state);
     dungeonMasterClient->SetShown(true);
 }
 

@@ -14,6 +14,7 @@
 #include "game/presentation/GameCamera.h"
 #include "game/rules/ClientMatchLinks.h"
 #include "game/rules/DropDefsOwner.h"
+#include "game/runmap/DungeonMasterClient.h"
 #include "game/session/Snapshot.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ClientEntityManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for what the client world drives before its own work lands: the
 // presentation objects (minimap),
-// the run-map client, the interpolation of two snapshots,
+// the interpolation of two snapshots,
 // and a client and engine services that record what they are asked. Each
 // records its calls so that the client world's tests can see its order.
 
@@ -53,70 +53,6 @@ private:
     std::int32_t positionUpdates = 0;
 };
 
-// The client's copy of the run state: the map's parameters, then per node
-// index whether it is open, done, and the low byte of its challenge id.
-struct SRunMapState {
-    static constexpr std::size_t kMaxNodes = 48;
-    static constexpr std::uint8_t kRows = 3;
-
-    // The run type's grid, a zero seed and nothing open yet.
-    void Init(std::uint8_t type);
-    std::size_t GetNodeCount() const { return static_cast<std::size_t>(columns) * rows; }
-
-    std::uint8_t columns = 0;
-    std::uint8_t rows = 0;
-    std::uint8_t currentNode = 0;
-    std::uint8_t runType = 0;
-    std::uint32_t seed = 0;
-    std::uint16_t playerLevel = 0; // the level the server started the run with
-    std::uint8_t open[kMaxNodes] = {};
-    std::uint8_t done[kMaxNodes] = {};
-    std::uint8_t challenge[kMaxNodes] = {};
-};
-
-// Node flags the client's flows read.
-constexpr std::uint32_t kRunMapNodeBoss = 0x10;
-constexpr std::uint32_t kRunMapNodeChallenge = 0x800;
-
-// What the client's flows ask of one node of the map's graph.
-struct SRunMapClientNode {
-    std::uint32_t flags = 0;
-    std::uint8_t bossId = 0;
-    std::uint32_t challengeIndex = 0;
-};
-
-// The run map's client. Stand-in: keeps the last state it was given and one
-// node record per index, whose flags and boss ids only a test sets (the
-// graph built from the seed is the run map's own work).
-class CDungeonMasterClient {
-public:
-    virtual ~CDungeonMasterClient() = default;
-    virtual bool Init(const SRunMapState& state, CArchetypeManager* archetypes);
-    virtual void UpdateData(const SRunMapState& state);
-    virtual void SetShown(bool shown);
-    virtual void HideLevelInfo();
-    virtual void Update(float dt);
-    virtual void Interpolate(float dt, float alpha);
-    virtual void Render();
-    virtual void Reset();
-    virtual void ApplyRunInfo(const CSnapshot& snapshot);
-    // Null at or beyond the node count.
-    virtual const SRunMapClientNode* GetNode(std::uint32_t index) const;
-
-    const SRunMapState& GetData() const { return data; }
-    std::int32_t GetShowCount() const { return shows; }
-    bool IsShown() const { return shown; }
-    std::int32_t GetLevelInfoHides() const { return levelInfoHides; }
-
-    std::vector<SRunMapClientNode> nodes;
-
-private:
-    void TakeState(const SRunMapState& state);
-
-    SRunMapState data;
-    std::int32_t shows = 0;
-    bool shown = false;
-    std::int32_t levelInfoHides = 0;
 };
 
 // A client that answers from its fields and records what it is asked to send.

@@ -1,5 +1,6 @@
 #pragma once
-// The front end's golden images: the 2D pass on llvmpipe at 1280 x 720
+// The front end's golden images: the 2D pass on llvmpipe (1280 x 720 unless
+// a test sets another size)
 // through the shipped shaders, layouts and picture recipes, with the texts a
 // test names. A test lists its extra layouts, recipes and texts before the
 // fixture's SetUp; with useGlobalManager the program's GUI manager is made
@@ -28,8 +29,6 @@ namespace FrontEndGolden {
 
 namespace Gfx = Platform::Gfx;
 
-constexpr std::uint32_t kWidth = 1280;
-constexpr std::uint32_t kHeight = 720;
 constexpr int kTolerance = 4;
 
 inline std::string SourceData(const std::string& path) { return std::string(FJT_SOURCE_DIR) + "/data/" + path; }
@@ -43,7 +42,7 @@ protected:
     void SetUp() override
     {
         factory = [] { return Gfx::CreateSystem(Gfx::EBackend::OpenGLSurfaceless); };
-        startMode = ::SDisplayMode(kWidth, kHeight, 11);
+        startMode = ::SDisplayMode(width, height, 11);
         FontFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -80,7 +79,7 @@ protected:
             (*GetTextTable())[key] = text;
         if (useGlobalManager) {
             ASSERT_TRUE(CreateGUIManager());
-            GetGUIManager()->SetResolution(kWidth, kHeight);
+            GetGUIManager()->SetResolution(width, height);
         } else {
             ASSERT_TRUE(manager.Init());
         }
@@ -111,18 +110,24 @@ protected:
     // Clears, draws, and compares the back buffer with golden/<name>.png.
     template <class Draw> void ExpectFrameMatches(const std::string& name, Draw&& draw)
     {
+        ExpectFrameMatchesFile(GoldenPath(name), name, std::forward<Draw>(draw));
+    }
+    // The same against a golden elsewhere.
+    template <class Draw> void ExpectFrameMatchesFile(const std::string& path, const std::string& name, Draw&& draw)
+    {
         rasterizer->SetClearColor(CColor(0.1f, 0.1f, 0.2f, 1.0f));
         ASSERT_TRUE(rasterizer->BeginScene());
         rasterizer->BeginFrame();
         draw();
         primitives->Render();
         rasterizer->EndFrame();
-        TestSupport::ExpectBackBufferMatchesGolden(*device, kWidth, kHeight, GoldenPath(name), kTolerance,
-                                                   name.c_str());
+        TestSupport::ExpectBackBufferMatchesGolden(*device, width, height, path, kTolerance, name.c_str());
         rasterizer->EndScene();
     }
 
     // Filled before SetUp.
+    std::uint32_t width = 1280;
+    std::uint32_t height = 720;
     std::vector<std::string> recipes; // under Textures/, without ".texgen"
     std::vector<std::string> layouts;
     std::vector<std::pair<std::string, std::u16string>> texts;

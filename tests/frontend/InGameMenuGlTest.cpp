@@ -7,6 +7,8 @@
 #include "core/input/InputManager.h"
 #include "frontend/modes/MainGameMode.h"
 #include "frontend/screens/InGameMenu.h"
+#include "game/runmap/DungeonMasterClient.h"
+#include "game/world/ClientWorld.h"
 #include "gui/Control.h"
 #include "gui/GUIEvent.h"
 #include "gui/MsgBox.h"
@@ -72,6 +74,15 @@ TEST_F(InGameMenu, TheGamePausesAndQuitsToTheMenusAfterTheConfirmation)
     ASSERT_EQ(game.GetFailure(), "");
     CClient* client = GetMainApp().GetClient();
     ASSERT_NE(client, nullptr);
+    // The run map first: the player steps onto the node next to the start
+    // and enters it, as the map's buttons do.
+    ASSERT_TRUE(RunUntil(game, 900, [&] { return client->GetClientState() == CLIENT_STATE_RUN_MAP; }));
+    const CDungeonMasterClient* runMap = client->GetClientWorld()->GetDungeonMasterClient();
+    ASSERT_NE(runMap, nullptr);
+    const auto next = static_cast<std::uint8_t>(runMap->GetParams().columns + 1);
+    client->SendMapNodeChoice(next);
+    ASSERT_TRUE(RunUntil(game, 300, [&] { return runMap->GetMarker(client->GetLocalPlayerIndex()).restNode == next; }));
+    client->SendGoToMapNode(next);
     ASSERT_TRUE(RunUntil(game, 900, [&] { return client->GetClientState() == CLIENT_STATE_LEVEL; }));
     auto* mode = dynamic_cast<CMainGameMode*>(client->GetGameMode());
     ASSERT_NE(mode, nullptr);

@@ -7,6 +7,7 @@
 
 #include "core/StringUtils.h"
 #include "core/files/FileSystem.h"
+#include "game/runmap/DungeonMaster.h"
 #include "game/runmap/RunMapTypes.h"
 #include "core/math/Random.h"
 #include "game/components/ClientComponentInterfaces.h"
@@ -96,21 +97,36 @@ protected:
     {
         client->RouteMessage(GetWireId(kind), payload.empty() ? nullptr : payload.data(), payload.size());
     }
-    // On the map of a 7 x 3 grid: node 2 a challenge of id 4, node 5 a
-    // boss level of boss 3, the rest plain levels.
+    // On the themed map of a 7 x 3 grid the record's seed builds: its first
+    // challenge stop (challengeNode) gets the id 4; node 10 is the mid-run
+    // boss (boss 3), node 8 a plain level.
+    static constexpr std::uint8_t kBossNode = 10;
+    static constexpr std::uint8_t kPlainNode = 8;
     CDungeonMasterClient& EnterMap()
     {
         std::vector<std::uint8_t> bytes = RunInfo(7, 3, 1, 1);
-        bytes[kChallenges + 2] = 4;
+        CDungeonMaster graph;
+        SRunMapParams params;
+        params.columns = 7;
+        params.rows = 3;
+        params.runType = 1;
+        params.seed = 0xC0FFEEu;
+        graph.Build(params, info());
+        for (std::uint8_t i = 0; i < graph.GetNodeCount() && challengeNode == kNoRunMapNode; ++i)
+            if (!graph.GetNode(i)->locked && graph.GetNode(i)->IsChallenge())
+                challengeNode = i;
+        EXPECT_NE(challengeNode, kNoRunMapNode) << "the seed's map holds no challenge";
+        bytes[kChallenges + (challengeNode % 21)] = 4;
         client->SetClientState(CLIENT_STATE_LEVEL);
         Route(ENetMessage::GO_TO_MAP, bytes);
         CDungeonMasterClient* runMap = world().GetDungeonMasterClient();
         EXPECT_NE(runMap, nullptr);
-        runMap->nodes[2].flags = kRunMapNodeChallenge;
-        runMap->nodes[5].flags = kRunMapNodeBoss;
-        runMap->nodes[5].bossId = 3;
+        EXPECT_TRUE(runMap->GetNode(kBossNode)->IsBoss());
+        EXPECT_EQ(runMap->GetNode(kBossNode)->bossId, 3);
+        EXPECT_EQ(runMap->GetNode(kPlainNode)->flags & (NODE_BOSS | NODE_CHALLENGE), 0u);
         return *runMap;
     }
+    std::uint8_t challengeNode = kNoRunMapNode;
     // What the server received of a kind, in order.
     std::vector<std::vector<std::uint8_t>> Received(ENetMessage kind)
     {
@@ -225,7 +241,7 @@ TEST_F(ClientFlowTest, TheRunMapIsTakenOnlyWhenItsGridFitsAndRaisesTheQuest)
     services.profile.level = 3;
     services.profile.questState[1] = 1;
     Route(ENetMessage::GO_TO_MAP, bytes);
-    const SRunMapState& state = world().GetDungeonMasterClient()->GetData();
+    const SRunMapState& state = world().GetDungeonMasterClient()->GetState();
     EXPECT_EQ(state.columns, 7);
     EXPECT_EQ(state.rows, 3);
     EXPECT_EQ(state.seed, 0xC0FFEEu);
@@ -253,7 +269,7 @@ TEST_F(ClientFlowTest, TheRunMapIsTakenOnlyWhenItsGridFitsAndRaisesTheQuest)
     const std::size_t start = services.log.size();
     Route(ENetMessage::UPDATE_DUNGEON_MASTER_INFO, RunInfo(5, 3, 3, 1));
     EXPECT_TRUE(world().GetDungeonMasterClient()->IsShown());
-    EXPECT_EQ(world().GetDungeonMasterClient()->GetData().columns, 5);
+    EXPECT_EQ(world().GetDungeonMasterClient()->GetState().columns, 5);
     EXPECT_TRUE(Contains(LogFrom(start), "HideChallenge"));
     EXPECT_EQ(client->GetClientState(), CLIENT_STATE_MAP_CHANGE);
 }
@@ -265,32 +281,35 @@ TEST_F(ClientFlowTest, ChallengeWindowsOpenOnlyForAChallengeNodeAndAnOptionItHas
         const char* what;
         ENetMessage kind;
         std::vector<std::uint8_t> payload;
-        const char* shown; // null: refused
+        std::string shown; // empty: refused
     };
     const SRow rows[] = {
-        {"a challenge node", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({2}), "ShowChallenge 4 2"},
-        {"a plain node", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({3}), nullptr},
-        {"past the nodes", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({21}), nullptr},
-        {"a huge node", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({0xFFFFFFFFu}), nullptr},
+        {"a challenge node", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({challengeNode}),
+         "ShowChallenge 4 " + std::to_string(challengeNode)},
+        {"a plain node", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({kPlainNode}), ""},
+        {"past the nodes", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({21}), ""},
+        {"a huge node", ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({0xFFFFFFFFu}), ""},
         {"an option", ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW, U32s({77, 4, 1}), "ShowChallengeResult 4 1"},
-        {"an option past the list", ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW, U32s({0, 4, 2}), nullptr},
-        {"an unknown challenge", ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW, U32s({0, 5, 0}), nullptr},
+        {"an option past the list", ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW, U32s({0, 4, 2}), ""},
+        {"an unknown challenge", ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW, U32s({0, 5, 0}), ""},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         const std::size_t start = services.log.size();
         const std::uint32_t errors = client->GetProtocolErrors();
         Route(row.kind, row.payload);
-        EXPECT_EQ(client->GetProtocolErrors() - errors, row.shown ? 0u : 1u);
-        if (row.shown)
+        EXPECT_EQ(client->GetProtocolErrors() - errors, row.shown.empty() ? 1u : 0u);
+        if (!row.shown.empty())
             EXPECT_EQ(LogFrom(start), std::vector<std::string>{row.shown});
         else
             EXPECT_TRUE(LogFrom(start).empty());
     }
     // A challenge whose id the game info lacks shows nothing.
-    world().GetDungeonMasterClient()->nodes[2].challengeIndex = 6;
+    std::vector<std::uint8_t> unknown = RunInfo(7, 3, 1, 1);
+    unknown[kChallenges + challengeNode] = 6;
+    Route(ENetMessage::UPDATE_DUNGEON_MASTER_INFO, unknown);
     const std::uint32_t errors = client->GetProtocolErrors();
-    Route(ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({2}));
+    Route(ENetMessage::SHOW_CHALLENGE_WINDOW, U32s({challengeNode}));
     EXPECT_EQ(client->GetProtocolErrors() - errors, 1u);
 
     const std::size_t start = services.log.size();
@@ -316,11 +335,11 @@ TEST_F(ClientFlowTest, MapChoicesSendTheirRecordsAndALevelLeavesTheMap)
         std::uint32_t optionOut, challengeOut, bossOut;
     };
     const SRow rows[] = {
-        {"a boss level", false, 5, 0, true, 0, 1, 0, 0, 0, 3},
-        {"a plain level", false, 1, 0, true, 0, 1, 0, 0, 0, 0},
-        {"a challenge", false, 2, 0, false, 0, 0, 0, 0, 0, 0},
-        {"an option that loads a level", true, 2, 0, true, 1, 1, 1, 0, 4, 0},
-        {"an option that does not", true, 2, 1, false, 0, 0, 1, 1, 4, 0},
+        {"a boss level", false, kBossNode, 0, true, 0, 1, 0, 0, 0, 3},
+        {"a plain level", false, kPlainNode, 0, true, 0, 1, 0, 0, 0, 0},
+        {"a challenge", false, challengeNode, 0, false, 0, 0, 0, 0, 0, 0},
+        {"an option that loads a level", true, challengeNode, 0, true, 1, 1, 1, 0, 4, 0},
+        {"an option that does not", true, challengeNode, 1, false, 0, 0, 1, 1, 4, 0},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -353,7 +372,7 @@ TEST_F(ClientFlowTest, MapChoicesSendTheirRecordsAndALevelLeavesTheMap)
     server.received.clear();
     client->SendGoToMapNode(40);
     client->HandleDialogAction(0, 4, 40);
-    client->HandleDialogAction(-1, 4, 2);
+    client->HandleDialogAction(-1, 4, challengeNode);
     Flush();
     EXPECT_TRUE(Received(ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP).empty());
 }
@@ -366,10 +385,10 @@ TEST_F(ClientFlowTest, TheMapChangeAndTheNextLevelHideTheLevelInformation)
     EXPECT_TRUE(services.IsLoadingScreenShown());
     EXPECT_FALSE(services.lastLoadingView.withTip);
     EXPECT_EQ(runMap.GetLevelInfoHides(), 0);
-    // A level record this client cannot build still hides it, then ends the link.
-    ClientWorldStandinLog().clear();
+    // A level record this client cannot build ends the link, and the run
+    // map goes with the world's shutdown.
     Route(ENetMessage::SERVER_START_LOAD_LEVEL, std::vector<std::uint8_t>(SLevelRecord::kByteSize, 0));
-    EXPECT_EQ(std::count(ClientWorldStandinLog().begin(), ClientWorldStandinLog().end(), "RunMap.HideLevelInfo"), 1);
+    EXPECT_EQ(world().GetDungeonMasterClient(), nullptr);
     EXPECT_EQ(client->GetClientState(), CLIENT_STATE_IDLE);
 }
 

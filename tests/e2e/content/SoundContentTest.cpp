@@ -56,7 +56,7 @@ TEST_F(BuiltSounds, EveryRecipeLoadsAsAMonoEffectAndPlays)
         audio.ReleaseVoice(slot);
         effects->Release(handle);
     }
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(count, 7);
 }
 
 } // namespace

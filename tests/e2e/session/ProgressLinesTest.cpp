@@ -21,6 +21,19 @@ extern char** environ;
 
 namespace {
 
+// The pad's steps that leave the run map: right to the node next to the
+// start, then A on the level window, again every few seconds until taken.
+std::string LeaveTheMapScript()
+{
+    std::string text;
+    for (int frame = 200; frame <= 1200; frame += 200) {
+        text += std::to_string(frame) + " pad RIGHT down\n" + std::to_string(frame + 4) + " pad RIGHT up\n";
+        text += std::to_string(frame + 100) + " pad A down\n" + std::to_string(frame + 104) + " pad A up\n";
+    }
+    return text;
+}
+
+
 namespace fs = std::filesystem;
 
 TEST(ProgressLines, EachLineIsInTheRedirectedOutputWhileTheGameRuns)
@@ -42,7 +55,9 @@ TEST(ProgressLines, EachLineIsInTheRedirectedOutputWhileTheGameRuns)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     // Frames enough to stay in the level until the test ends the run.
-    std::vector<std::string> all = {FJT_BIN_DIR "/full-juvo-tavorak", "+max_frames", "1000000"};
+    const fs::path script = scratch / "script.txt";
+    TestSupport::WriteFile(script, LeaveTheMapScript());
+    std::vector<std::string> all = {FJT_BIN_DIR "/full-juvo-tavorak", "+script", script.string(), "+max_frames", "1000000"};
     std::vector<char*> argv;
     for (std::string& argument : all)
         argv.push_back(argument.data());

@@ -371,19 +371,25 @@ TEST_F(ClientWorldFull, AnnouncementsGoToTheAnnouncerOfTheLevelsKind)
 TEST_F(ClientWorldFull, RunMapDataMakesItsClientOnceAndShowsEachUpdate)
 {
     SRunMapState data;
-    data.columns = 1;
+    data.Init(0);
     world->UpdateDungeonMasterClient(data); // nothing to update yet
     EXPECT_EQ(world->GetDungeonMasterClient(), nullptr);
     world->CreateDungeonMasterClient(data);
     CDungeonMasterClient* runMap = world->GetDungeonMasterClient();
     ASSERT_NE(runMap, nullptr);
-    data.columns = 2;
+    EXPECT_EQ(runMap->GetNodeCount(), 21u);
+    EXPECT_TRUE(runMap->IsShown());
+    // A later message changes the states only: the graph stays.
+    runMap->SetShown(false);
+    data.open[8] = 1;
     world->CreateDungeonMasterClient(data);
     EXPECT_EQ(world->GetDungeonMasterClient(), runMap);
-    EXPECT_EQ(runMap->GetData().columns, 2);
-    EXPECT_EQ(runMap->GetShowCount(), 2);
+    EXPECT_EQ(runMap->GetNode(8u)->open, 1);
+    EXPECT_EQ(runMap->GetNodeCount(), 21u);
+    EXPECT_TRUE(runMap->IsShown());
+    // The world's reset empties it until the next run.
     world->Reset();
-    EXPECT_EQ(Count(ClientWorldStandinLog(), "RunMap.Reset"), 1u);
+    EXPECT_EQ(runMap->GetNodeCount(), 0u);
 }
 
 // While the loader thread builds the level, the main thread leaves the world
