@@ -62,8 +62,6 @@ void CMinimapManager::BuildTileTextures(CClientRandomDungeon*)
     Log("Minimap.BuildTileTextures");
 }
 
-}
-
 void CRecordingClientWorldClient::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex)
 {
     AppendStandinRecord(calls, "HandleDialogAction " + std::to_string(optionIndex) + " " + std::to_string(nodeIndex));

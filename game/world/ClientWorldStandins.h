@@ -53,8 +53,6 @@ private:
     std::int32_t positionUpdates = 0;
 };
 
-};
-
 // A client that answers from its fields and records what it is asked to send.
 class CRecordingClientWorldClient : public IClientWorldClient {
 public:

@@ -41,7 +41,8 @@ TEST_F(RunMapChallenge, AChallengeNodeShowsItsOptionsAndAnAnswerItsResult)
 {
     ContentTest::WriteFile(scratch / "home/Quarnel/Full Juvo Tavorak/Config.cfg",
                            "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
-    ContentTest::CGameHarness game(scratch, "*FULLSCREEN 0\n*WIDTH 320\n*HEIGHT 240\n*VSYNC 0\n");
+    // A fixed seed: the same map, with its challenge node, every run.
+    ContentTest::CGameHarness game(scratch, "*FULLSCREEN 0\n*WIDTH 320\n*HEIGHT 240\n*VSYNC 0\n*RANDOM_SEED 0\n");
     ASSERT_EQ(game.GetFailure(), "");
     CClient* client = GetMainApp().GetClient();
     ASSERT_NE(client, nullptr);
@@ -54,8 +55,7 @@ TEST_F(RunMapChallenge, AChallengeNodeShowsItsOptionsAndAnAnswerItsResult)
     for (std::uint32_t i = 0; i < runMap->GetNodeCount() && node == kNoRunMapNode; ++i)
         if (!runMap->GetNode(i)->locked && runMap->GetNode(i)->IsChallenge())
             node = static_cast<std::uint8_t>(i);
-    if (node == kNoRunMapNode)
-        GTEST_SKIP() << "this run's map holds no challenge";
+    ASSERT_NE(node, kNoRunMapNode) << "the fixed seed's map holds no challenge";
     ASSERT_TRUE(client->SendMessage(ENetMessage::UNLOCK_MAP, nullptr, 0));
     ASSERT_TRUE(RunUntil(game, 300, [&] { return runMap->GetNode(std::uint32_t{node})->open != 0; }));
 

@@ -32,6 +32,7 @@ TEST_F(GameCameraPlay, TheCameraFollowsTheLocalPlayerWhoWearsItsRing)
     ContentTest::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
     ContentTest::CGameHarness game(scratch, kWindowed);
     ASSERT_EQ(game.GetFailure(), "");
+    ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500)) << "the run never left its map for a level";
 
     CClientEntity* player = nullptr;
     CClientWorld* world = nullptr;

@@ -8,6 +8,9 @@
 #include "app/GameSession.h"
 #include "app/MainApp.h"
 #include "engine/device/Rasterizer.h"
+#include "game/runmap/DungeonMasterClient.h"
+#include "game/world/ClientWorld.h"
+#include "net/Client.h"
 #include "platform/MessageBox.h"
 #include "platform/gfx/GfxDevice.h"
 #include "tests/e2e/content/ContentTestUtil.h"
@@ -98,6 +101,38 @@ inline bool CGameHarness::RunFrame(float seconds, TestSupport::SImage* image, co
     }
     session.Present();
     return keepRunning && read;
+}
+
+// A local run from its run map into a level, as its player would: the first
+// open plain-level node (no vendor, god or challenge) is chosen and entered
+// once the party stands on it, asked again every second until the client is
+// in the level. True when it got there within the frames.
+inline bool PlayIntoALevel(CGameHarness& game, float seconds, int frames)
+{
+    std::int32_t chosen = -1;
+    for (int frame = 0; frame < frames; ++frame) {
+        CClient* client = GetMainApp().GetClient();
+        if (client && client->GetClientState() == CLIENT_STATE_LEVEL)
+            return true;
+        CClientWorld* world = client ? client->GetClientWorld() : nullptr;
+        const CDungeonMasterClient* map =
+            world && client->GetClientState() == CLIENT_STATE_RUN_MAP ? world->GetDungeonMasterClient() : nullptr;
+        if (map && frame % 30 == 0) {
+            for (std::uint32_t i = 0; chosen < 0 && i < map->GetNodeCount(); ++i) {
+                const SRunMapNode* node = map->GetNode(i);
+                if (node && !node->locked && node->open && !node->done && !node->IsSpecialStop())
+                    chosen = static_cast<std::int32_t>(i);
+            }
+            if (chosen >= 0) {
+                client->SendMapNodeChoice(static_cast<std::uint8_t>(chosen));
+                client->SendGoToMapNode(static_cast<std::uint8_t>(chosen));
+            }
+        }
+        if (!game.RunFrame(seconds))
+            return false;
+    }
+    CClient* client = GetMainApp().GetClient();
+    return client && client->GetClientState() == CLIENT_STATE_LEVEL;
 }
 
 } // namespace ContentTest

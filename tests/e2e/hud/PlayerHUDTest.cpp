@@ -61,8 +61,9 @@ TEST_F(PlayerHUD, ShowsInTheLevelFollowsTheServerAndSendsTheBoundKeys)
     TestSupport::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
     ContentTest::CGameHarness game(scratch, kWindowed);
     ASSERT_EQ(game.GetFailure(), "");
+    ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500)) << "the run never left its map for a level";
 
-    ASSERT_TRUE(RunUntil(game, 1800, [] {
+    ASSERT_TRUE(RunUntil(game, 600, [] {
         const CComponentPlayerGUI* hud = LocalHUD();
         return hud && hud->IsHUDVisible() && hud->GetMaxHealth() > 0;
     })) << "the local player's HUD never showed in the level";
