@@ -20,47 +20,6 @@ void Log(const char* entry)
 
 } // namespace
 
-void CMinimapManager::ReleaseMarkerTextures()
-{
-    Log("Minimap.ReleaseMarkerTextures");
-}
-
-void CMinimapManager::SetPlayerPosition(const CVector3& position)
-{
-    playerPosition = position;
-    ++positionUpdates;
-}
-
-void CMinimapManager::OnPlayerPositionKnown()
-{
-    Log("Minimap.OnPlayerPositionKnown");
-}
-
-void CMinimapManager::Update(float)
-{
-    Log("Minimap.Update");
-}
-
-void CMinimapManager::Interpolate(float, float)
-{
-    Log("Minimap.Interpolate");
-}
-
-void CMinimapManager::Render()
-{
-    Log("Minimap.Render");
-}
-
-void CMinimapManager::Clear()
-{
-    Log("Minimap.Clear");
-}
-
-void CMinimapManager::BuildTileTextures(CClientRandomDungeon*)
-{
-    Log("Minimap.BuildTileTextures");
-}
-
 void SRunMapState::Init(std::uint8_t type)
 {
     *this = SRunMapState();

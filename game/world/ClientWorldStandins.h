@@ -1,7 +1,6 @@
 #pragma once
 // Stand-ins for what the client world drives before its own work lands: the
-// presentation objects (minimap),
-// the run-map client, the interpolation of two snapshots,
+// run-map client, the interpolation of two snapshots,
 // and a client and engine services that record what they are asked. Each
 // records its calls so that the client world's tests can see its order.
 
@@ -31,27 +30,6 @@ struct SGUIEvent;
 
 // A shared call log for the presentation stand-ins ("Minimap.Update" ...).
 std::vector<std::string>& ClientWorldStandinLog();
-
-class CMinimapManager {
-public:
-    virtual ~CMinimapManager() = default;
-    virtual bool LoadTextures() { return true; }
-    virtual void ReleaseMarkerTextures();
-    virtual void SetPlayerPosition(const CVector3& position);
-    virtual void OnPlayerPositionKnown();
-    virtual void Update(float dt);
-    virtual void Interpolate(float dt, float alpha);
-    virtual void Render();
-    virtual void Clear();
-    virtual void BuildTileTextures(CClientRandomDungeon* dungeon);
-
-    const CVector3& GetPlayerPosition() const { return playerPosition; }
-    std::int32_t GetPositionUpdates() const { return positionUpdates; }
-
-private:
-    CVector3 playerPosition;
-    std::int32_t positionUpdates = 0;
-};
 
 // The client's copy of the run state: the map's parameters, then per node
 // index whether it is open, done, and the low byte of its challenge id.

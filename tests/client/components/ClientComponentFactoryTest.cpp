@@ -1,4 +1,4 @@
-#include "client/OffScreenArrowOwner.h"
+#include "game/rules/ClientMatchLinks.h"
 #include "client/components/ClientComponentRegistry.h"
 #include "game/components/ClientComponent.h"
 #include "game/components/ClientComponentFactory.h"
