@@ -60,15 +60,17 @@ public:
         const CInputManager* input = GetInputManager();
         return input ? input->GetActivePad() : 0;
     }
+    // The input manager itself: the map key is read wherever the world's
+    // own services route their receivers.
     void AddInputReceiver(IInputReceiver* receiver) override
     {
-        if (IClientWorldServices* services = world ? world->GetServices() : nullptr)
-            services->AddInputReceiver(receiver);
+        if (CInputManager* input = GetInputManager())
+            input->AddReceiver(receiver);
     }
     void RemoveInputReceiver(IInputReceiver* receiver) override
     {
-        if (IClientWorldServices* services = world ? world->GetServices() : nullptr)
-            services->RemoveInputReceiver(receiver);
+        if (CInputManager* input = GetInputManager())
+            input->RemoveReceiver(receiver);
     }
 
 private:
