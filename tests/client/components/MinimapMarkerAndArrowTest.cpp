@@ -108,7 +108,7 @@ TEST_F(MinimapMarkerTest, DrawByDefaultOffNoMinimapAndTheLocalPlayersFirstCentre
     off.Update(0.033f);
     EXPECT_TRUE(minimap.GetMarkers().empty());
 
-    auto plain = Def("");
+    auto plain = Def("*NONE 0");
     CTestMarker headless(&entity, plain.get(), nullptr, true);
     EXPECT_TRUE(headless.Init(0));
     headless.Update(0.033f);
@@ -213,7 +213,7 @@ TEST_F(ArrowClientTest, DrawsOnlyWithBitTwelveOutsideRogueLikeLevelsAndWithoutAn
 TEST_F(ArrowClientTest, AnArrowTextureThatCannotBeHadFailsTheInit)
 {
     CComponentOffScreenArrowDef def(&archetypes);
-    ASSERT_TRUE(def.Load(ComponentTest::ParseBlock(""), "EXIT")); // never acquired: no handle
+    ASSERT_TRUE(def.Load(ComponentTest::ParseBlock("*NONE 0"), "EXIT")); // never acquired: no handle
     CTestArrowClient arrow(&exit, &def, &canvas);
     EXPECT_FALSE(arrow.Init(0));
     EXPECT_EQ(arrow.GetArrow(), nullptr);
