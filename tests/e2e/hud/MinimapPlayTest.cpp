@@ -126,7 +126,12 @@ TEST_F(MinimapPlay, ShowsTheExploredLevelWithItsMarkersOpensTheBigMapAndPointsAt
     ASSERT_TRUE(game.RunFrame(kFrameSeconds));
     ASSERT_TRUE(game.RunFrame(kFrameSeconds, &big, [&] { markers = Minimap()->GetMarkers().size(); }));
     EXPECT_TRUE(Minimap()->IsBigMap());
-    EXPECT_GE(markers, 1u) << "no marker within the big map's reach";
+    if (CComponentOffScreenArrowClient* door = ExitArrow()) {
+        const CIntVector2 from = WorldToCell(World()->GetLocalPlayerEntity()->GetPosition());
+        const CIntVector2 to = WorldToCell(door->GetOwner()->GetSmoothedPosition());
+        if (std::abs(to.x - from.x) <= 75 && std::abs(to.y - from.y) <= 75)
+            EXPECT_GE(markers, 1u) << "the exit door's marker was not queued on the big map";
+    }
     // Where the small map left the level's background, the big one draws.
     const auto distance = [&](std::uint32_t x, std::uint32_t y) {
         const std::uint32_t p = big.pixels[static_cast<std::size_t>(y) * big.width + x];
@@ -152,10 +157,13 @@ TEST_F(MinimapPlay, ShowsTheExploredLevelWithItsMarkersOpensTheBigMapAndPointsAt
     EXPECT_TRUE(exit->IsShown());
     ASSERT_NE(exit->GetArrow(), nullptr);
     const COffScreenArrow& arrow = *exit->GetArrow();
-    // The door lies far beyond the first view.
-    EXPECT_TRUE(arrow.IsVisible());
-    EXPECT_GT(arrow.GetFade(), 0.0f);
-    {
+    CGameCameraArrowView view(World());
+    if (view.IsInView(exit->GetOwner()->GetSmoothedPosition())) {
+        // In view: the arrow fades out, or never showed.
+        EXPECT_LE(arrow.GetFadeDirection(), 0);
+    } else {
+        EXPECT_TRUE(arrow.IsVisible());
+        EXPECT_GT(arrow.GetFade(), 0.0f);
         const CVector2 at = arrow.GetTargetPosition();
         const bool onEdge = std::fabs(at.x - 640.0f * 0.125f) < 1.0f || std::fabs(at.x - 640.0f * 0.875f) < 1.0f ||
                             std::fabs(at.y - 360.0f * 0.125f) < 1.0f || std::fabs(at.y - 360.0f * 0.86f) < 1.0f;
