@@ -1,9 +1,13 @@
 #pragma once
-// UPDATEMINIMAP: the entity's marker on the minimap.
+// UPDATEMINIMAP: the entity's marker on the minimap, queued every frame.
 
 #include "game/components/ClientComponent.h"
 
 #include <cstdint>
+
+class CComponentUpdateMinimapDef;
+class IMatchMinimap;
+class CMinimapManager;
 
 class CComponentUpdateMinimap : public IClientComponent {
 public:
@@ -11,17 +15,23 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_UPDATEMINIMAP; }
 
-    void Update(float dt) override { IClientComponent::Update(dt); }
-    void ApplySnapshot(const SNetEntityState& state, const SNetEntityState& previous, bool teleported) override
-    {
-        IClientComponent::ApplySnapshot(state, previous, teleported);
-    }
-    void ProcessOnlineCommand(std::int32_t commandId, CBitReader& reader) override
-    {
-        IClientComponent::ProcessOnlineCommand(commandId, reader);
-    }
+    // On the local player's own entity it gives the minimap its first centre.
+    bool Init(std::uint32_t initValue) override;
+    void Update(float dt) override;
+    void ApplySnapshot(const SNetEntityState& state, const SNetEntityState& previous, bool teleported) override;
+    // Every command is ignored.
+    void ProcessOnlineCommand(std::int32_t, CBitReader&) override {}
+
+    // Until the next snapshot, which sets it from its state.
+    void SetHidden(bool value) { hidden = value; }
+    bool IsHidden() const { return hidden; }
 
 protected:
-    bool registered = false;
-    bool shown = false;
+    // The client world's minimap; null without one.
+    virtual IMatchMinimap* Minimap() const;
+    virtual CMinimapManager* MinimapManager() const;
+    virtual bool IsLocalPlayer() const;
+
+private:
+    bool hidden = false;
 };

@@ -285,6 +285,19 @@ void CComponentPlayerCircleDef::ReleaseResources()
     ReleaseClientResources(GetArchetypeManager(), Resources());
 }
 
+bool CComponentUpdateMinimapDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
+{
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    colour = CColor(params.GetFloat("COLOR_R", 1.0f), params.GetFloat("COLOR_G", 1.0f), params.GetFloat("COLOR_B", 1.0f),
+                    params.GetFloat("COLOR_A", 1.0f));
+    scale = params.GetFloat("SCALE", 1.0f);
+    const char* name = params.GetString("TEXTURE", "");
+    textureName = name ? name : "";
+    drawByDefault = params.GetBool("DRAW_BY_DEFAULT", true);
+    SetLoaded(ok);
+    return ok;
+}
+
 std::array<SClientResource, 1> CComponentUpdateMinimapDef::Resources()
 {
     return {{

@@ -256,13 +256,14 @@ class CComponentUpdateMinimapDef : public IComponentDef {
 public:
     explicit CComponentUpdateMinimapDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
     EComponentType GetType() const override { return COMPONENT_UPDATEMINIMAP; }
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
     bool AcquireResources() override;
     void ReleaseResources() override;
 
-    CColor colour; // the load sets it
+    CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
     std::string textureName;
     float scale = 1.0f;
     std::int32_t texture = -1;

@@ -8,6 +8,8 @@
 #include "engine/resources/RecordIo.h"
 #include "game/components/ClientComponentDefs.h"
 #include "game/dungeon/ClientRandomDungeon.h"
+#include "game/presentation/OffScreenArrow.h"
+#include "game/presentation/ScreenCanvas.h"
 #include "game/rules/ClientMatchManager.h"
 #include "game/rules/QuestManagerClient.h"
 #include "game/session/VectorPacking.h"
@@ -99,7 +101,7 @@ bool CClientWorld::InitClientWorld()
         initialised = matchManager->Init();
     }
     if (initialised) {
-        minimap = std::make_unique<CMinimapManager>();
+        minimap = std::make_unique<CMinimapManager>(this);
         initialised = minimap->LoadTextures();
     }
     if (initialised) {
@@ -438,7 +440,7 @@ void CClientWorld::ApplyServerState(const CSnapshot& snapshot)
     lastServerPosition = UnpackVector3Short(snapshot.GetEntityStates().position);
     entityManager.ApplyLocalPlayerState(snapshot);
     if (minimap)
-        minimap->OnPlayerPositionKnown();
+        minimap->MarkDirty();
 }
 
 void CClientWorld::ApplyWorldState(const CSnapshot& snapshot, std::uint32_t latencyMs)
@@ -713,9 +715,16 @@ void CClientWorld::OnGUIEvent(const GUI::SGUIEvent& event)
     }
 }
 
-std::unique_ptr<IMatchArrow> CClientWorld::CreateOffScreenArrow(IOffScreenArrowOwner&, int)
+std::unique_ptr<IMatchArrow> CClientWorld::CreateOffScreenArrow(IOffScreenArrowOwner& owner, int ownerData)
 {
-    return nullptr;
+    IScreenCanvas& canvas = GetEngineScreenCanvas();
+    if (!canvas.HasRenderer())
+        return nullptr;
+    const std::int32_t texture = canvas.LoadTexture(COffScreenArrow::kDefaultTexture);
+    std::unique_ptr<COffScreenArrow> arrow = COffScreenArrow::Create(&owner, ownerData, texture, this);
+    // The arrow holds its own reference.
+    canvas.ReleaseTexture(texture);
+    return arrow;
 }
 
 CClientEntity* CClientWorld::GetLocalPlayerEntity()

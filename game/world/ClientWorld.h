@@ -21,6 +21,7 @@
 #include "game/world/ClientMetaManager.h"
 #include "game/world/ClientWorldServices.h"
 #include "game/presentation/HUDMessageManager.h"
+#include "game/presentation/MinimapManager.h"
 #include "game/world/ClientWorldStandins.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "gui/GUIEvent.h"
@@ -148,7 +149,7 @@ public:
     bool OnInputEvent(const SInputEvent& event) override;
     void OnGUIEvent(const GUI::SGUIEvent& event) override;
     const IClient* GetClient() const override { return client; }
-    IMatchMinimap* GetMinimapManager() override { return nullptr; }
+    IMatchMinimap* GetMinimapManager() override { return minimap.get(); }
     IProfileHook* GetProfileHook() override { return nullptr; }
     IDbgDraw* GetHudDrawer() override { return services ? services->GetDebugDraw() : nullptr; }
     std::unique_ptr<IMatchArrow> CreateOffScreenArrow(IOffScreenArrowOwner& owner, int ownerData) override;

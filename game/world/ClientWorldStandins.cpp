@@ -12,56 +12,6 @@ std::vector<std::string>& ClientWorldStandinLog()
     return log;
 }
 
-namespace {
-
-void Log(const char* entry)
-{
-    AppendStandinRecord(ClientWorldStandinLog(), entry);
-}
-
-} // namespace
-
-void CMinimapManager::ReleaseMarkerTextures()
-{
-    Log("Minimap.ReleaseMarkerTextures");
-}
-
-void CMinimapManager::SetPlayerPosition(const CVector3& position)
-{
-    playerPosition = position;
-    ++positionUpdates;
-}
-
-void CMinimapManager::OnPlayerPositionKnown()
-{
-    Log("Minimap.OnPlayerPositionKnown");
-}
-
-void CMinimapManager::Update(float)
-{
-    Log("Minimap.Update");
-}
-
-void CMinimapManager::Interpolate(float, float)
-{
-    Log("Minimap.Interpolate");
-}
-
-void CMinimapManager::Render()
-{
-    Log("Minimap.Render");
-}
-
-void CMinimapManager::Clear()
-{
-    Log("Minimap.Clear");
-}
-
-void CMinimapManager::BuildTileTextures(CClientRandomDungeon*)
-{
-    Log("Minimap.BuildTileTextures");
-}
-
 void CRecordingClientWorldClient::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex)
 {
     AppendStandinRecord(calls, "HandleDialogAction " + std::to_string(optionIndex) + " " + std::to_string(nodeIndex));

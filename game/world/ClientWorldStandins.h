@@ -1,7 +1,6 @@
 #pragma once
 // Stand-ins for what the client world drives before its own work lands: the
-// presentation objects (minimap),
-// the interpolation of two snapshots,
+// interpolation of two snapshots,
 // and a client and engine services that record what they are asked. Each
 // records its calls so that the client world's tests can see its order.
 
@@ -29,29 +28,8 @@ namespace GUI {
 struct SGUIEvent;
 }
 
-// A shared call log for the presentation stand-ins ("Minimap.Update" ...).
+// A shared call log for the stand-ins.
 std::vector<std::string>& ClientWorldStandinLog();
-
-class CMinimapManager {
-public:
-    virtual ~CMinimapManager() = default;
-    virtual bool LoadTextures() { return true; }
-    virtual void ReleaseMarkerTextures();
-    virtual void SetPlayerPosition(const CVector3& position);
-    virtual void OnPlayerPositionKnown();
-    virtual void Update(float dt);
-    virtual void Interpolate(float dt, float alpha);
-    virtual void Render();
-    virtual void Clear();
-    virtual void BuildTileTextures(CClientRandomDungeon* dungeon);
-
-    const CVector3& GetPlayerPosition() const { return playerPosition; }
-    std::int32_t GetPositionUpdates() const { return positionUpdates; }
-
-private:
-    CVector3 playerPosition;
-    std::int32_t positionUpdates = 0;
-};
 
 // A client that answers from its fields and records what it is asked to send.
 class CRecordingClientWorldClient : public IClientWorldClient {

@@ -1,9 +1,12 @@
-#include "client/OffScreenArrowOwner.h"
+#include "game/rules/ClientMatchLinks.h"
 #include "client/components/ClientComponentRegistry.h"
 #include "game/components/ClientComponent.h"
 #include "game/components/ClientComponentFactory.h"
 #include "game/components/ClientComponentInterfaces.h"
+#include "game/components/ComponentOffScreenArrow.h"
 #include "game/components/ComponentUsableCompound.h"
+#include "game/world/ArchetypeManager.h"
+#include "tests/support/FakeMetaManager.h"
 #include "tests/game/components/ClientComponentTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +33,17 @@ protected:
     {
         IComponentDef* def = type == COMPONENT_USABLE_COMPOUND
                                  ? static_cast<IComponentDef*>(new CComponentUsableCompoundDef(nullptr))
-                                 : new CTestDef(nullptr, type, type);
+                             : type == COMPONENT_OFFSCREEN_ARROW ? static_cast<IComponentDef*>(new CComponentOffScreenArrowDef(&archetypes))
+                                                                 : new CTestDef(nullptr, type, type);
         EXPECT_TRUE(def->Load(ParseBlock("*NONE 0"), "PROBE"));
+        // The arrow needs its texture.
+        if (type == COMPONENT_OFFSCREEN_ARROW)
+            EXPECT_TRUE(def->AcquireResources());
         return {def, [](IComponentDef* d) { d->Release(); }};
     }
+
+    TestSupport::CFakeMetaManager meta;
+    CArchetypeManager archetypes{&meta, nullptr, nullptr, nullptr};
 };
 
 // The 40 classes: type and the base type where it differs.

@@ -314,7 +314,7 @@ TEST_F(ClientWorldFull, WithoutALocalEntityTheListenerAndMinimapKeepTheirPositio
 {
     world->Update(kStep);
     EXPECT_EQ(services.listenerUpdates, 0);
-    EXPECT_EQ(world->GetMinimap()->GetPositionUpdates(), 0);
+    EXPECT_FALSE(world->GetMinimap()->GetPlayerPosition().Differs(CVector3()));
 
     world->ApplyServerState(LocalSnapshot(1, 7, CVector3(4.0f, 0.0f, 2.0f)));
     CSnapshot focus = LocalSnapshot(1, 7, CVector3(4.0f, 0.0f, 2.0f));
@@ -325,12 +325,11 @@ TEST_F(ClientWorldFull, WithoutALocalEntityTheListenerAndMinimapKeepTheirPositio
     const CVector3 listener = services.listenerPosition;
     EXPECT_NEAR(listener.y, 5.0f, 1e-3f);
     EXPECT_NEAR(listener.z, 2.0f - 5.0f, 1e-3f);
-    EXPECT_EQ(world->GetMinimap()->GetPositionUpdates(), 1);
+    EXPECT_NEAR(world->GetMinimap()->GetPlayerPosition().x, 4.0f, 1e-3f);
 
     world->ResetEntities(false, false);
     world->Update(kStep);
     EXPECT_EQ(services.listenerUpdates, 1);
-    EXPECT_EQ(world->GetMinimap()->GetPositionUpdates(), 1);
     EXPECT_NEAR(world->GetMinimap()->GetPlayerPosition().x, 4.0f, 1e-3f);
     // The last server position answers for the missing entity.
     EXPECT_NEAR(world->GetLocalPlayerPosition().x, 4.0f, 1e-3f);
