@@ -4,12 +4,14 @@
 #include "frontend/modes/IntroGameMode.h"
 #include "frontend/modes/MainGameMode.h"
 #include "frontend/modes/MenuGameMode.h"
+#include "frontend/screens/CreditsState.h"
 #include "frontend/screens/CustomizePlayerState.h"
 #include "frontend/screens/InGameMenu.h"
 #include "frontend/screens/LibraryState.h"
 #include "frontend/screens/MainMenuState.h"
 #include "frontend/screens/MainVeveState.h"
 #include "frontend/screens/OptionsMenu.h"
+#include "frontend/screens/StoryNewGameState.h"
 
 std::unique_ptr<IGameMode> CreateFrontEndGameMode(std::int32_t id, CClient& client)
 {
@@ -45,5 +47,9 @@ std::unique_ptr<IGameModeState> CreateFrontEndState(std::int32_t id, IGameMode& 
         return std::make_unique<CPlayingState>(&mode);
     if (id == STATE_IN_GAME_MENU)
         return std::make_unique<CInGameMenuState>(&mode);
+    if (id == STATE_STORY_NEW_GAME)
+        return std::make_unique<CStoryNewGameState>(&mode);
+    if (id == STATE_CREDITS)
+        return std::make_unique<CCreditsState>(&mode);
     return std::make_unique<CStandinGameModeState>(&mode, id);
 }
