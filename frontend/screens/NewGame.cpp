@@ -155,7 +155,7 @@ std::string Narrow(const std::u16string& text)
     return narrow;
 }
 
-bool ShownAndEnabled(GUI::CGUIControlWrapper* wrapper)
+bool PanelShown(GUI::CGUIControlWrapper* wrapper)
 {
     return wrapper && wrapper->IsVisible();
 }
@@ -897,7 +897,7 @@ bool CGUINewGame::HoverGodCards()
 {
     GUI::CCardList* list = GetGodCards();
     const CGameInfo* info = Info();
-    if (!list || !info || !ShownAndEnabled(godPanel))
+    if (!list || !info || !PanelShown(godPanel))
         return false;
     const auto& cards = list->GetCards();
     std::int32_t hovered = -1;
@@ -928,7 +928,7 @@ bool CGUINewGame::HoverSkills()
 {
     const CGameInfo* info = Info();
     const SGodInfo* god = info ? info->GetGodDef(selectedGod) : nullptr;
-    if (!god || !GodUnlocked(selectedGod) || !ShownAndEnabled(godPanel))
+    if (!god || !GodUnlocked(selectedGod) || !PanelShown(godPanel))
         return false;
     GUI::CControl* passive = ControlOf(godPanel, "Passive");
     if (passive) {
@@ -987,7 +987,7 @@ bool CGUINewGame::HoverPinCards()
 {
     GUI::CCardList* list = GetPinCards();
     const CGameInfo* info = Info();
-    if (!list || !info || !ShownAndEnabled(pinsPanel))
+    if (!list || !info || !PanelShown(pinsPanel))
         return false;
     const char* detailNames[] = {"CardName", "CardBonus", "CardLevel", "CardCost"};
     const auto& cards = list->GetCards();
@@ -1038,7 +1038,7 @@ bool CGUINewGame::HoverMasks()
 {
     GUI::CCoolSlider* carousel = GetMaskCarousel();
     const CGameInfo* info = Info();
-    if (!carousel || !info || !ShownAndEnabled(maskMenu))
+    if (!carousel || !info || !PanelShown(maskMenu))
         return false;
     for (std::uint32_t m = 0; m < carousel->GetItemCount(); ++m) {
         GUI::CControl* item = carousel->GetItem(m);
