@@ -5,12 +5,14 @@
 #include "frontend/modes/MainGameMode.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "frontend/modes/TestGameMode.h"
+#include "frontend/screens/CreditsState.h"
 #include "frontend/screens/CustomizePlayerState.h"
 #include "frontend/screens/InGameMenu.h"
 #include "frontend/screens/LibraryState.h"
 #include "frontend/screens/MainMenuState.h"
 #include "frontend/screens/MainVeveState.h"
 #include "frontend/screens/OptionsMenu.h"
+#include "frontend/screens/StoryNewGameState.h"
 
 std::unique_ptr<IGameMode> CreateFrontEndGameMode(std::int32_t id, CClient& client)
 {
@@ -46,5 +48,9 @@ std::unique_ptr<IGameModeState> CreateFrontEndState(std::int32_t id, IGameMode& 
         return std::make_unique<CPlayingState>(&mode);
     if (id == STATE_IN_GAME_MENU)
         return std::make_unique<CInGameMenuState>(&mode);
+    if (id == STATE_STORY_NEW_GAME)
+        return std::make_unique<CStoryNewGameState>(&mode);
+    if (id == STATE_CREDITS)
+        return std::make_unique<CCreditsState>(&mode);
     return std::make_unique<CStandinGameModeState>(&mode, id);
 }
