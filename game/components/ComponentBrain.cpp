@@ -932,6 +932,11 @@ bool CComponentBrain::ShootAt(const CVector3& direction, bool force, bool useMuz
     const bool shot = shoot->Shoot(direction, force, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
     if (shot && twoSidedShooting && !shoot->GetLastProjectile().IsValid() && !shoot->IsRayActive())
         shoot->Shoot(-direction, true, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    // Extra shots alternate left and right of the aim, 15 degrees apart.
+    for (std::int32_t i = 1; shot && i <= extraProjectiles && !shoot->IsRayActive(); ++i) {
+        const float angle = DegToRad(kExtraShotSpread * static_cast<float>((i + 1) / 2)) * (i % 2 != 0 ? 1.0f : -1.0f);
+        shoot->Shoot(RotatedAroundY(direction, angle), true, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    }
     return shot;
 }
 
