@@ -372,10 +372,17 @@ void CComponentBrain::OnAnimEvent(const Anim::SAnimEvent& event)
     case Anim::ANIM_EVENT_ATTACK: {
         CHandle<CEntity> current;
         GetTarget(current, false);
-        if (current.IsValid())
-            StartAttack(true);
+        auto* attack = static_cast<CComponentAttack*>(GetEntity()->GetComponent(COMPONENT_ATTACK));
+        if (current.IsValid() && attack != nullptr)
+            attack->StartAttackFromAnimation(true);
         break;
     }
+    case Anim::ANIM_EVENT_END_ANIM:
+        // The states ATTACK_START, ATTACK_START2 and ATTACK_START3 play.
+        if (std::strncmp(event.state, "Attack", 6) == 0)
+            if (auto* attack = static_cast<CComponentAttack*>(GetEntity()->GetComponent(COMPONENT_ATTACK)))
+                attack->OnAttackAnimationEnded();
+        break;
     case Anim::ANIM_EVENT_SHOOT:
         ShootStraight();
         break;

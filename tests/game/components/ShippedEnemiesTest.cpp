@@ -3,6 +3,8 @@
 
 #include "core/files/FileSystem.h"
 #include "game/components/ClientComponentDefs.h"
+#include "anim/AnimGraph.h"
+#include "game/components/ComponentAnimation.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
 #include "game/components/combat/ComponentChaseEnemy.h"
 #include "game/components/combat/ComponentPhysic.h"
@@ -41,6 +43,8 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(source + "/data/Archetypes"))
             if (entry.path().extension() == ".def")
                 std::filesystem::copy_file(entry.path(), archetypes / entry.path().filename());
+        // The trees of the tree and caster enemies.
+        std::filesystem::copy(source + "/data/AI", scratch.Path("data/DataCommon/AI"));
         // The level places nothing of its own.
         scratch.Write("data/DataCommon/DungeonTemplates/Test/Shipped.def", "*KIND \"DUNGEON\"\n");
         // The graphs with their clips built, so that their timed events fire.
@@ -187,6 +191,46 @@ TEST_F(ShippedEnemiesTest, TheGruntClosesInAndStrikesAndTheArcherKeepsShooting)
     EXPECT_LT(closest, 2.0f);
     EXPECT_LT(wounds->GetHealthPercent(), healthBefore);
     EXPECT_GE(arrows.size(), 2u);
+}
+
+// The grunt's strike is told to its brain and its animation: it stands in
+// its attacking mode and plays its attack while the strike runs, and is back
+// awake when the attack animation is over; every strike hurts.
+TEST_F(ShippedEnemiesTest, TheGruntsStrikesPlayItsAttackAndHoldItsAttackingMode)
+{
+    const CVector3 stand(20.0f, 0.0f, 12.0f);
+    avatar.Get()->Teleport(stand);
+    const CHandle<CEntity> grunt = Spawn("ENEMY_GRUNT", CVector3(24.0f, 0.0f, 12.0f));
+    ASSERT_TRUE(grunt.IsValid());
+    auto* animation = dynamic_cast<CComponentAnimation*>(grunt.Get()->GetComponent(COMPONENT_ANIMATION));
+    auto* wounds = dynamic_cast<CComponentTakeDamage*>(avatar.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(wounds, nullptr);
+    int attackingTicks = 0;
+    int attackAnimationTicks = 0;
+    int backAwake = 0;
+    int hurts = 0;
+    std::uint32_t health = wounds->GetHealth();
+    bool wasAttacking = false;
+    for (int tick = 0; tick < 150; ++tick) {
+        avatar.Get()->Teleport(stand);
+        world.Update(kTick);
+        ASSERT_TRUE(grunt.IsValid()) << "tick " << tick;
+        const bool attacking = Brain(grunt)->GetMode() == CComponentBrainBasicEnemy::kAttacking;
+        attackingTicks += attacking ? 1 : 0;
+        backAwake += wasAttacking && Brain(grunt)->GetMode() == CComponentBrainBasicEnemy::kAwake ? 1 : 0;
+        wasAttacking = attacking;
+        const std::vector<SAnimLayerState>& layers = animation->GetLayers();
+        if (!layers.empty() && layers[0].current != nullptr && std::string(layers[0].current->name) == "Attack")
+            ++attackAnimationTicks;
+        if (wounds->GetHealth() < health)
+            ++hurts;
+        health = wounds->GetHealth();
+    }
+    EXPECT_GE(hurts, 2);
+    EXPECT_GT(attackingTicks, 0);
+    EXPECT_GE(attackAnimationTicks, hurts) << "each strike plays the attack";
+    EXPECT_GE(backAwake, 2) << "each attack animation ends the attacking mode";
 }
 
 } // namespace
