@@ -42,7 +42,7 @@ inline bool OpenShippedContent(const FilesTest::CScratch& scratch)
     Platform::SetMessageBoxHeadless(true);
     if (scratch.Root().empty())
         return false;
-    for (const char* folder : {"Archetypes", "AI", "DungeonTemplates", "GenerationTemplates", "RoomTemplates"}) {
+    for (const char* folder : {"Archetypes", "AI", "DungeonTemplates", "GameInfo", "GenerationTemplates", "RoomTemplates"}) {
         const std::filesystem::path to = scratch.Path(std::string("data/DataCommon/") + folder);
         std::filesystem::create_directories(to);
         for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/" + folder))
