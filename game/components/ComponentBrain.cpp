@@ -372,10 +372,17 @@ void CComponentBrain::OnAnimEvent(const Anim::SAnimEvent& event)
     case Anim::ANIM_EVENT_ATTACK: {
         CHandle<CEntity> current;
         GetTarget(current, false);
-        if (current.IsValid())
-            StartAttack(true);
+        auto* attack = static_cast<CComponentAttack*>(GetEntity()->GetComponent(COMPONENT_ATTACK));
+        if (current.IsValid() && attack != nullptr)
+            attack->StartAttackFromAnimation(true);
         break;
     }
+    case Anim::ANIM_EVENT_END_ANIM:
+        // The states ATTACK_START, ATTACK_START2 and ATTACK_START3 play.
+        if (std::strncmp(event.state, "Attack", 6) == 0)
+            if (auto* attack = static_cast<CComponentAttack*>(GetEntity()->GetComponent(COMPONENT_ATTACK)))
+                attack->OnAttackAnimationEnded();
+        break;
     case Anim::ANIM_EVENT_SHOOT:
         ShootStraight();
         break;
@@ -932,6 +939,11 @@ bool CComponentBrain::ShootAt(const CVector3& direction, bool force, bool useMuz
     const bool shot = shoot->Shoot(direction, force, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
     if (shot && twoSidedShooting && !shoot->GetLastProjectile().IsValid() && !shoot->IsRayActive())
         shoot->Shoot(-direction, true, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    // Extra shots alternate left and right of the aim, 15 degrees apart.
+    for (std::int32_t i = 1; shot && i <= extraProjectiles && !shoot->IsRayActive(); ++i) {
+        const float angle = DegToRad(kExtraShotSpread * static_cast<float>((i + 1) / 2)) * (i % 2 != 0 ? 1.0f : -1.0f);
+        shoot->Shoot(RotatedAroundY(direction, angle), true, useMuzzleOffset, {}, nullptr, nullptr, 0.0f);
+    }
     return shot;
 }
 

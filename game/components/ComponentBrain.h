@@ -15,7 +15,9 @@
 #include "game/world/Handle.h"
 #include "game/world/WorldEvent.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -132,6 +134,9 @@ public:
     bool IsAnimationListener() const { return animationListener; }
     void SetTwoSidedShooting(bool on) { twoSidedShooting = on; }
     bool IsTwoSidedShooting() const { return twoSidedShooting; }
+    // Shots fanned out beside each shot of ShootAt (buffs add and take back).
+    void AddExtraProjectiles(std::int32_t count) { extraProjectiles = std::max(0, extraProjectiles + count); }
+    std::int32_t GetExtraProjectiles() const { return extraProjectiles; }
 
     // A condition's name resolved once, when the definition that names it
     // loads: what EvaluateCondition asks, without reading the name again.
@@ -188,6 +193,7 @@ public:
     static constexpr float kPushSpeed = 25.0f;
     static constexpr float kParabolicAngleDegrees = 60.0f;
     static constexpr float kFleeRayLength = 2.0f;
+    static constexpr float kExtraShotSpread = 15.0f;
     static constexpr float kRetreatRadius = 30.0f;
     static constexpr float kRetreatDistance = 8.0f;
     static constexpr float kEvadeAimDistance = 1.5f;
@@ -212,6 +218,7 @@ private:
     bool animationListener = false;
     bool worldListener = false;
     bool twoSidedShooting = false;
+    std::int32_t extraProjectiles = 0;
     // Scratch list of the path finder's queries.
     std::vector<CVector2> candidates;
     CHandle<CEntity> usableInRange;

@@ -6,9 +6,11 @@
 #include "game/components/StatModifierRegister.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/combat/ComponentTavorak.h"
+#include "game/rules/ComponentBuffs.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityEvent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +20,23 @@ namespace {
 CComponentBrain* BrainOf(CEntity& entity)
 {
     return dynamic_cast<CComponentBrain*>(entity.GetComponent(COMPONENT_BRAIN));
+}
+
+CComponentTakeDamage* HealthOf(CEntity& entity)
+{
+    return dynamic_cast<CComponentTakeDamage*>(entity.GetComponent(COMPONENT_TAKE_DAMAGE));
+}
+
+// Another active buff of the kind on the entity.
+bool HasOtherActive(CEntity& entity, EBuffType kind)
+{
+    const auto* buffs = dynamic_cast<const CComponentBuffs*>(entity.GetComponent(COMPONENT_BUFFS));
+    if (buffs == nullptr)
+        return false;
+    for (const CBuff* buff : buffs->GetBuffs())
+        if (buff->GetKind() == kind && buff->IsActive())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -117,10 +136,92 @@ void CBuffTavorak::ApplyEffect(CEntity& entity)
         frenzy->Activate();
 }
 
+void CBuffTavorak::RemoveEffect(CEntity& entity)
+{
+    if (auto* frenzy = static_cast<CComponentTavorak*>(entity.GetComponent(COMPONENT_TAVORAK)))
+        frenzy->Deactivate();
+}
+
+void CBuffDamageSwitch::ApplyEffect(CEntity& entity)
+{
+    CComponentTakeDamage* health = HealthOf(entity);
+    if (health == nullptr)
+        return;
+    switch (GetKind()) {
+    case BUFF_TYPE_THORNS: health->SetThorns(true); break;
+    case BUFF_TYPE_HEAL_HITTER: health->SetHealHitter(true); break;
+    default: health->SetGodMode(true); break;
+    }
+}
+
+void CBuffDamageSwitch::RemoveEffect(CEntity& entity)
+{
+    CComponentTakeDamage* health = HealthOf(entity);
+    if (health == nullptr)
+        return;
+    switch (GetKind()) {
+    case BUFF_TYPE_THORNS: health->SetThorns(false); break;
+    case BUFF_TYPE_HEAL_HITTER: health->SetHealHitter(false); break;
+    default:
+        // Invulnerable and evading both hold god mode: it ends with the last.
+        health->SetGodMode(HasOtherActive(entity, BUFF_TYPE_INVULNERABLE) || HasOtherActive(entity, BUFF_TYPE_EVADE));
+        break;
+    }
+}
+
+std::int32_t CBuffExtraProjectiles::GetCount() const
+{
+    return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(GetModifier())));
+}
+
+void CBuffExtraProjectiles::ApplyEffect(CEntity& entity)
+{
+    if (CComponentBrain* brain = BrainOf(entity)) {
+        applied = GetCount();
+        brain->AddExtraProjectiles(applied);
+    }
+}
+
+void CBuffExtraProjectiles::RemoveEffect(CEntity& entity)
+{
+    if (CComponentBrain* brain = BrainOf(entity))
+        brain->AddExtraProjectiles(-applied);
+    applied = 0;
+}
+
+CBuffHeal::CBuffHeal(EBuffType kind, const CHandle<CEntity>& target, std::uint16_t sourceId,
+                     const CHandle<CEntity>& source, std::uint16_t definition, float duration, const CParamMap& params)
+    : CBuff(kind, target, sourceId, source, definition, duration, params),
+      interval(std::max(CBuffDamageOverTime::kMinInterval, params.GetFloat("DAMAGE_TIME", 1.0f)))
+{
+}
+
+void CBuffHeal::ApplyEffect(CEntity& entity)
+{
+    elapsed = 0.0f;
+    if (CComponentTakeDamage* health = HealthOf(entity); health != nullptr && GetModifier() >= 1.0f)
+        health->Heal(static_cast<std::uint32_t>(std::lround(GetModifier())));
+}
+
+void CBuffHeal::Update(float dt)
+{
+    if (!IsActive())
+        return;
+    elapsed += dt;
+    if (elapsed + kTimeSlack >= interval) {
+        elapsed -= interval;
+        CEntity* entity = GetTarget().Get();
+        CComponentTakeDamage* health = entity ? HealthOf(*entity) : nullptr;
+        if (health != nullptr && !health->IsDead() && GetModifier() >= 1.0f)
+            health->Heal(static_cast<std::uint32_t>(std::lround(GetModifier())));
+    }
+    CBuff::Update(dt);
+}
+
 void CBuffStat::ApplyEffect(CEntity& entity)
 {
     if (CComponentStats* stats = CComponentStats::Of(&entity))
-        stats->AddModifier(stat, operation, GetModifier(), GetModifierOwner(), STAT_PRIORITY_MEDIUM);
+        stats->AddModifier(stat, operation, sign * GetModifier(), GetModifierOwner(), STAT_PRIORITY_MEDIUM);
 }
 
 void CBuffStat::RemoveEffect(CEntity& entity)
@@ -177,6 +278,19 @@ std::unique_ptr<CBuff> CreateBuff(EBuffType kind, const CHandle<CEntity>& target
         return std::make_unique<CBuffTauntChance>(kind, target, sourceId, source, definition, duration, params);
     case BUFF_TYPE_TAVORAK:
         return std::make_unique<CBuffTavorak>(kind, target, sourceId, source, definition, duration, params);
+    case BUFF_TYPE_THORNS:
+    case BUFF_TYPE_HEAL_HITTER:
+    case BUFF_TYPE_INVULNERABLE:
+    case BUFF_TYPE_EVADE:
+        return std::make_unique<CBuffDamageSwitch>(kind, target, sourceId, source, definition, duration, params);
+    case BUFF_TYPE_EXTRAPROJECTILES:
+        return std::make_unique<CBuffExtraProjectiles>(kind, target, sourceId, source, definition, duration, params);
+    case BUFF_TYPE_HEAL:
+        return std::make_unique<CBuffHeal>(kind, target, sourceId, source, definition, duration, params);
+    case BUFF_TYPE_ARMOR:
+        // Armour takes MODIFIER points off the damage taken in percent.
+        return std::make_unique<CBuffStat>(STAT_DAMAGE_MODIFIER, STAT_MODIFIER_ADD, kind, target, sourceId, source,
+                                           definition, duration, params, -1.0f);
     case BUFF_TYPE_DOT:
     case BUFF_TYPE_ELECTROCUTE:
         return std::make_unique<CBuffDamageOverTime>(kind, target, sourceId, source, definition, duration, params);

@@ -102,22 +102,65 @@ protected:
     void RemoveEffect(CEntity& entity) override;
 };
 
-// Switches the frenzy on; the frenzy ends by itself.
+// The frenzy while active.
 class CBuffTavorak : public CBuff {
 public:
     using CBuff::CBuff;
 
 protected:
     void ApplyEffect(CEntity& entity) override;
+    void RemoveEffect(CEntity& entity) override;
 };
 
-// One modifier of MODIFIER on one stat of the entity while active.
+// A switch of the take-damage component while active: thorns, healing the
+// hitter, or no damage at all (invulnerable, and evading on the way home).
+class CBuffDamageSwitch : public CBuff {
+public:
+    using CBuff::CBuff;
+
+protected:
+    void ApplyEffect(CEntity& entity) override;
+    void RemoveEffect(CEntity& entity) override;
+};
+
+// MODIFIER more shots (at least one) fanned out beside every shot of the brain.
+class CBuffExtraProjectiles : public CBuff {
+public:
+    using CBuff::CBuff;
+    std::int32_t GetCount() const;
+
+protected:
+    void ApplyEffect(CEntity& entity) override;
+    void RemoveEffect(CEntity& entity) override;
+
+private:
+    std::int32_t applied = 0;
+};
+
+// MODIFIER health through the healing rules every DAMAGE_TIME seconds (1 by
+// default), the first at once.
+class CBuffHeal : public CBuff {
+public:
+    CBuffHeal(EBuffType kind, const CHandle<CEntity>& target, std::uint16_t sourceId, const CHandle<CEntity>& source,
+              std::uint16_t definition, float duration, const CParamMap& params);
+    void Update(float dt) override;
+
+protected:
+    void ApplyEffect(CEntity& entity) override;
+
+private:
+    float interval;
+    float elapsed = 0.0f;
+};
+
+// One modifier of MODIFIER (times the sign) on one stat of the entity while active.
 class CBuffStat : public CBuff {
 public:
     CBuffStat(EStatType stat, EStatModifierOp operation, EBuffType kind, const CHandle<CEntity>& target,
               std::uint16_t sourceId, const CHandle<CEntity>& source, std::uint16_t definition, float duration,
-              const CParamMap& params)
-        : CBuff(kind, target, sourceId, source, definition, duration, params), stat(stat), operation(operation)
+              const CParamMap& params, float sign = 1.0f)
+        : CBuff(kind, target, sourceId, source, definition, duration, params), stat(stat), operation(operation),
+          sign(sign)
     {
     }
 
@@ -128,6 +171,7 @@ protected:
 private:
     EStatType stat;
     EStatModifierOp operation;
+    float sign;
 };
 
 // DAMAGE through the take-damage component every DAMAGE_TIME seconds, the

@@ -7,6 +7,7 @@
 #include "game/components/ComponentStats.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/world/Entity.h"
+#include "game/world/EntityEvent.h"
 #include "game/world/EntityManager.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ bool CComponentAttack::CanAttack()
     return timeSinceAttack >= 1.0f / std::max(stats->GetStat(STAT_ATTACK_RATE), 0.01f);
 }
 
-bool CComponentAttack::StartAttack(bool force)
+bool CComponentAttack::StartAttackFromAnimation(bool force)
 {
     if (!force && !CanAttack())
         return false;
@@ -64,6 +65,30 @@ bool CComponentAttack::StartAttack(bool force)
     spawned = false;
     timeSinceAttack = 0.0f;
     return true;
+}
+
+bool CComponentAttack::StartAttack(bool force)
+{
+    if (!StartAttackFromAnimation(force))
+        return false;
+    // A player's brain sends its own attack events.
+    CEntity* self = GetEntity();
+    if (self != nullptr && !self->IsPlayer()) {
+        announced = true;
+        self->SendEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_ATTACK_START));
+    }
+    return true;
+}
+
+void CComponentAttack::OnAttackAnimationEnded() { EndAnnouncement(); }
+
+void CComponentAttack::EndAnnouncement()
+{
+    if (!announced)
+        return;
+    announced = false;
+    if (CEntity* self = GetEntity())
+        self->SendEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_ATTACK_END));
 }
 
 void CComponentAttack::Update(float dt)
@@ -81,6 +106,8 @@ void CComponentAttack::Update(float dt)
     if (attackTimer >= attackDuration) {
         attacking = kIdle;
         attackTimer = 0.0f;
+        // Without an animation to end it, the attack does.
+        EndAnnouncement();
     }
 }
 

@@ -45,8 +45,16 @@ public:
     void Update(float dt) override;
 
     // Refused by CanAttack unless forced. The attack timer runs on: a start
-    // during an attack restarts only the spawn and the rate timer.
+    // during an attack restarts only the spawn and the rate timer. A
+    // character that is not a player is sent ATTACK_START, so that its
+    // attack animation plays and its brain knows it attacks; ATTACK_END
+    // follows when that animation ends, or at the latest with the attack.
     bool StartAttack(bool force);
+    // The same from an attack animation's own event: the animation runs
+    // already, nothing is sent.
+    bool StartAttackFromAnimation(bool force);
+    // The attack animation of the entity reached its end.
+    void OnAttackAnimationEnded();
     // False without stats; else once 1 / ATTACK_RATE has passed since the
     // last start.
     bool CanAttack();
@@ -55,6 +63,8 @@ public:
     float GetAttackDuration() const { return attackDuration; }
     float GetAttackTimer() const { return attackTimer; }
     bool HasSpawned() const { return spawned; }
+    // ATTACK_START was sent and its ATTACK_END not yet.
+    bool IsAnnounced() const { return announced; }
 
 private:
     static constexpr std::int32_t kIdle = 0;
@@ -62,10 +72,12 @@ private:
 
     const CComponentAttackDef* Def() const;
     void SpawnAttack();
+    void EndAnnouncement();
 
     float timeSinceAttack = std::numeric_limits<float>::max(); // no attack yet
     std::int32_t attacking = kIdle;
     float attackDuration = kAttackDuration;
     float attackTimer = 0.0f;
     bool spawned = false;
+    bool announced = false;
 };

@@ -97,6 +97,13 @@ CComponentTakeDamage* TakeDamageOf(CEntity* entity)
     return entity ? dynamic_cast<CComponentTakeDamage*>(entity->GetComponent(COMPONENT_TAKE_DAMAGE)) : nullptr;
 }
 
+// There and not a corpse: what has no health counts as alive.
+bool IsLiving(CEntity* entity)
+{
+    const CComponentTakeDamage* health = TakeDamageOf(entity);
+    return entity != nullptr && (health == nullptr || !health->IsDead());
+}
+
 CComponentDamage* DamageOf(CEntity* entity)
 {
     return entity ? dynamic_cast<CComponentDamage*>(entity->GetComponent(COMPONENT_DAMAGE)) : nullptr;
@@ -474,7 +481,8 @@ void CComponentTakeDamage::ApplyDamage(const CHandle<CEntity>& attacker, const C
     // 7.
     if (!toParent) {
         CComponentStats* rootStats = CComponentStats::Of(rootEntity);
-        if (!options.noCritical && rootStats != nullptr && world != nullptr) {
+        // A corpse's stats roll no critical hit.
+        if (!options.noCritical && rootStats != nullptr && IsLiving(rootEntity) && world != nullptr) {
             const float r = static_cast<float>(world->GetRandom().RangeInt(1, 100));
             if (r <= rootStats->GetStat(STAT_CRIT_CHANCE) + kTolerance) {
                 damageFlags |= SDamageMessage::kFlagCritical;
@@ -500,7 +508,7 @@ void CComponentTakeDamage::ApplyDamage(const CHandle<CEntity>& attacker, const C
         return;
     // 10. The frontal shield.
     bool shielded = false;
-    if (!options.ignoreShield && shieldAngle > 0.0f && hitter != nullptr) {
+    if (!options.ignoreShield && shieldAngle > 0.0f && hitter != nullptr && IsLiving(hitter)) {
         CVector3 d;
         const CVector3 velocity = hitter->GetVelocity();
         if (hitter->GetCollisionGroup() == COLLISION_GROUP_PROJECTILES && velocity.Length() > 0.0f) {

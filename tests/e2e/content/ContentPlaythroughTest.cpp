@@ -92,8 +92,15 @@ void Fight(CPlaythrough& play, const std::vector<CHandle<CEntity>>& targets, boo
     }
 }
 
-// Walks to the nearest gold until none is left; true when some was added.
-::testing::AssertionResult CollectGold(CPlaythrough& play, const char* what)
+std::uint32_t HealthOf(CEntity* entity)
+{
+    CComponentTakeDamage* health = CPlaythrough::Health(entity);
+    return health ? health->GetHealth() : 0;
+}
+
+// Walks to the nearest gold until none is left; true when some was added,
+// which goes into the running total.
+::testing::AssertionResult CollectGold(CPlaythrough& play, const char* what, std::uint32_t* total)
 {
     const std::uint32_t before = play.Inventory()->GetGold();
     // Gold that came to rest behind something (a chest it fell from) is
@@ -130,13 +137,26 @@ void Fight(CPlaythrough& play, const std::vector<CHandle<CEntity>>& targets, boo
         return result;
     if (play.Inventory()->GetGold() <= before)
         return ::testing::AssertionFailure() << "no gold was added for " << what;
+    *total += play.Inventory()->GetGold() - before;
     return ::testing::AssertionSuccess();
 }
 
-std::uint32_t HealthOf(CEntity* entity)
+// Holds fire and walks up to the nearest enemy of the kind until it has
+// taken health from the avatar.
+::testing::AssertionResult LetHurt(CPlaythrough& play, const std::string& kind)
 {
-    CComponentTakeDamage* health = CPlaythrough::Health(entity);
-    return health ? health->GetHealth() : 0;
+    const std::string what = "the avatar was hurt by " + kind;
+    return RunUntil(
+        play, what.c_str(),
+        [&] {
+            play.HoldFire(false);
+            const CHandle<CEntity> near = play.Nearest(CPlaythrough::Alive(play.Named(kind)));
+            if (near.Get())
+                play.WalkTo(near.Get()->GetPosition(), 1.5f);
+            else
+                play.Stop();
+        },
+        [&] { return play.damageFrom[kind] > 0; });
 }
 
 class ContentPlaythrough : public ::testing::Test {
@@ -185,8 +205,11 @@ TEST_F(ContentPlaythrough, TheScriptedPlayerClearsBothRoomsAndReachesTheExit)
     CPlaythrough play;
     ASSERT_TRUE(play.Start(kLevel, false, 0));
 
+    // Walked up to without a shot, a grunt strikes the avatar.
+    ASSERT_TRUE(LetHurt(play, "ENEMY_GRUNT"));
     KillTheGrunts(play);
-    ASSERT_TRUE(CollectGold(play, "the grunts' gold"));
+    std::uint32_t goldGained = 0;
+    ASSERT_TRUE(CollectGold(play, "the grunts' gold", &goldGained));
 
     // The chest, opened with the use request from beside it, scatters gold.
     const CHandle<CEntity> chest = play.Nearest(play.Named("CHEST"));
@@ -206,7 +229,7 @@ TEST_F(ContentPlaythrough, TheScriptedPlayerClearsBothRoomsAndReachesTheExit)
         },
         [&] { return !play.Named("GOLD").empty(); }));
     play.Stop();
-    ASSERT_TRUE(CollectGold(play, "the chest's gold"));
+    ASSERT_TRUE(CollectGold(play, "the chest's gold", &goldGained));
 
     // The potion goes into an item slot.
     ASSERT_TRUE(RunUntil(
@@ -251,15 +274,30 @@ TEST_F(ContentPlaythrough, TheScriptedPlayerClearsBothRoomsAndReachesTheExit)
     ASSERT_TRUE(RunUntil(
         play, "the second room was reached", [&] { play.WalkAlong(corridor, next); },
         [&] { return next >= corridor.size(); }));
+    // Each of its enemies hurts the avatar that holds its fire and walks up
+    // to it: the tree enemy first, shot dead then, and the caster.
+    ASSERT_TRUE(LetHurt(play, "ENEMY_BT"));
+    ASSERT_TRUE(RunUntil(
+        play, "the tree enemy died", [&] { Fight(play, CPlaythrough::Alive(play.Named("ENEMY_BT"))); },
+        [&] { return CPlaythrough::Alive(play.Named("ENEMY_BT")).empty(); }));
+    ASSERT_TRUE(LetHurt(play, "ENEMY_AT"));
     ASSERT_TRUE(RunUntil(
         play, "the second room's enemies died", [&] { Fight(play, play.LiveEnemies()); },
         [&] { return play.LiveEnemies().empty(); }));
-    ASSERT_TRUE(CollectGold(play, "the second room's gold"));
+    ASSERT_TRUE(CollectGold(play, "the second room's gold", &goldGained));
 
     // The exit door's trigger asks for the level change.
     const CHandle<CEntity> exit = play.Nearest(play.Named("EXIT_DOOR"));
     ASSERT_TRUE(exit.Get());
     const CVector3 exitAt = exit.Get()->GetPosition();
+    // A foe that ran back through the door was followed: the way goes
+    // through it again.
+    if (play.Avatar()->GetPosition().z < doorAt.z + 1.0f) {
+        next = 0;
+        ASSERT_TRUE(RunUntil(
+            play, "the second room was reached again", [&] { play.WalkAlong(corridor, next); },
+            [&] { return next >= corridor.size(); }));
+    }
     const std::vector<CVector3> toExit = {exitAt + CVector3(0.0f, 0.0f, -3.0f), exitAt};
     next = 0;
     ASSERT_TRUE(RunUntil(
@@ -271,6 +309,13 @@ TEST_F(ContentPlaythrough, TheScriptedPlayerClearsBothRoomsAndReachesTheExit)
         [&] { return play.World().IsLevelChangePending() || play.World().IsCountdownRunning(); }));
     EXPECT_EQ(CountEvents(play.World().events, WORLD_EVENT_EXIT_DOOR), 1);
 
+    // What the player met on the way: every enemy kind attacked and hurt it.
+    for (const char* kind : {"ENEMY_GRUNT", "ENEMY_ARCHER", "ENEMY_BT", "ENEMY_AT"}) {
+        EXPECT_GT(play.attacksBy[kind], 0) << kind << " never attacked";
+        EXPECT_GT(play.damageFrom[kind], 0u) << kind << " never hurt the avatar";
+    }
+    // The gold it went for, and any it ran over while fighting.
+    EXPECT_GE(play.Inventory()->GetGold(), goldGained);
     EXPECT_TRUE(play.faults.empty()) << Playthrough::Describe(play.faults);
 }
 

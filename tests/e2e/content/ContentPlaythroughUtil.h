@@ -281,6 +281,10 @@ public:
     // through, and of those the ones that were not the volume its delay names.
     int volumePairsPassed = 0;
     int volumePairsOffSlot = 0;
+    // What the player noticed of each enemy kind (by archetype): the health
+    // it took from the avatar, and the strikes and shots it made.
+    std::map<std::string, std::uint32_t> damageFrom;
+    std::map<std::string, int> attacksBy;
 
 private:
     bool Send(ENetMessage kind, const std::vector<std::uint8_t>& bytes)
@@ -321,12 +325,41 @@ private:
     void CheckEntities()
     {
         const std::vector<CEntity*> all = AllEntities();
+        std::set<std::uint16_t> attacksNow;
         for (CEntity* entity : all) {
             CheckEntity(*entity);
             if (entity->GetName() == "PROJ_PLAYER" && !shotDelays.contains(entity->GetId()))
                 shotDelays[entity->GetId()] = entity->GetDelayTicks();
+            if (entity->GetName() == "ENEMY_ATTACK" || entity->GetName() == "PROJ_ENEMY") {
+                attacksNow.insert(entity->GetId());
+                if (!liveAttacks.contains(entity->GetId())) {
+                    const CEntity* by = entity->GetParentHandle().Get();
+                    ++attacksBy[by ? by->GetName() : std::string("?")];
+                }
+            }
         }
+        liveAttacks = attacksNow;
         CheckHitVolumes(all);
+        NoteDamage();
+    }
+
+    // The avatar's health lost this step goes to the kind of the attacker
+    // it just met (its recent attackers of this step); a killing hit has no
+    // hit reaction and goes to "?".
+    void NoteDamage()
+    {
+        CComponentTakeDamage* health = Health(Avatar());
+        if (!health)
+            return;
+        const std::uint32_t now = health->GetHealth();
+        if (now < lastHealth) {
+            std::string by = "?";
+            for (const SRecentAttacker& recent : health->GetRecentAttackers())
+                if (recent.timeLeft >= CComponentTakeDamage::kRecentAttackerTime - kTick - 1e-4f && recent.attacker.Get())
+                    by = recent.attacker.Get()->GetName();
+            damageFrom[by] += lastHealth - now;
+        }
+        lastHealth = now;
     }
 
     // Every pair of a live player shot and a hit volume of a live enemy that
@@ -440,6 +473,8 @@ private:
     bool hasDecoded = false;
     std::uint16_t decodedTick = 0;
     const TestSupport::SnapshotBits entityBits = TestSupport::EntityOwnBits();
+    std::set<std::uint16_t> liveAttacks;
+    std::uint32_t lastHealth = 0;
 };
 
 // Everything the checks found, one line each.

@@ -3,6 +3,8 @@
 #include "game/actions/IdleState.h"
 #include "game/components/ComponentStats.h"
 #include "game/world/Archetype.h"
+#include "game/world/Player.h"
+#include "game/world/PlayerList.h"
 #include "tests/game/components/NavigationTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +401,18 @@ TEST_F(BehaviourTreeTest, BrainActionsMoveTurnAndSwitchTheEntity)
     EXPECT_FALSE(Physic(entity)->IsEnabled());
     tree->RunBrainAction("SOFT_DISABLE", "SELF", "ENABLE", {});
     EXPECT_TRUE(Physic(entity)->IsEnabled());
+    // A player west of it firing along +z: EVADE sidesteps it east, away
+    // from the line, at its EVADE_SPEED.
+    CPlayer* player = world.GetPlayerManager()->GetPlayerInSlot(0);
+    ASSERT_NE(player, nullptr);
+    player->GetEntityHandle().Get()->Teleport(entity.Get()->GetPosition() + CVector3(-1.0f, 0.0f, -5.0f));
+    world.GetPlayerManager()->SetPlayerState(0, PLAYER_STATE_ACTIVE);
+    SPlayerInput aim;
+    aim.fireAmount = 255;
+    player->SetInput(aim);
+    Physic(entity)->SetLinearVelocity(CVector3());
+    EXPECT_EQ(tree->RunBrainAction("EVADE", "SELF", "", {}), 0.0f);
+    EXPECT_NEAR(Velocity(entity).x, Stats(entity)->GetStat(STAT_EVADE_SPEED), 1e-3f);
     // Casting is left without effect.
     EXPECT_EQ(tree->RunBrainAction("CAST", "FOE", "", {}), 0.0f);
     EXPECT_EQ(tree->RunBrainAction("ANIM_CAST", "FOE", "", {}), 0.0f);

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -245,6 +248,33 @@ TEST_F(BrainOperationsTest, TwoSidedShootingFiresBackOnlyWithoutALiveShot)
 
     // No SHOOT, no shot.
     EXPECT_FALSE(Brain(Spawn("NAV_JUMPER", kAt + CVector3(0, 0, 3)))->ShootAt(CVector3(0, 0, 3), true, true));
+}
+
+TEST_F(BrainOperationsTest, ExtraProjectilesFanOutBesideEachShot)
+{
+    const CHandle<CEntity> fighter = Spawn("NAV_FIGHTER", kAt);
+    CComponentBrain* brain = Brain(fighter);
+    brain->AddExtraProjectiles(2);
+    SpawnLog().clear();
+    EXPECT_TRUE(brain->ShootAt(CVector3(0, 0, 3), true, true));
+    const std::vector<CEntity*> shots = Shots();
+    ASSERT_EQ(shots.size(), 3u);
+    std::vector<float> angles;
+    for (const CEntity* shot : shots) {
+        const CVector3 v = shot->GetVelocity();
+        EXPECT_NEAR(v.Length(), 3.0f, 1e-3f);
+        angles.push_back(RadToDeg(std::atan2(v.x, v.z)));
+    }
+    std::sort(angles.begin(), angles.end());
+    EXPECT_NEAR(angles[0], -15.0f, 1e-2f);
+    EXPECT_NEAR(angles[1], 0.0f, 1e-2f);
+    EXPECT_NEAR(angles[2], 15.0f, 1e-2f);
+    // Taken back, one shot again; never fewer than none.
+    brain->AddExtraProjectiles(-5);
+    EXPECT_EQ(brain->GetExtraProjectiles(), 0);
+    SpawnLog().clear();
+    EXPECT_TRUE(brain->ShootAt(CVector3(0, 0, 3), true, true));
+    EXPECT_EQ(Shots().size(), 1u);
 }
 
 TEST_F(BrainOperationsTest, ReactionsPushBuffRainAndCreate)

@@ -338,12 +338,14 @@ TEST_F(EnemyBrainsTest, AttackEventsSwitchTheModeAndNoOtherEventGetsThrough)
     const CHandle<CEntity> target = Target(kWest + CVector3(1.0f, 0.0f, 0.0f));
     Face(brute, HALF_PI);
     Tick();
-    // In reach: the chase is held.
+    // In reach: the chase is held, and its first strike has told the brain
+    // it attacks.
     EXPECT_TRUE(chase->IsHeld());
+    EXPECT_EQ(brain->GetMode(), CComponentBrainBasicEnemy::kAttacking);
 
     brain->HandleEntityEvent(SEntityEvent::FromTypeAndName(ENTITY_EVENT_CHANGE_SPECIAL_STATE, "STUNNED"));
     EXPECT_FALSE(brain->IsInSpecialState());
-    EXPECT_EQ(brain->GetMode(), CComponentBrainBasicEnemy::kAwake);
+    EXPECT_EQ(brain->GetMode(), CComponentBrainBasicEnemy::kAttacking);
 
     brain->HandleEntityEvent(SEntityEvent::FromTypeAndName(ENTITY_EVENT_ATTACK_START, ""));
     EXPECT_EQ(brain->GetMode(), CComponentBrainBasicEnemy::kAttacking);

@@ -1,8 +1,11 @@
 // The shipped grunt and archer on the drawn two-room level, against one
 // player that stands where the test puts it.
 
+#include "anim/AnimGraph.h"
 #include "core/files/FileSystem.h"
+#include "core/math/MathUtils.h"
 #include "game/components/ClientComponentDefs.h"
+#include "game/components/ComponentAnimation.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
 #include "game/components/combat/ComponentChaseEnemy.h"
 #include "game/components/combat/ComponentPhysic.h"
@@ -12,6 +15,7 @@
 #include "game/world/EntityManager.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerList.h"
+#include "game/session/PlayerInput.h"
 #include "platform/MessageBox.h"
 #include "tests/core/files/FilesTestUtil.h"
 #include "tests/game/components/NavigationTestUtil.h"
@@ -20,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -41,6 +47,8 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(source + "/data/Archetypes"))
             if (entry.path().extension() == ".def")
                 std::filesystem::copy_file(entry.path(), archetypes / entry.path().filename());
+        // The trees of the tree and caster enemies.
+        std::filesystem::copy(source + "/data/AI", scratch.Path("data/DataCommon/AI"));
         // The level places nothing of its own.
         scratch.Write("data/DataCommon/DungeonTemplates/Test/Shipped.def", "*KIND \"DUNGEON\"\n");
         // The graphs with their clips built, so that their timed events fire.
@@ -187,6 +195,123 @@ TEST_F(ShippedEnemiesTest, TheGruntClosesInAndStrikesAndTheArcherKeepsShooting)
     EXPECT_LT(closest, 2.0f);
     EXPECT_LT(wounds->GetHealthPercent(), healthBefore);
     EXPECT_GE(arrows.size(), 2u);
+}
+
+
+// The caster against a player that comes within three units and stays: it
+// backs off to its shooting range and fires its bursts there.
+TEST_F(ShippedEnemiesTest, TheCasterBacksOffAFoeThatClosesInAndKeepsFiringAtItsRate)
+{
+    const CVector3 stand(24.0f, 0.0f, 8.0f);
+    avatar.Get()->Teleport(stand);
+    const CHandle<CEntity> caster = Spawn("ENEMY_AT", CVector3(27.0f, 0.0f, 8.0f));
+    ASSERT_TRUE(caster.IsValid());
+    auto* wounds = dynamic_cast<CComponentTakeDamage*>(avatar.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(wounds, nullptr);
+    std::set<CEntity*> seen;
+    int shots = 0;
+    int hurts = 0;
+    float closestAfterBackingOff = 1e9f;
+    std::uint32_t health = wounds->GetHealth();
+    for (int tick = 0; tick < 600; ++tick) {
+        avatar.Get()->Teleport(stand);
+        world.Update(kTick);
+        ASSERT_TRUE(caster.IsValid());
+        if (tick >= 60)
+            closestAfterBackingOff = std::min(closestAfterBackingOff, Distance(caster, avatar));
+        for (std::uint16_t id = 0; id < 1024; ++id) {
+            CEntity* shot = world.GetEntityManager()->GetEntityById(id).Get();
+            if (shot && shot->GetName() == "PROJ_ENEMY" && seen.insert(shot).second)
+                ++shots;
+        }
+        std::erase_if(seen, [&](CEntity* shot) {
+            for (std::uint16_t id = 0; id < 1024; ++id)
+                if (world.GetEntityManager()->GetEntityById(id).Get() == shot)
+                    return false;
+            return true;
+        });
+        hurts += wounds->GetHealth() < health ? 1 : 0;
+        health = wounds->GetHealth();
+    }
+    EXPECT_GE(closestAfterBackingOff, 5.0f) << "within two seconds it stands off at its range";
+    // Its round is 2.6 s at the least: three shots in each of seven bursts.
+    EXPECT_GE(shots, 18);
+    EXPECT_GE(hurts, 5);
+}
+
+// The tree enemy against a player that stands aiming and firing at it: it
+// sidesteps now and then but closes in and strikes, again and again.
+TEST_F(ShippedEnemiesTest, TheTreeEnemyClosesInOnAPlayerHoldingFireAndStrikes)
+{
+    const CVector3 stand(20.0f, 0.0f, 8.0f);
+    avatar.Get()->Teleport(stand);
+    const CHandle<CEntity> enemy = Spawn("ENEMY_BT", CVector3(27.0f, 0.0f, 8.0f));
+    ASSERT_TRUE(enemy.IsValid());
+    // The shots must not end the test: it takes no damage.
+    auto* enemyHealth = dynamic_cast<CComponentTakeDamage*>(enemy.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(enemyHealth, nullptr);
+    enemyHealth->SetGodMode(true);
+    auto* wounds = dynamic_cast<CComponentTakeDamage*>(avatar.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(wounds, nullptr);
+    CPlayer* player = world.GetPlayerManager()->GetPlayerInSlot(0);
+    int hurts = 0;
+    float closest = 1e9f;
+    std::uint32_t health = wounds->GetHealth();
+    for (int tick = 0; tick < 300; ++tick) {
+        avatar.Get()->Teleport(stand);
+        const CVector3 to = enemy.Get()->GetPosition() - stand;
+        SPlayerInput aim;
+        aim.facingAngle = FloatToHalf(RadToDeg(std::atan2(to.x, to.z)));
+        aim.fireAmount = 255;
+        player->SetInput(aim);
+        world.Update(kTick);
+        ASSERT_TRUE(enemy.IsValid());
+        closest = std::min(closest, Distance(enemy, avatar));
+        hurts += wounds->GetHealth() < health ? 1 : 0;
+        health = wounds->GetHealth();
+    }
+    EXPECT_LT(closest, 2.0f);
+    EXPECT_GE(hurts, 3) << "closest " << closest;
+}
+
+// The grunt's strike is told to its brain and its animation: it stands in
+// its attacking mode and plays its attack while the strike runs, and is back
+// awake when the attack animation is over; every strike hurts.
+TEST_F(ShippedEnemiesTest, TheGruntsStrikesPlayItsAttackAndHoldItsAttackingMode)
+{
+    const CVector3 stand(20.0f, 0.0f, 12.0f);
+    avatar.Get()->Teleport(stand);
+    const CHandle<CEntity> grunt = Spawn("ENEMY_GRUNT", CVector3(24.0f, 0.0f, 12.0f));
+    ASSERT_TRUE(grunt.IsValid());
+    auto* animation = dynamic_cast<CComponentAnimation*>(grunt.Get()->GetComponent(COMPONENT_ANIMATION));
+    auto* wounds = dynamic_cast<CComponentTakeDamage*>(avatar.Get()->GetComponent(COMPONENT_TAKE_DAMAGE));
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(wounds, nullptr);
+    int attackingTicks = 0;
+    int attackAnimationTicks = 0;
+    int backAwake = 0;
+    int hurts = 0;
+    std::uint32_t health = wounds->GetHealth();
+    bool wasAttacking = false;
+    for (int tick = 0; tick < 150; ++tick) {
+        avatar.Get()->Teleport(stand);
+        world.Update(kTick);
+        ASSERT_TRUE(grunt.IsValid()) << "tick " << tick;
+        const bool attacking = Brain(grunt)->GetMode() == CComponentBrainBasicEnemy::kAttacking;
+        attackingTicks += attacking ? 1 : 0;
+        backAwake += wasAttacking && Brain(grunt)->GetMode() == CComponentBrainBasicEnemy::kAwake ? 1 : 0;
+        wasAttacking = attacking;
+        const std::vector<SAnimLayerState>& layers = animation->GetLayers();
+        if (!layers.empty() && layers[0].current != nullptr && std::string(layers[0].current->name) == "Attack")
+            ++attackAnimationTicks;
+        if (wounds->GetHealth() < health)
+            ++hurts;
+        health = wounds->GetHealth();
+    }
+    EXPECT_GE(hurts, 2);
+    EXPECT_GT(attackingTicks, 0);
+    EXPECT_GE(attackAnimationTicks, hurts) << "each strike plays the attack";
+    EXPECT_GE(backAwake, 2) << "each attack animation ends the attacking mode";
 }
 
 } // namespace

@@ -523,3 +523,52 @@ TEST_F(TakeDamageArenaTest, InArenasContactsGoOnAfterAHitAndPlayersHearOfPvpHits
     EXPECT_FLOAT_EQ(Health(victim)->GetContactImmunity(), 0.0f);
     EXPECT_EQ(EventsOf(shooter, ENTITY_EVENT_PVP_HIT).size(), 1u);
 }
+
+// A corpse's hit (a shot landing after its shooter died) neither rolls a
+// critical from the dead attacker's stats nor meets the shield.
+TEST_F(TakeDamageTest, ADeadAttackerRollsNoCriticalAndMeetsNoShield)
+{
+    const CHandle<CEntity> killer = Spawn("DMG_TOUCH", {0.0f, 0.0f, -6.0f});
+    const CHandle<CEntity> corpse =
+        Victim("DMG_CORPSE", {0.0f, 0.0f, 3.0f}, {{"CRIT_CHANCE", 100.0f}, {"CRIT_DAMAGE", 300.0f}});
+    const CHandle<CEntity> victim = Victim("DMG_VICTIM", {3.0f, 0.0f, 0.0f});
+    const CHandle<CEntity> shielded = Victim("DMG_SHIELDED");
+    shielded.Get()->SetYawImmediate(0.0f); // facing +z, the corpse in front
+    SDamageOptions rolls;
+    rolls.noBlock = true;
+    // Alive, the attacker triples its hit and the shield stops it.
+    Hit(victim, corpse, 10, rolls);
+    EXPECT_EQ(Health(victim)->GetHealth(), 100u);
+    Hit(shielded, corpse, 10, Certain());
+    EXPECT_EQ(Health(shielded)->GetHealth(), 130u);
+
+    Hit(corpse, killer, 1000, Certain());
+    ASSERT_TRUE(corpse.Get() != nullptr && Health(corpse)->IsDead());
+    SeenEvents().clear();
+    Hit(victim, corpse, 10, rolls);
+    EXPECT_EQ(Health(victim)->GetHealth(), 90u);
+    EXPECT_TRUE(EventsOf(victim, ENTITY_EVENT_CRIT_RECEIVED).empty());
+    Hit(shielded, corpse, 10, Certain());
+    EXPECT_EQ(Health(shielded)->GetHealth(), 120u);
+}
+
+// The block roll is 1..100 against the chance, both ends counted.
+TEST_F(TakeDamageTest, TheBlockChanceIsExactOverManyHits)
+{
+    const CHandle<CEntity> hero = Hero(0, {0.0f, 0.0f, 3.0f});
+    struct SCase {
+        float chance;
+        int blocked;
+    };
+    const int hits = 400;
+    for (const SCase c : {SCase{100.0f, hits}, SCase{0.0f, 0}}) {
+        SCOPED_TRACE(c.chance);
+        const CHandle<CEntity> victim = Victim("DMG_VICTIM", {}, {{"HEALTH", 1000000.0f}, {"BLOCK_CHANCE", c.chance}});
+        SDamageOptions options;
+        options.noCritical = true;
+        const std::uint32_t before = Health(victim)->GetHealth();
+        for (int i = 0; i < hits; ++i)
+            Hit(victim, hero, 1, options);
+        EXPECT_EQ(static_cast<int>(before - Health(victim)->GetHealth()), hits - c.blocked);
+    }
+}

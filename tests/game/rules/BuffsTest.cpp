@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ enum : std::uint16_t {
     EVADE,
     CRIT_UP,
     HASTE,
+    THORNY,
+    HEAL_HITTER,
+    INVULNERABLE,
+    ARMOR,
+    HEALING,
+    EXTRA_SHOTS,
 };
 
 struct SCommand {
@@ -71,6 +78,12 @@ protected:
         info.AddBuff("EVADE", BUFF_TYPE_EVADE);
         info.AddBuff("CRIT_UP", BUFF_TYPE_CRIT);
         info.AddBuff("HASTE", BUFF_TYPE_SPEED);
+        info.AddBuff("THORNY", BUFF_TYPE_THORNS);
+        info.AddBuff("HEAL_HITTER", BUFF_TYPE_HEAL_HITTER);
+        info.AddBuff("INVULNERABLE", BUFF_TYPE_INVULNERABLE);
+        info.AddBuff("ARMOR", BUFF_TYPE_ARMOR);
+        info.AddBuff("HEALING", BUFF_TYPE_HEAL);
+        info.AddBuff("EXTRA_SHOTS", BUFF_TYPE_EXTRAPROJECTILES);
         for (const char* file : {"BuffTarget", "QuietTarget", "FrenzyTarget", "TavorakExplosion"}) {
             CArchetype* archetype = world.GetArchetypeManager()->LoadArchetypeFile(
                 (std::string("Archetypes/Rules/") + file + ".def").c_str());
@@ -358,9 +371,100 @@ TEST_F(BuffsTest, FrenzyBuffSwitchesTheFrenzyOn)
     EXPECT_TRUE(frenzy->IsActive());
 }
 
+TEST_F(BuffsTest, TheFrenzyEndsWithItsBuff)
+{
+    const CHandle<CEntity> frenzied = Spawn("BUFF_FRENZY_TARGET", kHere);
+    ASSERT_TRUE(frenzied.IsValid());
+    auto* buffs = dynamic_cast<CComponentBuffs*>(frenzied.Get()->GetComponent(COMPONENT_BUFFS));
+    auto* frenzy = dynamic_cast<CComponentTavorak*>(frenzied.Get()->GetComponent(COMPONENT_TAVORAK));
+    ASSERT_TRUE(buffs != nullptr && frenzy != nullptr);
+    const CHandle<CBuff> timed = buffs->AddBuff(Id(first), FRENZY, 1.0f, CParamMap());
+    ASSERT_TRUE(frenzy->IsActive());
+    for (int i = 0; i < 40; ++i)
+        buffs->Update(kTick);
+    EXPECT_FALSE(timed.IsValid());
+    EXPECT_FALSE(frenzy->IsActive());
+    buffs->RemoveBuff(buffs->AddBuff(Id(first), FRENZY, -1.0f, CParamMap()));
+    EXPECT_FALSE(frenzy->IsActive());
+}
+
+// Each kind as the one hit, the hitter or the shooter sees it, while the
+// buff runs and once it is removed.
+TEST_F(BuffsTest, EachKindHasItsEffectOnlyWhileActive)
+{
+    // What the target loses from a plain hit of 10 by the first hero.
+    const auto lost = [&] {
+        Health(target)->SetHealth(100.0f);
+        Hit(target, first, 10, Certain());
+        return 100u - Health(target)->GetHealth();
+    };
+    // What the first hero loses (thorns) or gains (heal hitter) hitting it.
+    const auto hitterChange = [&] {
+        Health(first)->SetHealth(50.0f);
+        Hit(target, first, 10, Certain());
+        return static_cast<int>(Health(first)->GetHealth()) - 50;
+    };
+    struct SCase {
+        const char* name;
+        std::uint16_t definition;
+        float modifier;
+        std::function<int()> seen;
+        int whileActive;
+        int afterwards;
+    };
+    const SCase cases[] = {
+        {"thorns hurt the hitter", THORNY, 0.0f, hitterChange, -10, 0},
+        // HEALTH 100 × 0.25 % rounded up.
+        {"heal hitter heals the hitter", HEAL_HITTER, 0.0f, hitterChange, 1, 0},
+        {"invulnerable takes nothing", INVULNERABLE, 0.0f, lost, 0, 10},
+        {"evading takes nothing", EVADE, 0.0f, lost, 0, 10},
+        {"armour takes its points off", ARMOR, 40.0f, lost, 6, 10},
+        {"extra projectiles", EXTRA_SHOTS, 2.0f, [&] { return static_cast<int>(Brain().GetExtraProjectiles()); }, 2,
+         0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CHandle<CBuff> buff = Add(c.definition, -1.0f, second, Modifier(c.modifier));
+        ASSERT_TRUE(buff.IsValid());
+        EXPECT_EQ(c.seen(), c.whileActive);
+        Buffs().RemoveBuff(buff);
+        EXPECT_EQ(c.seen(), c.afterwards);
+    }
+}
+
+TEST_F(BuffsTest, InvulnerableAndEvadeHoldGodModeUntilTheLastEnds)
+{
+    const CHandle<CBuff> invulnerable = Add(INVULNERABLE, -1.0f, first);
+    const CHandle<CBuff> evade = Add(EVADE, -1.0f, first);
+    Buffs().RemoveBuff(invulnerable);
+    EXPECT_TRUE(Health(target)->IsGodMode());
+    Buffs().RemoveBuff(evade);
+    EXPECT_FALSE(Health(target)->IsGodMode());
+}
+
+TEST_F(BuffsTest, HealingHealsAtOnceAndEverySecondThroughTheHealingRules)
+{
+    Health(target)->SetHealth(50.0f);
+    const CHandle<CBuff> healing = Add(HEALING, 2.5f, first, Modifier(5.0f));
+    EXPECT_EQ(Health(target)->GetHealth(), 55u);
+    Run(1.0f);
+    EXPECT_EQ(Health(target)->GetHealth(), 60u);
+    Run(1.0f);
+    EXPECT_EQ(Health(target)->GetHealth(), 65u);
+    Run(1.0f);
+    EXPECT_FALSE(healing.IsValid());
+    EXPECT_EQ(Health(target)->GetHealth(), 65u);
+    // No healing means none.
+    Health(target)->SetNoHealing(true);
+    Add(HEALING, 2.5f, first, Modifier(5.0f));
+    Run(1.0f);
+    EXPECT_EQ(Health(target)->GetHealth(), 65u);
+    Health(target)->SetNoHealing(false);
+}
+
 TEST_F(BuffsTest, RefusedForUnknownDefinitionsDeadEntitiesAndWhenOff)
 {
-    EXPECT_FALSE(Add(HASTE + 1, 1.0f, first).IsValid());
+    EXPECT_FALSE(Add(EXTRA_SHOTS + 1, 1.0f, first).IsValid());
     // A record the game info does not hold, even with a known index.
     const SBuffInfo foreign{"SLOW_DOWN", SLOW_DOWN, BUFF_TYPE_SPEED};
     EXPECT_FALSE(Buffs().AddBuff(&foreign, 1.0f, Id(first)).IsValid());

@@ -227,3 +227,31 @@ TEST_F(QuestSurvivalTest, MembersPerSpawnerGrowByTwoUpToTheCap)
 }
 
 } // namespace
+
+// A horde is over once its spawners are spent and its own members dead: not
+// while they still spawn, and a survivor of an earlier horde holds nothing.
+TEST_F(QuestSurvivalTest, AHordeEndsOnlyWhenSpentAndOnlyItsOwnMembersCount)
+{
+    PlaceSpawners(2);
+    EnterLevel();
+    Run(5.1f);
+    ASSERT_EQ(Quest()->GetHorde(), 1u);
+    KillAll();
+    Run(0.1f);
+    EXPECT_EQ(Quest()->GetHorde(), 1u) << "the spawners still have foes to bring";
+    Run(4.5f);
+    std::vector<CEntity*> foes = Foes();
+    ASSERT_EQ(foes.size(), 8u);
+    const CHandle<CEntity> survivor = foes[0]->GetHandle();
+    for (std::size_t i = 1; i < foes.size(); ++i)
+        Entities().DestroyEntity(foes[i], false, true);
+    Run(60.0f);
+    ASSERT_EQ(Quest()->GetHorde(), 2u);
+    Run(7.0f);
+    for (CEntity* foe : Foes())
+        if (foe != survivor.Get())
+            Entities().DestroyEntity(foe, false, true);
+    ASSERT_NE(survivor.Get(), nullptr);
+    Run(0.1f);
+    EXPECT_EQ(Quest()->GetHorde(), 3u);
+}
