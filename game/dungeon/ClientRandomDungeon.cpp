@@ -154,10 +154,14 @@ void CClientRandomDungeon::OnLayoutCleared()
 
 bool CClientRandomDungeon::OnGenerated()
 {
+    // Models the set names by file are loaded first and held while the level
+    // lasts, so that every id the set answers stays valid.
+    modelResources = GetModelResources();
+    if (modelResources)
+        templates.dungeon.GetModelSet().AcquireNamedModels(*modelResources, loadedModels);
     PickDungeonModels(layout, kind, templates.dungeon.GetModelSet(), record.seed, picks);
     // Each model once; a model the manager does not know stays unloaded and
     // its cells bare.
-    modelResources = GetModelResources();
     if (modelResources) {
         std::vector<std::int32_t> wanted;
         wanted.reserve(picks.size());
@@ -166,9 +170,11 @@ bool CClientRandomDungeon::OnGenerated()
         std::sort(wanted.begin(), wanted.end());
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         for (const std::int32_t model : wanted) {
-            if (modelResources->AddRef(model) > 0)
+            if (std::find(loadedModels.begin(), loadedModels.end(), model) == loadedModels.end() &&
+                modelResources->AddRef(model) > 0)
                 loadedModels.push_back(model);
         }
+        std::sort(loadedModels.begin(), loadedModels.end());
     }
     rogueLike = (record.params.flags & SDungeonGenParams::kFlagRogueLike) != 0;
     ResizeFog();
