@@ -171,10 +171,12 @@ private:
     bool started = false;
 };
 
-// One game at a time: the rasterizer is the process's.
+// One game at a time: the rasterizer is the process's. main stops the last
+// one while the game's own statics still stand.
+std::unique_ptr<CBenchGame> game;
+
 CBenchGame& Game(bool lowest)
 {
-    static std::unique_ptr<CBenchGame> game;
     static bool gameLowest = false;
     if (!game || gameLowest != lowest) {
         game.reset();
@@ -229,3 +231,14 @@ void BM_LevelFrame(benchmark::State& state)
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    game.reset();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Random.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/resources/Model.h"
 #include "engine/scene/models/AggregatedShadowModel.h"
 #include "engine/scene/models/EngineModelWrapper.h"
@@ -202,6 +203,10 @@ bool CClientRandomDungeon::Build()
     if (!bodies.Create(physics, layout, COLLISION_GROUP_STATIC_WALL))
         return false;
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
+    // The level is lit by its template's environment, whatever the menus left.
+    Engine::CEnvironmentManager* environment = rasterizer ? rasterizer->GetEnvironmentManager() : nullptr;
+    if (environment && !templates.dungeon.GetEnvironment().empty())
+        environment->BlendToTemplateByName(templates.dungeon.GetEnvironment().c_str(), 0.0f);
     Engine::CModelManager* models = rasterizer ? rasterizer->GetModelManager() : nullptr;
     bool merged = true;
     if (models && !loadedModels.empty()) {

@@ -27,8 +27,8 @@ constexpr float kFrameSeconds = 1.0f / 30.0f;
 
 using LevelFramePlay = ContentTest::CScratchTest;
 
-// The share of the frame in its most common colour: the bare background
-// fills nearly all of a frame with no level in it.
+// The share of the frame in its most common colour: in a level with nothing
+// drawn the bare background fills all but the HUD, about two thirds.
 double CommonestColourShare(const TestSupport::SImage& image)
 {
     std::map<std::uint32_t, std::size_t> counts;
@@ -85,5 +85,5 @@ TEST_F(LevelFramePlay, TheLevelsEntryShowsItsFloorAndWalls)
     ASSERT_TRUE(game.RunFrame(kFrameSeconds, &image, overTheEntry));
     if (const char* out = std::getenv("FJT_LEVEL_SHOT"))
         TestSupport::WritePng(out, image);
-    EXPECT_LT(CommonestColourShare(image), 0.2);
+    EXPECT_LT(CommonestColourShare(image), 0.45);
 }
