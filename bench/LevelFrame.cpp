@@ -1,4 +1,4 @@
-// A shipped level's frame (the main run's first level, "Crypt") as the game draws it, at 1280 x 720 on llvmpipe with the shipped and the lowest settings; the camera is held over the level's entry, and the level has no light components of its own: the environment's sun and ambient light it.
+// A shipped level's frame (the main run's first level, "Crypt") as the game draws it, at 1280 x 720 on llvmpipe with the shipped and the lowest settings; the camera is held over the level's entry, and the level's lights are its environment's sun and ambient and the point lights of the torch walls in view (the level is generated anew each run, so how many are in view varies).
 // The game runs inside the benchmark through its own session steps, on the
 // build tree's content, with a fresh save folder holding the shipped
 // ConfigPC.cfg (or its lowest-quality form) in a window of that size
