@@ -14,11 +14,10 @@
 #include "app/MainApp.h"
 #include "bench/support/Timing.h"
 #include "core/Profiler.h"
+#include "core/math/Quaternion.h"
 #include "engine/device/Rasterizer.h"
-#include "engine/scene/nodes/EngineCameraWrapper.h"
 #include "game/dungeon/ClientRandomDungeon.h"
 #include "game/dungeon/DungeonCell.h"
-#include "game/presentation/GameCamera.h"
 #include "game/world/ClientEntity.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
@@ -97,7 +96,7 @@ public:
         std::ofstream(home / "Quarnel/Full Juvo Tavorak/ConfigPC.cfg") << ShippedConfig(lowest);
         // A local run straight into its first level.
         std::ofstream(home / "Quarnel/Full Juvo Tavorak/Config.cfg")
-            << "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n";
+            << "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n*RANDOM_SEED 0\n";
         setenv("XDG_DATA_HOME", home.c_str(), 1);
         const std::string root = buildTree.string();
         const char* argv[] = {"fjt", "+data_root", root.c_str()};
@@ -151,19 +150,21 @@ private:
         return world && world->GetLocalPlayerEntity() && world->GetClientRandomDungeon() &&
                world->GetClientRandomDungeon()->IsBuilt();
     }
-    // The game camera's pose, moved over the level's entry.
+    // The game camera's usual pose (22 units up, 10 behind what it looks
+    // at) over the level's entry, held by the free camera.
     static void HoldCameraOverEntry()
     {
         CClientWorld* world = World();
         CClientRandomDungeon* dungeon = world ? world->GetClientRandomDungeon() : nullptr;
-        CClientEntity* player = world ? world->GetLocalPlayerEntity() : nullptr;
-        CGameCamera* camera = world ? world->GetGameCamera() : nullptr;
-        if (!dungeon || !player || !camera || !camera->GetEngineCamera() || dungeon->GetLayout().spawnCells.empty())
+        if (!dungeon || !world->GetFreeCamera() || dungeon->GetLayout().spawnCells.empty())
             return;
+        world->SetFreeCameraActive(true);
         const CVector3 entry = CellToWorld(dungeon->GetLayout().spawnCells.front());
-        const CVector3 offset = camera->GetPosition() - player->GetSmoothedPosition();
-        camera->GetEngineCamera()->SetPositionImmediate(
-            CVector3(entry.x + offset.x, camera->GetPosition().y, entry.z + offset.z));
+        const CVector3 at = entry + CVector3(0.0f, 22.0f, -10.0f);
+        CQuaternion orientation;
+        orientation.SetLookAtUp(at, entry, CVector3(0.0f, 1.0f, 0.0f));
+        world->GetFreeCamera()->SetPosition(at);
+        world->GetFreeCamera()->SetOrientation(orientation);
     }
 
     fs::path home;
