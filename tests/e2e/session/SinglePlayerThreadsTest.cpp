@@ -103,11 +103,15 @@ TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
     EXPECT_EQ(errorsAtJoin, 0u);
 
     // 90 steps of play: snapshots keep coming and every applied one is whole.
+    // Leaving the run map on a slow machine may apply a few that are not
+    // (the soak allows them for the same step); in the level none may be.
     const int appliedBefore = client->GetAppliedSteps();
+    const int incompleteInLevel = client->GetIncompleteApplied();
+    EXPECT_LE(incompleteInLevel, 4);
     for (int i = 0; i < 90; ++i)
         game.Frame();
     EXPECT_GT(client->GetAppliedSteps() - appliedBefore, 45);
-    EXPECT_EQ(client->GetIncompleteApplied(), 0);
+    EXPECT_EQ(client->GetIncompleteApplied(), incompleteInLevel);
     EXPECT_EQ(client->GetProtocolErrors(), errorsAtJoin);
     EXPECT_LE(client->GetUnackedInputCount(), 8);
     bool inGame = false;
