@@ -6,6 +6,7 @@
 #include "game/rules/QuestManagerServer.h"
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
+#include "game/world/MetaManager.h"
 #include "game/world/World.h"
 
 namespace {
@@ -35,6 +36,12 @@ bool CComponentOffScreenArrowDef::Load(const DefinitionBlock::CDefNodeRef& param
 bool CComponentOffScreenArrowDef::AcquireResources()
 {
     const CArchetypeManager* manager = GetArchetypeManager();
+    // A side that draws nothing (a server, a client without a renderer)
+    // holds no picture and shows no arrow; a picture that a texture manager
+    // cannot give still fails.
+    IMetaManager* meta = manager ? manager->GetMetaManager() : nullptr;
+    if (meta && !meta->GetTextureManager())
+        return true;
     return DefBlocks::AcquireDefResource(manager, DefBlocks::EResource::TEXTURE, arrowTexture, arrowTextureHandle) &&
            DefBlocks::AcquireDefResource(manager, DefBlocks::EResource::TEXTURE, iconTexture, iconTextureHandle);
 }

@@ -85,8 +85,16 @@ bool CDungeonInstance::Create(const std::string& templateName)
     stages[0] = {templateName, true};
     current = 0;
     DumpLayout();
-    if (context.services.world)
+    if (context.services.world) {
         context.services.world->BeginLevelLoad(dungeon->GetLevelRecord());
+        // The party enters a new level at its first entry, not where the
+        // avatars stood before (the origin after a start or the run map).
+        CVector3 position;
+        bool found = false;
+        dungeon->GetStageDestination(position, context.services.world->GetRandom(), 0, found);
+        if (found)
+            context.services.world->PlacePlayersAtStageEntry(position);
+    }
     return true;
 }
 

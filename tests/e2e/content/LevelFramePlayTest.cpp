@@ -35,6 +35,7 @@ protected:
     void Enter(ContentTest::CGameHarness& game)
     {
         ASSERT_EQ(game.GetFailure(), "");
+        ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500)) << "the run never left its map for a level";
         // The local player may arrive before the level it is in is built.
         const auto drawn = [&] {
             CGameCamera* camera = world ? world->GetGameCamera() : nullptr;

@@ -79,8 +79,9 @@ TEST_F(MinimapPlay, ShowsTheExploredLevelWithItsMarkersOpensTheBigMapAndPointsAt
     TestSupport::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
     ContentTest::CGameHarness game(scratch, kWindowed);
     ASSERT_EQ(game.GetFailure(), "");
+    ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500)) << "the run never left its map for a level";
 
-    ASSERT_TRUE(RunUntil(game, 1800, [] {
+    ASSERT_TRUE(RunUntil(game, 600, [] {
         const CMinimapManager* minimap = Minimap();
         CClientWorld* world = World();
         CClientEntity* player = world ? world->GetLocalPlayerEntity() : nullptr;

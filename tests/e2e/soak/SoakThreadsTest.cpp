@@ -7,6 +7,10 @@
 
 #include "core/memory/MemoryManager.h"
 #include "game/world/ClientWorld.h"
+#include "game/world/Entity.h"
+#include "game/world/Archetype.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
 #include "net/Crypto.h"
 #include "net/NetConnection.h"
 #include "net/NetSimulation.h"
@@ -279,8 +283,16 @@ TEST_F(Soak, TwoClientsOverALossyLinkStayFlatAndInStep)
         for (std::uint16_t id : SortedIds(player->GetEntityIds()))
             ids << ' ' << id;
         ids << " against";
-        for (std::uint16_t id : sent)
-            ids << ' ' << id;
+        game.WithServer([&](CServer* host) {
+            CWorld* world = host ? host->GetWorld() : nullptr;
+            for (std::uint16_t id : sent) {
+                ids << ' ' << id;
+                const CEntity* entity =
+                    world && world->GetEntityManager() ? world->GetEntityManager()->GetEntityById(id).Get() : nullptr;
+                if (entity && entity->GetArchetype())
+                    ids << " (" << entity->GetArchetype()->GetName() << ")";
+            }
+        });
         EXPECT_TRUE(same) << "the client's entities and the server's last snapshot:" << ids.str();
     }
 }

@@ -52,7 +52,13 @@ TEST_F(DungeonInstanceTest, CreateClearsTheOldLevelBuildsAndHandsTheRecordOn)
     CDungeonInstance* instance = map->GetCurrent();
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->GetCurrentStage(), 0);
-    EXPECT_EQ(services.calls, (std::vector<std::string>{"DestroyAll", "BeginLevelLoad TestCrypt"}));
+    // The party enters at the level's first entry, not where it stood.
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"DestroyAll", "BeginLevelLoad TestCrypt", "PlacePlayers"}));
+    ASSERT_EQ(services.entries.size(), 1u);
+    ASSERT_FALSE(instance->GetDungeon()->GetLayout().spawnCells.empty());
+    const CVector3 entry = CellToWorld(instance->GetDungeon()->GetLayout().spawnCells.front());
+    EXPECT_FLOAT_EQ(services.entries.front().x, entry.x);
+    EXPECT_FLOAT_EQ(services.entries.front().z, entry.z);
     ASSERT_EQ(services.levelRecords.size(), 1u);
     const SLevelRecord& sent = services.levelRecords.front();
     EXPECT_EQ(sent.stage, 0);

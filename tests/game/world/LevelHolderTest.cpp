@@ -57,7 +57,7 @@ TEST_F(LevelHolderTest, LoadingAGroupAgainReusesItsMap)
     EXPECT_EQ(Holder().GetCurrentLevel(), first);
     EXPECT_EQ(Holder().GetMapCount(), 1u);
     EXPECT_EQ(first->GetInstanceCount(), 1u);
-    EXPECT_EQ(services.calls, (std::vector<std::string>{"DestroyAll", "BeginLevelLoad TestCrypt"}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"DestroyAll", "BeginLevelLoad TestCrypt", "PlacePlayers"}));
 
     // A template that does not load fails the level.
     EXPECT_FALSE(Holder().LoadLevel(Request(1, "NoSuchTemplate")));
