@@ -40,6 +40,10 @@ bool CComponentOffScreenArrowClient::Init(std::uint32_t initValue)
     const CComponentOffScreenArrowDef* def = Def();
     if (!ok || !def)
         return false;
+    // A client that draws nothing holds no picture: the entity still plays,
+    // it just shows no arrow.
+    if (def->GetArrowTextureHandle() < 0)
+        return true;
     arrow = COffScreenArrow::Create(this, 0, def->GetArrowTextureHandle(), MakeView(), Canvas());
     if (!arrow)
         return false;

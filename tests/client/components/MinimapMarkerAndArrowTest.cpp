@@ -210,13 +210,17 @@ TEST_F(ArrowClientTest, DrawsOnlyWithBitTwelveOutsideRogueLikeLevelsAndWithoutAn
     def->ReleaseResources();
 }
 
-TEST_F(ArrowClientTest, AnArrowTextureThatCannotBeHadFailsTheInit)
+// A client without a renderer holds no picture (its definition acquires
+// none): the entity must still play there, only without its arrow.
+TEST_F(ArrowClientTest, WithoutAPictureTheEntityStillPlaysAndDrawsNoArrow)
 {
     CComponentOffScreenArrowDef def(&archetypes);
     ASSERT_TRUE(def.Load(ComponentTest::ParseBlock("*NONE 0"), "EXIT")); // never acquired: no handle
     CTestArrowClient arrow(&exit, &def, &canvas);
-    EXPECT_FALSE(arrow.Init(0));
+    EXPECT_TRUE(arrow.Init(0));
     EXPECT_EQ(arrow.GetArrow(), nullptr);
+    Frame(arrow, SnapshotLayout::kWord0OffScreenArrow, false);
+    EXPECT_TRUE(canvas.draws.empty());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// The minimap in the running game: the main mode with its own local server
-// on the built content. The level around the player is explored and drawn
-// with this frame's markers, and the map key opens the big map.
+// The minimap and the off-screen arrows in the running game: the main mode
+// with its own local server on the built content. The level around the
+// player is explored and drawn with this frame's markers, the map key opens
+// the big map, and the exit door's arrow stands at the screen's edge while
+// the door is out of view.
 
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
@@ -148,5 +150,24 @@ TEST_F(MinimapPlay, ShowsTheExploredLevelWithItsMarkersOpensTheBigMapAndPointsAt
     if (const char* dump = std::getenv("FJT_DUMP_FRAMES")) {
         TestSupport::WritePng(std::string(dump) + "/minimap-small.png", small);
         TestSupport::WritePng(std::string(dump) + "/minimap-big.png", big);
+    }
+
+    // The exit door carries an arrow; out of view it stands at the screen's edge.
+    CComponentOffScreenArrowClient* exit = ExitArrow();
+    ASSERT_NE(exit, nullptr) << "no exit door with an arrow in the level";
+    EXPECT_TRUE(exit->IsShown());
+    ASSERT_NE(exit->GetArrow(), nullptr);
+    const COffScreenArrow& arrow = *exit->GetArrow();
+    CGameCameraArrowView view(World());
+    if (view.IsInView(exit->GetOwner()->GetSmoothedPosition())) {
+        // In view: the arrow fades out, or never showed.
+        EXPECT_LE(arrow.GetFadeDirection(), 0);
+    } else {
+        EXPECT_TRUE(arrow.IsVisible());
+        EXPECT_GT(arrow.GetFade(), 0.0f);
+        const CVector2 at = arrow.GetTargetPosition();
+        const bool onEdge = std::fabs(at.x - 640.0f * 0.125f) < 1.0f || std::fabs(at.x - 640.0f * 0.875f) < 1.0f ||
+                            std::fabs(at.y - 360.0f * 0.125f) < 1.0f || std::fabs(at.y - 360.0f * 0.86f) < 1.0f;
+        EXPECT_TRUE(onEdge) << at.x << "," << at.y;
     }
 }
