@@ -72,6 +72,8 @@ void CServerInputRing::Reset()
     entries = {};
     hasNext = false;
     next = 0;
+    hasReceived = false;
+    newestReceived = 0;
     hasApplied = false;
     lastApplied = 0;
     last = SPlayerInput();
@@ -102,9 +104,28 @@ bool CServerInputRing::Receive(const SClientInputMessage& message, bool lagCompe
         hasNext = true;
     }
     const auto newest = static_cast<std::uint16_t>(message.firstSequence + message.count - 1);
-    if (Distance(message.firstSequence, next) < -kSize || Distance(newest, next) > kSize) {
+    // A client that steps slower than the server (its frame time is capped on
+    // a slow machine) falls further behind the ticks run on repeats with every
+    // message, until its records all come too late to count and its player
+    // never moves again. Records newer than any before start the count again
+    // from the first of them the ring has not had.
+    if (lagCompensation && hasReceived && Distance(newest, newestReceived) > 0 &&
+        Distance(newest, next) < -kMaxRewind) {
+        next = Distance(message.firstSequence, newestReceived) > 0 ? message.firstSequence
+                                                                  : static_cast<std::uint16_t>(newestReceived + 1);
+        ++resyncs;
+    }
+    // Records older than the ring in a message that also holds newer ones are
+    // passed over below; only a message with nothing the ring can hold is
+    // dropped.
+    if (Distance(newest, next) < -kSize || Distance(newest, next) > kSize) {
         ++droppedMessages;
         return false;
+    }
+
+    if (!hasReceived || Distance(newest, newestReceived) > 0) {
+        newestReceived = newest;
+        hasReceived = true;
     }
 
     if (!lagCompensation) {

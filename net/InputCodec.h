@@ -45,8 +45,10 @@ public:
     };
 
     // Takes a decoded message. A newer epoch resets the ring first; an older
-    // one, a count above 16 or sequences more than 16 from the next to apply
-    // drop the message (false). Lag compensation off: every record not seen
+    // one, a count above 16 or a newest record more than 16 from the next to apply
+    // drop the message (false), unless it holds records newer than any before
+    // while the ticks ran more than kMaxRewind past them: then the count starts
+    // again from them. Lag compensation off: every record not seen
     // yet lands in applyNow, in order. On: records wait for NextTick, more
     // than kMaxAhead waiting drops the oldest, and a late record for a tick
     // that was guessed raises the input lag.
@@ -71,6 +73,8 @@ public:
     std::uint16_t GetNextSequence() const { return next; }
     std::uint32_t GetDroppedMessages() const { return droppedMessages; }
     std::uint32_t GetDroppedRecords() const { return droppedRecords; }
+    // Times a client that fell too far behind had its count started again.
+    std::uint32_t GetResyncs() const { return resyncs; }
 
     void Reset();
 
@@ -90,6 +94,8 @@ private:
     std::uint16_t epoch = 0;
     bool hasNext = false;
     std::uint16_t next = 0;
+    bool hasReceived = false;
+    std::uint16_t newestReceived = 0; // the newest sequence any message held
     bool hasApplied = false;
     std::uint16_t lastApplied = 0;
     SPlayerInput last;
@@ -97,4 +103,5 @@ private:
     int guessedTicks = 0;
     std::uint32_t droppedMessages = 0;
     std::uint32_t droppedRecords = 0;
+    std::uint32_t resyncs = 0;
 };

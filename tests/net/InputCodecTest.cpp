@@ -259,3 +259,36 @@ TEST(ServerInputRing, AtMostFourWaitAhead)
 }
 
 } // namespace
+
+namespace {
+
+// A client stepping at a third of the server's rate (a slow machine whose
+// frame time is capped) sends its last 16 records each step: the server's
+// ticks run ahead of them on repeats. Its player must still follow its
+// newest records, not stay on the first one forever.
+TEST(ServerInputRing, AClientSlowerThanTheServerStillSteersItsPlayer)
+{
+    CServerInputRing ring;
+    CServerInputRing::SArrival now;
+    std::uint16_t newest = 0;
+    SPlayerInput applied;
+    for (int step = 0; step < 200; ++step) {
+        const std::uint16_t first = newest >= 15 ? static_cast<std::uint16_t>(newest - 15) : 0;
+        ASSERT_TRUE(ring.Receive(Message(1, first, newest - first + 1), true, now)) << step;
+        for (int tick = 0; tick < 3; ++tick)
+            applied = ring.NextTick();
+        ring.OnReplayed();
+        ++newest;
+    }
+    // What the player runs on is one of the last few records sent.
+    EXPECT_GE(applied.buttons, newest - 1 - CServerInputRing::kMaxAhead);
+    EXPECT_LE(applied.buttons, newest - 1);
+    EXPECT_GT(ring.GetResyncs(), 0u);
+
+    // An old message repeated later changes nothing.
+    const std::uint16_t next = ring.GetNextSequence();
+    ring.Receive(Message(1, 10, 4), true, now);
+    EXPECT_EQ(ring.GetNextSequence(), next);
+}
+
+} // namespace
