@@ -8,6 +8,7 @@
 #include "core/math/Random.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/Model.h"
 #include "engine/scene/models/AggregatedShadowModel.h"
 #include "engine/scene/models/EngineModelWrapper.h"
@@ -207,6 +208,13 @@ bool CClientRandomDungeon::Build()
     Engine::CEnvironmentManager* environment = rasterizer ? rasterizer->GetEnvironmentManager() : nullptr;
     if (environment && !templates.dungeon.GetEnvironment().empty())
         environment->BlendToTemplateByName(templates.dungeon.GetEnvironment().c_str(), 0.0f);
+    // The renderer draws only what its quad tree files, and the tree the
+    // renderer starts with covers 100 units round the origin: it is sized to
+    // the level, a cell beyond each edge included, before the pieces go in.
+    if (Engine::CRenderer* renderer = rasterizer ? rasterizer->GetRenderer() : nullptr) {
+        const CVector2 margin(CDungeonStaticBodies::kCellSize, CDungeonStaticBodies::kCellSize);
+        renderer->BuildQuadTree(CVector2(0.0f, 0.0f) - margin, GetBoundsMax() + margin, 0.0f);
+    }
     Engine::CModelManager* models = rasterizer ? rasterizer->GetModelManager() : nullptr;
     bool merged = true;
     if (models && !loadedModels.empty()) {

@@ -93,10 +93,10 @@ TEST_F(LevelFramePlay, EveryKindOfPieceTheLevelCallsForIsPlaced)
     EXPECT_EQ(dungeon->GetLoadedModels().size(), 7u);
 }
 
-// Disabled: in about one run in three the frame after the level is entered
-// draws no 3D scene at all (only the HUD over the clear colour), whatever the
-// camera and the seed; the level's pieces are placed either way.
-TEST_F(LevelFramePlay, DISABLED_TheLevelsEntryShowsItsFloorAndWalls)
+// Each run makes another level: an entry more than 100 units from the origin
+// showed nothing but the HUD over the background while the renderer's quad
+// tree kept its start-up size.
+TEST_F(LevelFramePlay, TheLevelsEntryShowsItsFloorAndWalls)
 {
     WriteConfig();
     ContentTest::CGameHarness game(scratch, kWindowed);
