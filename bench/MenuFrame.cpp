@@ -1,188 +1,31 @@
-// The menu scene ("Scenes/Menu2.txt") as the game draws it, at 1280 x 720 on llvmpipe with the shipped and the lowest settings; no generated level (the game enters none without a server, and the shipped levels place no lights).
-// The game runs inside the benchmark through its own session steps, on the
-// build tree's content, with a fresh save folder holding the shipped
-// ConfigPC.cfg (or its lowest-quality form) in a window of that size
-// without v-sync. Each frame is the
-// update at a fixed 1/60 s, the render and a wait for the rasterizer, so
-// the time is the whole picture's. Counters: wall milliseconds and process
-// CPU milliseconds a frame (llvmpipe's worker threads included; set their
-// number with LP_NUM_THREADS). After the run, one frame set measured pass by
-// pass: the profiler's render sections, each mark waiting for the
-// rasterizer, printed as wall and CPU milliseconds.
+// The menu scene ("Scenes/Menu2.txt") as the game draws it, at 1280 x 720 on llvmpipe with the shipped and the lowest settings; no generated level (bench_LevelFrame draws one).
+// The frame, its counters and the pass-by-pass readout are the shared
+// shipped-game frame's (bench/support/ShippedGameFrame.h).
 
-#include "app/GameSession.h"
 #include "app/MainApp.h"
-#include "bench/support/Timing.h"
-#include "core/Profiler.h"
-#include "engine/device/Rasterizer.h"
-#include "platform/MessageBox.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <utility>
-
-#include <unistd.h>
+#include "bench/support/ShippedGameFrame.h"
+#include "net/Client.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr int kWarmUpFrames = 30;
-constexpr int kMeasuredFrames = 10;
-
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The settings the lowest qualities give, over the shipped file's.
-const std::pair<std::string, std::string> kLowest[] = {
-    {"*SSAO 3", "*SSAO 0"},       {"*SHADOWS 3", "*SHADOWS 0"}, {"*LIGHTS 3", "*LIGHTS 1"},
-    {"*DECALS 3", "*DECALS 0"},   {"*BLOOM 1", "*BLOOM 0"},     {"*DOF 1", "*DOF 0"},
-    {"*EDGE_AA 1", "*EDGE_AA 0"}, {"*SUN_RAYS 1", "*SUN_RAYS 0"}, {"*HEAT_DIST 1", "*HEAT_DIST 0"},
-    {"*SOFT_ALPHA 1", "*SOFT_ALPHA 0"}};
-
-// The shipped settings with the window made 1280 x 720 and unsynchronised;
-// lowest: every quality at its lowest and every optional filter off.
-std::string ShippedConfig(bool lowest)
-{
-    std::ifstream in(FJT_SOURCE_DIR "/data/ConfigPC.cfg");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string config = text.str();
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"*VSYNC 1", "*VSYNC 0"},
-                                   std::pair<std::string, std::string>{"*FULLSCREEN 1", "*FULLSCREEN 0"}}) {
-        const std::size_t at = config.find(from);
-        if (at != std::string::npos)
-            config.replace(at, from.size(), to);
-    }
-    for (const auto& [from, to] : kLowest) {
-        const std::size_t at = lowest ? config.find(from) : std::string::npos;
-        if (at != std::string::npos)
-            config.replace(at, from.size(), to);
-    }
-    return config + "\n*WIDTH 1280\n*HEIGHT 720\n";
-}
-
-class CBenchGame {
-public:
-    explicit CBenchGame(bool lowest)
-    {
-        Platform::SetMessageBoxHeadless(true);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::error_code error;
-        const fs::path buildTree = fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-        home = fs::temp_directory_path() / ("fjt_menu_frame_" + std::to_string(getpid()));
-        fs::create_directories(home / "Quarnel/Full Juvo Tavorak");
-        std::ofstream(home / "Quarnel/Full Juvo Tavorak/ConfigPC.cfg") << ShippedConfig(lowest);
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        const std::string root = buildTree.string();
-        const char* argv[] = {"fjt", "+data_root", root.c_str()};
-        started = session.Start(3, argv);
-        if (!started)
-            std::fprintf(stderr, "the game did not start: %s\n", session.GetFailedStep() ? session.GetFailedStep() : "?");
-        // The game starts its profiler; the readout needs one either way.
-        if (started && !GetProfiler())
-            CreateProfiler();
-        for (int frame = 0; started && frame < kWarmUpFrames; ++frame)
-            RunFrame();
-    }
-    ~CBenchGame()
-    {
-        session.Stop();
-        DestroyProfiler();
-        std::error_code error;
-        fs::remove_all(home, error);
-    }
-
-    bool IsStarted() const { return started; }
-
-    bool RunFrame()
-    {
-        Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
-        if (!started || !rasterizer)
-            return false;
-        session.PumpMessages();
-        session.Update(kFrameSeconds);
-        session.Render();
-        rasterizer->ForceSync();
-        session.Present();
-        return true;
-    }
-
-private:
-    fs::path home;
-    CGameSession session;
-    bool started = false;
-};
-
-// One game at a time: the rasterizer is the process's.
-CBenchGame& Game(bool lowest)
-{
-    static std::unique_ptr<CBenchGame> game;
-    static bool gameLowest = false;
-    if (!game || gameLowest != lowest) {
-        game.reset();
-        game = std::make_unique<CBenchGame>(lowest);
-        gameLowest = lowest;
-    }
-    return *game;
-}
 
 // Argument 0: the shipped settings; 1: the lowest.
 void BM_MenuSceneFrame(benchmark::State& state)
 {
     const bool lowest = state.range(0) != 0;
-    CBenchGame& game = Game(lowest);
-    if (!game.IsStarted()) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
-    double cpu = 0.0;
-    double wall = 0.0;
-    for (auto _ : state) {
-        const double cpuStart = ProcessCpuSeconds();
-        const Bench::Clock::time_point start = Bench::Clock::now();
-        game.RunFrame();
-        const double seconds = Bench::Seconds(start);
-        state.SetIterationTime(seconds);
-        wall += seconds;
-        cpu += ProcessCpuSeconds() - cpuStart;
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["wall_ms"] = wall * 1000.0 / frames;
-    state.counters["cpu_ms"] = cpu * 1000.0 / frames;
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "default"));
-
-    // Pass by pass, with a wait at every mark, once.
-    static bool printed[2] = {};
-    if (CProfiler* profiler = GetProfiler(); profiler && !printed[lowest ? 1 : 0]) {
-        printed[lowest ? 1 : 0] = true;
-        profiler->SetMeasureRender(true);
-        game.RunFrame();
-        CFrameCostTable table;
-        for (int frame = 0; frame < kMeasuredFrames; ++frame) {
-            game.RunFrame();
-            table.Add(profiler->GetCompletedRenderRoot());
-        }
-        profiler->SetMeasureRender(false);
-        table.Print(stdout, lowest ? "menu scene at the lowest settings, per pass" : "menu scene, per pass");
-        std::fflush(stdout);
-    }
+    Bench::CShippedGame& game = Bench::ShippedGame(lowest, [](bool low) {
+        auto made = std::make_unique<Bench::CShippedGame>("menu_frame", low, "");
+        // The scene comes with the menus: straight to them, past the intro film.
+        if (made->IsStarted() && GetMainApp().GetClient())
+            GetMainApp().GetClient()->RequestGameModeImmediate(MODE_MENU);
+        return made;
+    });
+    Bench::RunShippedFrames(state, game, lowest ? "menu scene at the lowest settings, per pass" : "menu scene, per pass");
 }
 BENCHMARK(BM_MenuSceneFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Bench::RunShippedGameBenchmarks(argc, argv);
+}

@@ -701,9 +701,13 @@ void CClient::StartLevelLoad()
     loaderDone = false;
     loaderResult = false;
     loaderContext = services->GetLoaderContext();
+    // The level's models and their textures load on that thread while this
+    // one draws: the resource managers lock until it is joined.
+    BeginBackgroundLoading();
     // The libraries the dungeon's build runs need more than a small stack (DESIGN).
     if (!world || loaderStartFails ||
         !loaderThread.Start(LoaderThread, this, kLoaderStackBytes, CThread::kPriorityNormal)) {
+        EndBackgroundLoading();
         ShowErrorAndDisconnect(kConnectionErrorText);
         return;
     }
@@ -731,6 +735,7 @@ void CClient::StopLoader()
         return;
     loaderThread.Join();
     loaderStarted = false;
+    EndBackgroundLoading();
 }
 
 void CClient::PollLevelLoad()

@@ -7,6 +7,8 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Random.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/Model.h"
 #include "engine/scene/models/AggregatedShadowModel.h"
 #include "engine/scene/models/EngineModelWrapper.h"
@@ -154,10 +156,14 @@ void CClientRandomDungeon::OnLayoutCleared()
 
 bool CClientRandomDungeon::OnGenerated()
 {
+    // Models the set names by file are loaded first and held while the level
+    // lasts, so that every id the set answers stays valid.
+    modelResources = GetModelResources();
+    if (modelResources)
+        templates.dungeon.GetModelSet().AcquireNamedModels(*modelResources, loadedModels);
     PickDungeonModels(layout, kind, templates.dungeon.GetModelSet(), record.seed, picks);
     // Each model once; a model the manager does not know stays unloaded and
     // its cells bare.
-    modelResources = GetModelResources();
     if (modelResources) {
         std::vector<std::int32_t> wanted;
         wanted.reserve(picks.size());
@@ -166,9 +172,11 @@ bool CClientRandomDungeon::OnGenerated()
         std::sort(wanted.begin(), wanted.end());
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         for (const std::int32_t model : wanted) {
-            if (modelResources->AddRef(model) > 0)
+            if (std::find(loadedModels.begin(), loadedModels.end(), model) == loadedModels.end() &&
+                modelResources->AddRef(model) > 0)
                 loadedModels.push_back(model);
         }
+        std::sort(loadedModels.begin(), loadedModels.end());
     }
     rogueLike = (record.params.flags & SDungeonGenParams::kFlagRogueLike) != 0;
     ResizeFog();
@@ -196,6 +204,17 @@ bool CClientRandomDungeon::Build()
     if (!bodies.Create(physics, layout, COLLISION_GROUP_STATIC_WALL))
         return false;
     Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
+    // The level is lit by its template's environment, whatever the menus left.
+    Engine::CEnvironmentManager* environment = rasterizer ? rasterizer->GetEnvironmentManager() : nullptr;
+    if (environment && !templates.dungeon.GetEnvironment().empty())
+        environment->BlendToTemplateByName(templates.dungeon.GetEnvironment().c_str(), 0.0f);
+    // The renderer draws only what its quad tree files, and the tree the
+    // renderer starts with covers 100 units round the origin: it is sized to
+    // the level, a cell beyond each edge included, before the pieces go in.
+    if (Engine::CRenderer* renderer = rasterizer ? rasterizer->GetRenderer() : nullptr) {
+        const CVector2 margin(CDungeonStaticBodies::kCellSize, CDungeonStaticBodies::kCellSize);
+        renderer->BuildQuadTree(CVector2(0.0f, 0.0f) - margin, GetBoundsMax() + margin, 0.0f);
+    }
     Engine::CModelManager* models = rasterizer ? rasterizer->GetModelManager() : nullptr;
     bool merged = true;
     if (models && !loadedModels.empty()) {

@@ -51,6 +51,7 @@ public:
     bool IsRogueLike() const { return rogueLike; }
     bool HasFogOfWar() const { return fogOfWar; }
     const CRandomDungeonModelSet& GetModelSet() const { return modelSet; }
+    CRandomDungeonModelSet& GetModelSet() { return modelSet; }
     const std::vector<SStage>& GetStages() const { return stages; }
     // The usual CRC-32 of the file's bytes.
     std::uint32_t GetCrc() const { return crc; }

@@ -1,5 +1,6 @@
 #include "game/dungeon/RandomDungeonModelSet.h"
 
+#include "core/files/Resource.h"
 #include "core/math/Random.h"
 
 #include <algorithm>
@@ -51,12 +52,40 @@ void CRandomDungeonModelSet::Load(const DefinitionBlock::CDefNodeRef& block)
         const std::uint32_t count = kindBlock.GetChildCount();
         for (std::uint32_t i = 0; i < count && kind.models.size() < kMaxModelsPerKind; ++i) {
             const DefinitionBlock::CDefNodeRef entry = kindBlock.GetChildAt(i);
-            const std::int32_t model = entry.GetInt("MODEL", -1);
+            const bool named = entry.IsStringParam("MODEL");
+            const char* name = named ? entry.GetString("MODEL", "") : "";
+            const std::int32_t model = named ? -1 : entry.GetInt("MODEL", -1);
             const std::int32_t weight = std::clamp(entry.GetInt("WEIGHT", 1), 0, static_cast<std::int32_t>(kMaxWeight));
-            if (model < 0 || weight == 0)
+            if ((named ? *name == '\0' : model < 0) || weight == 0)
                 continue;
-            kind.models.push_back({model, static_cast<std::uint32_t>(weight)});
+            kind.models.push_back({model, static_cast<std::uint32_t>(weight), name});
             kind.totalWeight += static_cast<std::uint32_t>(weight);
+        }
+    }
+}
+
+void CRandomDungeonModelSet::AcquireNamedModels(IResourceManager& models, std::vector<std::int32_t>& acquired)
+{
+    std::vector<std::pair<std::string, std::int32_t>> known;
+    for (SKind& kind : kinds) {
+        for (SModel& entry : kind.models) {
+            if (entry.name.empty())
+                continue;
+            const auto found = std::find_if(known.begin(), known.end(),
+                                            [&entry](const auto& item) { return item.first == entry.name; });
+            if (found != known.end()) {
+                entry.model = found->second;
+                continue;
+            }
+            std::int32_t handle = models.Acquire(entry.name.c_str());
+            // Two names of one file share its reference.
+            if (handle >= 0 && std::find(acquired.begin(), acquired.end(), handle) != acquired.end())
+                models.Release(handle);
+            else if (handle >= 0)
+                acquired.push_back(handle);
+            handle = std::max(handle, -1);
+            known.emplace_back(entry.name, handle);
+            entry.model = handle;
         }
     }
 }

@@ -7,9 +7,11 @@
 #include "core/defs/DefNode.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CRandom;
+class IResourceManager;
 
 enum ERandomDungeonModelKind : std::int32_t {
     DUNGEON_MODEL_CEIL_BIG = 0,
@@ -29,6 +31,8 @@ public:
     struct SModel {
         std::int32_t model = -1;
         std::uint32_t weight = 0;
+        // A model named by its file: -1 until AcquireNamedModels finds it.
+        std::string name;
     };
     struct SKind {
         // Per mille, 0-1000.
@@ -39,10 +43,17 @@ public:
 
     // Reads one block per kind (CEIL_BIG, CEIL_SMALL, GROUND, WALL, CORNER,
     // SECRET), each with PROBABILITY and unnamed { MODEL WEIGHT } entries.
-    // Negative model ids and zero weights are skipped, values clamped, and
-    // at most 64 models are kept per kind.
+    // MODEL is a model id or a model file's name. Negative model ids, empty
+    // names and zero weights are skipped, values clamped, and at most 64
+    // models are kept per kind.
     void Load(const DefinitionBlock::CDefNodeRef& block);
     void Clear();
+
+    // Gives every entry named by file the id models knows it by, loading it:
+    // one reference per distinct model, appended to acquired for the caller
+    // to release. An entry whose model cannot be loaded gets -1 and draws as
+    // none. Ids given as numbers are left as they are.
+    void AcquireNamedModels(IResourceManager& models, std::vector<std::int32_t>& acquired);
 
     // A draw of 0-999 against the kind's chance, then a model by cumulative
     // weight; -1 for none or an unknown kind.

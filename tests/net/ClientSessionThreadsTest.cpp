@@ -8,6 +8,7 @@
 
 #include "core/RasterizerContext.h"
 #include "core/StringUtils.h"
+#include "core/WorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -219,12 +220,15 @@ TEST_F(ClientSessionThreadsTest, WorldMessagesWaitWhileTheLevelBuildsAndFollowIn
     EXPECT_EQ(client->GetClientState(), CLIENT_STATE_LEVEL_LOADING);
     EXPECT_EQ(client->GetHeldCommandCount(), 2u);
     EXPECT_TRUE(services.onlineCommands.empty());
+    // The loader acquires models and textures while this thread draws.
+    EXPECT_TRUE(IsResourceLockingNeeded());
 
     gate.Open();
     // The end of the load came early: the client goes on to the level at once.
     ASSERT_TRUE(RunUntil(CLIENT_STATE_LEVEL));
     EXPECT_EQ(services.onlineCommands, (std::vector<std::uint16_t>{501, 502}));
     EXPECT_EQ(client->GetHeldCommandCount(), 0u);
+    EXPECT_FALSE(IsResourceLockingNeeded());
     EXPECT_EQ(client->states, (std::vector<std::int32_t>{2, 6, 7, 8, 9, 10, 13, 12, 14}));
 
     // Once loaded, a command goes straight through.
@@ -299,6 +303,7 @@ TEST_F(ClientSessionThreadsTest, ALevelThatDoesNotBuildOrALoaderThatDoesNotStart
         ASSERT_TRUE(RunUntil(CLIENT_STATE_IDLE));
         EXPECT_FALSE(client->HasLink());
         EXPECT_FALSE(client->IsLoaderRunning());
+        EXPECT_FALSE(IsResourceLockingNeeded());
         EXPECT_EQ(client->GetLastErrorKey(), "TEXT_SERVER_LOST");
         EXPECT_TRUE(Contains(services.log, "ShowMessageBox TEXT_SERVER_LOST"));
         EXPECT_TRUE(Contains(services.log, "StopServer"));

@@ -45,9 +45,9 @@ protected:
 
 TEST_F(EnvironmentManagerTest, TheShippedTemplatesAreListedByNameInIndexOrder)
 {
-    ASSERT_EQ(environment->GetTemplateCount(), 4u);
-    const char* names[] = {"DEFAULT", "DUSK", "STORM", "MENU"};
-    for (std::int32_t i = 0; i < 4; ++i)
+    ASSERT_EQ(environment->GetTemplateCount(), 5u);
+    const char* names[] = {"DEFAULT", "DUSK", "STORM", "MENU", "CRYPT"};
+    for (std::int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(environment->GetTemplateIndex(names[i]), i) << names[i];
     EXPECT_EQ(environment->GetTemplateIndex("NOT_THERE"), -1);
     EXPECT_EQ(environment->GetTemplate(1)->gradientTexture, "Textures/Engine/ColorGrading/ColorGradingDusk.tex");
