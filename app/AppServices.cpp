@@ -4,7 +4,6 @@
 #include "app/DebugPasses.h"
 #include "app/MainApp.h"
 #include "app/PreloadList.h"
-#include "app/Standins.h"
 #include "game/rules/LevelInfo.h"
 #include "game/session/PlayerProfile.h"
 #include "app/ProfilerSteps.h"
