@@ -1,8 +1,9 @@
 // The debug menu's tree against its tables, each entry's action and getter
 // against the services it switches (the rasterizer on the recording device
-// with the shipped pack, the audio manager rendering offline, a client with
-// its whole client world, recording links to the server thread), and the
-// display's navigation by keys through the input manager.
+// with the shipped pack, the audio manager rendering offline, recording links
+// to the server thread), and the display's navigation by keys through the
+// input manager. The entries that reach the client are tried on the running
+// game (tests/e2e/content/DebugMenuPlayTest.cpp).
 
 #include "app/DbgApp.h"
 #include "app/DebugMenu.h"
@@ -20,7 +21,6 @@
 #include "game/session/NetSwitches.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
-#include "net/ClientStandins.h"
 #include "net/ServerThread.h"
 #include "tests/engine/pipeline/PipelineTestUtil.h"
 #include "tests/support/GlobalState.h"
@@ -225,10 +225,10 @@ TEST(DebugMenuTree, WithoutServicesOrAClientEveryEntryDoesNothing)
     for (SDebugMenuNode* category : app.GetRoot()->children) {
         for (SDebugMenuEntry* entry : category->entries) {
             SCOPED_TRACE(entry->name);
-            if (entry->action) {
+            if (entry->action)
                 entry->action(true);
+            if (entry->kind == Kind::kSwitch)
                 entry->action(false);
-            }
             if (entry->levelSetter)
                 entry->levelSetter(1);
             if (entry->stateGetter && category->name != "[ Online ]")
@@ -237,7 +237,7 @@ TEST(DebugMenuTree, WithoutServicesOrAClientEveryEntryDoesNothing)
                 EXPECT_EQ(entry->levelGetter(), 0);
         }
     }
-    // The server commands are posted all the same; the thread drops them when it does not run.
+    // The server commands are posted all the same: the thread's own calls drop them when it does not run.
     EXPECT_EQ(recording.commands, (std::vector<std::uint32_t>{17, 18, 21}));
     EXPECT_EQ(recording.reloadRequests, 1);
     EXPECT_TRUE(recording.sleeps.empty()) << "no server: the reload does not wait";
@@ -472,129 +472,6 @@ TEST_F(DebugMenuServices, TheOnlineSwitchesAndTheServerFlagsSetTheirBits)
         entry.action((flags & row.bit) != 0);
     }
     EXPECT_EQ(GetServerDebugFlags(), flags);
-}
-
-// A client with its whole client world over the client's recording stand-ins.
-class DebugMenuClient : public DebugMenuServices {
-protected:
-    void SetUp() override
-    {
-        DebugMenuServices::SetUp();
-        services.consoleOpens = false;
-        ASSERT_TRUE(client.Init(MODE_NONE));
-        ASSERT_NE(client.GetClientWorld(), nullptr);
-        recording.client = &client;
-    }
-    void TearDown() override
-    {
-        client.Shutdown();
-        DebugMenuServices::TearDown();
-    }
-    CClientWorld& World() { return *client.GetClientWorld(); }
-
-    CStandinClientServices services;
-    CClient client{nullptr, &services};
-};
-
-TEST_F(DebugMenuClient, TheLogicAndCameraEntriesReachTheClientAndItsWorld)
-{
-    SDebugMenuEntry& dungeon = At("[ Logic ]", "Draw Dungeon Debug");
-    dungeon.action(true);
-    EXPECT_TRUE(World().IsDrawingDungeonDebug());
-    dungeon.action(false);
-    EXPECT_FALSE(World().IsDrawingDungeonDebug());
-    // Without a level the room numbers have no dungeon to flip.
-    At("[ Logic ]", "Toggle Draw Room ID").action(true);
-    EXPECT_EQ(World().GetClientRandomDungeon(), nullptr);
-
-    At("[ Logic ]", "Draw Physics Debug").action(true);
-    EXPECT_TRUE(World().GetPhysicWorld().IsDebugDrawing());
-    At("[ Logic ]", "Draw Physics Debug").action(false);
-    EXPECT_FALSE(World().GetPhysicWorld().IsDebugDrawing());
-
-    At("[ Logic ]", "Pause").action(true);
-    EXPECT_EQ(client.GetPauseFlags() & CClient::kPauseDebug, CClient::kPauseDebug);
-    EXPECT_TRUE(client.IsPaused());
-    At("[ Logic ]", "Pause").action(false);
-    EXPECT_EQ(client.GetPauseFlags() & CClient::kPauseDebug, 0u);
-
-    for (const char* label : {"Add Inventory Slot", "Toggle Slow On Shoot", "Gather Players"})
-        At("[ Logic ]", label).action(true);
-    EXPECT_EQ(recording.commands, (std::vector<std::uint32_t>{17, 18, 21}));
-
-    At("[ Logic ]", "Announce Fake Message").action(true);
-    bool announced = false;
-    for (const CRecordingAnnouncerGUI* gui : services.worldServices.loaded)
-        for (const auto& announcement : gui->announcements)
-            announced = announced || (announcement.text == u"Este es un mensaje de prueba." &&
-                                      announcement.colour.r == 1.0f && announcement.colour.g == 1.0f &&
-                                      announcement.colour.b == 1.0f && announcement.colour.a == 1.0f);
-    EXPECT_TRUE(announced) << "the test message in white on the announcer";
-
-    ASSERT_NE(World().GetHUDMessageManager(), nullptr);
-    const std::size_t banners = World().GetHUDMessageManager()->GetBanners().size();
-    At("[ Logic ]", "Fake Message").action(true);
-    ASSERT_EQ(World().GetHUDMessageManager()->GetBanners().size(), banners + 1);
-    EXPECT_EQ(World().GetHUDMessageManager()->GetBanners().back().title, "TEXT_GUIMSG_BUYITEM")
-        << "stat message 23";
-
-    CGameCamera& camera = *World().GetGameCamera();
-    const bool drawing = camera.IsDrawDebugOn();
-    At("[ Camera ]", "Draw Camera Debug").action(true);
-    EXPECT_NE(camera.IsDrawDebugOn(), drawing);
-    At("[ Camera ]", "Draw Camera Debug").action(true);
-    EXPECT_EQ(camera.IsDrawDebugOn(), drawing) << "flipped whatever the argument";
-    const CVector3 offset = camera.GetListenerOffset();
-    At("[ Camera ]", "Listener Y+").action(true);
-    At("[ Camera ]", "Listener Y+").action(true);
-    At("[ Camera ]", "Listener Z-").action(true);
-    EXPECT_FLOAT_EQ(camera.GetListenerOffset().x, offset.x);
-    EXPECT_FLOAT_EQ(camera.GetListenerOffset().y, offset.y + 2.0f);
-    EXPECT_FLOAT_EQ(camera.GetListenerOffset().z, offset.z - 1.0f);
-    At("[ Camera ]", "Listener Y-").action(true);
-    At("[ Camera ]", "Listener Z+").action(true);
-    EXPECT_FLOAT_EQ(camera.GetListenerOffset().y, offset.y + 1.0f);
-    EXPECT_FLOAT_EQ(camera.GetListenerOffset().z, offset.z);
-}
-
-TEST_F(DebugMenuClient, ReloadArchetypesWaitsForARunningServerInStepsOf100MsForAtMostFiveSeconds)
-{
-    SDebugMenuEntry& reload = At("[ Logic ]", "Reload Archetypes");
-    struct SRow {
-        const char* what;
-        bool running;
-        int pendingAnswers;
-        std::size_t sleeps;
-    };
-    const SRow rows[] = {
-        {"no server: no wait", false, -1, 0},
-        {"the server answers at once", true, 0, 0},
-        {"the server answers after three steps", true, 3, 3},
-        {"the server never answers: 5 s, then the client's reload all the same", true, -1, 50},
-    };
-    for (const SRow& row : rows) {
-        SCOPED_TRACE(row.what);
-        recording.running = row.running;
-        recording.pendingAnswers = row.pendingAnswers;
-        recording.sleeps.clear();
-        recording.reloadRequests = 0;
-        testing::internal::CaptureStdout();
-        reload.action(true);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(recording.reloadRequests, 1);
-        EXPECT_EQ(recording.sleeps, std::vector<std::uint32_t>(row.sleeps, 100u));
-        EXPECT_EQ(printed.find("reloading the client's anyway") != std::string::npos, row.sleeps == 50) << printed;
-    }
-}
-
-TEST_F(DebugMenuClient, WithoutAClientWorldTheClientEntriesDoNothing)
-{
-    recording.client = nullptr;
-    for (const char* category : {"[ Logic ]", "[ Camera ]"})
-        for (SDebugMenuEntry* entry : Child(app.GetRoot(), category)->entries)
-            entry->action(true);
-    EXPECT_EQ(client.GetPauseFlags(), 0u);
-    EXPECT_FALSE(World().IsDrawingDungeonDebug());
 }
 
 // Records every key it is given, after the debug application.
