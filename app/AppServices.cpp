@@ -4,7 +4,6 @@
 #include "app/DebugPasses.h"
 #include "app/MainApp.h"
 #include "app/PreloadList.h"
-#include "app/Standins.h"
 #include "game/rules/LevelInfo.h"
 #include "game/session/PlayerProfile.h"
 #include "app/ProfilerSteps.h"
@@ -13,6 +12,7 @@
 #include "core/files/FileSystem.h"
 #include "core/input/InputManager.h"
 #include "core/memory/MemoryManager.h"
+#include "engine/device/DbgDraw.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/resources/EffectDefs.h"
@@ -23,6 +23,7 @@
 #include "gui/GUIManager.h"
 #include "frontend/FrontEndServices.h"
 #include "net/Client.h"
+#include "net/ClientStandins.h"
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
 #include "net/SteamPlatform.h"
@@ -126,6 +127,10 @@ public:
     {
         auto* client = new CClient(application);
         InstallFrontEnd(*client);
+        // The client world's debug views (dungeon, physics, camera) draw through the engine's debug drawer.
+        if (auto* standins = dynamic_cast<CStandinClientServices*>(&client->GetServices()))
+            if (Engine::CRasterizer* rasterizer = Rasterizer())
+                standins->worldServices.debugDraw = rasterizer->GetDbgDraw();
         return client;
     }
     bool StartServerThread(const SServerStartValues& values) override { return ::StartServerThread(values); }

@@ -1,6 +1,6 @@
 #include "app/Config.h"
 
-#include "app/Standins.h"
+#include "net/GameMode.h"
 #include "core/defs/DefNode.h"
 #include "core/defs/DefWriter.h"
 #include "core/files/File.h"

@@ -1,7 +1,6 @@
 #include "app/CoreServices.h"
 
 #include "anim/Animation.h"
-#include "app/Standins.h"
 #include "app/ProfilerSteps.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PackArchive.h"

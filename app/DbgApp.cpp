@@ -1,10 +1,13 @@
 #include "app/DbgApp.h"
 
-#include "app/Standins.h"
-#include "core/Profiler.h"
+#include "app/DebugMenu.h"
+#include "core/DbgDraw.h"
 #include "core/input/InputManager.h"
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
 #include "engine/resources/ResourceManager.h"
-#include "game/world/ClientWorld.h"
+
+#include <algorithm>
 
 namespace {
 CDbgApp* dbgApp = nullptr;
@@ -62,6 +65,8 @@ void CDbgApp::Shutdown()
     delete root;
     root = nullptr;
     current = nullptr;
+    open = 0;
+    selection = 0;
     ReleaseFont(fonts, font);
 }
 
@@ -120,41 +125,156 @@ void CDbgApp::AddLevelEntry(const char* label, std::function<void(int)> setter, 
     }
 }
 
-bool CDbgApp::OnInputEvent(const SInputEvent&)
+bool CDbgApp::OnInputEvent(const SInputEvent& event)
 {
+    if (event.kind != EV_KEY_PRESSED)
+        return false;
+    if (event.data0 == kToggleKey) {
+        SetOpen(!open);
+        return false;
+    }
+    const std::int32_t count = static_cast<std::int32_t>(GetLineCount());
+    if (!open || count == 0)
+        return false;
+    switch (event.data0) {
+    case 0x26: // Up
+        selection = (selection + count - 1) % count;
+        break;
+    case 0x28: // Down
+        selection = (selection + 1) % count;
+        break;
+    case 0x27: // Right
+        Activate(true);
+        break;
+    case 0x25: // Left
+        Activate(false);
+        break;
+    default: break;
+    }
     return false;
 }
 
-void BuildDebugMenu(CDbgApp& app)
+void CDbgApp::SetOpen(bool on)
 {
-    app.BeginCategory("[ Debug Console ]");
-    app.BeginCategory("[ Logic ]");
-    app.AddEntry(
-        "Draw Dungeon Debug",
-        [](bool on) {
-            if (CClientWorld* world = GetClientWorldStandin())
-                world->SetDrawDungeonDebug(on);
-        },
-        nullptr, SDebugMenuEntry::kSwitch);
-    app.AddEntry(
-        "Toggle Draw Room ID",
-        [](bool) {
-            if (CClientWorld* world = GetClientWorldStandin())
-                world->ToggleDrawDungeonRoomIds();
-        },
-        nullptr, SDebugMenuEntry::kCommand);
-    app.EndCategory();
-    app.BeginCategory("[ Render ]");
-    // The profiler's render passes on the overlay, each waited for and timed.
-    app.AddEntry(
-        "Show Frame Cost",
-        [](bool on) {
-            if (CProfiler* profiler = GetProfiler())
-                profiler->SetShowRender(on);
-        },
-        [] { return GetProfiler() && GetProfiler()->IsShowingRender(); }, SDebugMenuEntry::kSwitch);
-    app.EndCategory();
-    app.EndCategory();
+    open = on ? 1 : 0;
+    if (!current)
+        current = root;
+    const std::int32_t count = static_cast<std::int32_t>(GetLineCount());
+    if (selection >= count)
+        selection = 0;
+}
+
+std::size_t CDbgApp::GetLineCount() const
+{
+    return current ? current->children.size() + current->entries.size() : 0;
+}
+
+void CDbgApp::Refresh()
+{
+    if (!current)
+        return;
+    for (SDebugMenuEntry* entry : current->entries) {
+        if (entry->kind == SDebugMenuEntry::kSwitch && entry->stateGetter)
+            entry->state = entry->stateGetter() ? 1 : 0;
+        else if (entry->kind == SDebugMenuEntry::kLevel && entry->levelGetter)
+            entry->value = entry->levelGetter();
+    }
+}
+
+void CDbgApp::Leave()
+{
+    if (!current || !current->parent)
+        return;
+    SDebugMenuNode* parent = current->parent;
+    const auto at = std::find(parent->children.begin(), parent->children.end(), current);
+    selection = static_cast<std::int32_t>(at - parent->children.begin());
+    current = parent;
+}
+
+void CDbgApp::Activate(bool raise)
+{
+    if (!current || selection < 0)
+        return;
+    const std::size_t line = static_cast<std::size_t>(selection);
+    if (line < current->children.size()) {
+        if (raise) {
+            current = current->children[line];
+            selection = 0;
+        } else {
+            Leave();
+        }
+        return;
+    }
+    if (line - current->children.size() >= current->entries.size())
+        return;
+    SDebugMenuEntry& entry = *current->entries[line - current->children.size()];
+    Refresh();
+    if (entry.kind == SDebugMenuEntry::kLevel) {
+        const std::int32_t wanted = std::clamp(entry.value + (raise ? 1 : -1), 0, kMaxLevel);
+        if (wanted != entry.value && entry.levelSetter)
+            entry.levelSetter(wanted);
+        entry.value = entry.levelGetter ? entry.levelGetter() : wanted;
+        return;
+    }
+    if (!raise) {
+        Leave();
+        return;
+    }
+    if (entry.kind == SDebugMenuEntry::kCommand) {
+        if (entry.action)
+            entry.action(true);
+    } else if (entry.kind == SDebugMenuEntry::kSwitch) {
+        const bool on = entry.state == 0;
+        if (entry.action)
+            entry.action(on);
+        entry.state = on ? 1 : 0;
+        Refresh();
+    }
+}
+
+void CDbgApp::Render(IDbgDraw& draw)
+{
+    if (!open || !current)
+        return;
+    Refresh();
+    constexpr float kWidth = 420.0f;
+    constexpr float kLineHeight = 18.0f;
+    constexpr float kTop = 40.0f;
+    const float left = std::max(20.0f, static_cast<float>(draw.GetWidth()) - kWidth - 40.0f);
+    const std::size_t count = GetLineCount();
+    draw.DrawRect2D(CVector2(left - 10.0f, kTop - 8.0f),
+                    CVector2(left + kWidth, kTop + kLineHeight * static_cast<float>(count + 1) + 8.0f),
+                    CColor(0.0f, 0.0f, 0.0f, 0.7f));
+    const CColor title(0.6f, 0.8f, 1.0f, 1.0f);
+    const CColor plain(1.0f, 1.0f, 1.0f, 1.0f);
+    const CColor chosen(1.0f, 0.85f, 0.2f, 1.0f);
+    draw.DrawText(CVector2(left, kTop), 1.0f, title, 1, "%s", current->name.c_str());
+    for (std::size_t line = 0; line < count; ++line) {
+        const CVector2 at(left + 12.0f, kTop + kLineHeight * static_cast<float>(line + 1));
+        const bool selected = static_cast<std::int32_t>(line) == selection;
+        const CColor& colour = selected ? chosen : plain;
+        const char* mark = selected ? ">" : " ";
+        if (line < current->children.size()) {
+            draw.DrawText(at, 1.0f, selected ? chosen : title, 1, "%s %s", mark, current->children[line]->name.c_str());
+            continue;
+        }
+        const SDebugMenuEntry& entry = *current->entries[line - current->children.size()];
+        const char* name = entry.name.c_str();
+        switch (entry.kind) {
+        case SDebugMenuEntry::kSwitch:
+            draw.DrawText(at, 1.0f, colour, 1, "%s %s: %s", mark, name, entry.state ? "ON" : "OFF");
+            break;
+        case SDebugMenuEntry::kLevel:
+            draw.DrawText(at, 1.0f, colour, 1, "%s %s: %d", mark, name, entry.value);
+            break;
+        case SDebugMenuEntry::kValue:
+            draw.DrawText(at, 1.0f, colour, 1, "%s %s: %d", mark, name, entry.valueArgument);
+            break;
+        default:
+            draw.DrawText(at, 1.0f, colour, 1, "%s %s", mark, name);
+            break;
+        }
+    }
 }
 
 bool CreateDebugApp(IInputReceiver* application, IResourceManager* fonts)

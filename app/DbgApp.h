@@ -1,7 +1,10 @@
 #pragma once
 // The debug application: a tree of debug-menu categories and entries that
-// switch developer features of the other services, built once at start-up.
-// It holds the debug font for a display of the menu.
+// switch developer features of the other services, built once at start-up,
+// and a small display of it. F10 opens and closes the display; Up and Down
+// choose a line; Right enters a category, runs a command, flips a switch or
+// raises a level; Left lowers a level or leaves the category. No default
+// binding uses these keys, and every receiver still sees them.
 
 #include "core/input/InputEvent.h"
 
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class IDbgDraw;
 class IResourceManager;
 
 struct SDebugMenuEntry {
@@ -60,8 +64,21 @@ public:
     void AddValueEntry(const char* label, std::int32_t value);
     void AddLevelEntry(const char* label, std::function<void(int)> setter, std::function<int()> getter);
 
-    // The debug application takes no input events.
+    // Drives the display; consumes no event.
     bool OnInputEvent(const SInputEvent& event) override;
+
+    // The display. A category's lines are its sub-categories, then its
+    // entries, both in the order added.
+    static constexpr std::int32_t kToggleKey = 0x79; // F10
+    static constexpr std::int32_t kMaxLevel = 3;     // every level of the menu is a quality 0 to 3
+    bool IsOpen() const { return open != 0; }
+    void SetOpen(bool on);
+    std::int32_t GetSelection() const { return selection; }
+    std::size_t GetLineCount() const;
+    // Every switch's and level's getter of the shown category read into its entries.
+    void Refresh();
+    // The open display, refreshed first; nothing while it is closed.
+    void Render(IDbgDraw& draw);
 
     SDebugMenuNode* GetRoot() const { return root; }
     SDebugMenuNode* GetCurrent() const { return current; }
@@ -71,19 +88,19 @@ public:
 private:
     // A new entry in the current category, null when there is none.
     SDebugMenuEntry* NewEntry(const char* label, std::int32_t kind);
+    // Right on the chosen line (raise true) or Left (raise false).
+    void Activate(bool raise);
+    void Leave();
 
     SDebugMenuNode* root = nullptr;
     SDebugMenuNode* current = nullptr;
-    std::int32_t selection = 0; // reserved for menu navigation
+    std::int32_t selection = 0; // the chosen line of the shown category (current)
     std::uint8_t open = 0;
     IInputReceiver* application;
     IResourceManager* fonts;
     std::int32_t font = -1;
     bool receivingInput = false;
 };
-
-// Fills the menu tree; its entries arrive with the services they control.
-void BuildDebugMenu(CDbgApp& app);
 
 bool CreateDebugApp(IInputReceiver* application, IResourceManager* fonts);
 void DestroyDbgApp();

@@ -2,7 +2,7 @@
 
 #include "app/Config.h"
 #include "app/PreloadList.h"
-#include "app/Standins.h"
+#include "net/GameMode.h"
 #include "client/components/ClientComponentRegistry.h"
 #include "core/files/FileSystem.h"
 #include "frontend/FrontEndServices.h"

@@ -3,6 +3,8 @@
 #include "app/GameSession.h"
 #include "app/MainApp.h"
 #include "core/math/Random.h"
+#include "core/math/Vector3.h"
+#include "game/world/ClientWorld.h"
 #include "engine/device/Rasterizer.h"
 #include "net/Client.h"
 #include "net/GameMode.h"
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -46,6 +50,7 @@ constexpr SNamedCode kPadButtons[] = {
 constexpr SNamedCode kMouseButtons[] = {
     {"left", SDL_BUTTON_LEFT}, {"right", SDL_BUTTON_RIGHT}, {"middle", SDL_BUTTON_MIDDLE}};
 constexpr const char* kModeNames[] = {"INTRO", "MENU", "MAIN", "TEST"};
+constexpr std::uint32_t kMaxClientState = CLIENT_STATE_RUN_MAP;
 constexpr std::int32_t kVirtualAxes = SDL_CONTROLLER_AXIS_MAX;
 constexpr std::int32_t kVirtualButtons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
 
@@ -90,6 +95,12 @@ bool ReadUpDown(const std::string& word, bool& down)
     return true;
 }
 
+bool IsModeName(const std::string& word)
+{
+    return std::find_if(std::begin(kModeNames), std::end(kModeNames),
+                        [&](const char* name) { return word == name; }) != std::end(kModeNames);
+}
+
 // One line's command words after its frame; false for anything unknown.
 bool ParseCommand(const std::vector<std::string>& w, SScriptLine& line)
 {
@@ -129,8 +140,34 @@ bool ParseCommand(const std::vector<std::string>& w, SScriptLine& line)
     if (n == 3 && w[0] == "expect" && w[1] == "mode") {
         line.kind = SScriptLine::EKind::ExpectMode;
         line.text = w[2];
-        return std::find_if(std::begin(kModeNames), std::end(kModeNames),
-                            [&](const char* name) { return w[2] == name; }) != std::end(kModeNames);
+        return IsModeName(w[2]);
+    }
+    if (n == 3 && w[0] == "expect" && w[1] == "client_state") {
+        line.kind = SScriptLine::EKind::ExpectClientState;
+        std::uint32_t state = 0;
+        if (!ReadUnsigned(w[2], kMaxClientState, state))
+            return false;
+        line.code = static_cast<std::int32_t>(state);
+        return true;
+    }
+    if (n == 4 && w[0] == "expect" && w[1] == "moved") {
+        line.kind = SScriptLine::EKind::ExpectMoved;
+        // Measured from an earlier frame of the script.
+        return ReadUnsigned(w[2], CInputScript::kMaxFrame, line.since) && line.since < line.frame &&
+               ReadFloat(w[3], 0.0f, CInputScript::kMaxDistance, line.x);
+    }
+    if (n == 4 && w[0] == "wait" && w[1] == "mode") {
+        line.kind = SScriptLine::EKind::WaitMode;
+        line.text = w[2];
+        return IsModeName(w[2]) && ReadUnsigned(w[3], CInputScript::kMaxFrame, line.timeout) && line.timeout > 0;
+    }
+    if (n == 4 && w[0] == "wait" && w[1] == "client_state") {
+        line.kind = SScriptLine::EKind::WaitClientState;
+        std::uint32_t state = 0;
+        if (!ReadUnsigned(w[2], kMaxClientState, state))
+            return false;
+        line.code = static_cast<std::int32_t>(state);
+        return ReadUnsigned(w[3], CInputScript::kMaxFrame, line.timeout) && line.timeout > 0;
     }
     if (n == 1 && w[0] == "quit") {
         line.kind = SScriptLine::EKind::Quit;
@@ -373,6 +410,93 @@ bool WriteCapturePng(const std::string& path, std::uint32_t width, std::uint32_t
     return static_cast<bool>(file);
 }
 
+namespace {
+
+CClient* Client()
+{
+    return GetMainApp().GetClient();
+}
+
+// The local player's avatar's position; false while it has none.
+bool LocalPlayerPosition(CVector3& out)
+{
+    CClient* client = Client();
+    CClientWorld* world = client ? client->GetClientWorld() : nullptr;
+    if (!world || !world->GetLocalPlayerEntity())
+        return false;
+    out = world->GetLocalPlayerPosition();
+    return true;
+}
+
+std::int32_t CurrentMode()
+{
+    CClient* client = Client();
+    return client ? client->GetGameModeId() : MODE_NONE;
+}
+
+std::int32_t CurrentClientState()
+{
+    CClient* client = Client();
+    return client ? client->GetClientState() : -1;
+}
+
+bool WaitIsOver(const SScriptLine& line)
+{
+    if (line.kind == SScriptLine::EKind::WaitMode)
+        return CurrentMode() == GameModeFromName(line.text.c_str());
+    return CurrentClientState() == line.code;
+}
+
+void Report(const SScriptLine& line, std::uint32_t frame, const std::string& what)
+{
+    std::fprintf(stderr, "script line %u: frame %u %s\n", line.lineNumber, frame, what.c_str());
+    std::fflush(stderr);
+}
+
+// False, with the line reported, when the expectation does not hold.
+bool CheckExpectation(const SScriptLine& line, std::uint32_t frame, const std::map<std::uint32_t, CVector3>& seen)
+{
+    switch (line.kind) {
+    case SScriptLine::EKind::ExpectMode: {
+        const std::int32_t mode = CurrentMode();
+        if (mode == GameModeFromName(line.text.c_str()))
+            return true;
+        Report(line, frame, "expected mode " + line.text + ", the mode is " + GameModeName(mode));
+        return false;
+    }
+    case SScriptLine::EKind::ExpectClientState: {
+        const std::int32_t state = CurrentClientState();
+        if (state == line.code)
+            return true;
+        Report(line, frame,
+               "expected client state " + std::to_string(line.code) + ", the state is " + std::to_string(state));
+        return false;
+    }
+    case SScriptLine::EKind::ExpectMoved: {
+        const auto start = seen.find(line.since);
+        CVector3 now;
+        if (start == seen.end() || !LocalPlayerPosition(now)) {
+            Report(line, frame,
+                   "expected a move since frame " + std::to_string(line.since) + ", there was no player avatar " +
+                       (start == seen.end() ? "then" : "now"));
+            return false;
+        }
+        const CVector3 step = now - start->second;
+        const float distance = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z);
+        if (distance >= line.x)
+            return true;
+        char text[160];
+        std::snprintf(text, sizeof text, "expected a move of at least %.2f since frame %u, the avatar moved %.2f",
+                      static_cast<double>(line.x), line.since, static_cast<double>(distance));
+        Report(line, frame, text);
+        return false;
+    }
+    default: return true;
+    }
+}
+
+} // namespace
+
 int RunScriptedGame(CGameSession& session, const CInputScript& script, std::uint32_t maxFrames)
 {
     CVirtualPad pad;
@@ -383,11 +507,20 @@ int RunScriptedGame(CGameSession& session, const CInputScript& script, std::uint
     // Nothing a capture shows may depend on the run.
     GetGlobalRandom().SetSeed(1);
     const std::vector<SScriptLine>& lines = script.GetLines();
+    // The frames moves are measured from, and the avatar's place at each.
+    std::set<std::uint32_t> measured;
+    for (const SScriptLine& line : lines)
+        if (line.kind == SScriptLine::EKind::ExpectMoved)
+            measured.insert(line.since);
+    std::map<std::uint32_t, CVector3> seen;
     std::size_t next = 0;
+    std::uint32_t scriptFrame = 0;
+    const SScriptLine* waiting = nullptr;
+    std::uint32_t waited = 0;
     for (std::uint32_t frame = 0; maxFrames == 0 || frame < maxFrames; ++frame) {
         std::vector<const SScriptLine*> afterUpdate;
         bool quit = false;
-        for (; next < lines.size() && lines[next].frame == frame; ++next) {
+        for (; !waiting && next < lines.size() && lines[next].frame == scriptFrame; ++next) {
             const SScriptLine& line = lines[next];
             switch (line.kind) {
             case SScriptLine::EKind::Key:
@@ -403,6 +536,12 @@ int RunScriptedGame(CGameSession& session, const CInputScript& script, std::uint
             case SScriptLine::EKind::Quit:
                 quit = true;
                 break;
+            case SScriptLine::EKind::WaitMode:
+            case SScriptLine::EKind::WaitClientState:
+                // The lines after it wait with it.
+                waiting = &line;
+                waited = 0;
+                break;
             default:
                 afterUpdate.push_back(&line);
                 break;
@@ -410,17 +549,24 @@ int RunScriptedGame(CGameSession& session, const CInputScript& script, std::uint
         }
         const bool keep = session.PumpMessages();
         const int status = session.Update(CInputScript::kFrameSeconds);
-        for (const SScriptLine* line : afterUpdate) {
-            if (line->kind != SScriptLine::EKind::ExpectMode)
-                continue;
-            CClient* client = GetMainApp().GetClient();
-            const std::int32_t mode = client ? client->GetGameModeId() : MODE_NONE;
-            if (mode != GameModeFromName(line->text.c_str())) {
-                std::fprintf(stderr, "script line %u: frame %u expected mode %s, the mode is %s\n",
-                             line->lineNumber, frame, line->text.c_str(), GameModeName(mode));
-                std::fflush(stderr);
+        CVector3 position;
+        if (measured.count(scriptFrame) && !seen.count(scriptFrame) && LocalPlayerPosition(position))
+            seen[scriptFrame] = position;
+        for (const SScriptLine* line : afterUpdate)
+            if (!CheckExpectation(*line, scriptFrame, seen))
+                return 2;
+        if (waiting) {
+            if (WaitIsOver(*waiting)) {
+                waiting = nullptr;
+            } else if (++waited > waiting->timeout) {
+                Report(*waiting, scriptFrame,
+                       "waited " + std::to_string(waiting->timeout) + " frames in vain: the mode is " +
+                           GameModeName(CurrentMode()) + ", the client state " +
+                           std::to_string(CurrentClientState()));
                 return 2;
             }
+        } else {
+            ++scriptFrame;
         }
         session.Render();
         for (const SScriptLine* line : afterUpdate) {

@@ -5,10 +5,17 @@
 //   pad stick left|right <degrees> <magnitude>
 //   mouse <x> <y> [left|right|middle down|up]
 //   capture <file.png>                expect mode INTRO|MENU|MAIN|TEST
+//   expect client_state <n>           the client's state (EClientState)
+//   expect moved <since frame> <units>   the local player's avatar has moved
+//                                     at least that far since that frame
+//   wait mode <name> <frames>         the script holds (its frames do not
+//   wait client_state <n> <frames>    advance) until the mode or the state is
+//                                     reached; more than <frames> frames fail
 //   quit
 // Blank lines and lines starting with '#' are skipped. Input goes in through
 // SDL's event queue and a virtual game controller, so the game's own input
-// paths read it; frames advance by a fixed 1/60 s.
+// paths read it; frames advance by a fixed 1/60 s. Frame numbers count the
+// script's frames: those of its waits are not counted.
 
 #include <cstdint>
 #include <string>
@@ -17,14 +24,30 @@
 class CGameSession;
 
 struct SScriptLine {
-    enum class EKind { Key, PadButton, PadStick, Mouse, Capture, ExpectMode, Quit };
+    enum class EKind {
+        Key,
+        PadButton,
+        PadStick,
+        Mouse,
+        Capture,
+        ExpectMode,
+        ExpectClientState,
+        ExpectMoved,
+        WaitMode,
+        WaitClientState,
+        Quit
+    };
     std::uint32_t frame = 0;
     std::uint32_t lineNumber = 0;
     EKind kind = EKind::Quit;
-    std::int32_t code = 0; // scancode, controller button, stick (0 left, 1 right), mouse button (0 none)
+    // Scancode, controller button, stick (0 left, 1 right), mouse button (0
+    // none), or the client state expected.
+    std::int32_t code = 0;
     bool down = false;
-    float x = 0.0f; // mouse position, or stick angle in compass degrees
+    float x = 0.0f; // mouse position, stick angle in compass degrees, or the distance moved
     float y = 0.0f; // mouse position, or stick magnitude 0..1
+    std::uint32_t since = 0;   // the frame a move is measured from
+    std::uint32_t timeout = 0; // a wait's frames at most
     std::string text; // capture file, or the expected mode's name
 };
 
@@ -35,6 +58,7 @@ public:
     static constexpr std::size_t kMaxLineLength = 256;
     static constexpr std::uint32_t kMaxFrame = 10'000'000;
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
+    static constexpr float kMaxDistance = 100000.0f;
 
     // False with the reason ("line 3: ...") for a bad or unknown line.
     bool Parse(const std::string& text, std::string& error);

@@ -48,6 +48,7 @@ public:
         renderHeight = height;
     }
     void SetDrawDebug(bool draw) { drawDebug = draw; }
+    bool IsDrawingDebug() const { return drawDebug; }
     // The next update sends EV_CURSOR_MOVE even if the cursor did not move.
     void ForceCursorEvent() { forceCursorEvent = true; }
 

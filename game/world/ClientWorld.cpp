@@ -390,8 +390,9 @@ void CClientWorld::Render()
     if (debrisManager)
         debrisManager->Render();
     IDbgDraw* draw = services ? services->GetDebugDraw() : nullptr;
-    if (randomDungeon)
-        randomDungeon->DrawDebug(draw);
+    // The dungeon's and the physics world's debug views, each only while its switch is on.
+    DrawDungeonDebug(draw);
+    DrawPhysicsDebug();
     if (minimap && !rogueLike)
         minimap->Render();
     if (matchManager)

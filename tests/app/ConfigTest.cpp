@@ -1,5 +1,5 @@
 #include "app/Config.h"
-#include "app/Standins.h"
+#include "net/GameMode.h"
 #include "core/files/FileSystem.h"
 #include "tests/support/Files.h"
 

@@ -57,6 +57,32 @@ TEST(InputScript, ReadsEveryCommandInFrameOrder)
     EXPECT_TRUE(script.UsesPad());
 }
 
+TEST(InputScript, ReadsTheExpectationsAndWaitsOfPlay)
+{
+    CInputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("10 expect client_state 14\n"
+                             "12 expect moved 10 1.5\n"
+                             "3 wait mode MAIN 600\n"
+                             "4 wait client_state 16 90\n",
+                             error))
+        << error;
+    const std::vector<SScriptLine>& lines = script.GetLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].kind, EKind::WaitMode);
+    EXPECT_EQ(lines[0].text, "MAIN");
+    EXPECT_EQ(lines[0].timeout, 600u);
+    EXPECT_EQ(lines[1].kind, EKind::WaitClientState);
+    EXPECT_EQ(lines[1].code, 16);
+    EXPECT_EQ(lines[1].timeout, 90u);
+    EXPECT_EQ(lines[2].kind, EKind::ExpectClientState);
+    EXPECT_EQ(lines[2].code, 14);
+    EXPECT_EQ(lines[3].kind, EKind::ExpectMoved);
+    EXPECT_EQ(lines[3].since, 10u);
+    EXPECT_FLOAT_EQ(lines[3].x, 1.5f);
+    EXPECT_FALSE(script.UsesPad());
+}
+
 TEST(InputScript, RefusesBadLinesWithTheirNumber)
 {
     struct SCase {
@@ -79,6 +105,17 @@ TEST(InputScript, RefusesBadLinesWithTheirNumber)
         {"1 capture menu.bmp\n", "line 1: unknown command"},
         {"1 expect mode NONE\n", "line 1: unknown command"},
         {"1 quit now\n", "line 1: unknown command"},
+        {"1 expect client_state 17\n", "line 1: unknown command"},
+        {"1 expect client_state -1\n", "line 1: unknown command"},
+        {"1 expect client_state\n", "line 1: unknown command"},
+        {"5 expect moved 5 1\n", "line 1: unknown command"}, // measured from itself
+        {"5 expect moved 9 1\n", "line 1: unknown command"}, // from a later frame
+        {"5 expect moved 1 -1\n", "line 1: unknown command"},
+        {"5 expect moved 1 inf\n", "line 1: unknown command"},
+        {"1 wait mode MAIN 0\n", "line 1: unknown command"},
+        {"1 wait mode NONE 10\n", "line 1: unknown command"},
+        {"1 wait client_state 14\n", "line 1: unknown command"},
+        {"1 wait client_state 99 10\n", "line 1: unknown command"},
     };
     for (const SCase& c : cases) {
         CInputScript script;

@@ -157,6 +157,7 @@ public:
     void ResetEnvCubeMap();
     void SetSkyRotation(float degrees);
     void SetSkyBoxEnabled(bool on) { skyBoxOn = on; }
+    bool IsSkyBoxEnabled() const { return skyBoxOn; }
     std::int32_t GetSkyCubeMap() const;
     std::int32_t GetEnvCubeMap() const;
     std::int32_t GetAmbientCubeMap() const;

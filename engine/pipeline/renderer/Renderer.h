@@ -204,6 +204,15 @@ public:
     void SetInstancing(std::uint8_t on) { switches[SWITCH_INSTANCING] = on; }
     void SetForwardZFill(std::uint8_t on) { switches[SWITCH_FORWARD_Z_FILL] = on; }
     void SetForwardPath(std::uint32_t forward) { forwardPath = forward; }
+    // Debug views, switched from the debug menu and drawn by the application's debug passes.
+    void SetQuadTreeDebug(bool on) { quadTreeDebug = on; }
+    bool IsQuadTreeDebugOn() const { return quadTreeDebug; }
+    void SetRendererDebug(bool on) { rendererDebug = on; }
+    bool IsRendererDebugOn() const { return rendererDebug; }
+    void SetLightPrePassDebug(bool on) { lightPrePassDebug = on; }
+    bool IsLightPrePassDebugOn() const { return lightPrePassDebug; }
+    void SetSSAODebug(bool on) { ssaoDebug = on; }
+    bool IsSSAODebugOn() const { return ssaoDebug; }
 
 private:
     bool CreateTarget(std::uint32_t target, std::uint32_t frame, std::uint32_t width, std::uint32_t height,
@@ -234,6 +243,10 @@ private:
     CInstancingBuffer* instancingBuffers[kInstancingBufferCount] = {};
     std::uint32_t currentInstancingBuffer = 0;
     std::uint32_t forwardPath = 0;
+    bool quadTreeDebug = false;
+    bool rendererDebug = false;
+    bool lightPrePassDebug = false;
+    bool ssaoDebug = false;
     CFrameBuffer* silhouetteSaved = nullptr; // not owned
     std::uint8_t savedStencilEnable = 0;
     std::uint32_t savedStencilOps[4] = {0, 0, 0, 7};

@@ -458,4 +458,22 @@ TEST_F(ClientWorldDungeonTest, TheClientWorldHoldsTheLevelsDungeon)
     EXPECT_EQ(world.GetClientRandomDungeon(), nullptr);
 }
 
+TEST_F(ClientWorldDungeonTest, TheWorldsFrameDrawsTheDungeonsDebugViewOnlyWhileItsSwitchIsOn)
+{
+    CRecordingClientWorldServices services;
+    CCountingDraw draw;
+    services.debugDraw = &draw;
+    CClientWorld world(nullptr, &services, &meta);
+    ASSERT_TRUE(world.Init());
+    ASSERT_TRUE(world.CreateRandomDungeon(Record(KindTemplate(DUNGEON_KIND_DUNGEON), 2), 2, 0, 0, 0));
+    ASSERT_TRUE(world.OnLevelLoaded());
+    world.Render();
+    EXPECT_EQ(draw.lines + draw.boxes, 0) << "the debug view is off by default";
+    world.SetDrawDungeonDebug(true);
+    world.Render();
+    EXPECT_GT(draw.lines, 0);
+    EXPECT_GT(draw.boxes, 0);
+    world.Shutdown();
+}
+
 } // namespace
