@@ -708,7 +708,7 @@ void CGUINewGame::RefreshPinCards()
         ShowImageChild(card, "Checkmark", PinEquipped(static_cast<std::int32_t>(i)));
         card->SetColorImmediate(level > 0 ? kWhite : kPinGrey);
         if (GUI::CControl* upgrade = card->FindChild("UPGRADEPIN")) {
-            const bool affordable = pin && profile.gold >= static_cast<std::uint64_t>(level) * pin->upgradeCost;
+            const bool affordable = pin && profile.gold >= GetPinUpgradeCost(*pin, level);
             upgrade->SetVisible(pin && level > 0 && affordable && level < profile.level && level < pin->levels);
         }
     }
@@ -1266,7 +1266,7 @@ void CGUINewGame::RefreshStats()
     GUI::CControl* experienceText = child(panel, "ExperienceText");
     if (profile.level >= kMaxLevel) {
         if (experienceBar)
-            experienceBar->SetPercent(100.0f);
+            experienceBar->SetValue(100.0f);
         SetKey(experienceText, "TEXT_MAX_LEVEL_REACHED");
     } else {
         const double level = profile.level;
@@ -1274,7 +1274,7 @@ void CGUINewGame::RefreshStats()
         const double high = level * level * 500.0;
         const double share = high > low ? (static_cast<double>(profile.experience) - low) / (high - low) : 0.0;
         if (experienceBar)
-            experienceBar->SetPercent(static_cast<float>(100.0 * std::clamp(share, 0.0, 1.0)));
+            experienceBar->SetValue(static_cast<float>(100.0 * std::clamp(share, 0.0, 1.0)));
         if (GUI::CLabel* label = LabelOf(experienceText))
             label->SetTextW(Digits(profile.experience) + u" / " + Digits(static_cast<std::int64_t>(high)));
     }
@@ -1466,7 +1466,7 @@ bool CGUINewGame::HoverPinCards()
         else if (level > 0)
             SetWide(cost,
                     Format("%s: %d", Narrow(Localised("TEXT_PIN_UPGRADE_COST")).c_str(),
-                           static_cast<int>(level * pin->upgradeCost)),
+                           static_cast<int>(GetPinUpgradeCost(*pin, level))),
                     kWhite);
         else
             SetWide(cost, Format("%s: %d", Narrow(Localised("TEXT_PIN_PRICE")).c_str(), static_cast<int>(pin->price)),
