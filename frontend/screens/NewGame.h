@@ -215,7 +215,8 @@ private:
                  const CColor& secondColour);
     std::u16string PinBonusLine(const SPinInfo& pin, std::uint8_t level) const;
 
-    void LevelUp(const std::string& choice);
+    // One level-up spent on the stat of that stats-panel label.
+    void LevelUp(const std::string& stat);
     void ShowNotice(const std::u16string& text);
     void ShowConfirmation(const std::u16string& text, std::int32_t kind);
     void SetMedals(std::uint32_t medals) const;
