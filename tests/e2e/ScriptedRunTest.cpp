@@ -139,9 +139,9 @@ TEST_F(ScriptedRun, StoryNextAndPlayStartTheSinglePlayerRunInTheMainMode)
 {
     // A small window keeps the frames cheap. A fresh profile has no pin slot
     // to fill, so PLAY starts at once: the local server starts, the client
-    // joins it and the main mode comes within 160 frames of the press (on
-    // the server's and the loader's threads, which run on the wall clock;
-    // the game's frames take far longer than their work).
+    // joins it and the main mode comes within 160 frames of the press. The
+    // server and the mode's loader run on the wall clock; they have needed
+    // under 40 frames, so the bound leaves room for a slow machine.
     TestSupport::WriteFile(root / "data" / "DataPC" / "ConfigPC.cfg",
                            "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n");
     const std::string script = "40 key Escape down\n"
