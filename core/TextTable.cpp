@@ -39,6 +39,11 @@ char NarrowUnit(char16_t unit)
 
 CTextTable* textTable = nullptr;
 
+bool IsIntegerConversion(char16_t c)
+{
+    return c == u'd' || c == u'i' || c == u'u';
+}
+
 } // namespace
 
 void WideToNarrow(const char16_t* text, std::size_t length, std::string& narrow)
@@ -119,3 +124,30 @@ void DestroyTextTable()
 }
 
 CTextTable* GetTextTable() { return textTable; }
+
+std::u16string FormatNumberText(std::u16string_view text, std::int64_t number, std::size_t maxUnits)
+{
+    std::u16string out(text);
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] != u'%')
+            continue;
+        // "%%" is two characters of text, never the start of a token.
+        if (text[at + 1] == u'%') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (text[end] == u'l' && end + 1 < text.size())
+            ++end;
+        if (IsIntegerConversion(text[end])) {
+            const std::string digits = std::to_string(number);
+            out.assign(text.substr(0, at));
+            out.append(digits.begin(), digits.end());
+            out.append(text.substr(end + 1));
+            break;
+        }
+    }
+    if (out.size() > maxUnits)
+        out.resize(maxUnits);
+    return out;
+}

@@ -3,6 +3,7 @@
 // missing translation shows its key instead of failing.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,3 +40,12 @@ CTextTable* GetTextTable();
 void WideToNarrow(const char16_t* text, std::size_t length, std::string& narrow);
 // Each Windows-1252 byte on its own to one code unit.
 std::u16string NarrowToWide(std::string_view text);
+
+// A number put into a localised text without reading the text as a format:
+// the first integer token ("%d", "%i" or "%u", with or without an "l") is
+// replaced by the number, and every other "%" stays as it stands, so a
+// translation with a stray "%s" shows it instead of reading garbage. A text
+// without a token is kept as it is. At most maxUnits code units come back.
+constexpr std::size_t kNumberTextUnits = 128;
+std::u16string FormatNumberText(std::u16string_view text, std::int64_t number,
+                                std::size_t maxUnits = kNumberTextUnits);

@@ -33,6 +33,14 @@ void SetScreenProfileGold(IGameMode* mode, std::uint32_t gold)
         ScreenProfile(mode).gold = gold;
 }
 
+void SetScreenProfileMedals(IGameMode* mode, std::uint32_t medals)
+{
+    if (CClient* client = ClientOf(mode))
+        client->GetServices().SetProfileMedals(medals);
+    else
+        ScreenProfile(mode).medals = medals;
+}
+
 const CGameInfo* ScreenGameInfo(IGameMode* mode)
 {
     CClient* client = ClientOf(mode);

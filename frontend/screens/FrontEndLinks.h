@@ -13,5 +13,6 @@ class IGameMode;
 SProfileData& ScreenProfile(IGameMode* mode);
 void RequestScreenProfileSave(IGameMode* mode);
 void SetScreenProfileGold(IGameMode* mode, std::uint32_t gold);
+void SetScreenProfileMedals(IGameMode* mode, std::uint32_t medals);
 // The client world's game info; null without a client world.
 const CGameInfo* ScreenGameInfo(IGameMode* mode);

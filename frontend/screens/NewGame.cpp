@@ -1,11 +1,14 @@
 #include "frontend/screens/NewGame.h"
 
+#include "audio/AudioContext.h"
 #include "audio/AudioManager.h"
+#include "audio/SoundEmitter.h"
 #include "audio/SoundFX.h"
 #include "client/hud/TooltipManager.h"
 #include "core/TextTable.h"
 #include "core/math/MathUtils.h"
 #include "engine/resources/TextureManager.h"
+#include "frontend/FrontEndServices.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "frontend/screens/FrontEndLinks.h"
 #include "game/rules/Skill.h"
@@ -19,7 +22,9 @@
 #include "gui/controls/ButtonActions.h"
 #include "gui/controls/CoolSlider.h"
 #include "gui/controls/Label.h"
+#include "gui/controls/ProgressBar.h"
 #include "gui/hud/CardList.h"
+#include "net/Client.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +42,19 @@ const CColor kGodGrey(0.7f, 0.7f, 0.7f, 1.0f);
 const CColor kSkillGrey(0.33f, 0.33f, 0.33f, 1.0f);
 const CColor kPinGrey(0.8f, 0.8f, 0.8f, 1.0f);
 const CColor kMaskGrey(0.3f, 0.3f, 0.3f, 1.0f);
+const CColor kOrange(1.0f, 0.5f, 0.125f, 1.0f);
+
+// Reaching one of these levels brings a pin slot.
+bool LevelGivesPinSlot(std::uint32_t level)
+{
+    return level >= 2 && level <= 14 && level % 2 == 0;
+}
+
+// The level-up hint about pins shows at these levels.
+bool LevelShowsPinHint(std::uint32_t level)
+{
+    return level == 1 || level == 3 || level == 6 || level == 9;
+}
 
 GUI::CControl* ControlOf(GUI::CGUIControlWrapper* parent, const char* name)
 {
@@ -153,6 +171,18 @@ std::string Narrow(const std::u16string& text)
     std::string narrow;
     WideToNarrow(text.data(), text.size(), narrow);
     return narrow;
+}
+
+std::u16string Digits(std::int64_t value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+void StartBitmapPulse(GUI::CControl* control)
+{
+    if (GUI::CBitmap* bitmap = BitmapOf(control))
+        bitmap->StartPulse();
 }
 
 bool PanelShown(GUI::CGUIControlWrapper* wrapper)
@@ -288,11 +318,35 @@ void CGUINewGame::Unload()
     pendingMask = pendingGod = -1;
 }
 
-void CGUINewGame::OnMsgBoxResult(GUI::CMsgBox* box, std::int32_t)
+void CGUINewGame::OnMsgBoxResult(GUI::CMsgBox* box, std::int32_t result)
 {
-    if (box == confirmBox) {
-        pendingConfirmation = kPendingNone;
-        pendingMask = pendingGod = -1;
+    if (!box || box != confirmBox)
+        return;
+    const std::int32_t kind = pendingConfirmation;
+    pendingConfirmation = kPendingNone;
+    if (result != 1)
+        return;
+    switch (kind) {
+    case kPendingResetStats: {
+        // The level may have changed since the question: the price is the one of now.
+        const std::uint32_t cost = GetResetStatsCost(Profile().level);
+        const std::uint32_t gold = Profile().gold;
+        SetGold(gold > cost ? gold - cost : 0);
+        ResetStats();
+        break;
+    }
+    case kPendingStart:
+        if (owner)
+            owner->StartGame();
+        break;
+    case kPendingBuyMask:
+        OnConfirmedMask();
+        break;
+    case kPendingBuyGod:
+        OnConfirmedGod();
+        break;
+    default:
+        break;
     }
 }
 
@@ -342,7 +396,25 @@ void CGUINewGame::SetVisible(bool visible)
         root->SetVisible(visible);
 }
 
-void CGUINewGame::StartLocalGame() {}
+void CGUINewGame::StartLocalGame()
+{
+    CClient* client = owner ? owner->GetClient() : nullptr;
+    if (!client)
+        return;
+    const SProfileData& profile = Profile();
+    SGameSettings settings;
+    settings.hardcore = hardcore && profile.IsQuestCompleted(profile.selectedQuest) ? 1 : 0;
+    settings.mainQuest = profile.selectedQuest;
+    settings.level = profile.level;
+    const SLocalServerStart start{true, false, 0, 0, 0, 1, 0, kSinglePlayerServerName, true, settings};
+    // Connecting to a server that never started would leave the player
+    // waiting on a link nobody answers: say so and stay on the screen.
+    if (!StartLocalServer(start)) {
+        ShowNotice(Localised("TEXT_ERROR_CREATING_SERVER"));
+        return;
+    }
+    client->StartConnecting();
+}
 
 void CGUINewGame::MoveMenuCamera(const char* dummy, float seconds)
 {
@@ -402,6 +474,8 @@ void CGUINewGame::SetPage(std::int32_t newPage)
             if (panel)
                 panel->SetVisible(false);
         ::SetVisible(RootControl("PlayerStats"), false);
+        // A level-up waits for the character page; its choice is not taken here.
+        ::SetVisible(RootControl("LevelUpDialog"), false);
         HideMaskMenu();
         RefreshQuestPage();
     } else if (page == 1) {
@@ -634,7 +708,7 @@ void CGUINewGame::RefreshPinCards()
         ShowImageChild(card, "Checkmark", PinEquipped(static_cast<std::int32_t>(i)));
         card->SetColorImmediate(level > 0 ? kWhite : kPinGrey);
         if (GUI::CControl* upgrade = card->FindChild("UPGRADEPIN")) {
-            const bool affordable = pin && profile.gold >= static_cast<std::uint64_t>(level) * pin->upgradeCost;
+            const bool affordable = pin && profile.gold >= GetPinUpgradeCost(*pin, level);
             upgrade->SetVisible(pin && level > 0 && affordable && level < profile.level && level < pin->levels);
         }
     }
@@ -824,8 +898,20 @@ void CGUINewGame::OnCharacterPageEvent(GUI::CControl* sender)
             UpgradePin(static_cast<std::int32_t>(sender->GetParent()->GetLogicParam2()));
         return;
     }
-    if (name == "LevelUpHealth" || name == "LevelUpDamage" || name == "LevelUpSpeed" || name == "LevelUpRate") {
-        LevelUp(name);
+    if (name == "LevelUpHealth") {
+        LevelUpHealth();
+        return;
+    }
+    if (name == "LevelUpDamage") {
+        LevelUpDamage();
+        return;
+    }
+    if (name == "LevelUpSpeed") {
+        LevelUpSpeed();
+        return;
+    }
+    if (name == "LevelUpRate") {
+        LevelUpRate();
         return;
     }
     switch (sender->GetLogicData()) {
@@ -863,6 +949,369 @@ void CGUINewGame::OnCharacterPageEvent(GUI::CControl* sender)
     default:
         break;
     }
+}
+
+// --- Boxes and money ---
+
+void CGUINewGame::ShowNotice(const std::u16string& text)
+{
+    if (!noticeBox)
+        return;
+    noticeBox->SetTextW(text);
+    noticeBox->Show();
+}
+
+void CGUINewGame::ShowConfirmation(const std::u16string& text, std::int32_t kind)
+{
+    if (!confirmBox)
+        return;
+    confirmBox->SetTextW(text);
+    confirmBox->Show();
+    pendingConfirmation = kind;
+}
+
+void CGUINewGame::SetMedals(std::uint32_t medals) const { SetScreenProfileMedals(owner, medals); }
+
+void CGUINewGame::SetGold(std::uint32_t gold) const { SetScreenProfileGold(owner, gold); }
+
+void CGUINewGame::PlayUnlockSound()
+{
+    CAudioManager* audio = GetAudioManager();
+    Audio::CAudioContext* context = audio ? audio->GetAudioContext() : nullptr;
+    if (context && unlockSound != -1)
+        context->PlaySoundAtListener(Audio::CSoundEmitter::kNoOwner, Audio::CSoundEmitter::kNoOwner, unlockSound,
+                                     1.0f, 1.0f, kUnlockSoundPriority);
+}
+
+// --- Purchases ---
+
+void CGUINewGame::BuyGod(std::uint8_t god)
+{
+    const CGameInfo* info = Info();
+    if (!info || !info->GetGodDef(god) || god >= SProfileData::kGodCount || GodUnlocked(god))
+        return;
+    if (Profile().medals < kGodPrice) {
+        ShowNotice(FormatNumberText(Localised("TEXT_WARNING_NOT_ENOUGH_MEDALS"), kGodPrice));
+        return;
+    }
+    pendingGod = god;
+    ShowConfirmation(Localised("TEXT_WARNING_BUY_LOA"), kPendingBuyGod);
+}
+
+void CGUINewGame::OnConfirmedGod()
+{
+    if (pendingGod < 0 || pendingGod >= SProfileData::kGodCount)
+        return;
+    const auto god = static_cast<std::uint8_t>(pendingGod);
+    SProfileData& profile = Profile();
+    SetMedals(profile.medals > kGodPrice ? profile.medals - kGodPrice : 0);
+    profile.godUnlocked[god] = 1;
+    profile.godSkillUnlocked[god * SProfileData::kSkillsPerGod] = 1;
+    profile.godSkillUnlocked[god * SProfileData::kSkillsPerGod + 1] = 1;
+    RefreshStats();
+    RequestSave();
+    SelectGod(god);
+    pendingGod = -1;
+    PlayUnlockSound();
+}
+
+void CGUINewGame::BuyGodSkill(std::uint32_t skill)
+{
+    const CGameInfo* info = Info();
+    const SGodInfo* god = info ? info->GetGodDef(selectedGod) : nullptr;
+    if (!god || !GodUnlocked(selectedGod) || skill >= SProfileData::kSkillsPerGod)
+        return;
+    SProfileData& profile = Profile();
+    std::uint8_t& unlocked = profile.godSkillUnlocked[selectedGod * SProfileData::kSkillsPerGod + skill];
+    if (unlocked != 0)
+        return;
+    const std::string id = god->GetSkillName(skill);
+    const CSkillDef* record = id.empty() ? nullptr : info->FindSkillDef(id);
+    if (!record || profile.medals < record->GetPrice())
+        return;
+    unlocked = 1;
+    SetMedals(profile.medals - record->GetPrice());
+    GUI::CControl* button = ControlOf(godPanel, skill == 0 ? "Skill0" : skill == 1 ? "Skill1" : "");
+    StartBitmapPulse(button ? button->FindChild("CastFX") : nullptr);
+    RefreshSkillIcons();
+    RefreshStats();
+    RequestSave();
+}
+
+void CGUINewGame::BuyMask(std::int32_t mask)
+{
+    const CGameInfo* info = Info();
+    const SMaskInfo* record = info ? info->GetMaskDef(mask) : nullptr;
+    if (!record || !record->canUnlock || mask < 0 || mask >= SProfileData::kMaskCount ||
+        Profile().maskOwned[mask] != 0)
+        return;
+    if (Profile().medals < record->price) {
+        ShowNotice(FormatNumberText(Localised("TEXT_WARNING_NOT_ENOUGH_MEDALS"), record->price));
+        return;
+    }
+    pendingMask = mask;
+    ShowConfirmation(Localised("TEXT_WARNING_BUY_MASK"), kPendingBuyMask);
+}
+
+void CGUINewGame::OnConfirmedMask()
+{
+    const CGameInfo* info = Info();
+    const SMaskInfo* record = info && pendingMask >= 0 ? info->GetMaskDef(pendingMask) : nullptr;
+    if (record && pendingMask < SProfileData::kMaskCount) {
+        SProfileData& profile = Profile();
+        SetMedals(profile.medals > record->price ? profile.medals - record->price : 0);
+        profile.maskOwned[pendingMask] = 1;
+        RefreshStats();
+        RequestSave();
+        profile.selectedMask = pendingMask;
+        RequestSave();
+        WearMask(pendingMask);
+        RefreshMaskCarousel();
+    }
+    pendingMask = -1;
+    PlayUnlockSound();
+}
+
+void CGUINewGame::BuyPin(std::int32_t pin)
+{
+    const CGameInfo* info = Info();
+    const SPinInfo* record = info && pin >= 0 ? info->GetPinDef(static_cast<std::uint32_t>(pin)) : nullptr;
+    if (!record || pin >= SProfileData::kPinCount)
+        return;
+    SProfileData& profile = Profile();
+    if (profile.pinLevel[pin] == 0 && profile.gold >= record->price) {
+        SetGold(profile.gold - record->price);
+        profile.pinLevel[pin] = 1;
+        if (GUI::CCardList* list = GetPinCards())
+            if (static_cast<std::size_t>(pin) < list->GetCards().size())
+                for (const char* part : {"BackDef", "BackSel", "BackPress"})
+                    if (GUI::CBitmap* background = BitmapOf(list->GetCards()[pin]->FindChild(part)))
+                        background->SetTexture(record->texture);
+        PlayUnlockSound();
+    }
+    RefreshPinCards();
+    RefreshStats();
+    RequestSave();
+}
+
+void CGUINewGame::UpgradePin(std::int32_t pin)
+{
+    const CGameInfo* info = Info();
+    const SPinInfo* record = info && pin >= 0 ? info->GetPinDef(static_cast<std::uint32_t>(pin)) : nullptr;
+    if (!record || pin >= SProfileData::kPinCount)
+        return;
+    SProfileData& profile = Profile();
+    const std::uint8_t level = profile.pinLevel[pin];
+    const std::uint32_t cost = GetPinUpgradeCost(*record, level);
+    if (level == 0 || level >= record->levels || profile.gold < cost)
+        return;
+    profile.pinLevel[pin] = static_cast<std::uint8_t>(level + 1);
+    SetGold(profile.gold - cost);
+    RequestSave();
+    RefreshPinCards();
+    RefreshStats();
+}
+
+void CGUINewGame::RequestResetStats()
+{
+    const std::uint32_t cost = GetResetStatsCost(Profile().level);
+    if (Profile().gold < cost) {
+        ShowNotice(FormatNumberText(Localised("TEXT_NOT_ENOUGH_MONEY"), cost));
+        return;
+    }
+    ShowConfirmation(FormatNumberText(Localised("TEXT_WARNING_RESET_STATS"), cost), kPendingResetStats);
+}
+
+void CGUINewGame::ResetStats()
+{
+    SProfileData& profile = Profile();
+    profile.level = 1;
+    profile.pinSlots = 0;
+    profile.healthLevel = profile.damageLevel = profile.speedLevel = profile.rateLevel = 0;
+    std::fill(std::begin(profile.equippedPins), std::end(profile.equippedPins), SProfileData::kNoPin);
+    equippedPins.clear();
+    ShowLevelUpIfReady();
+    RefreshPinCards();
+    RequestSave();
+}
+
+// --- Level-ups and stats ---
+
+bool CGUINewGame::CanLevelUp() const
+{
+    const SProfileData& profile = Profile();
+    return profile.level < kMaxLevel && profile.experience >= GetLevelUpExperience(profile.level);
+}
+
+void CGUINewGame::ShowLevelUpIfReady()
+{
+    SProfileData& profile = Profile();
+    GUI::CControl* dialog = RootControl("LevelUpDialog");
+    if (CanLevelUp()) {
+        ::SetVisible(dialog, true);
+        ::SetVisible(dialog ? dialog->FindChild("LevelUpSpeed") : nullptr, profile.speedLevel < kMaxSpeedLevel);
+        ::SetVisible(dialog ? dialog->FindChild("LevelUpRate") : nullptr, profile.rateLevel < kMaxRateLevel);
+        ::SetVisible(dialog ? dialog->FindChild("InfoPin") : nullptr, LevelShowsPinHint(profile.level));
+    } else if (profile.level >= kMaxLevel) {
+        profile.experience = kMaxLevelExperience;
+    }
+    RefreshStats();
+    RefreshPinCards();
+}
+
+void CGUINewGame::LevelUpHealth() { LevelUp("Stat_Health"); }
+void CGUINewGame::LevelUpDamage() { LevelUp("Stat_Damage"); }
+void CGUINewGame::LevelUpSpeed() { LevelUp("Stat_Speed"); }
+void CGUINewGame::LevelUpRate() { LevelUp("Stat_Rate"); }
+
+void CGUINewGame::LevelUp(const std::string& stat)
+{
+    SProfileData& profile = Profile();
+    // The dialog is hidden whenever a choice is not allowed; a press that
+    // still arrives changes nothing.
+    if (!CanLevelUp() || (stat == "Stat_Speed" && profile.speedLevel >= kMaxSpeedLevel) ||
+        (stat == "Stat_Rate" && profile.rateLevel >= kMaxRateLevel))
+        return;
+    profile.level = static_cast<std::uint8_t>(profile.level + 1);
+    std::uint8_t& chosen = stat == "Stat_Health"   ? profile.healthLevel
+                           : stat == "Stat_Damage" ? profile.damageLevel
+                           : stat == "Stat_Speed"  ? profile.speedLevel
+                                                   : profile.rateLevel;
+    if (chosen < 255)
+        ++chosen;
+    ::SetVisible(RootControl("LevelUpDialog"), false);
+    GUI::CControl* stats = RootControl("PlayerStats");
+    GUI::CControl* label = stats ? stats->FindChild(stat) : nullptr;
+    StartBitmapPulse(label ? label->FindChild("BlinkFX") : nullptr);
+    ShowLevelUpIfReady();
+    if (LevelGivesPinSlot(profile.level) && profile.pinSlots < SProfileData::kPinSlotCount)
+        ++profile.pinSlots;
+    RefreshStats();
+    RequestSave();
+}
+
+CGUINewGame::SStats CGUINewGame::ComputeStats(const SProfileData& profile, const std::deque<std::int32_t>& pins,
+                                              const CGameInfo* info)
+{
+    SStats stats;
+    const std::int32_t level = profile.level;
+    stats.health = 200 + 40 * (level - 1) + 20 * profile.healthLevel;
+    stats.damage = 15 + 3 * (level - 1) + 2 * profile.damageLevel;
+    stats.rate = 4.0f + 0.5f * static_cast<float>(profile.rateLevel);
+    stats.speed = 7.0f + 0.5f * static_cast<float>(profile.speedLevel);
+    if (!info)
+        return stats;
+    for (std::int32_t pin : pins) {
+        const SPinInfo* record = pin >= 0 ? info->GetPinDef(static_cast<std::uint32_t>(pin)) : nullptr;
+        if (!record || pin >= SProfileData::kPinCount)
+            continue;
+        const std::uint8_t pinLevel = profile.pinLevel[pin];
+        const std::int32_t steps = pinLevel > 0 ? pinLevel - 1 : 0;
+        for (const SBonusInfo& bonus : record->bonuses) {
+            const std::int32_t whole = static_cast<std::int32_t>(bonus.value) +
+                                       steps * static_cast<std::int32_t>(record->levelValue);
+            const float exact = bonus.value + static_cast<float>(steps) * record->levelValue;
+            if (bonus.name == "EXTRAHEALTH") {
+                stats.health += whole;
+                stats.pinnedHealth = true;
+            } else if (bonus.name == "EXTRADAMAGE") {
+                stats.damage += whole;
+                stats.pinnedDamage = true;
+            } else if (bonus.name == "MOVESPEED") {
+                stats.speed = std::min(stats.speed + exact, kMaxPinnedSpeed);
+                stats.pinnedSpeed = true;
+            } else if (bonus.name == "EXTRARATE") {
+                stats.rate = std::min(stats.rate + exact, kMaxPinnedRate);
+                stats.pinnedRate = true;
+            }
+        }
+    }
+    return stats;
+}
+
+void CGUINewGame::RefreshStats()
+{
+    SProfileData& profile = Profile();
+    if (profile.rateLevel > kMaxRateLevel || profile.speedLevel > kMaxSpeedLevel) {
+        profile.rateLevel = std::min(profile.rateLevel, kMaxRateLevel);
+        profile.speedLevel = std::min(profile.speedLevel, kMaxSpeedLevel);
+        // Kept as shown.
+        RequestSave();
+    }
+    const SStats stats = ComputeStats(profile, equippedPins, Info());
+    GUI::CControl* panel = RootControl("PlayerStats");
+    auto child = [](GUI::CControl* parent, const char* name) { return parent ? parent->FindChild(name) : nullptr; };
+    char text[64];
+    const auto show = [&](const char* name, bool pinned) {
+        SetWide(child(panel, name), NarrowToWide(text), pinned ? kGreen : kWhite);
+    };
+    std::snprintf(text, sizeof(text), "%d", static_cast<int>(stats.health));
+    show("Stat_Health", stats.pinnedHealth);
+    std::snprintf(text, sizeof(text), "%d", static_cast<int>(stats.damage));
+    show("Stat_Damage", stats.pinnedDamage);
+    std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(stats.rate));
+    show("Stat_Rate", stats.pinnedRate);
+    std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(stats.speed));
+    show("Stat_Speed", stats.pinnedSpeed);
+
+    if (GUI::CLabel* gold = LabelOf(child(RootControl("Gold"), "GoldNum")))
+        gold->SetTextW(Digits(profile.gold));
+    if (GUI::CLabel* medals = LabelOf(child(RootControl("Medals"), "MedalsNum")))
+        medals->SetTextW(Digits(profile.medals));
+
+    GUI::CControl* bar = child(panel, "ExperienceBar");
+    auto* experienceBar = bar && bar->GetControlType() == GUI::CONTROL_TYPE_PROGRESS_BAR
+                              ? static_cast<GUI::CProgressBar*>(bar)
+                              : nullptr;
+    GUI::CControl* experienceText = child(panel, "ExperienceText");
+    if (profile.level >= kMaxLevel) {
+        if (experienceBar)
+            experienceBar->SetValue(100.0f);
+        SetKey(experienceText, "TEXT_MAX_LEVEL_REACHED");
+    } else {
+        const double level = profile.level;
+        const double low = (level - 1) * (level - 1) * 500.0;
+        const double high = level * level * 500.0;
+        const double share = high > low ? (static_cast<double>(profile.experience) - low) / (high - low) : 0.0;
+        if (experienceBar)
+            experienceBar->SetValue(static_cast<float>(100.0 * std::clamp(share, 0.0, 1.0)));
+        if (GUI::CLabel* label = LabelOf(experienceText))
+            label->SetTextW(Digits(profile.experience) + u" / " + Digits(static_cast<std::int64_t>(high)));
+    }
+    if (GUI::CLabel* level = LabelOf(child(panel, "Level")))
+        level->SetTextW(Digits(profile.level));
+
+    const std::size_t slots = profile.pinSlots;
+    SetWide(ControlOf(pinsPanel, "CardInfo"),
+            Localised("TEXT_PIN_INFO") + u": " + Digits(static_cast<std::int64_t>(equippedPins.size())) + u"/" +
+                Digits(static_cast<std::int64_t>(slots)),
+            equippedPins.size() == slots ? kGreen : kOrange);
+}
+
+// --- The start ---
+
+void CGUINewGame::CheckStart()
+{
+    SProfileData& profile = Profile();
+    std::u16string name;
+    if (GUI::CLabel* edit = LabelOf(ControlOf(customizePanel, "NickName")))
+        name = edit->GetText();
+    if (name.empty())
+        name = NarrowToWide(kDefaultNickname);
+    std::fill(std::begin(profile.nickname), std::end(profile.nickname), u'\0');
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), SProfileData::kNicknameUnits - 1),
+                profile.nickname);
+
+    // Slots past the profile's places are not free places.
+    const std::size_t slots = std::min<std::size_t>(profile.pinSlots, SProfileData::kPinSlotCount);
+    if (equippedPins.size() < slots) {
+        const std::size_t free = slots - equippedPins.size();
+        const char* key = free == 1 ? "TEXT_WARNING_PINS_SINGULAR" : "TEXT_WARNING_PINS";
+        ShowConfirmation(FormatNumberText(Localised(key), static_cast<std::int64_t>(free)), kPendingStart);
+        return;
+    }
+    if (owner)
+        owner->StartGame();
 }
 
 // --- Hover help ---
@@ -1017,7 +1466,7 @@ bool CGUINewGame::HoverPinCards()
         else if (level > 0)
             SetWide(cost,
                     Format("%s: %d", Narrow(Localised("TEXT_PIN_UPGRADE_COST")).c_str(),
-                           static_cast<int>(level * pin->upgradeCost)),
+                           static_cast<int>(GetPinUpgradeCost(*pin, level))),
                     kWhite);
         else
             SetWide(cost, Format("%s: %d", Narrow(Localised("TEXT_PIN_PRICE")).c_str(), static_cast<int>(pin->price)),

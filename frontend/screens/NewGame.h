@@ -51,7 +51,43 @@ public:
     static constexpr std::uint32_t kCardGod = 1;
     static constexpr std::uint32_t kCardPin = 2;
     static constexpr std::uint32_t kCardAchievement = 3;
+    // What the confirmation box asks.
     static constexpr std::int32_t kPendingNone = 0;
+    static constexpr std::int32_t kPendingResetStats = 1;
+    static constexpr std::int32_t kPendingStart = 2;
+    static constexpr std::int32_t kPendingBuyMask = 3;
+    static constexpr std::int32_t kPendingBuyGod = 4;
+    // Level-ups and stats: speed and rate levels stop at their caps, pins
+    // cannot take the shown speed and rate past theirs.
+    static constexpr std::uint8_t kMaxLevel = 15;
+    static constexpr std::uint32_t kMaxLevelExperience = 98000;
+    static constexpr std::uint8_t kMaxSpeedLevel = 8;
+    static constexpr std::uint8_t kMaxRateLevel = 12;
+    static constexpr float kMaxPinnedSpeed = 11.0f;
+    static constexpr float kMaxPinnedRate = 10.0f;
+    static constexpr std::uint32_t kUnlockSoundPriority = 16;
+    static constexpr const char* kDefaultNickname = "Juvito";
+    static constexpr const char* kSinglePlayerServerName = "Single Player Server";
+
+    // The experience that takes a player from this level to the next.
+    static std::uint32_t GetLevelUpExperience(std::uint32_t level) { return level * level * 500; }
+    static std::uint32_t GetResetStatsCost(std::uint32_t level) { return level * level * 5; }
+    static std::uint32_t GetPinUpgradeCost(const SPinInfo& pin, std::uint32_t level) { return level * pin.upgradeCost; }
+
+    // The stats panel's values for a profile and its equipped pins, in order.
+    struct SStats {
+        std::int32_t health = 0;
+        std::int32_t damage = 0;
+        float rate = 0.0f;
+        float speed = 0.0f;
+        // Whether an equipped pin changed the value.
+        bool pinnedHealth = false;
+        bool pinnedDamage = false;
+        bool pinnedRate = false;
+        bool pinnedSpeed = false;
+    };
+    static SStats ComputeStats(const SProfileData& profile, const std::deque<std::int32_t>& pins,
+                               const CGameInfo* info);
 
     explicit CGUINewGame(IGameMode* owner);
     void OnMsgBoxResult(GUI::CMsgBox* box, std::int32_t result) override;
@@ -89,6 +125,33 @@ public:
     void SelectMask(std::int32_t mask);
     void ShowMaskMenu();
     void HideMaskMenu();
+
+    // What spends gold or medals. Money never goes below 0; what cannot be
+    // paid shows its price in the notice box (gods, masks, resets) or does
+    // nothing (skills, pins, upgrades).
+    void BuyGod(std::uint8_t god);
+    void BuyGodSkill(std::uint32_t skill);
+    void BuyMask(std::int32_t mask);
+    void BuyPin(std::int32_t pin);
+    void UpgradePin(std::int32_t pin);
+    void RequestResetStats();
+    void ResetStats();
+
+    bool CanLevelUp() const;
+    void ShowLevelUpIfReady();
+    void LevelUpHealth();
+    void LevelUpDamage();
+    void LevelUpSpeed();
+    void LevelUpRate();
+    void RefreshStats();
+
+    // PLAY: the nickname, then the warning about free pin slots or the
+    // owner's start.
+    void CheckStart();
+    void PlayUnlockSound();
+    std::int32_t GetPendingConfirmation() const { return pendingConfirmation; }
+    std::int32_t GetPendingMask() const { return pendingMask; }
+    std::int32_t GetPendingGod() const { return pendingGod; }
 
     // The tables the screen shows; null: the owner's game info.
     void SetGameInfo(const CGameInfo* info) { infoOverride = info; }
@@ -152,18 +215,14 @@ private:
                  const CColor& secondColour);
     std::u16string PinBonusLine(const SPinInfo& pin, std::uint8_t level) const;
 
-    // What spends gold or medals, the level-ups, the stats and the start: not
-    // offered on this screen yet, each a no-op.
-    void RefreshStats() {}
-    void ShowLevelUpIfReady() {}
-    void BuyGod(std::uint8_t) {}
-    void BuyGodSkill(std::uint32_t) {}
-    void BuyPin(std::int32_t) {}
-    void UpgradePin(std::int32_t) {}
-    void BuyMask(std::int32_t) {}
-    void LevelUp(const std::string&) {}
-    void RequestResetStats() {}
-    void CheckStart() {}
+    // One level-up spent on the stat of that stats-panel label.
+    void LevelUp(const std::string& stat);
+    void ShowNotice(const std::u16string& text);
+    void ShowConfirmation(const std::u16string& text, std::int32_t kind);
+    void SetMedals(std::uint32_t medals) const;
+    void SetGold(std::uint32_t gold) const;
+    void OnConfirmedMask();
+    void OnConfirmedGod();
 
     IGameMode* owner;
     std::int32_t page = 0;

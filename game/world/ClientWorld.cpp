@@ -1,6 +1,7 @@
 #include "game/world/ClientWorld.h"
 
 #include "core/DbgDraw.h"
+#include "core/TextTable.h"
 #include "core/math/MathUtils.h"
 #include "core/math/Sphere.h"
 #include "core/math/Vector2.h"
@@ -30,35 +31,7 @@ constexpr std::int32_t kLogicButtonChallengeOption = 6;
 constexpr std::int32_t kLogicButtonChallengeResultOk = 7;
 constexpr std::uint32_t kNoNode = 255;
 
-bool IsIntegerConversion(char16_t c)
-{
-    return c == u'd' || c == u'i' || c == u'u';
-}
-
 } // namespace
-
-std::u16string FormatLivesText(const std::u16string& text, std::int32_t lives)
-{
-    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
-        if (text[at] != u'%')
-            continue;
-        if (text[at + 1] == u'%') {
-            ++at;
-            continue;
-        }
-        std::size_t end = at + 1;
-        if (end < text.size() && text[end] == u'l')
-            ++end;
-        if (end < text.size() && IsIntegerConversion(text[end])) {
-            const std::string digits = std::to_string(lives);
-            std::u16string out = text.substr(0, at);
-            out.append(digits.begin(), digits.end());
-            out += text.substr(end + 1);
-            return out;
-        }
-    }
-    return text;
-}
 
 CClientWorld::CClientWorld(IClientWorldClient* client, IClientWorldServices* services, IMetaManager* resources)
     : client(client), services(services), externalMeta(resources),
@@ -316,7 +289,7 @@ void CClientWorld::AnnounceLives()
         message = text("TEXT_ANNOUNCE_NO_LIFES_PART_1") + u"\n" + text("TEXT_ANNOUNCE_NO_LIFES_PART_2");
         colour = CColor(1.0f, 0.0f, 0.0f, 1.0f);
     } else {
-        message = FormatLivesText(text(lives == 1 ? "TEXT_ANNOUNCE_ONE_LIFE" : "TEXT_ANNOUNCE_LIFES"), lives);
+        message = FormatNumberText(text(lives == 1 ? "TEXT_ANNOUNCE_ONE_LIFE" : "TEXT_ANNOUNCE_LIFES"), lives);
     }
     // The buffer of the announcement holds 127 characters and the terminator.
     if (message.size() > kAnnouncementUnits - 1)

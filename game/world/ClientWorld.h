@@ -43,11 +43,6 @@ class IMetaManager;
 struct SLevelRecord;
 struct SPlayerInput;
 
-// "Announce": the lives text with its one integer token replaced by the
-// count (the first %d, %i or %u, with or without an l). A text without a token
-// is kept as it is; other % sequences stay as they stand.
-std::u16string FormatLivesText(const std::u16string& text, std::int32_t lives);
-
 class CClientWorld : public IDialogBoxOpener,
                      public IInputReceiver,
                      public GUI::IGUIEventListener,

@@ -1,6 +1,7 @@
 // The real executable under "+script": the intro plays and Escape skips it,
 // the main menu's frame matches its golden image, and its EXIT button ends
-// the program with status 0; an unmet expectation ends it with status 2.
+// the program with status 0; STORY, NEXT and PLAY bring the single-player
+// run's main mode; an unmet expectation ends it with status 2.
 //
 // The golden image is made by the test itself:
 //   FJT_UPDATE_GOLDENS=1 build/asan/bin/e2e_tests --gtest_filter='ScriptedRun.*'
@@ -132,6 +133,37 @@ TEST_F(ScriptedRun, TheIntroIsSkippedTheMainMenuMatchesItsGoldenAndExitEndsTheGa
     std::string report;
     EXPECT_TRUE(TestSupport::MatchesGolden(image, kGolden, kTolerance, &report))
         << report << " (the frame: " << actual << ")";
+}
+
+TEST_F(ScriptedRun, StoryNextAndPlayStartTheSinglePlayerRunInTheMainMode)
+{
+    // A small window keeps the frames cheap. A fresh profile has no pin slot
+    // to fill, so PLAY starts at once: the local server starts, the client
+    // joins it and the main mode comes within 160 frames of the press. The
+    // server and the mode's loader run on the wall clock; they have needed
+    // under 40 frames, so the bound leaves room for a slow machine.
+    TestSupport::WriteFile(root / "data" / "DataPC" / "ConfigPC.cfg",
+                           "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n");
+    const std::string script = "40 key Escape down\n"
+                               "70 key Escape up\n"
+                               "300 expect mode MENU\n"
+                               "# the main menu's STORY\n"
+                               "302 mouse 123 183\n"
+                               "306 mouse 123 183 left down\n"
+                               "310 mouse 123 183 left up\n"
+                               "# the quest page's NEXT\n"
+                               "372 mouse 414 290\n"
+                               "376 mouse 414 290 left down\n"
+                               "380 mouse 414 290 left up\n"
+                               "430 expect mode MENU\n"
+                               "# the character page's PLAY\n"
+                               "432 mouse 489 344\n"
+                               "436 mouse 489 344 left down\n"
+                               "440 mouse 489 344 left up\n"
+                               "600 expect mode MAIN\n"
+                               "601 quit\n";
+    ASSERT_EQ(Run(script, {"+max_frames", "640"}), 0) << Output();
+    EXPECT_NE(Output().find("client: joined its server"), std::string::npos) << Output();
 }
 
 TEST_F(ScriptedRun, AnUnmetExpectationEndsWithStatusTwoAndNamesItsLine)

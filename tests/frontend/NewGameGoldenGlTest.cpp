@@ -34,7 +34,8 @@ protected:
                    "GUI/Gods/GhedeLocked",      "GUI/Gods/ErzuliePassive",      "GUI/Skills/ErzulieGrace",
                    "GUI/Skills/ErzulieMirror",  "GUI/Pins/Extrahealth",         "GUI/Pins/ExtradamageLocked",
                    "GUI/Masks/Mask00",          "GUI/Masks/Mask01",             "GUI/Masks/Mask02",
-                   "GUI/HUD/GaugeBack",         "GUI/HUD/JuvoFill",            "GUI/Library/NewMark"};
+                   "GUI/HUD/GaugeBack",         "GUI/HUD/JuvoFill",            "GUI/Library/NewMark",
+                   "GUI/NewGame/BlinkFX"};
         layouts = {CGUINewGame::kLayout, CGUINewGame::kTooltipLayout, CGUINewGame::kMaskItemLayout};
         texts = {{"TEXT_NEWGAME_QUEST_TITLE", u"Choose your quest"},
                  {"TEXT_NEWGAME_NEXT", u"Next"},
@@ -57,6 +58,7 @@ protected:
                  {"TEXT_NEWGAME_MEDALS", u"Medals:"},
                  {"TEXT_NEWGAME_RESET", u"Reset stats"},
                  {"TEXT_NEWGAME_PLAY", u"Play"},
+                 {"TEXT_PIN_INFO", u"Pins equipped"},
                  {"TEXT_GOD_NAME_ERZULIE", u"Erzulie"},
                  {"TEXT_GOD_DESC_ERZULIE", u"Loa of love and grace"}};
         CGoldenFixture::SetUp();

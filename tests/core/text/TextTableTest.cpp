@@ -101,3 +101,42 @@ TEST(TextTable, GlobalInstance)
     EXPECT_EQ(GetTextTable(), nullptr);
     DestroyTextTable();
 }
+
+TEST(TextTableNumbers, OnlyTheFirstIntegerTokenTakesTheNumberAndNothingElseIsRead)
+{
+    struct SCase {
+        std::u16string text;
+        std::int64_t number;
+        std::u16string expected;
+    };
+    const SCase cases[] = {
+        {u"%d lives", 3, u"3 lives"},
+        {u"Lives: %i", 3, u"Lives: 3"},
+        {u"%ld left", 3, u"3 left"},
+        {u"%u", 500, u"500"},
+        {u"Reset for %u gold?", 4294967295, u"Reset for 4294967295 gold?"},
+        {u"%d below", -2, u"-2 below"},
+        // A stray conversion of a translation stays as it stands.
+        {u"%s%s%n lives %d", 3, u"%s%s%n lives 3"},
+        {u"%s medals", 5, u"%s medals"},
+        {u"100%% sure: %d", 3, u"100%% sure: 3"},
+        {u"%%d is not a token: %d", 3, u"%%d is not a token: 3"},
+        {u"%d and %d", 3, u"3 and %d"},
+        {u"%l", 3, u"%l"},
+        {u"no token", 3, u"no token"},
+        {u"ends in %", 3, u"ends in %"},
+        {u"", 3, u""},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(FormatNumberText(c.text, c.number), c.expected);
+}
+
+TEST(TextTableNumbers, TheResultIsCutTo128Units)
+{
+    const std::u16string longText = std::u16string(120, u'a') + u" %d gold";
+    const std::u16string formatted = FormatNumberText(longText, 123456);
+    ASSERT_EQ(formatted.size(), kNumberTextUnits);
+    EXPECT_EQ(formatted.substr(118), u"aa 123456 ");
+    EXPECT_EQ(FormatNumberText(std::u16string(300, u'b'), 1).size(), kNumberTextUnits);
+    EXPECT_EQ(FormatNumberText(u"%d apples", 7, 4), u"7 ap");
+}

@@ -150,29 +150,6 @@ TEST_F(ClientWorldFull, AHeaderWithoutLivesCancelsAPendingAnnouncement)
     EXPECT_EQ(Announcer()->announcements.size(), 1u);
 }
 
-TEST(ClientWorldLivesText, OnlyOneIntegerTokenIsReplacedAndNothingElseIsRead)
-{
-    struct SCase {
-        std::u16string text;
-        std::u16string expected;
-    };
-    const SCase cases[] = {
-        {u"%d lives", u"3 lives"},
-        {u"Lives: %i", u"Lives: 3"},
-        {u"%ld left", u"3 left"},
-        {u"%u", u"3"},
-        // A stray conversion of a translation stays as it stands.
-        {u"%s%s%n lives %d", u"%s%s%n lives 3"},
-        {u"100%% sure: %d", u"100%% sure: 3"},
-        {u"%d and %d", u"3 and %d"},
-        {u"no token", u"no token"},
-        {u"ends in %", u"ends in %"},
-        {u"", u""},
-    };
-    for (const SCase& c : cases)
-        EXPECT_EQ(FormatLivesText(c.text, 3), c.expected);
-}
-
 TEST_F(ClientWorldFull, TheBlendCommandStillReachesEveryReceiver)
 {
     CArchetype* archetype = Get("CWF_MOVER");
