@@ -6,7 +6,7 @@
 #include "audio/AudioManager.h"
 #include "core/TextTable.h"
 #include "engine/device/Rasterizer.h"
-#include "frontend/FrontEndStandins.h"
+#include "tests/support/BlankGameModeState.h"
 #include "frontend/screens/MainMenuState.h"
 #include "gui/GUIManager.h"
 #include "net/Client.h"
@@ -28,7 +28,7 @@ inline std::unique_ptr<IGameModeState> MakeState(std::int32_t id, IGameMode& mod
         return std::make_unique<CMainMenuState>(&mode);
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
-    return std::make_unique<CStandinGameModeState>(&mode, id);
+    return std::make_unique<TestSupport::CBlankGameModeState>(&mode, id);
 }
 
 // A mode that owns the menus' screens and nothing else.
