@@ -929,8 +929,9 @@ void CDeathMatchMenuState::FillMemberList()
 void CDeathMatchMenuState::OnLobbyCreated(CLobby*)
 {
     HideWaitBox();
-    FillMemberList();
+    // Showing the panel shows all of it: START is hidden again after.
     SetPanel(kPanelLobby);
+    FillMemberList();
 }
 
 void CDeathMatchMenuState::OnLobbyEntered(CLobby* entered)

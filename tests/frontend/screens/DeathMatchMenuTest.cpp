@@ -35,11 +35,7 @@ struct SConnect {
 
 std::string AddressText(const SNetAddress& address)
 {
-    if (address.kind != SNetAddress::IPv4)
-        return "none";
-    const std::uint32_t ip = NetToHost32(address.ipv4.address);
-    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 255) + "." + std::to_string((ip >> 8) & 255) +
-           "." + std::to_string(ip & 255) + ":" + std::to_string(NetToHost16(address.ipv4.port));
+    return address.kind == SNetAddress::IPv4 ? FormatAddress(address.ipv4) : "none";
 }
 
 SNetAddress Address(const char* ip, std::uint32_t port)
@@ -162,8 +158,10 @@ protected:
         EXPECT_TRUE(screen->Init());
         mode->ChangeState(STATE_MAIN_MENU);
         mode->ChangeState(STATE_DEATH_MATCH_MENU);
-        if (play)
+        if (play) {
             mode->StartGame();
+            Step(20); // the panels' fade-in
+        }
         return screen;
     }
     bool Act(std::int32_t action, std::uint32_t param = 0)
@@ -276,6 +274,8 @@ TEST_F(CMultiplayer, EnteringShowsTheCharacterPageAndPlayTheMenuFadedIn)
 
     mode->StartGame(); // the character page's PLAY
     EXPECT_EQ(screen->GetPanel(), CDeathMatchMenuState::kPanelMenu);
+    EXPECT_FALSE(screen->GetMainMenu()->IsVisible()); // fading in from nothing
+    Step();
     EXPECT_TRUE(screen->GetMainMenu()->IsVisible());
     EXPECT_FALSE(screen->GetHostMenu()->IsVisible());
     EXPECT_TRUE(screen->CanGoBack());
@@ -516,6 +516,8 @@ TEST_F(CMultiplayer, ANonAsciiOrEmptyHostNameReachesTheLobbyAndTheServerAsUtf8)
 
 TEST_F(CMultiplayer, ALobbyOwnerStartsTheGameAndPublishesTheServer)
 {
+    // The platform's answers are never delivered here: the test gives them.
+    ASSERT_TRUE(CreateSteamPlatform());
     ASSERT_NE(Enter(), nullptr);
     EXPECT_TRUE(Act(GUI::BUTTON_ACTION_CREATE_LOBBY));
     EXPECT_TRUE(screen->IsLobbyGame());
