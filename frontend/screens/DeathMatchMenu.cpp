@@ -23,6 +23,7 @@
 #include "net/ServerThread.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -224,10 +225,11 @@ bool CDeathMatchMenuState::Load()
     SetLoaded(false);
     GUI::CGUIManager* gui = GetGUIManager();
     bool ok = gui != nullptr;
-    for (std::int32_t* row : {&lobbyRow, &memberRow, &serverRow}) {
+    const std::pair<std::int32_t*, const char*> rows[] = {
+        {&lobbyRow, kLobbyRowLayout}, {&memberRow, kMemberRowLayout}, {&serverRow, kServerRowLayout}};
+    for (const auto& [row, path] : rows) {
         if (!ok)
             break;
-        const char* path = row == &lobbyRow ? kLobbyRowLayout : row == &memberRow ? kMemberRowLayout : kServerRowLayout;
         *row = gui->Acquire(path);
         ok = *row != -1;
     }
@@ -680,8 +682,6 @@ bool CDeathMatchMenuState::OnMenuAction(std::int32_t action, std::uint32_t param
             RequestServers();
             return true;
         case GUI::BUTTON_ACTION_BACK:
-            if (serverBrowser)
-                serverBrowser->CancelRequest();
             SetPanel(kPanelMenu);
             return true;
         default:
