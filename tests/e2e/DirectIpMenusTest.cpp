@@ -158,11 +158,11 @@ protected:
 
 TEST_F(DirectIpMenus, OneExecutableHostsFromTheMenusAndAnotherJoinsFromTheCommandLine)
 {
-    // The host's menus: the main menu has faded in by frame 240; each screen
-    // fades in over half a second (30 frames) before the next click.
-    const std::string script = "# MULTIPLAYER on the main menu\n" + Click(240, 210, 344) +
-                               "# PLAY on the character page\n" + Click(330, 380, 620) +
-                               "# host a game\n" + Click(420, 640, 332) + "# confirm\n" + Click(480, 510, 570);
+    // The host's menus: the main menu is up by frame 200; each screen fades
+    // in over half a second (30 frames) before the next click.
+    const std::string script = "# MULTIPLAYER on the main menu\n" + Click(200, 166, 371) +
+                               "# PLAY on the character page\n" + Click(250, 977, 688) +
+                               "# host a game\n" + Click(300, 640, 332) + "# confirm\n" + Click(350, 510, 570);
     TestSupport::WriteFile(root / "host" / "script.txt", script);
     CGameProcess host;
     ASSERT_TRUE(host.Start(root / "host", {"+data_root", (root / "host" / "data").string(), "+ip_server", "+script",
