@@ -183,8 +183,11 @@ TEST_F(DirectIpMenus, ACommandLineJoinToNoServerEndsInTheConnectionBox)
 {
     CGameProcess guest;
     ASSERT_TRUE(guest.Start(root / "guest", {"+data_root", (root / "guest" / "data").string(), "+connect",
-                                             "127.0.0.1:" + std::to_string(kPort)}));
-    EXPECT_TRUE(WaitFor(guest, "TEXT_CONNECTION_TIMED_OUT", 240s)) << guest.Output();
+                                             "127.0.0.1:" + std::to_string(kPort + 1)}));
+    // Headless, the client's box prints its title and text: refused at once
+    // (nobody on the port) or after the handshake's time-out.
+    EXPECT_TRUE(WaitFor(guest, "Full Juvo Tavorak: The server", 240s)) << guest.Output();
+    EXPECT_FALSE(guest.Says(kJoined));
     EXPECT_EQ(guest.Close(120s), 0) << guest.Output();
 }
 

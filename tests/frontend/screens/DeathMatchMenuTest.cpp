@@ -6,6 +6,8 @@
 
 #include "tests/frontend/screens/ScreensFixture.h"
 
+#include "core/defs/DefNode.h"
+#include "core/files/FileSystem.h"
 #include "frontend/screens/DeathMatchMenu.h"
 #include "frontend/screens/NewGame.h"
 #include "game/presentation/LogicEvent.h"
@@ -21,6 +23,7 @@
 #include "net/Lobby.h"
 #include "net/SteamPlatform.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -259,6 +262,72 @@ TEST_F(CMultiplayer, LoadsItsLayoutsRowsAndPicturesAndPicksTheMenuByDirectMode)
             EXPECT_NE(Find(screen->GetLobbyPanel(), name), nullptr) << name;
         mode.reset();
     }
+}
+
+// Every translated text of a block and its parts has an English text, and
+// every picture is in the pack.
+void CheckLayoutBlock(const DefinitionBlock::CDefNodeRef& block, const std::set<std::string>& keys, int& texts)
+{
+    const std::string picture = block.GetString("BITMAP", "");
+    if (!picture.empty())
+        EXPECT_TRUE(GetFileSystem()->IsInPack(picture.c_str())) << picture;
+    const std::string text = block.GetString("TEXT", "");
+    if (!text.empty() && block.GetBool("TRANSLATE", true)) {
+        ++texts;
+        EXPECT_EQ(keys.count(text), 1u) << text << " has no English text";
+    }
+    for (const char* part : {"DEFAULT", "SELECTED", "PRESSED", "DEFAULT_BACKGROUND", "SELECTED_BACKGROUND",
+                             "PRESSED_BACKGROUND", "ARROW_LEFT", "ARROW_RIGHT", "ARROW_UP", "ARROW_DOWN"})
+        if (const DefinitionBlock::CDefNodeRef child = block.GetChild(part); !child.IsEmpty())
+            CheckLayoutBlock(child, keys, texts);
+    for (const char* list : {"CHILDREN", "DEFAULT_ENTRIES"}) {
+        const DefinitionBlock::CDefNodeRef children = block.GetChild(list);
+        for (std::uint32_t i = 0; i < children.GetChildCount(); ++i)
+            CheckLayoutBlock(children.GetChildAt(i), keys, texts);
+    }
+}
+
+TEST_F(CMultiplayer, EveryLayoutTextHasItsEnglishTextAndEveryPictureIsPacked)
+{
+    std::set<std::string> keys;
+    for (const char* file : {"Menu.txt", "Multiplayer.txt"}) {
+        std::string key;
+        for (const std::string& line :
+             ContentTest::SplitLines(ContentTest::ReadFile(ContentTest::SourceData() / "Text/English" / file))) {
+            if (key.empty()) {
+                key = line;
+            } else if (!line.empty()) {
+                keys.insert(key);
+                key.clear();
+            }
+        }
+    }
+    using S = CDeathMatchMenuState;
+    int texts = 0;
+    for (const char* path : {S::kMainLayout, S::kDirectMainLayout, S::kLobbyBrowserLayout, S::kServerBrowserLayout,
+                             S::kLobbyLayout, S::kHostMenuLayout, S::kServerRowLayout, S::kLobbyRowLayout,
+                             S::kMemberRowLayout}) {
+        SCOPED_TRACE(path);
+        DefinitionBlock::CDefNodeRef layout;
+        ASSERT_TRUE(layout.LoadDefFile(path, -1, false));
+        CheckLayoutBlock(layout, keys, texts);
+    }
+    EXPECT_GT(texts, 40);
+}
+
+TEST_F(CMultiplayer, TheWaitBoxIsOpenedByInitNotByLoad)
+{
+    // Load may run on the creator thread, where no box may be opened.
+    screen = OpenState<CRecordingMultiplayer>(STATE_DEATH_MATCH_MENU);
+    ASSERT_NE(screen, nullptr);
+    const std::size_t open = GetGUIManager()->GetOpenMsgBoxCount();
+    EXPECT_EQ(screen->GetWaitBox(), nullptr);
+    EXPECT_TRUE(screen->Init());
+    ASSERT_NE(screen->GetWaitBox(), nullptr);
+    EXPECT_FALSE(screen->GetWaitBox()->IsShown());
+    EXPECT_TRUE(screen->GetWaitBox()->GetFlags() & GUI::MSGBOX_SPINNING);
+    GetGUIManager()->Update(kStep);
+    EXPECT_GT(GetGUIManager()->GetOpenMsgBoxCount(), open);
 }
 
 TEST_F(CMultiplayer, EnteringShowsTheCharacterPageAndPlayTheMenuFadedIn)
