@@ -158,25 +158,25 @@ protected:
 
 TEST_F(DirectIpMenus, OneExecutableHostsFromTheMenusAndAnotherJoinsFromTheCommandLine)
 {
-    // The host's menus: the main menu is up by frame 200; each screen fades
-    // in over half a second (30 frames) before the next click.
-    const std::string script = "# MULTIPLAYER on the main menu\n" + Click(200, 166, 371) +
-                               "# PLAY on the character page\n" + Click(250, 977, 688) +
-                               "# host a game\n" + Click(300, 640, 332) + "# confirm\n" + Click(350, 510, 570);
+    // The host's menus: the main menu can be pressed once it fades in (by
+    // frame 90); each later screen takes its clicks as soon as it shows.
+    const std::string script = "# MULTIPLAYER on the main menu\n" + Click(90, 166, 371) +
+                               "# PLAY on the character page\n" + Click(130, 977, 688) +
+                               "# host a game\n" + Click(170, 640, 332) + "# confirm\n" + Click(210, 510, 570);
     TestSupport::WriteFile(root / "host" / "script.txt", script);
     CGameProcess host;
     ASSERT_TRUE(host.Start(root / "host", {"+data_root", (root / "host" / "data").string(), "+ip_server", "+script",
                                            "script.txt"}));
-    ASSERT_TRUE(WaitFor(host, kJoined, 240s)) << "the host never reached its own server:\n" << host.Output();
+    ASSERT_TRUE(WaitFor(host, kJoined, 200s)) << "the host never reached its own server:\n" << host.Output();
 
     CGameProcess guest;
     ASSERT_TRUE(guest.Start(root / "guest", {"+data_root", (root / "guest" / "data").string(), "+connect",
                                              "127.0.0.1:" + std::to_string(kPort)}));
-    EXPECT_TRUE(WaitFor(guest, kJoined, 240s)) << "the guest never joined:\n" << guest.Output();
+    EXPECT_TRUE(WaitFor(guest, kJoined, 60s)) << "the guest never joined:\n" << guest.Output();
     EXPECT_TRUE(host.Running());
 
-    EXPECT_EQ(guest.Close(120s), 0) << guest.Output();
-    EXPECT_EQ(host.Close(120s), 0) << host.Output();
+    EXPECT_EQ(guest.Close(15s), 0) << guest.Output();
+    EXPECT_EQ(host.Close(15s), 0) << host.Output();
 }
 
 TEST_F(DirectIpMenus, ACommandLineJoinToNoServerEndsInTheConnectionBox)
@@ -186,9 +186,9 @@ TEST_F(DirectIpMenus, ACommandLineJoinToNoServerEndsInTheConnectionBox)
                                              "127.0.0.1:" + std::to_string(kPort + 1)}));
     // Headless, the client's box prints its title and text: refused at once
     // (nobody on the port) or after the handshake's time-out.
-    EXPECT_TRUE(WaitFor(guest, "Full Juvo Tavorak: The server", 240s)) << guest.Output();
+    EXPECT_TRUE(WaitFor(guest, "Full Juvo Tavorak: The server", 120s)) << guest.Output();
     EXPECT_FALSE(guest.Says(kJoined));
-    EXPECT_EQ(guest.Close(120s), 0) << guest.Output();
+    EXPECT_EQ(guest.Close(15s), 0) << guest.Output();
 }
 
 } // namespace
