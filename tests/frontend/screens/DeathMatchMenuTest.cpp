@@ -8,6 +8,7 @@
 
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
+#include "frontend/modes/MenuGameMode.h"
 #include "frontend/screens/DeathMatchMenu.h"
 #include "frontend/screens/NewGame.h"
 #include "game/presentation/LogicEvent.h"
@@ -757,6 +758,31 @@ TEST_F(CMultiplayer, WithoutSteamEveryLobbyAndListRequestEndsInItsErrorBox)
         EXPECT_TRUE(screen->GetMainMenu()->IsVisible());
         mode.reset();
     }
+}
+
+TEST_F(CMultiplayer, AnOutsideLobbyJoinOpensTheScreenOnceFadesItInAndJoins)
+{
+    ASSERT_TRUE(CreateSteamPlatform());
+    CMenuGameMode menu(&client);
+    ASSERT_TRUE(menu.Load());
+    auto* joined = dynamic_cast<CRecordingMultiplayer*>(menu.GetState(STATE_DEATH_MATCH_MENU));
+    ASSERT_NE(joined, nullptr);
+    ASSERT_TRUE(joined->Init());
+    GetStartRequests().lobbyJoin.pending = true;
+    GetStartRequests().lobbyJoin.lobby = CSteamID(109775241058543776ull);
+    EXPECT_TRUE(menu.HandlePendingJoin());
+    EXPECT_EQ(menu.GetCurrentState(), joined);
+    EXPECT_EQ(menu.GetHistorySize(), 2u); // backing out lands on the main menu
+    EXPECT_EQ(joined->GetPanel(), CDeathMatchMenuState::kPanelJoiningLobby);
+    EXPECT_TRUE(joined->GetWaitBox()->IsShown());
+    for (int i = 0; i < 20; ++i)
+        menu.UpdateStates(kStep);
+    EXPECT_GT(joined->GetMainMenu()->GetControl()->GetAlpha(), 0.5f);
+    // Tried once: the platform's refusal brings the menu and its box.
+    EXPECT_FALSE(menu.HandlePendingJoin());
+    GetSteamPlatform()->Update(kStep);
+    EXPECT_EQ(joined->GetPanel(), CDeathMatchMenuState::kPanelMenu);
+    EXPECT_EQ(joined->boxes, std::vector<std::string>{"error TEXT_ERROR_JOINING_LOBBY"});
 }
 
 TEST_F(CMultiplayer, EscapeByPanel)
