@@ -9,7 +9,6 @@
 #include "anim/Animation.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/scene/models/EngineModelWrapper.h"
-#include "tests/support/BlankGameModeState.h"
 #include "frontend/GameModeFactory.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "net/Client.h"
@@ -17,6 +16,7 @@
 #include "net/StartRequests.h"
 #include "tests/anim/AnimModelTestUtil.h"
 #include "tests/engine/scene/SceneTestUtil.h"
+#include "tests/support/BlankGameModeState.h"
 
 #include <gtest/gtest.h>
 

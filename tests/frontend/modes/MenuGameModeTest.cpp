@@ -2,12 +2,12 @@
 // above it after a connection error, an outside lobby join tried once, the
 // head following the profile's mask, and the Halloween scene by date.
 
-#include "tests/support/BlankGameModeState.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "net/Client.h"
 #include "net/ClientStandins.h"
 #include "core/StringUtils.h"
 #include "net/StartRequests.h"
+#include "tests/support/BlankGameModeState.h"
 
 #include <gtest/gtest.h>
 

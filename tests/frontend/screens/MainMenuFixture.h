@@ -6,7 +6,6 @@
 #include "audio/AudioManager.h"
 #include "core/TextTable.h"
 #include "engine/device/Rasterizer.h"
-#include "tests/support/BlankGameModeState.h"
 #include "frontend/screens/MainMenuState.h"
 #include "gui/GUIManager.h"
 #include "net/Client.h"
@@ -14,6 +13,7 @@
 #include "net/StartRequests.h"
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
+#include "tests/support/BlankGameModeState.h"
 #include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
