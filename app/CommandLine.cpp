@@ -138,11 +138,15 @@ SCommandLineResult ParseCommandLine(const char* line, bool steamRunning, SStartR
             Reject("+connect_local", argument, "an address a.b.c.d:port");
         }
     }
-    if (steamRunning && commandLine.GetArgument("+connect", argument)) {
+    // Without Steam a server address can only be reached over plain IPv4:
+    // "+connect" then joins in direct-IP mode, as the multiplayer menu does.
+    if (commandLine.GetArgument("+connect", argument)) {
         if (ParseAddressWithPort(argument, address)) {
             requests.connect.pending = true;
             requests.connect.local = false;
             requests.connect.address = SNetAddress::FromSockAddr(address);
+            if (!steamRunning)
+                requests.directAddress = true;
         } else {
             Reject("+connect", argument, "an address a.b.c.d:port");
         }

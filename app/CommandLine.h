@@ -40,8 +40,9 @@ struct SCommandLineResult {
 
 // "+data_root" is read by the entry point from the raw arguments (a folder
 // may hold blanks). Fills the start requests (the networking layer's), the final-textures
-// request and the two run options. Steam decides whether "+connect" and
-// "+connect_lobby" count. Rejected arguments leave a line on stderr.
+// request and the two run options. Steam decides whether "+connect_lobby"
+// counts; without it "+connect" joins in direct-IP mode. Rejected arguments
+// leave a line on stderr.
 SCommandLineResult ParseCommandLine(const char* line, bool steamRunning, SStartRequests& requests);
 
 // "a.b.c.d:port" with octets 0..255 and a port 1..65535, nothing around it.

@@ -57,9 +57,9 @@ public:
     CScene* GetMenuScene();
 
     // Values the front end reads.
-    std::uint16_t GetServerPort() const { return settings.serverPort; }
-    std::uint16_t GetMasterServerUpdaterPort() const { return settings.masterServerUpdaterPort; }
-    const SIPv4SockAddr& GetDirectServerAddress() const { return settings.directServerAddress; }
+    std::uint16_t GetServerPort() const override { return settings.serverPort; }
+    std::uint16_t GetMasterServerUpdaterPort() const override { return settings.masterServerUpdaterPort; }
+    const SIPv4SockAddr& GetDirectServerAddress() const override { return settings.directServerAddress; }
 
 private:
     bool Step(bool ok, const char* name);

@@ -242,6 +242,12 @@ IFrontEndApplication* GetFrontEndApplication()
     return frontEndApplication;
 }
 
+const SIPv4SockAddr& IFrontEndApplication::GetDirectServerAddress() const
+{
+    static const SIPv4SockAddr none{};
+    return none;
+}
+
 bool CFrontEndClientServices::InitChallengeWindow(CClientWorld& world)
 {
     return challengeWindow.Init(&world);

@@ -10,6 +10,7 @@
 #include "game/session/GameSettings.h"
 #include "game/session/ProfileSync.h"
 #include "net/ClientStandins.h"
+#include "net/NetAddress.h"
 
 #include <cstdint>
 #include <memory>
@@ -121,6 +122,12 @@ public:
     // Takes the values into the start-up settings and writes ConfigPC.cfg
     // with every key; false (old file untouched) when it cannot be written.
     virtual bool SaveOptions(const SOptionsConfig& values) = 0;
+    // The configured direct server (DIRECT_SERVER_IP, DIRECT_SERVER_PORT)
+    // and the two ports a hosted server binds (SERVER_PORT,
+    // MASTER_SERVER_UPDATER_PORT); none without a configuration.
+    virtual const SIPv4SockAddr& GetDirectServerAddress() const;
+    virtual std::uint16_t GetServerPort() const { return 0; }
+    virtual std::uint16_t GetMasterServerUpdaterPort() const { return 0; }
 };
 // Not owned; null: the menus change nothing on disk or on screen.
 void SetFrontEndApplication(IFrontEndApplication* application);

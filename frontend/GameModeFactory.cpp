@@ -1,12 +1,12 @@
 #include "frontend/GameModeFactory.h"
 
-#include "frontend/FrontEndStandins.h"
 #include "frontend/modes/IntroGameMode.h"
 #include "frontend/modes/MainGameMode.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "frontend/modes/TestGameMode.h"
 #include "frontend/screens/CreditsState.h"
 #include "frontend/screens/CustomizePlayerState.h"
+#include "frontend/screens/DeathMatchMenu.h"
 #include "frontend/screens/InGameMenu.h"
 #include "frontend/screens/LibraryState.h"
 #include "frontend/screens/MainMenuState.h"
@@ -36,6 +36,8 @@ std::unique_ptr<IGameModeState> CreateFrontEndState(std::int32_t id, IGameMode& 
         return std::make_unique<CMainMenuState>(&mode);
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
+    if (id == STATE_DEATH_MATCH_MENU)
+        return std::make_unique<CDeathMatchMenuState>(&mode);
     if (id == STATE_CUSTOMIZE_PLAYER)
         return std::make_unique<CCustomizePlayerState>(&mode);
     if (id == STATE_MAIN_VEVE)
@@ -52,5 +54,5 @@ std::unique_ptr<IGameModeState> CreateFrontEndState(std::int32_t id, IGameMode& 
         return std::make_unique<CStoryNewGameState>(&mode);
     if (id == STATE_CREDITS)
         return std::make_unique<CCreditsState>(&mode);
-    return std::make_unique<CStandinGameModeState>(&mode, id);
+    return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "engine/resources/FontManager.h"
 #include "engine/resources/Model.h"
 #include "engine/scene/models/EngineModelWrapper.h"
+#include "frontend/screens/DeathMatchMenu.h"
 #include "game/rules/GameInfo.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
@@ -211,10 +212,13 @@ bool CMenuGameMode::HandlePendingJoin()
     IGameModeState* multiplayer = GetState(STATE_DEATH_MATCH_MENU);
     const bool hasScreen = multiplayer && multiplayer->GetStateId() == STATE_DEATH_MATCH_MENU;
     bool joined = false;
+    auto* screen = dynamic_cast<CDeathMatchMenuState*>(multiplayer);
     if (requests.connect.pending) {
         if (hasScreen) {
             ChangeState(STATE_MAIN_MENU);
             ChangeState(STATE_DEATH_MATCH_MENU);
+            if (screen)
+                screen->ShowPanels();
             if (GetClient())
                 GetClient()->Connect(requests.connect.address, requests.connect.local, false, IsIpServerMode());
             joined = true;
@@ -222,6 +226,12 @@ bool CMenuGameMode::HandlePendingJoin()
     } else if (requests.lobbyJoin.pending && hasScreen) {
         ChangeState(STATE_MAIN_MENU);
         ChangeState(STATE_DEATH_MATCH_MENU);
+        if (screen) {
+            screen->ShowPanels();
+            SLobbyConnectInfo entry;
+            entry.lobby = requests.lobbyJoin.lobby;
+            screen->JoinLobby(entry);
+        }
         joined = true;
     }
     requests.connect.pending = false;

@@ -36,8 +36,11 @@ TEST(CommandLine, OptionsAreWholeWords)
         {"+connect_local 10.0.0.2:27015", false, true, true, true, false},
         // "+connect" is not found inside "+connect_local", with or without Steam.
         {"+connect_local 10.0.0.2:27015", true, true, true, true, false},
-        {"+connect 10.0.0.3:27015", false, false, false, false, false}, // needs Steam
+        // Without Steam the address is reached over plain IPv4.
+        {"+connect 10.0.0.3:27015", false, true, false, true, false},
         {"+connect 10.0.0.3:27015", true, true, false, false, false},
+        {"+connect 10.0.0.3:27015 +ip_server", true, true, false, true, false},
+        {"+connect 10.0.0.3", false, false, false, false, false},
         // Both parse: the later "+connect" replaces the local connect, the switch stays.
         {"+connect_local 10.0.0.2:1 +connect 10.0.0.3:2", true, true, false, true, false},
         {"+ip_server", false, false, false, true, false},

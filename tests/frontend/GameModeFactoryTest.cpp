@@ -1,7 +1,6 @@
 // The front end's factories: a mode for every mode id and a state for every
 // state id; the test scene owns no screen.
 
-#include "frontend/FrontEndStandins.h"
 #include "frontend/GameModeFactory.h"
 #include "net/Client.h"
 #include "net/ClientStandins.h"

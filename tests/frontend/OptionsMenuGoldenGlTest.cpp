@@ -4,7 +4,6 @@
 // given one fixed entry, since the modes come from the machine's display.
 
 #include "audio/AudioManager.h"
-#include "frontend/FrontEndStandins.h"
 #include "frontend/screens/OptionsMenu.h"
 #include "game/session/PlayerProfile.h"
 #include "gui/Control.h"

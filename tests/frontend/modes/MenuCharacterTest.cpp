@@ -9,7 +9,6 @@
 #include "anim/Animation.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/scene/models/EngineModelWrapper.h"
-#include "frontend/FrontEndStandins.h"
 #include "frontend/GameModeFactory.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "net/Client.h"
@@ -17,6 +16,7 @@
 #include "net/StartRequests.h"
 #include "tests/anim/AnimModelTestUtil.h"
 #include "tests/engine/scene/SceneTestUtil.h"
+#include "tests/support/BlankGameModeState.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::unique_ptr<IGameModeState> MakeStandinState(std::int32_t id, IGameMode& mod
 {
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
-    return std::make_unique<CStandinGameModeState>(&mode, id);
+    return std::make_unique<TestSupport::CBlankGameModeState>(&mode, id);
 }
 
 // The built masks in place of a client world's game info.

@@ -2,12 +2,12 @@
 // above it after a connection error, an outside lobby join tried once, the
 // head following the profile's mask, and the Halloween scene by date.
 
-#include "frontend/FrontEndStandins.h"
 #include "frontend/modes/MenuGameMode.h"
 #include "net/Client.h"
 #include "net/ClientStandins.h"
 #include "core/StringUtils.h"
 #include "net/StartRequests.h"
+#include "tests/support/BlankGameModeState.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::unique_ptr<IGameModeState> MakeStandinState(std::int32_t id, IGameMode& mod
 {
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
-    return std::make_unique<CStandinGameModeState>(&mode, id);
+    return std::make_unique<TestSupport::CBlankGameModeState>(&mode, id);
 }
 
 class MenuMode : public ::testing::Test {

@@ -6,7 +6,6 @@
 #include "audio/AudioManager.h"
 #include "core/TextTable.h"
 #include "engine/device/Rasterizer.h"
-#include "frontend/FrontEndStandins.h"
 #include "frontend/screens/MainMenuState.h"
 #include "gui/GUIManager.h"
 #include "net/Client.h"
@@ -14,6 +13,7 @@
 #include "net/StartRequests.h"
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/engine/textures/TexturesTestUtil.h"
+#include "tests/support/BlankGameModeState.h"
 #include "tests/support/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ inline std::unique_ptr<IGameModeState> MakeState(std::int32_t id, IGameMode& mod
         return std::make_unique<CMainMenuState>(&mode);
     if (id < kFirstStateId || id > kLastStateId)
         return nullptr;
-    return std::make_unique<CStandinGameModeState>(&mode, id);
+    return std::make_unique<TestSupport::CBlankGameModeState>(&mode, id);
 }
 
 // A mode that owns the menus' screens and nothing else.
