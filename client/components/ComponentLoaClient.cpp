@@ -48,6 +48,11 @@ GUI::CGUIControlWrapper* CComponentLoaClient::LoadPanel()
     return def && gui && def->GetLayoutHandle() >= 0 ? gui->LoadGUIResource(def->GetLayoutHandle()) : nullptr;
 }
 
+bool CComponentLoaClient::HasGUI() const
+{
+    return GetGUIManager() != nullptr;
+}
+
 const SGodInfo* CComponentLoaClient::FindSelectedGod() const
 {
     const CPlayerProfile* profile = GetPlayerProfile();
@@ -59,10 +64,12 @@ const SGodInfo* CComponentLoaClient::FindSelectedGod() const
 bool CComponentLoaClient::Init(std::uint32_t initValue)
 {
     bool ok = IClientComponent::Init(initValue);
-    if (ok)
+    // Without any GUI (a headless client) there is nothing to show.
+    if (ok && HasGUI()) {
         panel = LoadPanel();
-    ok = ok && panel;
-    if (ok) {
+        ok = panel != nullptr;
+    }
+    if (ok && panel) {
         // The portrait of the god chosen for the run; another god's stays as the layout has it.
         const SGodInfo* god = FindSelectedGod();
         const std::int32_t texture = god ? (god->textureChatHandle >= 0 ? god->textureChatHandle : god->textureHandle)

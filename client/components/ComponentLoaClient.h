@@ -42,6 +42,8 @@ public:
 
 protected:
     // What the panel reaches outside itself; the tests give their own.
+    virtual bool HasGUI() const;
+    // Null when the layout cannot be built: Init then fails.
     virtual GUI::CGUIControlWrapper* LoadPanel();
     virtual const SGodInfo* FindSelectedGod() const;
 

@@ -77,6 +77,7 @@ public:
         return given;
     }
     const SGodInfo* FindSelectedGod() const override { return god; }
+    bool HasGUI() const override { return true; }
 
     GUI::CGUIControlWrapper* layout;
     const SGodInfo* god;
@@ -286,7 +287,7 @@ TEST_F(PickupAndLoaClientTest, ThePortraitIsTheChosenGodsWhenThereIsOne)
     loa.reset();
     textures->Release(god.textureChatHandle);
 
-    // Without its layout the component cannot start.
+    // Without its layout the component cannot start (there is a GUI).
     CTestLoa bare(nullptr, nullptr);
     EXPECT_FALSE(bare.Init(0));
 }
