@@ -1,7 +1,8 @@
 // The server's notices in the running game: the main mode with its own local
 // server on the built content. Logic commands sent by the server itself (a
 // horde title, an inventory notice, a buff, a god message) come through the
-// connection to the local player's HUD and god panel. With
+// connection to the local player's HUD and god panel, and a relic the server
+// puts up for sale beside the player shows its price. With
 // FJT_HUD_NOTICES_CAPTURE=<file.png> the frame after them is written out.
 
 #include "tests/e2e/content/ContentTestUtil.h"
@@ -9,7 +10,14 @@
 
 #include "app/MainApp.h"
 #include "client/components/ComponentLoaClient.h"
+#include "client/components/ComponentPickupClient.h"
 #include "client/components/ComponentPlayerGUI.h"
+#include "game/components/ComponentParams.h"
+#include "game/components/interaction/ComponentPickup.h"
+#include "game/world/ClientEntityManager.h"
+#include "game/world/Entity.h"
+#include "game/world/EntityManager.h"
+#include "game/world/World.h"
 #include "game/presentation/HUDMessageManager.h"
 #include "game/world/ClientEntity.h"
 #include "game/world/ClientWorld.h"
@@ -102,6 +110,25 @@ TEST_F(HUDNotices, TheServersCommandsReachTheHUDAndTheGodPanel)
     EXPECT_FLOAT_EQ(loa->GetPanel()->GetControl()->GetFader(), 0.0f);
     const std::uint16_t id = LocalPlayer()->GetId();
 
+    // A good for sale two units from the player, as a shop's stand places it.
+    std::uint16_t goodId = CClientEntity::kNoEntity;
+    LockServer();
+    if (CServer* server = GetLocalServerForTest()) {
+        CEntityManager* entities = server->GetWorld() ? server->GetWorld()->GetEntityManager() : nullptr;
+        const CEntity* player = entities ? entities->GetEntityById(id).Get() : nullptr;
+        CEntity* good = player ? entities->SpawnEntityWithDefaultTeam("JUVO_RELIC", player->GetPosition() +
+                                                                          CVector3(2.0f, 0.0f, 0.0f), {}, {}, -1,
+                                                                      CComponentParamsMap(), 0, false, 0, 0)
+                                     .Get()
+                               : nullptr;
+        if (auto* pickup = good ? dynamic_cast<CComponentPickup*>(good->GetComponent(COMPONENT_PICKUP)) : nullptr) {
+            pickup->SetForSale(true);
+            goodId = good->GetId();
+        }
+    }
+    UnlockServer();
+    ASSERT_NE(goodId, CClientEntity::kNoEntity);
+
     SendFromServer(CComponentPlayerGUI::SERVER_HORDE, Le({{3, 4}}));
     SendFromServer(CComponentPlayerGUI::SERVER_INVENTORY_FULL, {});
     SendFromServer(CComponentPlayerGUI::SERVER_BUFF_ADDED, Le({{id, 2}, {900, 2}, {0, 2}, {0, 2}, {100, 4}}));
@@ -116,6 +143,13 @@ TEST_F(HUDNotices, TheServersCommandsReachTheHUDAndTheGodPanel)
                          << hud->GetNoticeTimer() << ", buffs " << hud->GetBuffs().size() << ", god "
                          << loa->GetMessageTimer();
     EXPECT_FLOAT_EQ(loa->GetPanel()->GetControl()->GetFader(), 1.0f);
+
+    CClientEntity* good = nullptr;
+    EXPECT_TRUE(RunUntil(game, 90, [&good, goodId] {
+        good = World()->GetEntityManager().GetEntityById(goodId).Get();
+        const auto* pickup = good ? dynamic_cast<CComponentPickupClient*>(good->GetComponent(COMPONENT_PICKUP)) : nullptr;
+        return pickup && pickup->IsForSale() && pickup->GetPriceTag() && pickup->GetPriceTag()->IsVisible();
+    })) << "the good's price tag never showed";
 
     if (const char* path = std::getenv("FJT_HUD_NOTICES_CAPTURE")) {
         TestSupport::SImage image;
