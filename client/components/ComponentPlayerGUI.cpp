@@ -1,5 +1,8 @@
 #include "client/components/ComponentPlayerGUI.h"
 
+#include "client/components/ComponentAudio.h"
+#include "client/hud/TooltipManager.h"
+
 #include "core/input/InputManager.h"
 #include "core/math/MathUtils.h"
 #include "core/math/Random.h"
@@ -38,7 +41,6 @@ namespace {
 constexpr std::int32_t kBlendSourceAlpha = 4;
 constexpr std::int32_t kBlendInverseSourceAlpha = 5;
 constexpr float kReferenceHeight = 1080.0f;
-constexpr std::uint32_t kBuffSlots = 20;
 constexpr std::uint32_t kBarUsableSlots = 6;
 constexpr std::uint32_t kBarRelicSlots = 5;
 constexpr const char* kSkillButtonLayout = "GUI/MenuSkillButton.gui";
@@ -89,6 +91,46 @@ std::u16string Nickname(const SProfileData& profile)
 }
 
 } // namespace
+
+// The buff list
+
+CPlayerGUIBuffList::~CPlayerGUIBuffList()
+{
+    delete wrapper;
+}
+
+bool CPlayerGUIBuffList::CreateSlots(std::uint32_t count)
+{
+    if (!wrapper)
+        return false;
+    GUI::CGUIBuffsWrapper view(*wrapper);
+    return view.CreateSlots(count);
+}
+
+void CPlayerGUIBuffList::SetBuff(std::int32_t slot, std::uint16_t index, std::int32_t texture, float remaining,
+                                 float total)
+{
+    if (!wrapper)
+        return;
+    GUI::CGUIBuffsWrapper view(*wrapper);
+    view.SetBuff(slot, index, texture, remaining, total);
+}
+
+void CPlayerGUIBuffList::HideBuffsFrom(std::int32_t slot)
+{
+    if (!wrapper)
+        return;
+    GUI::CGUIBuffsWrapper view(*wrapper);
+    view.HideBuffsFrom(slot);
+}
+
+void CPlayerGUIBuffList::SetLoaPassive(std::int32_t texture)
+{
+    if (!wrapper)
+        return;
+    GUI::CGUIBuffsWrapper view(*wrapper);
+    view.SetLoaPassive(texture);
+}
 
 // The bar
 
@@ -207,6 +249,20 @@ void CComponentPlayerGUI::SetBars(CPlayerGUIBar* normal, CPlayerGUIBar* rogueLik
     bars = {normal, rogueLikeBar};
 }
 
+void CComponentPlayerGUI::SetBuffList(CPlayerGUIBuffList* list)
+{
+    delete buffList;
+    buffList = list;
+}
+
+void CComponentPlayerGUI::SetPopups(GUI::CGUIControlWrapper* help, GUI::CGUIControlWrapper* inventoryNotice)
+{
+    delete helpPopup;
+    delete notice;
+    helpPopup = help;
+    notice = inventoryNotice;
+}
+
 bool CComponentPlayerGUI::Init(std::uint32_t initValue)
 {
     bool ok = IClientComponent::Init(initValue);
@@ -237,12 +293,11 @@ bool CComponentPlayerGUI::Init(std::uint32_t initValue)
         ok = panel && rogueLikePanel;
     }
     if (ok && gui) {
-        buffs = LoadLayout(def, CComponentPlayerGUIDef::BUFFS);
         ok = false;
-        if (buffs) {
-            GUI::CGUIBuffsWrapper view(*buffs);
-            ok = view.CreateSlots(kBuffSlots);
-            buffs->GetControl()->ScaleToScreenHeight(kReferenceHeight, 0.0f);
+        if (GUI::CGUIControlWrapper* wrapper = LoadLayout(def, CComponentPlayerGUIDef::BUFFS)) {
+            SetBuffList(new CPlayerGUIBuffList(wrapper));
+            ok = buffList->CreateSlots(kBuffSlots);
+            wrapper->GetControl()->ScaleToScreenHeight(kReferenceHeight, 0.0f);
         }
     }
     if (ok && gui) {
@@ -257,6 +312,8 @@ bool CComponentPlayerGUI::Init(std::uint32_t initValue)
             inputReceiver = true;
         }
     }
+    if (ok && gui)
+        CreateTooltips(def);
     if (ok) {
         if (Engine::CTextureManager* textures = Engine::GetTextureManager()) {
             for (std::size_t i = 0; i < 3; ++i) {
@@ -301,6 +358,11 @@ bool CComponentPlayerGUI::Init(std::uint32_t initValue)
         if (notice)
             notice->FadeOut(0.0f);
     }
+    SetMinimapHidden(false);
+    noticeTimer = 0.0f;
+    helpShown = 0;
+    helpOnScreen = 0;
+    firstItemPending = true;
     SetInitialised(ok);
     return ok;
 }
@@ -308,13 +370,15 @@ bool CComponentPlayerGUI::Init(std::uint32_t initValue)
 void CComponentPlayerGUI::Deinit()
 {
     DeleteAndClear(notice);
+    buffRecords.clear();
+    buffRemovals.clear();
     DeleteAndClear(decal);
     if (inputReceiver) {
         if (CInputManager* input = GetInputManager())
             input->RemoveReceiver(this);
         inputReceiver = false;
     }
-    DeleteAndClear(buffs);
+    DeleteAndClear(buffList);
     DeleteAndClear(helpPopup);
     DeleteAndClear(panel);
     DeleteAndClear(rogueLikePanel);
@@ -325,6 +389,7 @@ void CComponentPlayerGUI::Deinit()
             gui->RemoveEventListener(this);
         guiListener = false;
     }
+    DeleteTooltips();
     if (skillButtonLayout != -1) {
         if (GUI::CGUIManager* gui = GetGUIManager())
             gui->Release(skillButtonLayout);
@@ -354,7 +419,7 @@ void CComponentPlayerGUI::SetHUDVisible(bool visible)
     for (CPlayerGUIBar* bar : bars)
         if (bar)
             bar->SetVisible(visible);
-    for (GUI::CGUIControlWrapper* wrapper : {panel, rogueLikePanel, buffs})
+    for (GUI::CGUIControlWrapper* wrapper : {panel, rogueLikePanel, buffList ? buffList->GetWrapper() : nullptr})
         if (wrapper)
             wrapper->SetVisible(visible);
 }
@@ -411,10 +476,23 @@ bool CComponentPlayerGUI::IsGUIDragging() const
     return gui && gui->IsDragging();
 }
 
-// The entity's sounds and the floating texts come with their own components.
-void CComponentPlayerGUI::PlaySound(const char*) {}
+// The HUD's own sounds are the entity's.
+void CComponentPlayerGUI::PlaySound(const char* name)
+{
+    if (auto* audio = GetOwner() ? dynamic_cast<CComponentAudio*>(GetOwner()->GetComponent(COMPONENT_AUDIO)) : nullptr)
+        audio->PlaySound(name);
+}
 
-void CComponentPlayerGUI::AddFloatingText(const char*, const CColor&) {}
+// Over the entity: flung, half size, for a second.
+void CComponentPlayerGUI::AddFloatingText(const char* text, const CColor& colour)
+{
+    CClientWorld* world = World();
+    CHUDMessageManager* messages = world ? world->GetHUDMessageManager() : nullptr;
+    if (!messages || !GetOwner())
+        return;
+    messages->AddFloatingText(text, GetOwner()->GetSmoothedPosition(), colour, 0.5f, 1.0f, false, 1, false, false,
+                              CVector2(0.0f, 0.0f), 1.0f);
+}
 
 const CSkillDef* CComponentPlayerGUI::FindSkillDef(std::uint8_t id) const
 {
@@ -455,6 +533,7 @@ void CComponentPlayerGUI::ApplyServerState(const SNetPlayerBlock& player, const 
     if (low && !lowHealthOn) {
         pulsePhase = 0.0f;
         chosenLowLife = static_cast<std::int32_t>(random.RangeInt(0, 2));
+        ShowHelpPopup(HELP_LOW_HEALTH);
         PlaySound("ON_LOW_HEALTH");
     } else if (!low) {
         chosenLowLife = -1;
@@ -482,8 +561,10 @@ void CComponentPlayerGUI::ApplyServerState(const SNetPlayerBlock& player, const 
     weaponPower = static_cast<float>(player.value100);
 
     const std::uint32_t newMedals = player.value78;
-    if (newMedals > medals)
+    if (newMedals > medals) {
+        ShowHelpPopup(HELP_MEDALS);
         AddFloatingText("Medal Found!", CColor(1.0f, 0.0f, 0.0f, 1.0f));
+    }
     medals = newMedals;
 
     skillCount = 0;
@@ -516,6 +597,8 @@ void CComponentPlayerGUI::ApplyServerState(const SNetPlayerBlock& player, const 
     MirrorInventory(player);
 
     stateWord0 = state.flags;
+    if (health == 0)
+        QueueBuffRemoval(-1);
     const bool wasFrenzy = frenzy;
     stateWord1 = state.flags2;
     frenzy = (stateWord1 & SnapshotLayout::kWord1Frenzy) != 0;
@@ -533,6 +616,8 @@ void CComponentPlayerGUI::Update(float dt)
     rogueLike = IsRogueLikeWorld();
     IClientComponent::Update(dt);
 
+    if (buffList)
+        UpdateBuffs(dt);
     UpdatePanels();
     UpdateSkillButtons();
     UpdateSkillTimers(dt);
@@ -560,13 +645,19 @@ void CComponentPlayerGUI::Update(float dt)
         helpPopup->SetEnabled(!rogueLike);
         helpPopup->Update(dt);
     }
-    if (buffs) {
-        // The effects are not mirrored here: their slots stay hidden, also
-        // after the HUD as a whole is shown again.
-        GUI::CGUIBuffsWrapper view(*buffs);
-        view.HideBuffsFrom(0);
-        view.SetLoaPassive(-1);
-        buffs->Update(dt);
+    if (GUI::CGUIControlWrapper* wrapper = buffList ? buffList->GetWrapper() : nullptr)
+        wrapper->Update(dt);
+    for (CTooltipManager* tooltip : tooltips)
+        if (tooltip)
+            tooltip->Update(dt);
+    if (!rogueLike && bars[0] && bars[0]->GetWrapper()) {
+        for (int slot = 0; slot < kSkillSlots; ++slot) {
+            char name[8];
+            std::snprintf(name, sizeof name, "Skill%d", slot);
+            GUI::CGUIControlWrapper* button = bars[0]->GetWrapper()->FindChild(name);
+            if (button && button->GetControl()->IsUnderCursor())
+                ShowSkillTooltip(slot, GetCursor(), false);
+        }
     }
 
     flashTimer -= dt;
@@ -581,9 +672,10 @@ void CComponentPlayerGUI::Update(float dt)
             castLockOn = false;
     }
 
+    UpdateTooltipBookkeeping();
     UpdateDecal();
-    if (notice)
-        notice->Update(dt);
+    UpdateNotice(dt);
+    UpdateAimTooltip();
 }
 
 void CComponentPlayerGUI::UpdateVisuals(float dt, float alpha)
@@ -592,9 +684,13 @@ void CComponentPlayerGUI::UpdateVisuals(float dt, float alpha)
     for (CPlayerGUIBar* bar : bars)
         if (bar && bar->GetWrapper())
             bar->GetWrapper()->Interpolate(dt, alpha);
-    for (GUI::CGUIControlWrapper* wrapper : {helpPopup, panel, rogueLikePanel, buffs})
+    for (GUI::CGUIControlWrapper* wrapper :
+         {helpPopup, panel, rogueLikePanel, buffList ? buffList->GetWrapper() : nullptr})
         if (wrapper)
             wrapper->Interpolate(dt, alpha);
+    for (CTooltipManager* tooltip : tooltips)
+        if (tooltip)
+            tooltip->Interpolate(dt, alpha);
     if (decal)
         decal->Interpolate(dt, alpha);
     if (notice)
@@ -605,8 +701,14 @@ void CComponentPlayerGUI::RenderLocalPlayer(bool rogueLikeLevel)
 {
     IClientComponent::RenderLocalPlayer(rogueLikeLevel);
     const SDrawnParts parts = GetDrawnParts(rogueLikeLevel);
-    for (GUI::CControl* control : parts.controls)
-        control->Render();
+    for (std::size_t i = 0; i <= parts.controls.size(); ++i) {
+        if (i == parts.tooltipsAt)
+            for (ETooltip which : {TOOLTIP_CURSOR, TOOLTIP_AIM, TOOLTIP_ANCHORED})
+                if (CTooltipManager* tooltip = tooltips[which])
+                    tooltip->Render(rogueLikeLevel);
+        if (i < parts.controls.size())
+            parts.controls[i]->Render();
+    }
     for (const auto& [texture, alpha] : parts.overlays)
         RenderOverlay(texture, alpha);
 }
@@ -622,10 +724,11 @@ CComponentPlayerGUI::SDrawnParts CComponentPlayerGUI::GetDrawnParts(bool rogueLi
         add(notice);
     if (CPlayerGUIBar* bar = bars[rogueLikeLevel ? 1 : 0])
         add(bar->GetWrapper());
-    if (!rogueLikeLevel) {
-        add(buffs);
+    if (!rogueLikeLevel)
+        add(buffList ? buffList->GetWrapper() : nullptr);
+    parts.tooltipsAt = parts.controls.size();
+    if (!rogueLikeLevel)
         add(helpPopup);
-    }
     add(rogueLikeLevel ? rogueLikePanel : panel);
     if (flashOn && chosenStain >= 0 && stains[static_cast<std::size_t>(chosenStain)] >= 0)
         parts.overlays.emplace_back(stains[static_cast<std::size_t>(chosenStain)], Clamp(flashTimer, 0.0f, 1.0f));

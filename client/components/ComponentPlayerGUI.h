@@ -5,10 +5,12 @@
 // slot events into logic commands; it decides nothing by itself. The panels
 // and overlays are in ComponentPlayerGUI.cpp, the skills and input in
 // ComponentPlayerGUISkills.cpp, the inventory mirror and slot events in
-// ComponentPlayerGUIInventory.cpp.
+// ComponentPlayerGUIInventory.cpp, the server's notices, buffs, help pop-ups
+// and tooltips in ComponentPlayerGUINotices.cpp.
 
 #include "core/input/InputEvent.h"
 #include "core/math/Color.h"
+#include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "game/components/ClientComponent.h"
 #include "game/components/ClientComponentInterfaces.h"
@@ -17,13 +19,19 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CArchetype;
 class CClientWorld;
+class CComponentPickupDef;
 class CSkillDef;
+class CTooltipManager;
+struct SBuffInfo;
+struct SGodInfo;
+struct SLibraryEntry;
 struct SProfileData;
 namespace Engine {
 class CEngineDecalWrapper;
@@ -66,6 +74,28 @@ private:
     GUI::CGUIControlWrapper* wrapper = nullptr; // owned
 };
 
+// The list of active buffs as the HUD drives it; every operation does
+// nothing without its layout.
+class CPlayerGUIBuffList {
+public:
+    CPlayerGUIBuffList() = default;
+    explicit CPlayerGUIBuffList(GUI::CGUIControlWrapper* wrapper) : wrapper(wrapper) {}
+    virtual ~CPlayerGUIBuffList();
+    CPlayerGUIBuffList(const CPlayerGUIBuffList&) = delete;
+    CPlayerGUIBuffList& operator=(const CPlayerGUIBuffList&) = delete;
+
+    virtual bool CreateSlots(std::uint32_t count);
+    virtual void SetBuff(std::int32_t slot, std::uint16_t index, std::int32_t texture, float remaining, float total);
+    virtual void HideBuffsFrom(std::int32_t slot);
+    // -1 hides the god's slot.
+    virtual void SetLoaPassive(std::int32_t texture);
+
+    GUI::CGUIControlWrapper* GetWrapper() const { return wrapper; }
+
+private:
+    GUI::CGUIControlWrapper* wrapper = nullptr; // owned
+};
+
 class CComponentPlayerGUI : public IClientComponent,
                             public IInputReceiver,
                             public GUI::IGUIEventListener,
@@ -82,6 +112,70 @@ public:
     static constexpr float kCooldownMargin = 0.3f;
     static constexpr std::size_t kLabelBuffer = 64;
     static constexpr int kMaxLifeMarks = 32;
+    static constexpr std::uint32_t kBuffSlots = 20;
+    static constexpr float kNoticeTime = 2.0f;
+    static constexpr float kNoticeFadeOut = 0.5f;
+    static constexpr std::uint16_t kNoEntity = 0xFFFF;
+
+    // The one-time help pop-ups, as bits of the profile's hidden topics.
+    enum EHelpTopic : std::uint32_t {
+        HELP_JUVO_PICKED = 1,
+        HELP_REVIVE = 2,
+        HELP_MEDALS = 4,
+        HELP_LOW_HEALTH = 8,
+        HELP_QUEST_RECEIVED = 16,
+        HELP_QUEST_FINISHED = 32,
+    };
+
+    // The logic commands of the server the HUD shows.
+    enum EServerCommand : std::int32_t {
+        SERVER_INVENTORY_FULL = 6,
+        SERVER_NOT_ENOUGH_GOLD = 7,
+        SERVER_SKILL_ADDED = 17,
+        SERVER_BUFF_ADDED = 18,
+        SERVER_BUFF_REFRESHED = 19,
+        SERVER_BUFF_REMOVED = 20,
+        SERVER_ITEM_TAKEN = 28,
+        SERVER_ITEM_USED = 29,
+        SERVER_USABLE_USED = 30,
+        SERVER_HIDE_MINIMAP = 34,
+        SERVER_REVEAL_MINIMAP = 36,
+        SERVER_RESURRECTED_BY_ITEM = 39,
+        SERVER_RESURRECTED_WITHOUT = 40,
+        SERVER_HORDE = 47,
+    };
+
+    // The stat messages of the HUD message manager the HUD asks for.
+    enum EStatMessage : std::int32_t {
+        MESSAGE_BUY_ITEM = 23,
+        MESSAGE_NEW_JUVO = 24,
+        MESSAGE_RESURRECTED_BY_ITEM = 25,
+        MESSAGE_RESURRECTED_WITHOUT = 26,
+    };
+
+    enum ETooltip : std::size_t { TOOLTIP_CURSOR, TOOLTIP_ANCHORED, TOOLTIP_AIM, TOOLTIP_COUNT };
+
+    struct SBuffRecord {
+        std::uint16_t key = 0;
+        std::uint16_t index = 0; // into the game info's buffs
+        std::string name;
+        std::string texture;
+        float total = 0.0f; // below 0: no time limit
+        float remaining = 0.0f;
+    };
+
+    // What the HUD reads of another entity of the world.
+    struct SEntityInfo {
+        bool hasPickupClient = false;
+        bool forSale = false;
+        std::uint16_t variant = 0;
+        std::uint16_t itemValue = 1;
+        std::int32_t archetypeId = -1;
+        std::string archetypeName;
+        const CComponentPickupDef* pickup = nullptr;
+        std::string usableMessage; // the usable compound's notification name
+    };
+    enum EEntitySound { ENTITY_SOUND_PICKUP, ENTITY_SOUND_USE, ENTITY_SOUND_USABLE_USE };
 
     // The logic commands the HUD sends.
     enum ECommand : std::uint16_t {
@@ -143,17 +237,30 @@ public:
     void UpdateVisuals(float dt, float alpha) override;
     void RenderLocalPlayer(bool rogueLike) override;
     void ApplyServerState(const SNetPlayerBlock& player, const SNetEntityState& state) override;
-    void ProcessOnlineCommand(std::int32_t commandId, CBitReader& reader) override
-    {
-        IClientComponent::ProcessOnlineCommand(commandId, reader);
-    }
-    void OnLevelLoaded() override { IClientComponent::OnLevelLoaded(); }
+    void ProcessOnlineCommand(std::int32_t commandId, CBitReader& reader) override;
+    void OnLevelLoaded() override;
 
     bool OnInputEvent(const SInputEvent& event) override;
     void OnGUIEvent(const GUI::SGUIEvent& event) override;
-    void ShowEntityTooltip(const CHandle<CClientEntity>&) override {}
-    bool CanTakePickup(const CHandle<CClientEntity>&) override { return false; }
+    void ShowEntityTooltip(const CHandle<CClientEntity>& entity) override;
+    bool CanTakePickup(const CHandle<CClientEntity>& pickup) override;
     void SetHUDVisible(bool visible) override;
+    // Also for the match and quest clients, with their topic bits.
+    void ShowHelpPopup(std::uint32_t topic);
+
+    // Buffs; key -1 queues every buff.
+    void QueueBuffRemoval(std::int32_t key);
+    void UpdateBuffs(float dt);
+    const std::map<std::uint16_t, SBuffRecord>& GetBuffs() const { return buffRecords; }
+    // Tooltips.
+    void ShowSlotTooltip(std::int32_t slot, const CVector2& position, bool anchored);
+    void ShowSkillTooltip(int slot, const CVector2& position, bool anchored);
+    void ShowBuffTooltip(std::uint16_t index, const CVector2& position);
+    void ShowGodTooltip(const CVector2& position);
+    // Help.
+    std::uint32_t GetHelpShown() const { return helpShown; }
+    std::uint32_t GetHelpOnScreen() const { return helpOnScreen; }
+    float GetNoticeTimer() const { return noticeTimer; }
 
     // Skills.
     bool CanCastSkill(int slot) const;
@@ -167,6 +274,9 @@ public:
 
     // Installs the bars in place of those Init builds (the tests' recording bars).
     void SetBars(CPlayerGUIBar* normal, CPlayerGUIBar* rogueLike);
+    // The same for the buff list, the help pop-up and the notice (owned).
+    void SetBuffList(CPlayerGUIBuffList* list);
+    void SetPopups(GUI::CGUIControlWrapper* help, GUI::CGUIControlWrapper* inventoryNotice);
 
     const SSkillRecord& GetSkill(int slot) const { return skills[static_cast<std::size_t>(slot)]; }
     const SSlotRecord& GetSlot(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
@@ -195,6 +305,7 @@ public:
     // full-screen overlays (texture, alpha).
     struct SDrawnParts {
         std::vector<GUI::CControl*> controls;
+        std::size_t tooltipsAt = 0; // the tooltips go before this control
         std::vector<std::pair<std::int32_t, float>> overlays;
     };
     SDrawnParts GetDrawnParts(bool rogueLikeLevel) const;
@@ -222,6 +333,28 @@ protected:
     // the active camera; false without a camera or a hit.
     virtual bool CursorOnGround(CVector3& out) const;
     virtual bool IsRogueLikeWorld() const;
+    // The profile the HUD changes (help topics, library cards); null without one.
+    virtual SProfileData* EditProfile();
+    virtual void RequestProfileSave();
+    virtual const SBuffInfo* FindBuffDef(std::uint16_t index) const;
+    virtual const SGodInfo* FindGodDef(std::uint32_t index) const;
+    virtual const SLibraryEntry* FindLibraryEntry(const std::string& archetypeName) const;
+    virtual const CArchetype* FindArchetype(std::int32_t id) const;
+    // Entities of the client world by id; null when the manager lacks it.
+    virtual CClientEntity* FindEntity(std::uint16_t id) const;
+    virtual SEntityInfo DescribeEntity(const CClientEntity& entity) const;
+    virtual void PlayEntitySound(CClientEntity& entity, EEntitySound sound);
+    // The player panel's own sound bank.
+    virtual void PlayPanelSound(const char* name);
+    virtual void ShowStatMessage(std::int32_t id);
+    virtual void ShowLevelTitle(const std::string& text);
+    virtual void SetMinimapHidden(bool hidden);
+    virtual void SetMinimapRevealAll(bool reveal);
+    // The pickup the client entity manager found nearest last frame.
+    virtual std::uint16_t GetNearestPickup() const;
+    virtual bool IsLeftMouseDown() const;
+    virtual CVector2 GetCursor() const;
+    virtual CVector2 GetBackBufferSize() const;
 
     CClientWorld* World() const;
 
@@ -247,11 +380,26 @@ private:
     void UpdateWeaponPower();
     void UpdateDecal();
     bool SendDrop(std::int32_t slot);
+    // Notices, buffs, help and tooltips.
+    void ShowInventoryNotice(const char* key);
+    void UpdateNotice(float dt);
+    void OnItemTaken(std::uint16_t id);
+    void OnItemUsed(std::uint16_t id);
+    void OnUsableUsed(std::uint16_t id);
+    void ShowNotification(const std::string& name);
+    bool HandleHelpEvent(const GUI::SGUIEvent& event);
+    void HandleTooltipEvent(const GUI::SGUIEvent& event);
+    void ShowAnchoredTooltip(bool isSkill, std::int32_t slot);
+    void UpdateTooltipBookkeeping();
+    void UpdateAimTooltip();
+    void CreateTooltips(const class CComponentPlayerGUIDef* def);
+    void DeleteTooltips();
+    CTooltipManager* Tooltip(ETooltip which) const { return tooltips[which]; }
 
     std::array<CPlayerGUIBar*, 2> bars{}; // normal, rogue-like; owned
     GUI::CGUIControlWrapper* panel = nullptr;
     GUI::CGUIControlWrapper* rogueLikePanel = nullptr;
-    GUI::CGUIControlWrapper* buffs = nullptr;
+    CPlayerGUIBuffList* buffList = nullptr;
     GUI::CGUIControlWrapper* helpPopup = nullptr;
     GUI::CGUIControlWrapper* notice = nullptr;
     Engine::CEngineDecalWrapper* decal = nullptr;
@@ -303,4 +451,15 @@ private:
     float castLockTimer = 0.0f;
     float castLockDuration = 0.0f;
     std::array<std::string, 9> rogueLikeTexts;
+
+    std::array<CTooltipManager*, TOOLTIP_COUNT> tooltips{}; // owned
+    bool cursorTooltipShown = false;
+    bool extraTooltipShown = false;
+    std::uint16_t lastAimed = kNoEntity;
+    std::map<std::uint16_t, SBuffRecord> buffRecords;
+    std::vector<std::uint16_t> buffRemovals;
+    std::uint32_t helpShown = 0;
+    std::uint32_t helpOnScreen = 0;
+    float noticeTimer = 0.0f;
+    bool firstItemPending = true;
 };

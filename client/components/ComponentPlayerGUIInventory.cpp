@@ -129,6 +129,10 @@ void CComponentPlayerGUI::MirrorInventory(const SNetPlayerBlock& player)
                         bar->SetSlot(i, texture, colour, false, 0.0f, false, std::string(), true);
             }
             record.archetypeId = id;
+            if (firstItemPending) {
+                firstItemPending = false;
+                ShowHelpPopup(HELP_JUVO_PICKED);
+            }
         }
         // An id the manager lacks leaves the slot as it was.
         ++seen;
@@ -327,6 +331,8 @@ std::uint32_t CComponentPlayerGUI::GetSlotHelpFlags(bool isSkill, std::int32_t s
 
 void CComponentPlayerGUI::OnGUIEvent(const GUI::SGUIEvent& event)
 {
+    if (event.GetType() == GUI::GUI_EVENT_ACTIVATE && HandleHelpEvent(event))
+        return;
     const bool someBarShown = !bars[0] || !bars[1] || bars[0]->IsVisible() || bars[1]->IsVisible();
     if (!someBarShown)
         return;
@@ -371,8 +377,11 @@ void CComponentPlayerGUI::OnGUIEvent(const GUI::SGUIEvent& event)
         for (CPlayerGUIBar* bar : bars)
             if (bar)
                 bar->ShowHelpText(flags);
+        if (moveMode || inspect)
+            ShowAnchoredTooltip(skill != 0, slot);
         return;
     }
+    case GUI::GUI_EVENT_SHOW_TOOLTIP: HandleTooltipEvent(event); return;
     case GUI::GUI_EVENT_SLOT_PICKED: {
         const std::int32_t slot = slotParam("SLOTID");
         if (SlotHasItem(slot)) {

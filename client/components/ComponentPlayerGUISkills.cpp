@@ -247,6 +247,8 @@ bool CComponentPlayerGUI::OnInputEvent(const SInputEvent& event)
         const bool press = event.kind == EV_GAMEPAD_BUTTON_PRESSED;
         if (event.data0 == BUTTON_RT) {
             inspect = press;
+            if (!press)
+                lastAimed = kNoEntity;
             return false;
         }
         // The row's own binding, so the button works whatever the row is bound to.

@@ -42,6 +42,7 @@ public:
     void OnDestroyed(bool withEffects) override { Compound::OnDestroyed(withEffects); }
     void OnEntityContact(const CHandle<CClientEntity>& other) override { Compound::OnEntityContact(other); }
     void OnLevelLoaded() override { Compound::OnLevelLoaded(); }
+    void PlayUseSound() {}
 
 protected:
     bool enabled = true;

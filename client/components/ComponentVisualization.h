@@ -119,6 +119,9 @@ public:
     // model's origin when it has no such bone.
     void AttachRayToBone(Engine::CEngineRayWrapper* ray);
     void AttachRayToNamedBone(Engine::CEngineRayWrapper* ray, const char* bone);
+    // A look chosen after Init (a coin's tier): the models' scale factor and tint.
+    void SetScaleMultiplier(const CVector3& value) { scaleMultiplier = value; }
+    void SetColour(const CColor& value) { colour = value; }
     // While set nothing is submitted.
     void SetHidden(bool value) { hidden = value; }
     bool IsHidden() const { return hidden; }

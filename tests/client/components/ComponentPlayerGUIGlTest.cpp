@@ -44,6 +44,8 @@ public:
         const char16_t name[] = u"Ayo the Bold";
         for (std::size_t i = 0; i < std::size(name); ++i)
             profile.nickname[i] = name[i];
+        // The one-time help pop-ups are switched off: the goldens show the HUD itself.
+        profile.hiddenHelpTopics = ~0u;
     }
     bool SendCommand(std::uint16_t, const void*, std::uint32_t) override { return true; }
     const SProfileData& Profile() const override { return profile; }
