@@ -276,7 +276,8 @@ void CComponentDoorClient::ProcessOnlineCommand(std::int32_t commandId, CBitRead
 
 void CComponentDoorClient::OnMsgBoxResult(GUI::CMsgBox*, std::int32_t result)
 {
-    if (result == 1 && GetOwner() && GetOwner()->GetWorld()) {
+    // Without a client world there is no one to send to: the send does nothing.
+    if (result == 1 && GetOwner()) {
         const std::uint16_t id = GetOwner()->GetId();
         const std::uint8_t payload[2] = {static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
         SendCommand(kGoAheadCommand, payload, sizeof payload);

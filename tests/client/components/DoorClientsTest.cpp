@@ -15,7 +15,9 @@
 #include "game/components/combat/ComponentShockwave.h"
 #include "game/components/interaction/ComponentAutomaticDoor.h"
 #include "game/components/interaction/ComponentDoor.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/ClientEntity.h"
+#include "game/world/physics/PhysicWorld.h"
 #include "game/world/SnapshotRecords.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "tests/support/RecordingPanel.h"
@@ -104,8 +106,8 @@ protected:
     bool Make(const std::string& params, const std::string& failing = "")
     {
         door.reset();
-        def = std::make_unique<CComponentDoorDef>(nullptr);
-        EXPECT_TRUE(def->Load(ComponentTest::ParseBlock(params), "DOOR"));
+        def = std::make_unique<CComponentDoorDef>(&manager);
+        EXPECT_TRUE(def->Load(ComponentTest::ParseBlock("*X 0 " + params), "DOOR"));
         door = std::make_unique<CTestDoor>(&entity, def.get());
         door->failing = failing;
         door->local = &local;
@@ -118,7 +120,8 @@ protected:
     }
     void Run(float seconds)
     {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kStep)
+        const int steps = static_cast<int>(seconds * 30.0f + 0.5f);
+        for (int i = 0; i < steps; ++i)
             door->Update(kStep);
     }
     void PlaceLocal(float distance) { local.SetPosition(entity.GetPosition() + CVector3(0.0f, 0.0f, distance)); }
@@ -134,6 +137,9 @@ protected:
         door->ProcessOnlineCommand(command, reader);
     }
 
+    // The door's definition makes its shapes in a physics world.
+    CPhysicWorld physics{true};
+    CArchetypeManager manager{nullptr, &physics, nullptr, nullptr};
     CClientEntity entity{nullptr, 0x0203, 0xFFFF, 255, CVector3(5.0f, 1.0f, 5.0f), 0.0f, 2, 0, false};
     CClientEntity local{nullptr, 1, 0xFFFF, 0, CVector3(), 0.0f, 1, 0, false};
     std::unique_ptr<CComponentDoorDef> def;
@@ -220,9 +226,9 @@ TEST_F(DoorClient, TheGatheringCircleShowsToEveryoneWhileOnlyPlayersAreMissing)
     EXPECT_NEAR(circle->GetPendingTransform().position.y, 1.25f, 1e-5f);
     PlaceLocal(30.0f);
     Apply(State(0, kPlayers | kOnlyPlayers), true);
-    Run(0.25f);
-    EXPECT_NEAR(door->GetRadiusAlpha(), 0.5f, 1e-4f);
-    Run(0.25f);
+    Run(0.3f);
+    EXPECT_NEAR(door->GetRadiusAlpha(), 0.6f, 1e-4f);
+    Run(0.2f);
     EXPECT_NEAR(circle->GetPendingInstanceColor().a, 1.0f, 1e-4f);
     door->Render(false);
     EXPECT_EQ(door->drawn, (std::vector<std::string>{"particles 0", "particles 1", "particles 2", "model", "notice"}));
@@ -459,8 +465,10 @@ protected:
 TEST(ElectricFenceClient, FourRaysOutlineTheSquareOneUnitUp)
 {
     CClientEntity entity{nullptr, 60, 0xFFFF, 255, CVector3(10.0f, 0.0f, 20.0f), 0.0f, 2, 0, false};
-    CComponentElectricFenceDef def{nullptr};
-    ASSERT_TRUE(def.Load(ComponentTest::ParseBlock("*SIZE 3"), "FENCE"));
+    CPhysicWorld physics{true};
+    CArchetypeManager manager{nullptr, &physics, nullptr, nullptr};
+    CComponentElectricFenceDef def{&manager};
+    ASSERT_TRUE(def.Load(ComponentTest::ParseBlock("*SIZE 3 *RAY_EFFECT \"Rays/Link.def\""), "FENCE"));
     CTestFence fence{&entity, &def};
     ASSERT_TRUE(fence.Init(0));
     ASSERT_EQ(fence.GetRayCount(), 4u);

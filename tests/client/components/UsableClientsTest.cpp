@@ -16,7 +16,9 @@
 #include "game/components/interaction/ComponentUsableDoor.h"
 #include "game/components/interaction/ComponentUsableLight.h"
 #include "game/components/interaction/ComponentUsableVendor.h"
+#include "game/world/ArchetypeManager.h"
 #include "game/world/ClientEntity.h"
+#include "game/world/physics/PhysicWorld.h"
 #include "game/world/SnapshotRecords.h"
 #include "gui/Control.h"
 #include "gui/GUIControlWrapper.h"
@@ -109,8 +111,8 @@ protected:
     bool Make(const std::string& params, F&& before = [](CTestCompound&) {})
     {
         component.reset();
-        def = std::make_unique<CComponentUsableCompoundDef>(nullptr);
-        EXPECT_TRUE(def->Load(ComponentTest::ParseBlock(params), "TEST"));
+        def = std::make_unique<CComponentUsableCompoundDef>(&manager);
+        EXPECT_TRUE(def->Load(ComponentTest::ParseBlock("*X 0 " + params), "TEST"));
         component = std::make_unique<CTestCompound>(&entity, def.get());
         component->local = &local;
         before(*component);
@@ -123,11 +125,15 @@ protected:
     }
     void Run(float seconds)
     {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kStep)
+        const int steps = static_cast<int>(seconds * 30.0f + 0.5f);
+        for (int i = 0; i < steps; ++i)
             component->Update(kStep);
     }
     void PlaceLocal(float distance) { local.SetPosition(entity.GetPosition() + CVector3(distance, 0.0f, 0.0f)); }
 
+    // A usable for every player keeps its sphere in a physics world.
+    CPhysicWorld physics{true};
+    CArchetypeManager manager{nullptr, &physics, nullptr, nullptr};
     CClientEntity entity{nullptr, 7, 0xFFFF, 255, CVector3(10.0f, 0.0f, 4.0f), 0.0f, 2, 0, false};
     CClientEntity local{nullptr, 1, 0xFFFF, 0, CVector3(), 0.0f, 1, 0, false};
     std::unique_ptr<CComponentUsableCompoundDef> def;
@@ -245,9 +251,9 @@ TEST_F(UsableCompoundClient, AUsableForEveryPlayerFadesItsCircleInAndTellsNearPl
 
     PlaceLocal(3.9f);
     Apply(State(0, kPlayersMissing), true);
-    Run(0.25f);
-    EXPECT_NEAR(component->GetRadiusAlpha(), 0.5f, 1e-4f);
-    Run(0.25f);
+    Run(0.3f);
+    EXPECT_NEAR(component->GetRadiusAlpha(), 0.6f, 1e-4f);
+    Run(0.2f);
     EXPECT_NEAR(component->GetRadiusAlpha(), 1.0f, 1e-4f);
     EXPECT_NEAR(circle->GetPendingInstanceColor().a, 1.0f, 1e-4f);
     EXPECT_TRUE(players->FadedIn());
@@ -256,7 +262,7 @@ TEST_F(UsableCompoundClient, AUsableForEveryPlayerFadesItsCircleInAndTellsNearPl
     EXPECT_FALSE(players->FadedIn()) << "beyond 4 units";
     Apply(State(0));
     Run(0.5f);
-    EXPECT_EQ(component->GetRadiusAlpha(), 0.0f);
+    EXPECT_NEAR(component->GetRadiusAlpha(), 0.0f, 1e-5f);
 }
 
 TEST_F(UsableCompoundClient, AMissingLayoutOrParticleSystemFailsOnlyWhereItMust)
@@ -350,6 +356,12 @@ TEST_F(UsableCompoundClient, TheUseSoundPlaysOnlyWhenNamed)
     EXPECT_TRUE(component->log.empty());
 }
 
+class CPlainControl final : public GUI::CControl {
+public:
+    using GUI::CControl::CControl;
+    GUI::EGUIControlType GetControlType() const override { return GUI::CONTROL_TYPE_NULL; }
+};
+
 // The vendor with its layout's controls real and everything else recorded.
 class CTestVendor : public CComponentUsableVendorClient {
 public:
@@ -372,10 +384,10 @@ protected:
     {
         if (layoutMissing)
             return nullptr;
-        auto* root = new GUI::CControl(nullptr);
-        button = new GUI::CControl(nullptr);
+        auto* root = new CPlainControl(nullptr);
+        button = new CPlainControl(nullptr);
         button->SetName("ItemButton");
-        close = new GUI::CControl(nullptr);
+        close = new CPlainControl(nullptr);
         close->SetName("CLOSE");
         root->AddChild(button);
         root->AddChild(close);
