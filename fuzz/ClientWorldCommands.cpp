@@ -151,7 +151,7 @@ void Apply(CBytes& in)
         state.archetypeId = static_cast<std::uint16_t>(archetype->GetId());
         state.parentId = 0xFFFF;
         state.ownerPlayerIndex = 255;
-        snapshot.AddEntityState(static_cast<std::uint16_t>(20 + i), state, tick);
+        snapshot.AddEntityState(static_cast<std::uint16_t>(20 + i), state, snapshot.GetSequence());
     }
     snapshot.SetComplete(true);
     world->ApplyWorldState(snapshot, 0);

@@ -22,6 +22,12 @@ namespace {
 
 constexpr std::uint32_t kShopOpenBit = 0x400;
 
+bool IsShop(const GUI::CGUIControlWrapper* wrapper)
+{
+    const GUI::CControl* root = wrapper ? wrapper->GetControl() : nullptr;
+    return root && root->GetControlType() == GUI::CONTROL_TYPE_VENDOR;
+}
+
 } // namespace
 
 bool CComponentUsableVendorClient::Init(std::uint32_t initValue)
@@ -153,7 +159,13 @@ GUI::CGUIControlWrapper* CComponentUsableVendorClient::LoadVendorGUI()
     const auto* def = dynamic_cast<const CComponentUsableVendorDef*>(GetDef());
     GUI::CGUIManager* manager = GetGUIManager();
     const std::int32_t layout = def ? def->GetLayoutHandle() : -1;
-    return manager && layout != -1 ? manager->LoadGUIResource(layout) : nullptr;
+    GUI::CGUIControlWrapper* loaded = manager && layout != -1 ? manager->LoadGUIResource(layout) : nullptr;
+    // A layout whose root is no shop is bad data: the vendor goes without.
+    if (loaded && !IsShop(loaded)) {
+        delete loaded;
+        loaded = nullptr;
+    }
+    return loaded;
 }
 
 bool CComponentUsableVendorClient::Listen(bool on)
@@ -183,7 +195,7 @@ bool CComponentUsableVendorClient::ItemTexture(std::uint16_t archetype, std::str
 bool CComponentUsableVendorClient::AddShopItem(std::uint16_t archetype, const std::string& texture,
                                                std::uint16_t price)
 {
-    if (!vendorGUI)
+    if (!IsShop(vendorGUI))
         return false;
     GUI::CGUIVendorWrapper vendor(*vendorGUI);
     return vendor.AddItem(archetype, texture, price);
@@ -191,7 +203,7 @@ bool CComponentUsableVendorClient::AddShopItem(std::uint16_t archetype, const st
 
 void CComponentUsableVendorClient::ShowShop(std::int32_t shownGold, float alpha, float dt)
 {
-    if (!vendorGUI)
+    if (!IsShop(vendorGUI))
         return;
     GUI::CGUIVendorWrapper vendor(*vendorGUI);
     vendor.SetGold(shownGold);

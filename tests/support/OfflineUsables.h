@@ -57,6 +57,7 @@ protected:
         return wrapper;
     }
     bool Listen(bool) override { return true; }
+    bool AddShopItem(std::uint16_t, const std::string&, std::uint16_t) override { return true; }
     void ShowShop(std::int32_t, float, float) override {}
 };
 
