@@ -4,8 +4,14 @@
 // the local player's own components (its HUD), and client steps in between
 // that show the lives announcements. Nothing crashes, a refused command blends nothing, and the
 // time scale stays between the slow motion's and 1.
+// Usable, vendor and door entities stand in the world with their flag words
+// of any content, so the commands they read (shop offers, boxes shown and
+// hidden) meet them too; their layouts and models are stand-ins, since the
+// world has no GUI or renderer here.
 
 #include "client/components/ClientComponentRegistry.h"
+#include "game/components/ClientComponentFactory.h"
+#include "tests/support/OfflineUsables.h"
 #include "core/defs/DefNode.h"
 #include "core/files/FileSystem.h"
 #include "game/session/Snapshot.h"
@@ -74,6 +80,85 @@ private:
     std::size_t at = 0;
 };
 
+// The usables and doors, with their GUI and engine parts stood in for.
+namespace UsablesAndDoors {
+
+const char* const kStock[] = {"JUVO_ADD_PROJECTILE", "VARA_ARCANA", "AB_FIRETORNADO", "JUVO_STEADY_SHOT", "VARA_RAY",
+                              "AB_FRENZY", "HEALTHPOTION", "VARA_ELEMENTAL", "AB_ARIETE"};
+const char* const kEntities[] = {"FUZZ_USABLE", "FUZZ_DOOR", "FUZZ_AUTO_DOOR"};
+
+class CCompound final : public CComponentUsableCompoundClient {
+public:
+    using CComponentUsableCompoundClient::CComponentUsableCompoundClient;
+    ~CCompound() override { Deinit(); }
+
+protected:
+    std::unique_ptr<IClientPanel> LoadPanel(std::int32_t, const char* layout) override
+    {
+        return std::make_unique<CRecordingPanel>(layout);
+    }
+    Engine::CEngineParticleWrapper* CreateParticles(std::int32_t, const std::string&) override
+    {
+        return new Engine::CEngineParticleWrapper(nullptr);
+    }
+};
+
+void Register()
+{
+    for (const OfflineUsables::SClass& entry : OfflineUsables::kClasses)
+        SetClientComponentConstructor(entry.type, entry.constructor);
+}
+
+std::string IndexLines()
+{
+    std::string lines = "{ *FILE \"Archetypes/Usables.def\" }\n{ *FILE \"Archetypes/Doors.def\" }\n"
+                        "{ *FILE \"Archetypes/AutoDoor.def\" }\n";
+    for (const char* name : kStock)
+        lines += std::string("{ *FILE \"Archetypes/") + name + ".def\" }\n";
+    return lines;
+}
+
+void WriteArchetypes(const std::string& dir)
+{
+    WriteText(dir + "Usables.def", "*NAME \"FUZZ_USABLE\" *ENTITY_PROFILE \"STATIC\"\n"
+                                   "*COMPONENTS { { *COMPONENT \"USABLE_COMPOUND\" *PARAMS { *USE_TIME 2 "
+                                   "*REQUIRE_ALL_PLAYERS 1 *DISSOLVE_AFTER_USE 1 *SUB_COMPONENTS { "
+                                   "{ *COMPONENT \"USABLE_VENDOR\" } { *COMPONENT \"USABLE_DOOR\" } } } } }\n");
+    WriteText(dir + "Doors.def", "*NAME \"FUZZ_DOOR\" *ENTITY_PROFILE \"STATIC\"\n"
+                                 "*COMPONENTS { { *COMPONENT \"DOOR\" *PARAMS { *GUI_MESSAGE \"TEXT_X\" } } }\n");
+    WriteText(dir + "AutoDoor.def", "*NAME \"FUZZ_AUTO_DOOR\" *ENTITY_PROFILE \"STATIC\"\n"
+                                    "*COMPONENTS { { *COMPONENT \"AUTOMATIC_DOOR\" } }\n");
+    for (const char* name : kStock)
+        WriteText(dir + name + ".def", std::string("*NAME \"") + name +
+                                           "\" *ENTITY_PROFILE \"STATIC\"\n"
+                                           "*COMPONENTS { { *COMPONENT \"PICKUP\" *PARAMS { *PICKUPTYPE \"RELIC\" } } }\n");
+}
+
+// The three entities, ids 20 to 22, with flag words from the input.
+void Apply(CBytes& in)
+{
+    CSnapshot snapshot;
+    snapshot.Reset(++tick, 0, 0, 1);
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        const CArchetype* archetype = world->GetArchetypeManager().FindArchetype(kEntities[i]);
+        if (!archetype)
+            std::abort();
+        SNetEntityState state;
+        const std::vector<std::uint8_t> bytes = in.Take(8);
+        for (std::size_t b = 0; b < bytes.size(); ++b)
+            (b < 4 ? state.flags : state.flags2) |= static_cast<std::uint32_t>(bytes[b]) << (8 * (b % 4));
+        state.flags |= SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible;
+        state.archetypeId = static_cast<std::uint16_t>(archetype->GetId());
+        state.parentId = 0xFFFF;
+        state.ownerPlayerIndex = 255;
+        snapshot.AddEntityState(static_cast<std::uint16_t>(20 + i), state, snapshot.GetSequence());
+    }
+    snapshot.SetComplete(true);
+    world->ApplyWorldState(snapshot, 0);
+}
+
+} // namespace UsablesAndDoors
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -85,12 +170,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
     root = (parent / ("fjt-fuzz-client-world-" + std::to_string(::getpid()))).string() + "/";
     std::filesystem::create_directories(root + "DataCommon/Archetypes");
-    WriteText(root + "DataCommon/Archetypes/Index.def",
-              "{ *FILE \"Archetypes/Prop.def\" }\n{ *FILE \"Archetypes/Player.def\" }\n");
+    WriteText(root + "DataCommon/Archetypes/Index.def", "{ *FILE \"Archetypes/Prop.def\" }\n{ *FILE \"Archetypes/Player.def\" }\n" +
+                                                            UsablesAndDoors::IndexLines());
+    UsablesAndDoors::WriteArchetypes(root + "DataCommon/Archetypes/");
     WriteText(root + "DataCommon/Archetypes/Player.def",
               "*NAME \"FUZZ_PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *IS_PLAYER 1\n"
               "*COMPONENTS { { *COMPONENT \"PLAYER_GUI\" } }\n");
     RegisterClientComponents();
+    UsablesAndDoors::Register();
     WriteText(root + "DataCommon/Archetypes/Preload.def", "// nothing to keep\n");
     WriteText(root + "DataCommon/Archetypes/Prop.def", "*NAME \"PROP\" *ENTITY_PROFILE \"STATIC\"\n");
     if (!CreateFileSystem(CFileSystem::kDataVersion))
@@ -123,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world->Reset();
     constexpr float dt = 1.0f / 30.0f;
     while (in.More()) {
-        switch (in.Byte() % 6) {
+        switch (in.Byte() % 7) {
         case 0: {
             // A command: its id, a payload length and the payload.
             const std::int32_t id = in.Byte();
@@ -176,6 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world->ApplyWorldState(snapshot, 0);
             break;
         }
+        case 6:
+            UsablesAndDoors::Apply(in);
+            break;
         default:
             world->Update(dt);
             world->Interpolate(dt, 0.5f);

@@ -168,7 +168,7 @@ void CComponentPickupClient::ApplyLook(const CVector3& scale, const CColor& colo
     if (!visual)
         return;
     visual->SetScaleMultiplier(scale);
-    visual->SetColour(colour);
+    visual->SetColor(colour);
     if (model >= 0)
         visual->ReplaceMainModel(model);
     if (texture >= 0)

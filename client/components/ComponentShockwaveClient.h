@@ -1,24 +1,36 @@
 #pragma once
-// SHOCKWAVE: a shock wave's ring.
+// SHOCKWAVE: grows the entity's models from nothing to the shockwave's
+// radius over its time, fading them out over the last quarter. It starts
+// as far along as the server likely is when the client learns of it.
 
+#include "core/math/Color.h"
+#include "core/math/Vector3.h"
 #include "game/components/ClientComponent.h"
 
 #include <cstdint>
 
 class CComponentShockwaveClient : public IClientComponent {
 public:
+    static constexpr float kFadeStart = 0.75f;
+
     CComponentShockwaveClient(CClientEntity* owner, const IComponentDef* def) : IClientComponent(owner, def) {}
+    ~CComponentShockwaveClient() override { CComponentShockwaveClient::Deinit(); }
 
     EComponentType GetType() const override { return COMPONENT_SHOCKWAVE; }
 
-    void Update(float dt) override { IClientComponent::Update(dt); }
-    void UpdateVisuals(float dt, float alpha) override { IClientComponent::UpdateVisuals(dt, alpha); }
-    void Render(bool rogueLike) override { IClientComponent::Render(rogueLike); }
-    void ApplySnapshot(const SNetEntityState& state, const SNetEntityState& previous, bool teleported) override
-    {
-        IClientComponent::ApplySnapshot(state, previous, teleported);
-    }
+    bool Init(std::uint32_t initValue) override;
+    void Update(float dt) override;
+
+    float GetElapsed() const { return elapsed; }
 
 protected:
-    std::uint32_t startTick = 0;
+    // What the component asks of its world; replaced in tests.
+    virtual std::uint32_t RoundTripTime() const;
+    // The entity's VISUALIZATION: false without one.
+    virtual bool GetModelColour(CColor& colour) const;
+    virtual void SetModelColour(const CColor& colour);
+    virtual void SetModelScale(const CVector3& scale);
+
+private:
+    float elapsed = 0.0f;
 };

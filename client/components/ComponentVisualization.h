@@ -119,9 +119,12 @@ public:
     // model's origin when it has no such bone.
     void AttachRayToBone(Engine::CEngineRayWrapper* ray);
     void AttachRayToNamedBone(Engine::CEngineRayWrapper* ray, const char* bone);
-    // A look chosen after Init (a coin's tier): the models' scale factor and tint.
+    // The main models' colour and the factor on the definition's scale,
+    // for components that animate the entity's look (the shockwave).
+    const CColor& GetColor() const { return colour; }
+    void SetColor(const CColor& value) { colour = value; }
     void SetScaleMultiplier(const CVector3& value) { scaleMultiplier = value; }
-    void SetColour(const CColor& value) { colour = value; }
+    const CVector3& GetScaleMultiplier() const { return scaleMultiplier; }
     // While set nothing is submitted.
     void SetHidden(bool value) { hidden = value; }
     bool IsHidden() const { return hidden; }

@@ -11,6 +11,9 @@
 #include "tests/game/components/ClientComponentTestUtil.h"
 #include "tests/support/FakeMetaManager.h"
 
+#include "tests/game/components/ClientComponentTestUtil.h"
+#include "tests/support/OfflineUsables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,13 +28,20 @@ protected:
     {
         Platform::SetMessageBoxHeadless(true);
         RegisterClientComponents();
+        // The usables' layouts and boxes come from a GUI manager these sets lack.
+        for (const OfflineUsables::SClass& entry : OfflineUsables::kClasses)
+            offline.push_back(std::make_unique<ClientComponentTest::CScopedClientClass>(entry.type, entry.constructor));
         ASSERT_TRUE(CreateFileSystem(CFileSystem::kDataVersion));
         CFileSystem* fileSystem = GetFileSystem();
         fileSystem->SetDataRoot(std::string(FJT_SOURCE_DIR) + "/tests/game/data/");
         ASSERT_TRUE(fileSystem->Init(CFileSystem::kDataVersion));
         fileSystem->SetBasePath("");
     }
-    void TearDown() override { DestroyFileSystem(); }
+    void TearDown() override
+    {
+        DestroyFileSystem();
+        offline.clear();
+    }
 
     static std::vector<int> Types(const CClientComponentSet& set)
     {
@@ -40,6 +50,8 @@ protected:
             types.push_back(component->GetType());
         return types;
     }
+
+    std::vector<std::unique_ptr<ClientComponentTest::CScopedClientClass>> offline;
 };
 
 } // namespace

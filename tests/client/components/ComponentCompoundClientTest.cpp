@@ -8,6 +8,7 @@
 #include "game/world/ArchetypeManager.h"
 #include "game/world/Handle.h"
 #include "tests/game/components/ClientComponentTestUtil.h"
+#include "tests/support/OfflineUsables.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,9 @@ protected:
     void SetUp() override
     {
         RegisterClientComponents();
+        // The game's compound, its prompt and lock layouts stood in for.
+        offlineCompound = std::make_unique<CScopedClientClass>(COMPONENT_USABLE_COMPOUND,
+                                                               &OfflineUsables::Make<OfflineUsables::CCompound>);
         Log().clear();
         CRecordingUsable::FailInit() = false;
         classes.Both<COMPONENT_PHYSIC>();
@@ -83,6 +87,8 @@ protected:
     }
     void UseRecordingCompound() { classes.Client(COMPONENT_USABLE_COMPOUND, &MakeRecordingCompound); }
 
+    // Before the classes: put back last, after the recording compound.
+    std::unique_ptr<CScopedClientClass> offlineCompound;
     CScopedClientClasses classes;
     CArchetypeManager manager{nullptr, nullptr, nullptr, &CreateClientComponentDef};
 };
