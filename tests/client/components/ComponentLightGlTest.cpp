@@ -9,6 +9,8 @@
 #include "client/components/ComponentLight.h"
 #include "core/math/Random.h"
 #include "engine/resources/EffectDefs.h"
+#include "engine/scene/effects/DecalManager.h"
+#include "engine/particles/EngineParticleWrapper.h"
 #include "game/components/ClientComponentDefs.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/session/VectorPacking.h"
@@ -49,7 +51,8 @@ protected:
         models = rasterizer->GetModelManager();
         ASSERT_TRUE(world.Init());
         for (const char* file : {"Archetypes/WatcherTarget.def", "Archetypes/ProjLaser.def", "Archetypes/Torch.def",
-                                 "Archetypes/Sentry.def"})
+                                 "Archetypes/Sentry.def", "Archetypes/Shrine.def", "Archetypes/BaseProjectile.def",
+                                 "Archetypes/ProjPlayer.def"})
             ASSERT_NE(world.GetArchetypeManager().LoadArchetypeFile(file), nullptr) << file;
         ASSERT_TRUE(world.GetArchetypeManager().ResolveAllBases());
     }
@@ -122,4 +125,35 @@ TEST_F(LightFXGlTest, ATorchAndItsFlameBesideAnAlertedSentrysSpotLight)
     manager.RenderAll(false);
     DrawFrame();
     ExpectGolden("TorchAndAlertedSentry");
+}
+
+// The shipped shrine hangs its three systems on the nodes of its stone; the
+// player's shot carries its glow, leaves streaks as it flies and hands its
+// glow over when it goes.
+TEST_F(LightFXGlTest, TheShrinesBoneEffectsAndTheShotsTrail)
+{
+    CClientEntity* shrine = Spawn(1, "SHRINE", {0.0f, 0.0f, 4.0f});
+    ASSERT_NE(shrine, nullptr);
+    auto* shrineFX = dynamic_cast<CComponentFX*>(shrine->GetComponent(COMPONENT_FX));
+    ASSERT_NE(shrineFX, nullptr);
+    ASSERT_EQ(shrineFX->GetAttachedParticles().size(), 3u);
+    for (const auto& [name, system] : shrineFX->GetAttachedParticles())
+        EXPECT_NE(system->GetNode()->GetParent(), nullptr) << name;
+
+    Engine::CParticleSystemManager* particles = rasterizer->GetParticleSystemManager();
+    Engine::CDecalManager* decals = rasterizer->GetDecalManager();
+    decals->ClearAll();
+    CClientEntity* shot = Spawn(2, "PROJ_PLAYER", {0.5f, 0.0f, 0.5f});
+    ASSERT_NE(shot, nullptr);
+    auto* shotFX = dynamic_cast<CComponentFX*>(shot->GetComponent(COMPONENT_FX));
+    ASSERT_NE(shotFX, nullptr);
+    ASSERT_NE(shotFX->GetParticles(), nullptr);
+    // Nearer the origin than a streak's spacing: one streak, then one more
+    // every metre and a half of flight.
+    EXPECT_EQ(decals->GetLiveDecals().size(), 1u);
+    shotFX->Update(kStep);
+    EXPECT_EQ(decals->GetLiveDecals().size(), 1u);
+    CClientEntityManager& manager = world.GetEntityManager();
+    manager.RemoveEntities({2}, true, false);
+    EXPECT_EQ(particles->GetFreeRunningCount(), 1u) << "the glow dies out where the shot ended";
 }
