@@ -2,6 +2,7 @@
 
 #include "core/files/Resource.h"
 #include "core/math/MathUtils.h"
+#include "engine/pipeline/lights/Light.h"
 #include "game/components/ClientComponentResources.h"
 #include "game/components/ComponentAudio.h"
 #include "game/components/ComponentType.h"
@@ -205,21 +206,115 @@ void CComponentVisualizationEditorDef::ReleaseResources()
     ReleaseClientResources(GetArchetypeManager(), Resources());
 }
 
-std::array<SClientResource, 1> CComponentLightDef::Resources()
+bool CComponentLightDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
 {
-    return {{
-        {&textureName, &texture, &IMetaManager::GetTextureManager},
-    }};
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    useTeamColour = params.GetBool("USE_TEAM_COLOR", false);
+    colour = ReadColour(params, "COLOR", {1.0f, 1.0f, 1.0f, 1.0f});
+    // Left out, the alert colour is the normal one: alert edges change nothing.
+    alertColour = ReadColour(params, "COLOR_ALERT", colour);
+    radius = params.GetFloat("RADIUS", 1.0f);
+    fieldOfView = DegToRad(params.GetFloat("FOV", 90.0f));
+    multiplier = params.GetFloat("MULT", 1.0f);
+    offset = ReadVector(params, "OFFSET", 0.0f);
+    fadeOutTime = params.GetFloat("FADE_OUT_TIME", 0.0f);
+    blink = params.GetBool("BLINK", false);
+    shadows = params.GetBool("SHADOWS", false);
+    localPlayerLight = params.GetBool("LOCAL_PLAYER_LIGHT", false);
+    shadowsOnDynamic = params.GetBool("SHADOWS_ON_DYNAMIC", true);
+    shadowsOnStatic = params.GetBool("SHADOWS_ON_STATIC", true);
+    waitForTarget = params.GetBool("WAIT_FOR_TARGET", false);
+    getEnvironmentDef = params.GetBool("GET_ENVIRONMENT_DEF", false);
+    lightType = Engine::LightTypeFromName(params.GetString("LIGHT_TYPE", "POINT"));
+    textureName = params.GetString("TEXTURE", "");
+    minLightQuality = static_cast<std::int32_t>(ClampUnsigned(params.GetUInt("MIN_LIGHT_QUALITY", 2), 0, 3));
+    SetLoaded(ok);
+    return ok;
 }
 
 bool CComponentLightDef::AcquireResources()
 {
-    return AcquireClientResources(GetArchetypeManager(), Resources());
+    if (!IComponentDef::AcquireResources())
+        return false;
+    if (textureName.empty() || texture != -1)
+        return true;
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    IMetaManager* meta = archetypes ? archetypes->GetMetaManager() : nullptr;
+    IResourceManager* textures = meta ? meta->GetTextureManager() : nullptr;
+    if (!textures)
+        return false;
+    texture = lightType == Engine::LIGHT_POINT ? textures->Acquire(textureName.c_str(), kCubeTextureParam)
+                                               : textures->Acquire(textureName.c_str());
+    return texture != -1;
 }
 
 void CComponentLightDef::ReleaseResources()
 {
-    ReleaseClientResources(GetArchetypeManager(), Resources());
+    if (texture != -1) {
+        CArchetypeManager* archetypes = GetArchetypeManager();
+        IMetaManager* meta = archetypes ? archetypes->GetMetaManager() : nullptr;
+        if (IResourceManager* textures = meta ? meta->GetTextureManager() : nullptr)
+            textures->Release(texture);
+        texture = -1;
+    }
+    IComponentDef::ReleaseResources();
+}
+
+EFXType FXTypeFromName(const char* name)
+{
+    if (!name)
+        return FX_TYPE_NONE;
+    if (std::strcmp(name, "PARTICLE") == 0)
+        return FX_TYPE_PARTICLE;
+    if (std::strcmp(name, "MODEL") == 0)
+        return FX_TYPE_MODEL;
+    return FX_TYPE_NONE;
+}
+
+bool CComponentFXDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)
+{
+    const bool ok = IComponentDef::Load(params, archetypeName);
+    useTeamColour = params.GetBool("USE_TEAM_COLOR", false);
+    colour = ReadColour(params, "COLOR", {1.0f, 1.0f, 1.0f, 1.0f});
+    scale = ReadVector(params, "SCALE", 1.0f);
+    rogueLikeColour = ReadColour(params, "ROGUE_LIKE_COLOR", {1.0f, 1.0f, 1.0f, 1.0f});
+    rogueLikeScale = ReadVector(params, "ROGUE_LIKE_SCALE", 1.0f);
+    offset = ReadVector(params, "OFFSET", 0.0f);
+    particleSystemName = params.GetString("PARTICLE_SYSTEM", "");
+    rogueLikeParticleSystemName = params.GetString("ROGUE_LIKE_PARTICLE_SYSTEM", "");
+    particleSystemOnDisableName = params.GetString("PARTICLE_SYSTEM_ON_DISABLE", "");
+    decalName = params.GetString("DECAL", "");
+    rayEffectName = params.GetString("RAY_EFFECT", "");
+    rogueLikeRayEffectName = params.GetString("ROGUE_LIKE_RAY_EFFECT", "");
+    debrisName = params.GetString("DEBRIS", "");
+    decalColour = ReadColour(params, "DECAL_COLOR", {1.0f, 1.0f, 1.0f, 1.0f});
+    decalScale = ReadVector(params, "DECAL_SCALE", 1.0f);
+    decalRepeat = params.GetFloat("DECAL_REPEAT", 0.0f);
+    decalLife = params.GetFloat("DECAL_LIFE", 5.0f);
+    decalOnDistance = params.GetBool("DECAL_ON_DIST", false);
+    decalDistance = params.GetFloat("DECAL_DISTANCE", 0.0f);
+    decalRandomRotation = params.GetBool("DECAL_RANDOM_ROT", true);
+    decalFadeTime = params.GetFloat("DECAL_FADE_TIME", 1.0f);
+    convertToFree = params.GetBool("CONVERT_TO_FREE", true);
+    debrisLife = params.GetFloat("DEBRIS_LIFE", 10.0f);
+    debrisMinForce = params.GetFloat("DEBRIS_MIN_FORCE", 10.0f);
+    debrisMaxForce = params.GetFloat("DEBRIS_MAX_FORCE", 20.0f);
+    projectileDebris = params.GetBool("PROJECTILE_DEBRIS", false);
+    debrisExplosionOffset = ReadVector(params, "DEBRIS_EXPLOSION_OFFSET", 0.0f);
+    attach = params.GetBool("ATTACH", true);
+    attachments.clear();
+    const DefinitionBlock::CDefNodeRef list = params.GetChild("ATTACHS");
+    const std::uint32_t count = list.IsEmpty() ? 0 : list.GetChildCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const DefinitionBlock::CDefNodeRef entry = list.GetChildAt(i);
+        SFXAttachDef attachment;
+        attachment.bone = entry.GetString("BONE", "");
+        attachment.type = FXTypeFromName(entry.GetString("TYPE", "NONE"));
+        attachment.resource = entry.GetString("RESOURCE", "");
+        attachments.push_back(std::move(attachment));
+    }
+    SetLoaded(ok);
+    return ok;
 }
 
 std::array<SClientResource, 7> CComponentFXDef::Resources()
@@ -237,12 +332,51 @@ std::array<SClientResource, 7> CComponentFXDef::Resources()
 
 bool CComponentFXDef::AcquireResources()
 {
-    return AcquireClientResources(GetArchetypeManager(), Resources());
+    if (!IComponentDef::AcquireResources())
+        return false;
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    for (const SClientResource& resource : Resources()) {
+        if (!AcquireClientResources(archetypes, std::span<const SClientResource>(&resource, 1)))
+            return false;
+    }
+    IMetaManager* meta = archetypes ? archetypes->GetMetaManager() : nullptr;
+    for (SFXAttachDef& attachment : attachments) {
+        if (attachment.resource.empty() || attachment.id != -1)
+            continue;
+        IResourceManager* manager = nullptr;
+        if (meta && attachment.type == FX_TYPE_PARTICLE)
+            manager = meta->GetParticleSystemManager();
+        else if (meta && attachment.type == FX_TYPE_MODEL)
+            manager = meta->GetModelManager();
+        // A NONE entry that names a resource has no manager: it fails.
+        attachment.id = manager ? manager->Acquire(attachment.resource.c_str()) : -1;
+        if (attachment.id == -1)
+            return false;
+    }
+    return true;
 }
 
 void CComponentFXDef::ReleaseResources()
 {
-    ReleaseClientResources(GetArchetypeManager(), Resources());
+    CArchetypeManager* archetypes = GetArchetypeManager();
+    IMetaManager* meta = archetypes ? archetypes->GetMetaManager() : nullptr;
+    for (SFXAttachDef& attachment : attachments) {
+        if (attachment.id == -1)
+            continue;
+        IResourceManager* manager = nullptr;
+        if (meta && attachment.type == FX_TYPE_PARTICLE)
+            manager = meta->GetParticleSystemManager();
+        else if (meta && attachment.type == FX_TYPE_MODEL)
+            manager = meta->GetModelManager();
+        if (manager)
+            manager->Release(attachment.id);
+        attachment.id = -1;
+    }
+    // The debris, the rays, the decal, then the particle systems.
+    const std::array<SClientResource, 7> resources = Resources();
+    for (auto it = resources.rbegin(); it != resources.rend(); ++it)
+        ReleaseClientResources(archetypes, std::span<const SClientResource>(&*it, 1));
+    IComponentDef::ReleaseResources();
 }
 
 bool CComponentFocusPointDef::Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName)

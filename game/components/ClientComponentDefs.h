@@ -3,8 +3,7 @@
 // particle and decal effects, minimap markers, the player's ring and HUD, the
 // camera's focus points) that the main definition factory does not know. They
 // have no server part: the server only keeps them in its archetypes' sets.
-// Their keys are read by the presentation; here Load is the common one, so a
-// definition holds its constructor values. AUDIO is in ComponentAudio.h.
+// AUDIO is in ComponentAudio.h.
 
 #include "core/defs/DefNode.h"
 #include "core/math/Color.h"
@@ -137,20 +136,27 @@ public:
 
 class CComponentLightDef : public IComponentDef {
 public:
+    // The cube-map parameter of a point light's projected texture.
+    static constexpr std::int32_t kCubeTextureParam = 8;
+
     explicit CComponentLightDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
     EComponentType GetType() const override { return COMPONENT_LIGHT; }
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
+    // Every key at its default when absent; the result is the base one.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    // The projected texture (a cube map for a point light); one named that
+    // cannot be had fails.
     bool AcquireResources() override;
     void ReleaseResources() override;
 
     CColor colour{1.0f, 1.0f, 1.0f, 1.0f};
     CColor alertColour{1.0f, 1.0f, 1.0f, 1.0f};
     float radius = 1.0f;
-    float fieldOfView = PI * 0.25f; // radians
+    float fieldOfView = PI * 0.5f; // radians
     CVector3 offset;
-    float fadeOutTime = 0.0f; // the load sets it
+    float fadeOutTime = 0.0f; // seconds, 0 = no fade
     bool blink = false;
     bool shadows = false;
     bool shadowsOnDynamic = true;
@@ -159,30 +165,38 @@ public:
     bool getEnvironmentDef = false;
     bool localPlayerLight = false;
     float multiplier = 1.0f;
-    std::int32_t lightType = 0;
+    std::int32_t lightType = 0; // ELightType
     std::string textureName;
     std::int32_t texture = -1;
     bool useTeamColour = false;
     std::int32_t minLightQuality = 2; // 0 to 3
+};
 
-private:
-    // The named resources with their handles and managers.
-    std::array<SClientResource, 1> Resources();
+// What an ATTACHS entry hangs on a bone.
+enum EFXType : std::int32_t { FX_TYPE_NONE = 0, FX_TYPE_PARTICLE = 1, FX_TYPE_MODEL = 2 };
+
+// "NONE", "PARTICLE" and "MODEL", compared exactly; anything else is NONE.
+EFXType FXTypeFromName(const char* name);
+
+struct SFXAttachDef {
+    std::string bone;
+    EFXType type = FX_TYPE_NONE;
+    std::string resource;
+    std::int32_t id = -1;
 };
 
 class CComponentFXDef : public IComponentDef {
 public:
-    struct SAttachment {
-        std::string bone;
-        std::string kind;
-        std::string resource;
-    };
-
     explicit CComponentFXDef(CArchetypeManager* manager) : IComponentDef(manager) {}
 
     EComponentType GetType() const override { return COMPONENT_FX; }
     bool HasClientPart() const override { return true; }
     bool HasServerPart() const override { return false; }
+    // Every key at its default when absent; the result is the base one.
+    bool Load(const DefinitionBlock::CDefNodeRef& params, const std::string& archetypeName) override;
+    // The three particle systems, the decal, the two rays, the debris, then
+    // the ATTACHS resources; the first that cannot be had stops the rest
+    // (an ATTACHS entry of type NONE that names a resource fails).
     bool AcquireResources() override;
     void ReleaseResources() override;
 
@@ -198,23 +212,23 @@ public:
     CVector3 decalScale{1.0f, 1.0f, 1.0f};
     std::int32_t decal = -1;
     float decalRepeat = 0.0f;
-    float decalLife = 0.0f;
+    float decalLife = 5.0f;
     bool decalOnDistance = false;
     float decalDistance = 0.0f;
     bool decalRandomRotation = true;
     float decalFadeTime = 1.0f;
-    bool convertToFree = false;
+    bool convertToFree = true;
     bool useTeamColour = false;
     bool attach = true;
     std::int32_t rayEffect = -1;
     std::int32_t rogueLikeRayEffect = -1;
     std::int32_t debris = -1;
-    float debrisLife = 0.0f;
+    float debrisLife = 10.0f;
     float debrisMinForce = 10.0f;
     float debrisMaxForce = 20.0f;
     CVector3 debrisExplosionOffset;
     bool projectileDebris = false;
-    std::vector<SAttachment> attachments;
+    std::vector<SFXAttachDef> attachments; // file order
     std::string particleSystemName;
     std::string rogueLikeParticleSystemName;
     std::string particleSystemOnDisableName;

@@ -137,6 +137,18 @@ public:
         CEngineNodeWrapper<CRayInstance>::Detach();
     }
 
+    void Submit()
+    {
+        if (node)
+            node->Submit();
+    }
+    // Files the beam in the renderer's quad tree.
+    void RefreshNode()
+    {
+        if (node)
+            node->AddToQuadTree();
+    }
+
     void SetEndPosition(const CVector3& point)
     {
         if (EndNode() && pendingEnd.position.Differs(point)) {

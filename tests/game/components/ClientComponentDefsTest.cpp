@@ -83,7 +83,7 @@ TEST(ClientComponentDefs, UnloadedKeysKeepTheConstructorValues)
     IComponentDef* made = MakeFromText(nullptr, "*COMPONENT \"LIGHT\"");
     auto* light = As<CComponentLightDef>(made);
     ASSERT_NE(light, nullptr);
-    EXPECT_FLOAT_EQ(light->fieldOfView, 3.14159265f / 4.0f);
+    EXPECT_FLOAT_EQ(light->fieldOfView, 3.14159265f / 2.0f); // FOV 90 when absent
     EXPECT_FLOAT_EQ(light->radius, 1.0f);
     EXPECT_FLOAT_EQ(light->multiplier, 1.0f);
     EXPECT_FALSE(light->shadows);
