@@ -61,7 +61,9 @@ bool CComponentBumperClient::Init(std::uint32_t initValue)
     if (!IClientComponent::Init(initValue))
         return false;
     const CComponentBumperDef* def = Def();
-    if (!def || !ClientEffects::CreatePointLight(light)) {
+    if (!def)
+        return true;
+    if (!ClientEffects::CreatePointLight(light)) {
         SetInitialised(false);
         return false;
     }

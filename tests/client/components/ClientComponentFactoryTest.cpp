@@ -104,9 +104,9 @@ TEST_F(ClientComponentFactory, EveryTypeWithAClassGivesItAndEveryOtherNull)
             EXPECT_EQ(component, nullptr) << id;
             continue;
         }
-        // The body and the graph come from their own definitions: a bare one
+        // The bodies and the graph come from their own definitions: a bare one
         // fails Init, and the factory gives nothing.
-        if (type == COMPONENT_PHYSIC || type == COMPONENT_ANIMATION) {
+        if (type == COMPONENT_PHYSIC || type == COMPONENT_ANIMATION || type == COMPONENT_MAGNET) {
             EXPECT_EQ(component, nullptr) << id;
             EXPECT_NE(GetClientComponentConstructor(type), nullptr) << id;
             continue;
