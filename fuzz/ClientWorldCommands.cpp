@@ -2,7 +2,9 @@
 // payload, 20-byte world headers of any content, match states, the slow
 // motion and pause flags, local player blocks and states of any content for
 // the local player's own components (its HUD), and client steps in between
-// that show the lives announcements. Nothing crashes, a refused command blends nothing, and the
+// that show the lives announcements. A talking entity and a bumper stand in
+// the world for every input: each command's payload is also tried as the
+// bumper's bump word. Nothing crashes, a refused command blends nothing, and the
 // time scale stays between the slow motion's and 1.
 // Usable, vendor and door entities stand in the world with their flag words
 // of any content, so the commands they read (shop offers, boxes shown and
@@ -17,6 +19,8 @@
 #include "game/session/Snapshot.h"
 #include "game/world/Archetype.h"
 #include "game/world/ArchetypeManager.h"
+#include "game/components/SnapshotLayout.h"
+#include "game/world/ClientEntityManager.h"
 #include "game/world/ClientWorld.h"
 #include "game/world/SnapshotRecords.h"
 #include "game/world/ClientWorldStandins.h"
@@ -159,6 +163,44 @@ void Apply(CBytes& in)
 
 } // namespace UsablesAndDoors
 
+// The talking entity and the bumper, beside the usables' ids.
+constexpr std::uint16_t kTalkerId = 30;
+constexpr std::uint16_t kBumperId = 31;
+
+SNetEntityState MachineState(const char* archetype)
+{
+    SNetEntityState state;
+    const CArchetype* found = world->GetArchetypeManager().FindArchetype(archetype);
+    if (!found)
+        std::abort();
+    state.flags = SNetEntityState::kFlagActive | SNetEntityState::kFlagVisible;
+    state.archetypeId = static_cast<std::uint16_t>(found->GetId());
+    state.parentId = 0xFFFF;
+    state.ownerPlayerIndex = 255;
+    return state;
+}
+
+void SpawnMachines()
+{
+    CClientEntityManager& entities = world->GetEntityManager();
+    entities.ApplyEntityState(kTalkerId, MachineState("FUZZ_TALKER"), entities.GetApplyCounter(), 0);
+    entities.ApplyEntityState(kBumperId, MachineState("FUZZ_BUMPER"), entities.GetApplyCounter(), 0);
+    if (!entities.GetEntityAnyState(kTalkerId).Get() || !entities.GetEntityAnyState(kBumperId).Get())
+        std::abort();
+}
+
+// The first four bytes as the bumper's bump word.
+void FeedBumper(const std::vector<std::uint8_t>& bytes)
+{
+    SNetEntityState state = MachineState("FUZZ_BUMPER");
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
+        word |= std::uint32_t{bytes[i]} << (8 * i);
+    state.*SnapshotLayout::kBumpState = word;
+    CClientEntityManager& entities = world->GetEntityManager();
+    entities.ApplyEntityState(kBumperId, state, entities.GetApplyCounter(), 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -170,9 +212,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
     root = (parent / ("fjt-fuzz-client-world-" + std::to_string(::getpid()))).string() + "/";
     std::filesystem::create_directories(root + "DataCommon/Archetypes");
-    WriteText(root + "DataCommon/Archetypes/Index.def", "{ *FILE \"Archetypes/Prop.def\" }\n{ *FILE \"Archetypes/Player.def\" }\n" +
-                                                            UsablesAndDoors::IndexLines());
+    WriteText(root + "DataCommon/Archetypes/Index.def",
+              "{ *FILE \"Archetypes/Prop.def\" }\n{ *FILE \"Archetypes/Player.def\" }\n"
+              "{ *FILE \"Archetypes/Talker.def\" }\n{ *FILE \"Archetypes/Bumper.def\" }\n" +
+                  UsablesAndDoors::IndexLines());
     UsablesAndDoors::WriteArchetypes(root + "DataCommon/Archetypes/");
+    WriteText(root + "DataCommon/Archetypes/Talker.def",
+              "*NAME \"FUZZ_TALKER\" *ENTITY_PROFILE \"STATIC\"\n"
+              "*COMPONENTS { { *COMPONENT \"DIALOG\" *PARAMS { *DIALOG { { *STEP {\n"
+              "{ *START_CONVERSATION { { *TEXT \"A\" } { *CHARACTER \"PLAYER\" *TEXT \"B\" *CAMERA_SHAKE 1 } } }\n"
+              "{ *REQUIRE_CONFIRMATION 1 *IDLE_CONVERSATION { { *TEXT \"C\" *VOX \"V\" } } } } } } } } }\n");
+    WriteText(root + "DataCommon/Archetypes/Bumper.def",
+              "*NAME \"FUZZ_BUMPER\" *ENTITY_PROFILE \"STATIC\" *COMPONENTS { { *COMPONENT \"BUMPER\" } }\n");
     WriteText(root + "DataCommon/Archetypes/Player.def",
               "*NAME \"FUZZ_PLAYER\" *ENTITY_PROFILE \"CHARACTERS\" *IS_PLAYER 1\n"
               "*COMPONENTS { { *COMPONENT \"PLAYER_GUI\" } }\n");
@@ -208,6 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     CBytes in(data, size);
     world->Reset();
+    SpawnMachines();
     constexpr float dt = 1.0f / 30.0f;
     while (in.More()) {
         switch (in.Byte() % 7) {
@@ -217,6 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::vector<std::uint8_t> payload = in.Take(in.Byte() % 32);
             CBitReader reader(payload.data(), payload.size());
             world->ProcessOnlineCommand(id, reader, payload.data(), payload.size());
+            FeedBumper(payload);
             break;
         }
         case 1: {

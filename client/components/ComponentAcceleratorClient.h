@@ -1,9 +1,8 @@
 #pragma once
-// ACCELERATOR: a pad that speeds entities up.
+// ACCELERATOR: a pad that launches what touches it along its facing, at once
+// under prediction.
 
 #include "game/components/ClientComponent.h"
-
-#include <cstdint>
 
 class CComponentAcceleratorClient : public IClientComponent {
 public:
@@ -11,5 +10,5 @@ public:
 
     EComponentType GetType() const override { return COMPONENT_ACCELERATOR; }
 
-    void OnEntityContact(const CHandle<CClientEntity>& other) override { IClientComponent::OnEntityContact(other); }
+    void OnEntityContact(const CHandle<CClientEntity>& other) override;
 };

@@ -130,6 +130,9 @@ public:
     bool IsHidden() const { return hidden; }
 
     void SetSilhouette(ESilhouetteType mode, const CColor& colour, float scale);
+    // What a special enemy's kind scales the models by; applied at the next Update.
+    const CVector3& GetScaleMultiplier() const { return scaleMultiplier; }
+    void SetScaleMultiplier(const CVector3& value) { scaleMultiplier = value; }
     void StartDissolve();
     bool UsesUnderCursorSilhouette() const;
 

@@ -104,12 +104,12 @@ TEST_F(ClientComponentFactory, EveryTypeWithAClassGivesItAndEveryOtherNull)
             EXPECT_EQ(component, nullptr) << id;
             continue;
         }
-        // The body and the graph come from their own definitions, and the
+        // The bodies and the graph come from their own definitions, and the
         // usables' and doors' layouts, boxes and models from the GUI manager
         // and the renderer: bare, they fail Init, and the factory gives nothing.
-        if (type == COMPONENT_PHYSIC || type == COMPONENT_ANIMATION || type == COMPONENT_USABLE_COMPOUND ||
-            type == COMPONENT_USABLE_VENDOR || type == COMPONENT_USABLE_DOOR || type == COMPONENT_DOOR ||
-            type == COMPONENT_AUTOMATIC_DOOR) {
+        if (type == COMPONENT_PHYSIC || type == COMPONENT_ANIMATION || type == COMPONENT_MAGNET ||
+            type == COMPONENT_USABLE_COMPOUND || type == COMPONENT_USABLE_VENDOR || type == COMPONENT_USABLE_DOOR ||
+            type == COMPONENT_DOOR || type == COMPONENT_AUTOMATIC_DOOR) {
             EXPECT_EQ(component, nullptr) << id;
             EXPECT_NE(GetClientComponentConstructor(type), nullptr) << id;
             continue;
