@@ -119,8 +119,9 @@ public:
     // model's origin when it has no such bone.
     void AttachRayToBone(Engine::CEngineRayWrapper* ray);
     void AttachRayToNamedBone(Engine::CEngineRayWrapper* ray, const char* bone);
-    // The main models' colour and the factor on the definition's scale,
-    // for components that animate the entity's look (the shockwave).
+    // The main models' colour and the factor on the definition's scale
+    // (applied at the next Update), for components that set the entity's look:
+    // a coin's tier, a special enemy's kind, the shockwave's growth.
     const CColor& GetColor() const { return colour; }
     void SetColor(const CColor& value) { colour = value; }
     void SetScaleMultiplier(const CVector3& value) { scaleMultiplier = value; }
@@ -130,9 +131,6 @@ public:
     bool IsHidden() const { return hidden; }
 
     void SetSilhouette(ESilhouetteType mode, const CColor& colour, float scale);
-    // What a special enemy's kind scales the models by; applied at the next Update.
-    const CVector3& GetScaleMultiplier() const { return scaleMultiplier; }
-    void SetScaleMultiplier(const CVector3& value) { scaleMultiplier = value; }
     void StartDissolve();
     bool UsesUnderCursorSilhouette() const;
 
