@@ -7,6 +7,7 @@
 #include "game/components/combat/ComponentDamage.h"
 #include "game/components/combat/ComponentPhysic.h"
 #include "game/components/combat/ComponentTavorak.h"
+#include "game/components/combat/TakeDamageLookups.h"
 #include "game/rules/ComponentLoa.h"
 #include "game/rules/MatchManager.h"
 #include "game/rules/RuleNames.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 
 using namespace ComponentKeys;
+using namespace TakeDamageLookups;
 
 namespace {
 
@@ -68,71 +70,6 @@ std::uint32_t DamageKindOf(std::int32_t group)
     case COLLISION_GROUP_LOCK_USABLE: return 0;
     default: return CComponentTakeDamageDef::kContactDamage;
     }
-}
-
-// x + 0.5 truncated; 0 for negative x.
-std::uint32_t RoundHalfUp(float x)
-{
-    if (!(x > 0.0f))
-        return 0;
-    const float rounded = std::floor(x + 0.5f);
-    return rounded >= 4294967040.0f ? 0xFFFFFF00u : static_cast<std::uint32_t>(rounded);
-}
-
-std::uint32_t Truncated(float x)
-{
-    if (!(x > 0.0f))
-        return 0;
-    return x >= 4294967040.0f ? 0xFFFFFF00u : static_cast<std::uint32_t>(x);
-}
-
-CWorld* WorldOf(const CEntity* entity)
-{
-    CEntityManager* manager = entity ? entity->GetEntityManager() : nullptr;
-    return manager ? manager->GetWorld() : nullptr;
-}
-
-CComponentTakeDamage* TakeDamageOf(CEntity* entity)
-{
-    return entity ? dynamic_cast<CComponentTakeDamage*>(entity->GetComponent(COMPONENT_TAKE_DAMAGE)) : nullptr;
-}
-
-// There and not a corpse: what has no health counts as alive.
-bool IsLiving(CEntity* entity)
-{
-    const CComponentTakeDamage* health = TakeDamageOf(entity);
-    return entity != nullptr && (health == nullptr || !health->IsDead());
-}
-
-CComponentDamage* DamageOf(CEntity* entity)
-{
-    return entity ? dynamic_cast<CComponentDamage*>(entity->GetComponent(COMPONENT_DAMAGE)) : nullptr;
-}
-
-// Up the parent chain while the parent is alive.
-CHandle<CEntity> RootOf(const CHandle<CEntity>& start)
-{
-    CHandle<CEntity> root = start;
-    // Bounded: a parent cycle must not hang the server.
-    for (int depth = 0; depth < 64; ++depth) {
-        CEntity* entity = root.Get();
-        if (entity == nullptr || entity->GetParentHandle().Get() == nullptr)
-            break;
-        root = entity->GetParentHandle();
-    }
-    return root;
-}
-
-bool IsFrenzyActive(CEntity& entity)
-{
-    const auto* frenzy = dynamic_cast<const CComponentTavorak*>(entity.GetComponent(COMPONENT_TAVORAK));
-    return frenzy != nullptr && frenzy->IsActive();
-}
-
-bool IsArenaMatch(const CWorld* world)
-{
-    const CMatchManager* match = world ? world->GetMatchManager() : nullptr;
-    return match != nullptr && match->IsArenaMatch();
 }
 
 } // namespace
@@ -443,208 +380,6 @@ void CComponentTakeDamage::HitReaction(const CHandle<CEntity>& attacker, const C
         hurtFlashTime = def ? def->GetRedTime() : 0.2f;
     }
     RememberAttacker(root);
-}
-
-void CComponentTakeDamage::ApplyDamage(const CHandle<CEntity>& attacker, const CVector3& source, std::uint32_t amount,
-                                       float impulseForce, const SDamageOptions& options, std::uint32_t damageFlags)
-{
-    CEntity* self = GetEntity();
-    const CComponentTakeDamageDef* def = Def();
-    if (self == nullptr || def == nullptr)
-        return;
-    // 1. Invulnerable after a resurrection, or dead already.
-    if (invulnerableTimeLeft > kTolerance || IsDead())
-        return;
-    CEntity* hitter = attacker.Get();
-    // 2. The dealer's cooldown for contact hits.
-    if (options.contactHit) {
-        if (CComponentDamage* dealer = DamageOf(hitter)) {
-            if (dealer->IsInCooldownFor(self->GetHandle()))
-                return;
-            dealer->RegisterHit(self->GetHandle());
-        }
-    }
-    // 3, 4. Who really caused it.
-    const CHandle<CEntity> root = RootOf(attacker);
-    CEntity* rootEntity = root.Get();
-    if (def->IgnoresSelfDamage() && rootEntity == self)
-        return;
-    CWorld* world = WorldOf(self);
-    CComponentStats* stats = CComponentStats::Of(self);
-    const bool toParent = def->DamagesParent();
-    // 5, 6.
-    std::uint32_t damage = amount;
-    if (!toParent && IsFrenzyActive(*self))
-        damage = 0;
-    if (options.percentDamage)
-        damage = static_cast<std::uint32_t>(std::uint64_t{damage} * MaximumHealth() / 100u);
-    // 7.
-    if (!toParent) {
-        CComponentStats* rootStats = CComponentStats::Of(rootEntity);
-        // A corpse's stats roll no critical hit.
-        if (!options.noCritical && rootStats != nullptr && IsLiving(rootEntity) && world != nullptr) {
-            const float r = static_cast<float>(world->GetRandom().RangeInt(1, 100));
-            if (r <= rootStats->GetStat(STAT_CRIT_CHANCE) + kTolerance) {
-                damageFlags |= SDamageMessage::kFlagCritical;
-                damage = RoundHalfUp(rootStats->GetStat(STAT_CRIT_DAMAGE) * static_cast<float>(damage) * 0.01f);
-            }
-        }
-        if (stats != nullptr)
-            damage = RoundHalfUp(stats->GetStat(STAT_DAMAGE_MODIFIER) * 0.01f * static_cast<float>(damage));
-    }
-    // 8. Thorns send the hit back as it came.
-    if (thorns && !options.noThorns) {
-        if (CComponentTakeDamage* back = TakeDamageOf(rootEntity)) {
-            SDamageOptions reflected;
-            reflected.noHitReaction = options.noHitReaction;
-            reflected.noThorns = true;
-            reflected.ignoreShield = true;
-            reflected.contactHit = true;
-            back->ApplyDamage(self->GetHandle(), self->GetPosition(), amount, impulseForce, reflected, 0);
-        }
-    }
-    // 9.
-    if (godMode && !options.pierceGodMode)
-        return;
-    // 10. The frontal shield.
-    bool shielded = false;
-    if (!options.ignoreShield && shieldAngle > 0.0f && hitter != nullptr && IsLiving(hitter)) {
-        CVector3 d;
-        const CVector3 velocity = hitter->GetVelocity();
-        if (hitter->GetCollisionGroup() == COLLISION_GROUP_PROJECTILES && velocity.Length() > 0.0f) {
-            d = velocity * -1.0f;
-        } else {
-            d = hitter->GetHomePosition() - self->GetPosition();
-            d.y = 0.0f;
-        }
-        const float length = d.Length();
-        if (length > kTolerance) {
-            d = d * (1.0f / length);
-            const float yaw = self->GetYaw();
-            const CVector3 facing(std::sin(yaw), 0.0f, std::cos(yaw));
-            if (facing.Dot(d) >= std::cos(shieldAngle * 0.5f)) {
-                shielded = true;
-                damageFlags |= SDamageMessage::kFlagBlocked;
-            }
-        }
-    }
-    // 11.
-    if (!def->IgnoresDamage()) {
-        if (!toParent) {
-            bool blocked = false;
-            if (!options.noBlock && stats != nullptr && world != nullptr) {
-                const float r = static_cast<float>(world->GetRandom().RangeInt(1, 100));
-                if (r <= stats->GetStat(STAT_BLOCK_CHANCE)) {
-                    blocked = true;
-                    damageFlags |= SDamageMessage::kFlagBlocked;
-                }
-            }
-            std::uint32_t shown = std::min<std::uint32_t>(damage, 0xFFFF);
-            if (healthLocked) {
-                // Without a positive HEALTH there is no percentage: the damage is shown.
-                const std::uint32_t maximum = MaximumHealth();
-                if (maximum > 0) {
-                    shown = std::min<std::uint32_t>(
-                        RoundHalfUp(std::ceil(static_cast<float>(shown) * 100.0f / static_cast<float>(maximum))),
-                        0xFFFF);
-                    damageFlags |= SDamageMessage::kFlagPercent;
-                }
-            }
-            if (self->IsPlayer() || (rootEntity != nullptr && rootEntity->IsPlayer()))
-                SendDamageMessage(*self, rootEntity, static_cast<std::uint16_t>(shown), damageFlags);
-            if (!shielded && damage > 0) {
-                damage = std::min(damage, health);
-                if (!blocked) {
-                    SEntityEvent hurt(ENTITY_EVENT_BEING_DAMAGED, static_cast<std::int32_t>(damage));
-                    hurt.source = root;
-                    self->SendEntityEvent(hurt);
-                    if (!healthLocked)
-                        health -= damage;
-                    if (health == 0) {
-                        const CHandle<CEntity> selfHandle = self->GetHandle();
-                        Kill(attacker);
-                        // Destroyed at once (in the manager's flush): nothing of it is left.
-                        if (selfHandle.Get() == nullptr)
-                            return;
-                    } else if (options.applyImpulseAlways || (damage > 0 && !options.noHitReaction)) {
-                        HitReaction(attacker, root, source, impulseForce, false,
-                                    (damageFlags & SDamageMessage::kFlagNoInvulnerability) != 0);
-                    }
-                    // A kill may have removed the attacker; look again.
-                    hitter = attacker.Get();
-                    rootEntity = root.Get();
-                    const CComponentDamage* dealer = DamageOf(hitter);
-                    const float factor = dealer ? dealer->GetHealFactorOnDamage() : 0.0f;
-                    CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
-                    if (factor > kTolerance && players != nullptr) {
-                        const std::uint32_t heal = RoundHalfUp(std::ceil(factor * static_cast<float>(damage)));
-                        for (std::uint32_t slot = 0; slot < CPlayerList::kSlotCount; ++slot) {
-                            CPlayer* player = players->GetPlayerInSlot(slot);
-                            CComponentTakeDamage* healed =
-                                player ? TakeDamageOf(player->GetEntityHandle().Get()) : nullptr;
-                            if (healed != nullptr && !healed->IsDead())
-                                healed->Heal(heal);
-                        }
-                    }
-                    if (healHitter) {
-                        CComponentTakeDamage* hitterHealth = TakeDamageOf(rootEntity);
-                        CComponentStats* hitterStats = CComponentStats::Of(rootEntity);
-                        if (hitterHealth != nullptr && hitterStats != nullptr)
-                            hitterHealth->Heal(RoundHalfUp(std::ceil(hitterStats->GetStat(STAT_HEALTH) * 0.0025f)));
-                    }
-                }
-                hitter = attacker.Get();
-                rootEntity = root.Get();
-                if (rootEntity != nullptr && hitter != nullptr) {
-                    const std::int32_t group = hitter->GetCollisionGroup();
-                    SEntityEvent told(ENTITY_EVENT_PROJECTILE_HIT, static_cast<std::int32_t>(damage));
-                    told.source = self->GetHandle();
-                    if (group == COLLISION_GROUP_PROJECTILES || group == COLLISION_GROUP_EXPLOSION)
-                        rootEntity->SendEntityEvent(told);
-                    rootEntity = root.Get();
-                    if (rootEntity != nullptr && (group == COLLISION_GROUP_PROJECTILES ||
-                                                  group == COLLISION_GROUP_EXPLOSION ||
-                                                  group == COLLISION_GROUP_ATTACKS)) {
-                        told.type = ENTITY_EVENT_DAMAGING;
-                        rootEntity->SendEntityEvent(told);
-                    }
-                }
-                rootEntity = root.Get();
-                if (rootEntity != nullptr && self->IsPlayer() && IsArenaMatch(world))
-                    rootEntity->SendEntityEvent(SEntityEvent::FromType(ENTITY_EVENT_PVP_HIT));
-                if ((damageFlags & (SDamageMessage::kFlagCritical | SDamageMessage::kFlagBlocked)) ==
-                    SDamageMessage::kFlagCritical) {
-                    rootEntity = root.Get();
-                    if (rootEntity != nullptr)
-                        rootEntity->SendEntityEvent(
-                            SEntityEvent(ENTITY_EVENT_CRIT_DONE, static_cast<std::int32_t>(damage)));
-                    self->SendEntityEvent(SEntityEvent(ENTITY_EVENT_CRIT_RECEIVED, static_cast<std::int32_t>(damage)));
-                }
-            }
-        } else if (!shielded) {
-            CEntity* parent = self->GetParentHandle().Get();
-            if (CComponentTakeDamage* parentHealth = TakeDamageOf(parent)) {
-                SDamageOptions forwarded = options;
-                forwarded.ignoreShield = true;
-                forwarded.contactHit = true;
-                forwarded.percentDamage = false;
-                forwarded.noCritical = false;
-                const CVector3 from = hitter ? hitter->GetPosition() : CVector3();
-                parentHealth->ApplyDamage(attacker, from, damage, impulseForce, forwarded, damageFlags);
-            }
-        }
-    }
-    // 12. Something to show the hurt, at most once a second per attacker.
-    if (health != 0 && def->SpawnsOnDamage() && (root != lastAttacker || !(spawnOnDamageCooldown > 0.0f))) {
-        if (CEntityManager* manager = self->GetEntityManager()) {
-            manager->SpawnEntity(0, def->GetSpawnOnDamageArchetype(), self->GetPosition() + CVector3(0.0f, 0.5f, 0.0f),
-                                 CVector3(0.0f, 15.0f, 0.0f), CHandle<CEntity>(), -1, CComponentParamsMap(), 0, false,
-                                 0, 0);
-        }
-        spawnOnDamageCooldown = kSpawnOnDamageCooldown;
-    }
-    // 13.
-    lastAttacker = root;
 }
 
 void CComponentTakeDamage::Update(float dt)

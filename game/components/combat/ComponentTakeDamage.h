@@ -242,6 +242,20 @@ private:
     void HitReaction(const CHandle<CEntity>& attacker, const CHandle<CEntity>& root, const CVector3& source,
                      float force, bool shielded, bool noInvulnerability);
     void SendDamageMessage(const CEntity& self, const CEntity* root, std::uint16_t shown, std::uint32_t flags);
+
+    // One hit on its way through ApplyDamage's steps (ComponentTakeDamageHit.cpp).
+    struct SHit;
+    bool PassesContactCooldown(SHit& hit);
+    void ScaleDamage(SHit& hit);
+    void ApplyCriticalAndModifier(SHit& hit);
+    void ReflectThorns(SHit& hit);
+    void CheckShield(SHit& hit);
+    bool TakeHit(SHit& hit);
+    bool LoseHealth(SHit& hit);
+    void HealOnDamage(SHit& hit);
+    void TellAttacker(SHit& hit);
+    void ForwardToParent(SHit& hit);
+    void SpawnOnDamage(const SHit& hit);
     void UpdateBerserker();
     void EndBerserker();
 
