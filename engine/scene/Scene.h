@@ -6,9 +6,9 @@
 // tilting lights, and moves its camera between poses with an eased blend
 // and an idle sway.
 
-#include "anim/AnimableModel.h"
 #include "core/math/Color.h"
 #include "core/math/Transform.h"
+#include "engine/scene/SceneGraphHook.h"
 #include "engine/scene/cameras/SceneCamera.h"
 
 #include <map>

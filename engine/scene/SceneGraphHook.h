@@ -9,8 +9,20 @@
 namespace Anim {
 class CAnimGraphHandle;
 class CAnimGraphManager;
-class IAnimNodeInfoProvider;
 class IAnimableModelWrapper;
+
+// What a graph's nodes read of whoever plays it. Declared here, below the
+// animation library, so that the scene can be one without reaching up.
+class IAnimNodeInfoProvider {
+public:
+    // Radians of the movement relative to the facing; 0 is straight ahead.
+    virtual float GetDirection() = 0;
+    // A named quantity, read by multi nodes by their blend variable.
+    virtual float GetParameter(const char* name) = 0;
+
+protected:
+    ~IAnimNodeInfoProvider() = default;
+};
 } // namespace Anim
 
 namespace Engine {
