@@ -68,24 +68,23 @@ const std::string kSurvivalToLevel = "# Survival: a local run on its own server,
                                      "485 expect mode MAIN\n"
                                      "485 expect client_state 14\n";
 
-// Keyboard and mouse, then the pad's sticks; with moves, each walk is
-// checked on the avatar.
-std::string PlayScript(bool moves)
+// Keyboard and mouse, then the pad's sticks; each walk is checked on the
+// avatar.
+std::string PlayScript()
 {
-    const std::string check = moves ? "" : "# ";
     return "# W, A, S and D, each for half a second of play\n"
            "500 key W down\n"
-           "530 key W up\n" +
-           check + "540 expect moved 500 0.3\n" +
+           "530 key W up\n"
+           "540 expect moved 500 0.3\n"
            "540 key A down\n"
-           "570 key A up\n" +
-           check + "580 expect moved 540 0.3\n" +
+           "570 key A up\n"
+           "580 expect moved 540 0.3\n"
            "580 key S down\n"
-           "610 key S up\n" +
-           check + "620 expect moved 580 0.3\n" +
+           "610 key S up\n"
+           "620 expect moved 580 0.3\n"
            "620 key D down\n"
-           "650 key D up\n" +
-           check + "660 expect moved 620 0.3\n" +
+           "650 key D up\n"
+           "660 expect moved 620 0.3\n"
            "# aim with the mouse and shoot\n"
            "661 mouse 900 250\n"
            "665 mouse 900 250 left down\n"
@@ -94,10 +93,11 @@ std::string PlayScript(bool moves)
            "690 mouse 400 500 left down\n"
            "700 mouse 400 500 left up\n"
            "700 expect client_state 14\n"
-           "# the pad takes over: the left stick walks, the right one aims and fires\n"
-           "710 pad stick left 90 1\n"
-           "750 pad stick left 0 0\n" +
-           check + "760 expect moved 710 0.3\n" +
+           "# the pad takes over: the left stick walks back the way D came (D may\n"
+           "# have ended at a wall), the right one aims and fires\n"
+           "710 pad stick left 270 1\n"
+           "750 pad stick left 0 0\n"
+           "760 expect moved 710 0.3\n"
            "760 pad stick right 180 1\n"
            "790 pad stick right 0 0\n"
            "800 expect client_state 14\n";
@@ -198,9 +198,11 @@ protected:
     double seconds = 0.0;
 };
 
+// The avatar must move under the keys and the left stick (the script's
+// "expect moved" lines), or the run ends with status 2.
 TEST_F(WholeGame, ASurvivalRunIsPlayedWithKeyboardMouseAndPadThenLeftForTheMainMenuAndExit)
 {
-    const int status = Run(kIntroToMenu + kSurvivalToLevel + PlayScript(false) + kQuitToMenuAndExit, 20000);
+    const int status = Run(kIntroToMenu + kSurvivalToLevel + PlayScript() + kQuitToMenuAndExit, 20000);
     const std::string output = Output();
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find("client: on the run map"), std::string::npos) << output;
@@ -211,23 +213,12 @@ TEST_F(WholeGame, ASurvivalRunIsPlayedWithKeyboardMouseAndPadThenLeftForTheMainM
     std::printf("the whole game took %.1f s\n", seconds);
 }
 
-TEST_F(WholeGame, TheAvatarWalksWithTheKeysAndTheLeftStick)
-{
-    GTEST_SKIP() << "the local player's avatar does not move yet when a script holds W, A, S, D or the left stick "
-                    "in a survival level (it stays on its spot, on the screen as on the client)";
-    const int status = Run(kIntroToMenu + kSurvivalToLevel + PlayScript(true) + kQuitToMenuAndExit, 20000);
-    ASSERT_EQ(status, 0) << Output();
-}
-
 TEST_F(WholeGame, TheStoryQuestWithoutARunMapStartsItsLevelFromTheNewGameScreen)
 {
-    GTEST_SKIP() << "the new-game screen's PLAY does not start a local game yet (CGUINewGame::StartLocalGame "
-                    "is empty)";
     // Story, the quest without a run map (quest 2), NEXT, PLAY: the main
     // mode fades in and the client reaches its level with no run map.
     // Positions from NewGame.gui at 1280 x 720 (the quest slider's right
-    // arrow, NEXT, PLAY); to be checked against the screen once PLAY starts
-    // the game.
+    // arrow, NEXT, PLAY).
     const std::string story = "# Story: the new-game screen, quest 2, NEXT, PLAY\n"
                               "160 mouse 166 305\n"
                               "164 mouse 166 305 left down\n"
