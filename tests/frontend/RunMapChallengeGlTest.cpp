@@ -51,11 +51,15 @@ TEST_F(RunMapChallenge, AChallengeNodeShowsItsOptionsAndAnAnswerItsResult)
     ASSERT_TRUE(RunUntil(game, 900, [&] { return client->GetClientState() == CLIENT_STATE_RUN_MAP; }));
     const CDungeonMasterClient* runMap = client->GetClientWorld()->GetDungeonMasterClient();
     ASSERT_NE(runMap, nullptr);
+    // The map's nodes may still be on their way when the state changes.
     std::uint8_t node = kNoRunMapNode;
-    for (std::uint32_t i = 0; i < runMap->GetNodeCount() && node == kNoRunMapNode; ++i)
-        if (!runMap->GetNode(i)->locked && runMap->GetNode(i)->IsChallenge())
-            node = static_cast<std::uint8_t>(i);
-    ASSERT_NE(node, kNoRunMapNode) << "the fixed seed's map holds no challenge";
+    const auto findChallenge = [&] {
+        for (std::uint32_t i = 0; i < runMap->GetNodeCount() && node == kNoRunMapNode; ++i)
+            if (!runMap->GetNode(i)->locked && runMap->GetNode(i)->IsChallenge())
+                node = static_cast<std::uint8_t>(i);
+        return node != kNoRunMapNode;
+    };
+    ASSERT_TRUE(RunUntil(game, 300, findChallenge)) << "the fixed seed's map holds no challenge";
     ASSERT_TRUE(client->SendMessage(ENetMessage::UNLOCK_MAP, nullptr, 0));
     ASSERT_TRUE(RunUntil(game, 300, [&] { return runMap->GetNode(std::uint32_t{node})->open != 0; }));
 
