@@ -138,6 +138,10 @@ TEST_F(SinglePlayer, JoinsOverTheRingPlaysItsLevelAndLeavesCleanly)
 TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServer)
 {
     ASSERT_TRUE(ReachLevel());
+    // Leaving the run map may apply some partial snapshots (see above); the
+    // walk in the level applies none.
+    const int incompleteInLevel = client->GetIncompleteApplied();
+    EXPECT_LE(incompleteInLevel, 16);
     // The avatar joins at the world's origin, outside the level's rooms: it
     // walks from the stage entry, on the floor and clear of the outer walls.
     ASSERT_TRUE(game.PlacePlayersAtStageEntry()) << "no avatar placed at a stage entry";
@@ -180,7 +184,7 @@ TEST_F(SinglePlayer, WalkingEastMovesTheAvatarAndThePredictionAgreesWithTheServe
     const CVector3 predicted = client->GetClientWorld()->GetLocalPlayerPosition();
     EXPECT_NEAR(predicted.x, end.x, 0.05f);
     EXPECT_NEAR(predicted.z, end.z, 0.05f);
-    EXPECT_EQ(client->GetIncompleteApplied(), 0);
+    EXPECT_EQ(client->GetIncompleteApplied(), incompleteInLevel);
 }
 
 TEST_F(SinglePlayer, TheEndOfTheGameTakesTheClientToItsEndState)
