@@ -7,6 +7,7 @@
 
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
+#include "tests/e2e/hud/HUDPlayUtil.h"
 
 #include "app/MainApp.h"
 #include "client/components/ComponentLoaClient.h"
@@ -36,38 +37,14 @@
 
 namespace {
 
-const char* const kWindowed = "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n";
-constexpr float kFrameSeconds = 1.0f / 30.0f;
+using namespace HUDPlay;
 
 using HUDNotices = ContentTest::CScratchTest;
-
-CClientWorld* World()
-{
-    CClient* client = GetMainApp().GetClient();
-    return client ? client->GetClientWorld() : nullptr;
-}
-
-CClientEntity* LocalPlayer()
-{
-    CClientWorld* world = World();
-    return world ? world->GetLocalPlayerEntity() : nullptr;
-}
 
 template <typename T> T* LocalComponent(EComponentType type)
 {
     CClientEntity* player = LocalPlayer();
     return player ? dynamic_cast<T*>(player->GetComponent(type)) : nullptr;
-}
-
-bool RunUntil(ContentTest::CGameHarness& game, int frames, const std::function<bool()>& done)
-{
-    for (int frame = 0; frame < frames; ++frame) {
-        if (!game.RunFrame(kFrameSeconds))
-            return false;
-        if (done())
-            return true;
-    }
-    return false;
 }
 
 // As the server's own components send them, on the server's side of the lock.

@@ -6,6 +6,7 @@
 
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
+#include "tests/e2e/hud/HUDPlayUtil.h"
 
 #include "app/MainApp.h"
 #include "client/components/ComponentOffScreenArrowClient.h"
@@ -29,32 +30,14 @@
 
 namespace {
 
-const char* const kWindowed = "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n";
-constexpr float kFrameSeconds = 1.0f / 30.0f;
+using namespace HUDPlay;
 
 using MinimapPlay = ContentTest::CScratchTest;
-
-CClientWorld* World()
-{
-    CClient* client = GetMainApp().GetClient();
-    return client ? client->GetClientWorld() : nullptr;
-}
 
 CMinimapManager* Minimap()
 {
     CClientWorld* world = World();
     return world ? world->GetMinimap() : nullptr;
-}
-
-bool RunUntil(ContentTest::CGameHarness& game, int frames, const std::function<bool()>& done)
-{
-    for (int frame = 0; frame < frames; ++frame) {
-        if (!game.RunFrame(kFrameSeconds))
-            return false;
-        if (done())
-            return true;
-    }
-    return false;
 }
 
 CComponentOffScreenArrowClient* ExitArrow()

@@ -6,6 +6,7 @@
 
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
+#include "tests/e2e/hud/HUDPlayUtil.h"
 
 #include "app/MainApp.h"
 #include "client/components/ComponentPlayerGUI.h"
@@ -22,35 +23,16 @@
 
 namespace {
 
-const char* const kWindowed = "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n";
-constexpr float kFrameSeconds = 1.0f / 30.0f;
+using namespace HUDPlay;
 // The key of the first expression in the default bindings ('Z').
 constexpr int kExpressionKey = 0x5A;
 
 using PlayerHUD = ContentTest::CScratchTest;
 
-CClientEntity* LocalPlayer()
-{
-    CClient* client = GetMainApp().GetClient();
-    CClientWorld* world = client ? client->GetClientWorld() : nullptr;
-    return world ? world->GetLocalPlayerEntity() : nullptr;
-}
-
 CComponentPlayerGUI* LocalHUD()
 {
     CClientEntity* player = LocalPlayer();
     return player ? dynamic_cast<CComponentPlayerGUI*>(player->GetComponent(COMPONENT_PLAYER_GUI)) : nullptr;
-}
-
-bool RunUntil(ContentTest::CGameHarness& game, int frames, const std::function<bool()>& done)
-{
-    for (int frame = 0; frame < frames; ++frame) {
-        if (!game.RunFrame(kFrameSeconds))
-            return false;
-        if (done())
-            return true;
-    }
-    return false;
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// What the HUD's end-to-end tests share: the small window they play in, and
+// the running game's client world and local player, through the harness.
+
+#include "app/MainApp.h"
+#include "game/world/ClientEntity.h"
+#include "game/world/ClientWorld.h"
+#include "net/Client.h"
+#include "tests/e2e/content/GameHarness.h"
+
+#include <functional>
+
+namespace HUDPlay {
+
+inline const char* const kWindowed = "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n";
+inline constexpr float kFrameSeconds = 1.0f / 30.0f;
+
+inline CClientWorld* World()
+{
+    CClient* client = GetMainApp().GetClient();
+    return client ? client->GetClientWorld() : nullptr;
+}
+
+inline CClientEntity* LocalPlayer()
+{
+    CClientWorld* world = World();
+    return world ? world->GetLocalPlayerEntity() : nullptr;
+}
+
+// Frames until done holds (true), or the frames run out or one fails (false).
+inline bool RunUntil(ContentTest::CGameHarness& game, int frames, const std::function<bool()>& done)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        if (!game.RunFrame(kFrameSeconds))
+            return false;
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+} // namespace HUDPlay
