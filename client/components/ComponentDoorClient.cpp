@@ -83,6 +83,8 @@ bool CComponentDoorClient::Init(std::uint32_t initValue)
         return false;
     const CComponentDoorDef* def = Def();
     bool ok = def && GetOwner();
+    if (ok && !DrawsAnything())
+        return true;
     if (ok && !def->IsAutoExitDoor()) {
         model = CreateModel(def->GetHandle(CComponentDoorDef::HANDLE_MODEL));
         ok = model != nullptr;
@@ -204,12 +206,14 @@ void CComponentDoorClient::Update(float dt)
                          : enemiesNear ? kEnemiesText
                          : playersMissing ? kPlayersText
                                           : nullptr;
+    const bool anyReason = closedByQuest || roomLocked || enemiesNear || playersMissing;
+    noticeWanted = anyReason && ClientWorldAccess::IsWithin(LocalPlayerEntity(), GetOwner(), kNoticeRange);
+    if (!notice)
+        return;
     if (reason && notice->SetLabel("", reason, true))
         noticeText = reason;
     notice->SnapInterpolation();
     notice->Update(dt);
-    const bool anyReason = closedByQuest || roomLocked || enemiesNear || playersMissing;
-    noticeWanted = anyReason && ClientWorldAccess::IsWithin(LocalPlayerEntity(), GetOwner(), kNoticeRange);
     if (noticeWanted)
         notice->FadeIn(kNoticeFadeTime);
     else
@@ -286,6 +290,8 @@ void CComponentDoorClient::OnMsgBoxResult(GUI::CMsgBox*, std::int32_t result)
 }
 
 // What the component reaches
+
+bool CComponentDoorClient::DrawsAnything() const { return Engine::GetRasterizer() != nullptr; }
 
 Engine::CEngineModelWrapper* CComponentDoorClient::CreateModel(std::int32_t handle)
 {

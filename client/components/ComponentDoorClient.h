@@ -74,6 +74,9 @@ public:
 
 protected:
     // What the component asks of its world; replaced in tests.
+    // False on a client without a renderer: the door still opens and
+    // closes there, it only shows and asks nothing.
+    virtual bool DrawsAnything() const;
     virtual Engine::CEngineModelWrapper* CreateModel(std::int32_t handle);
     virtual Engine::CEngineParticleWrapper* CreateParticles(EParticles which, std::int32_t handle);
     virtual std::unique_ptr<IClientPanel> LoadPanel(std::int32_t layoutHandle);

@@ -53,6 +53,7 @@ public:
 
     // What fails to be made: "model", "box", "notice" or a particle index.
     std::string failing;
+    bool draws = true;
     CClientEntity* local = nullptr;
     bool rogueLike = false;
     std::string boxText = "-";
@@ -61,6 +62,7 @@ public:
     std::vector<std::string> drawn;
 
 protected:
+    bool DrawsAnything() const override { return draws; }
     Engine::CEngineModelWrapper* CreateModel(std::int32_t) override
     {
         return failing == "model" ? nullptr : new Engine::CEngineModelWrapper(nullptr);
@@ -287,6 +289,31 @@ TEST_F(DoorClient, ADoorMissingAPartFailsAndAnAutoExitDoorHasNoModel)
     door->Update(kStep);
     door->Render(false);
     EXPECT_EQ(door->drawn, (std::vector<std::string>{"particles 0", "particles 1", "model", "notice"}));
+}
+
+TEST_F(DoorClient, ADoorOnAClientThatDrawsNothingKeepsItsEntityAndStillOpens)
+{
+    // A client without a renderer makes none of the door's parts; it must
+    // keep the door (the party's way on) rather than refuse the entity.
+    door.reset();
+    door = std::make_unique<CTestDoor>(&entity, def.get());
+    door->draws = false;
+    door->local = &local;
+    ASSERT_TRUE(door->Init(0));
+    EXPECT_EQ(door->GetModel(), nullptr);
+    EXPECT_EQ(door->GetNotice(), nullptr);
+    EXPECT_EQ(door->boxText, "-") << "no confirmation box is asked for";
+
+    Apply(State(0, kEnemies), true);
+    PlaceLocal(1.0f);
+    Run(0.5f);
+    EXPECT_TRUE(door->IsNoticeWanted());
+    Apply(State(kOpen));
+    Run(1.0f);
+    EXPECT_TRUE(door->IsOpen());
+    EXPECT_EQ(door->log, (std::vector<std::string>{"sound OPEN"}));
+    Send(CComponentDoorClient::kShowBoxCommand, entity.GetId());
+    EXPECT_FALSE(door->IsBoxShown());
 }
 
 class CTestAutomaticDoor : public CComponentAutomaticDoorClient {
