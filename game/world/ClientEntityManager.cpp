@@ -55,6 +55,8 @@ void CClientEntityManager::Clear()
 
 void CClientEntityManager::DestroyEntities(std::int32_t keepId, bool keepClientOnly)
 {
+    // A new level's snapshots may count from anywhere.
+    lastAppliedSequence.reset();
     if (!keepClientOnly) {
         // Taken off the list before deletion: a component's teardown may ask
         // the manager about the others.
@@ -97,10 +99,18 @@ CHandle<CClientEntity> CClientEntityManager::GetEntityAnyState(std::uint16_t id)
 void CClientEntityManager::ApplySnapshot(const CSnapshot& snapshot, std::uint32_t latencyMs)
 {
     const std::int32_t counter = GetApplyCounter();
+    // An entry's stamp is the sequence of the snapshot that last changed it.
+    // Applying only those stamped with this snapshot's own sequence would lose
+    // every change (and every first sight) made in a snapshot this world never
+    // applied.
+    const auto changedSinceLast = [this](std::uint32_t stamp) {
+        return !lastAppliedSequence || static_cast<std::int32_t>(stamp - *lastAppliedSequence) > 0;
+    };
     for (const CSnapshot::SEntityEntry& entry : snapshot.GetEntityStateMap()) {
-        if (entry.stamp == snapshot.GetSequence())
+        if (entry.stamp == snapshot.GetSequence() || changedSinceLast(entry.stamp) || !entities.contains(entry.id))
             ApplyEntityState(entry.id, entry.state, counter, latencyMs);
     }
+    lastAppliedSequence = snapshot.GetSequence();
     const std::uint16_t localId = snapshot.GetHeader().entityId;
     const CSnapshot::SPlayerEntry* players = snapshot.GetPlayerData();
     for (int slot = 0; slot < CSnapshot::kPlayerSlots; ++slot) {

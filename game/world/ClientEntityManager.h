@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,8 @@ public:
     CHandle<CClientEntity> GetEntityById(std::uint16_t id) const;
     CHandle<CClientEntity> GetEntityAnyState(std::uint16_t id) const;
 
-    // The entries the snapshot changed, then its player entries.
+    // The entries changed since the last snapshot applied, and those of
+    // entities not held yet; then its player entries.
     void ApplySnapshot(const CSnapshot& snapshot, std::uint32_t latencyMs);
     void ApplyEntityState(std::uint16_t id, const SNetEntityState& state, std::int32_t counter,
                           std::uint32_t latencyMs);
@@ -122,6 +124,10 @@ private:
     std::vector<CClientEntity*> pendingDeletions;      // also in localEntities
     // Unsigned so that the wrap after 2^32 applications is defined.
     std::uint32_t applyCounter = 0;
+    // The sequence of the last snapshot applied: a snapshot skipped (one
+    // that came while the level loaded, or beside a newer one) keeps its
+    // changes for the next.
+    std::optional<std::uint32_t> lastAppliedSequence;
     CHandle<CClientEntity> hoveredEntity;
     std::int16_t nearestProposal = -1;
     std::int16_t nearestCandidate = -1;

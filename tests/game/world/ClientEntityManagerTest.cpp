@@ -10,20 +10,23 @@ namespace {
 
 using ClientEntityManagerTest = ClientWorldFixture;
 
-TEST_F(ClientEntityManagerTest, OnlyTheEntriesStampedWithTheSnapshotsSequenceAreApplied)
+TEST_F(ClientEntityManagerTest, EntriesChangedSinceTheLastAppliedSnapshotAndEntitiesNotHeldAreApplied)
 {
     CSnapshot snapshot;
     snapshot.Reset(30, 0, 0, 0);
     const std::uint32_t now = snapshot.GetSequence();
     snapshot.AddEntityState(1, MakeState(Get("CW_BOLT_NORMAL"), {1, 0, 0}), now);
+    // Stamped before the first snapshot this world applies: still made.
     snapshot.AddEntityState(2, MakeState(Get("CW_BOLT_NORMAL"), {2, 0, 0}), now - 1);
     snapshot.AddEntityState(3, MakeState(nullptr, {3, 0, 0}), now); // names no archetype
     Manager().ApplySnapshot(snapshot, 0);
     EXPECT_NE(Manager().GetEntityById(1).Get(), nullptr);
-    EXPECT_EQ(Manager().GetEntityAnyState(2).Get(), nullptr);
+    ASSERT_NE(Manager().GetEntityById(2).Get(), nullptr);
+    ExpectNear(Manager().GetEntityById(2).Get()->GetPosition(), {2, 0, 0});
     EXPECT_EQ(Manager().GetEntityAnyState(3).Get(), nullptr);
 
-    // A known entity whose entry is old keeps its state.
+    // A known entity whose entry is older than the last snapshot applied
+    // keeps its state.
     CSnapshot later;
     later.Reset(31, 0, 0, 0);
     later.AddEntityState(1, MakeState(Get("CW_BOLT_NORMAL"), {9, 0, 0}), now);
@@ -32,6 +35,26 @@ TEST_F(ClientEntityManagerTest, OnlyTheEntriesStampedWithTheSnapshotsSequenceAre
     later.AddEntityState(1, MakeState(Get("CW_BOLT_NORMAL"), {9, 0, 0}), later.GetSequence());
     Manager().ApplySnapshot(later, 0);
     ExpectNear(Manager().GetEntityById(1).Get()->GetPosition(), {9, 0, 0});
+}
+
+TEST_F(ClientEntityManagerTest, WhatASkippedSnapshotChangedOrBroughtIsAppliedWithTheNext)
+{
+    // Snapshot 41 never reaches the world (it came while the level loaded, or
+    // beside a newer one): its stamps travel on unchanged in 42.
+    CSnapshot first;
+    first.Reset(40, 0, 0, 0);
+    first.AddEntityState(1, MakeState(Get("CW_BOLT_NORMAL"), {1, 0, 0}), first.GetSequence());
+    Manager().ApplySnapshot(first, 0);
+    CSnapshot skipped;
+    skipped.Reset(41, 0, 0, 0);
+    CSnapshot next;
+    next.Reset(42, 0, 0, 0);
+    next.AddEntityState(1, MakeState(Get("CW_BOLT_NORMAL"), {5, 0, 0}), skipped.GetSequence());
+    next.AddEntityState(7, MakeState(Get("CW_BOLT_NORMAL"), {7, 0, 0}), skipped.GetSequence());
+    Manager().ApplySnapshot(next, 0);
+    ExpectNear(Manager().GetEntityById(1).Get()->GetPosition(), {5, 0, 0});
+    ASSERT_NE(Manager().GetEntityById(7).Get(), nullptr) << "an entity first seen in a skipped snapshot";
+    ExpectNear(Manager().GetEntityById(7).Get()->GetPosition(), {7, 0, 0});
 }
 
 TEST_F(ClientEntityManagerTest, PlayerEntriesNameTheirLiveEntitiesAndTellWhichIsLocal)
