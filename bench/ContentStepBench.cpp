@@ -294,10 +294,10 @@ void Phases(benchmark::State& state, std::size_t index)
 }
 
 // The same bodies in the same library world, stepped by the library alone:
-// each round the world's own tick (timed apart) leaves the bodies moving as
-// the game moves them, and the library then steps them with the world's
-// sub-steps, without the game's contact pass and without the hit volumes'
-// world.
+// each round two of the world's own ticks (the second timed apart) leave the
+// bodies moving as the game moves them, and the library then steps them with
+// the world's sub-steps, without the game's contact pass and without the hit
+// volumes' world.
 void LibraryStep(benchmark::State& state, std::size_t index)
 {
     if (!UseWorld(index)) {
@@ -310,6 +310,9 @@ void LibraryStep(benchmark::State& state, std::size_t index)
     std::vector<double> steps;
     std::vector<double> ratios;
     for (auto _ : state) {
+        // The timed tick follows a tick of the game, as every tick of the
+        // world does, not the library step of the round before.
+        World().Update(kTick);
         const double tick = ThreadSeconds([] { World().Update(kTick); });
         dynamics->setInternalTickCallback(nullptr);
         dispatcher->SetFollower(nullptr);
