@@ -2,12 +2,13 @@
 // entities of the content set (grunts, archers, behaviour-tree and
 // action-tree enemies, and drops on the floor; the ranged ones add their
 // projectiles) in a generated dungeon, CWorld::Update per 1/30 s tick, timed
-// by the thread's CPU clock: 4 players with 300, 600 and 1,000 entities and 8
-// players with 300. Beside each: the same tick run phase by phase (physics,
-// entity update, post-update), the physics library's own step of the same
-// bodies, and the enemies' arithmetic over plain arrays. The players stand
-// still and the entities start around them, as densely whatever their count,
-// in their view, so that every one is updated.
+// by the thread's CPU clock (each figure the median tick of its benchmark):
+// 4 players with 300, 600 and 1,000 entities and 8 players with 300. Beside
+// each: the same tick run phase by phase (physics, entity update,
+// post-update), the physics library's own step of the same bodies, and the
+// enemies' arithmetic over plain arrays. The players stand still and the
+// entities start around them, as densely whatever their count, in their
+// view, so that every one is updated.
 #include "bench/support/PlainEnemyLoop.h"
 #include "bench/support/ShippedDungeon.h"
 #include "game/components/ComponentBrainBasicEnemy.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -86,6 +88,7 @@ struct SFigures {
     double postMs = 0.0;
     double libraryMs = 0.0;
     double plainMs = 0.0;
+    double pairedRatio = 0.0; // median of each tick over the library step that follows it
     std::size_t entities = 0;
     int updated = 0;
     int enemies = 0;
@@ -220,11 +223,17 @@ bool UseWorld(std::size_t index)
     return false;
 }
 
-double MeanMs(const benchmark::State& state, double seconds)
+// The median sample: a tick that another process slowed counts once.
+double Median(std::vector<double> samples)
 {
-    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    return seconds / n * 1e3;
+    if (samples.empty())
+        return 0.0;
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
 }
+
+double MedianMs(std::vector<double> seconds) { return Median(std::move(seconds)) * 1e3; }
 
 void WorldUpdate(benchmark::State& state, std::size_t index)
 {
@@ -232,14 +241,14 @@ void WorldUpdate(benchmark::State& state, std::size_t index)
         state.SkipWithError("the world did not build");
         return;
     }
-    double timed = 0.0;
+    std::vector<double> ticks;
     for (auto _ : state) {
         const double seconds = ThreadSeconds([] { World().Update(kTick); });
-        timed += seconds;
+        ticks.push_back(seconds);
         state.SetIterationTime(seconds);
     }
     SFigures& figures = Live().figures[index];
-    figures.tickMs = MeanMs(state, timed);
+    figures.tickMs = MedianMs(std::move(ticks));
     state.counters["step_ms"] = figures.tickMs;
     state.counters["entities"] = static_cast<double>(World().GetEntityManager()->GetEntityCount());
 }
@@ -254,9 +263,9 @@ void Phases(benchmark::State& state, std::size_t index)
     }
     CWorld& world = World();
     CEntityManager& entities = *world.GetEntityManager();
-    double physics = 0.0;
-    double update = 0.0;
-    double post = 0.0;
+    std::vector<double> physics;
+    std::vector<double> update;
+    std::vector<double> post;
     for (auto _ : state) {
         world.GetPlayerManager()->Update(kTick);
         const double stepped =
@@ -269,25 +278,26 @@ void Phases(benchmark::State& state, std::size_t index)
         });
         world.GetEventScript()->Update(kTick);
         world.GetDropManager()->Update(kTick);
-        physics += stepped;
-        update += updated;
-        post += posted;
+        physics.push_back(stepped);
+        update.push_back(updated);
+        post.push_back(posted);
         // This tick's three phases, not the sum so far.
         state.SetIterationTime(stepped + updated + posted);
     }
     SFigures& figures = Live().figures[index];
-    figures.physicsMs = MeanMs(state, physics);
-    figures.updateMs = MeanMs(state, update);
-    figures.postMs = MeanMs(state, post);
+    figures.physicsMs = MedianMs(std::move(physics));
+    figures.updateMs = MedianMs(std::move(update));
+    figures.postMs = MedianMs(std::move(post));
     state.counters["physics_ms"] = figures.physicsMs;
     state.counters["update_ms"] = figures.updateMs;
     state.counters["post_ms"] = figures.postMs;
 }
 
 // The same bodies in the same library world, stepped by the library alone:
-// each round the world's own tick (not timed) leaves the bodies moving as the
-// game moves them, and the library then steps them with the world's sub-steps,
-// without the game's contact pass and without the hit volumes' world.
+// each round two of the world's own ticks (the second timed apart) leave the
+// bodies moving as the game moves them, and the library then steps them with
+// the world's sub-steps, without the game's contact pass and without the hit
+// volumes' world.
 void LibraryStep(benchmark::State& state, std::size_t index)
 {
     if (!UseWorld(index)) {
@@ -297,18 +307,27 @@ void LibraryStep(benchmark::State& state, std::size_t index)
     CPhysicWorld& physics = *World().GetPhysicWorld();
     btDiscreteDynamicsWorld* dynamics = physics.GetDynamicsWorld();
     auto* dispatcher = static_cast<CPhysicDispatcher*>(physics.GetDispatcher());
-    double timed = 0.0;
+    std::vector<double> steps;
+    std::vector<double> ratios;
     for (auto _ : state) {
+        // The timed tick follows a tick of the game, as every tick of the
+        // world does, not the library step of the round before.
         World().Update(kTick);
+        const double tick = ThreadSeconds([] { World().Update(kTick); });
         dynamics->setInternalTickCallback(nullptr);
         dispatcher->SetFollower(nullptr);
         const double seconds = ThreadSeconds([&] { dynamics->stepSimulation(kTick, 2, 1.0f / 60.0f); });
         dispatcher->SetFollower(&physics);
-        timed += seconds;
+        steps.push_back(seconds);
+        if (seconds > 0.0)
+            ratios.push_back(tick / seconds);
         state.SetIterationTime(seconds);
     }
     SFigures& figures = Live().figures[index];
-    figures.libraryMs = MeanMs(state, timed);
+    figures.libraryMs = MedianMs(std::move(steps));
+    // Each tick over the library step right after it: both see the same
+    // machine, however busy, so the ratio holds where the times drift.
+    figures.pairedRatio = Median(std::move(ratios));
     state.counters["step_ms"] = figures.libraryMs;
 }
 
@@ -320,18 +339,18 @@ void PlainArrays(benchmark::State& state, std::size_t index)
     }
     Bench::CPlainEnemyLoop& loop = Live().enemies;
     std::vector<CVector3> players(static_cast<std::size_t>(kSetups[index].players));
-    double timed = 0.0;
+    std::vector<double> steps;
     int attacks = 0;
     for (auto _ : state) {
         Bench::ReadAvatarPositions(World(), players);
         loop.Capture();
         const double seconds = ThreadSeconds([&] { attacks += loop.Step(players, kTick); });
-        timed += seconds;
+        steps.push_back(seconds);
         state.SetIterationTime(seconds);
     }
     benchmark::DoNotOptimize(attacks);
     SFigures& figures = Live().figures[index];
-    figures.plainMs = MeanMs(state, timed);
+    figures.plainMs = MedianMs(std::move(steps));
     state.counters["step_ms"] = figures.plainMs;
 }
 
@@ -355,24 +374,24 @@ const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 void Report()
 {
     const SLive& live = Live();
-    std::printf("\nPer tick, thread CPU (ms): players x entities | tick | physics, update, post-update | "
-                "library step | tick / library | plain arrays | after the run\n");
+    std::printf("\nPer tick, median thread CPU (ms): players x entities | tick | physics, update, post-update | "
+                "library step | tick / library, apart and paired | plain arrays | after the run\n");
     for (std::size_t i = 0; i < kSetupCount; ++i) {
         const SFigures& f = live.figures[i];
         if (!f.built)
             continue;
-        std::printf("  %d x %4d | %6.3f | %6.3f, %6.3f, %6.3f | %6.3f | %4.2f | %6.3f | %zu entities, %d updated, "
+        std::printf("  %d x %4d | %6.3f | %6.3f, %6.3f, %6.3f | %6.3f | %4.2f, %4.2f | %6.3f | %zu entities, %d updated, "
                     "%d enemies, %d projectiles; %d bodies in the dynamics, %d in the hit volumes' world, "
                     "%d pairs, %d touching\n",
                     kSetups[i].players, kSetups[i].entities, f.tickMs, f.physicsMs, f.updateMs, f.postMs, f.libraryMs,
-                    f.libraryMs > 0 ? f.tickMs / f.libraryMs : 0.0, f.plainMs, f.entities, f.updated, f.enemies,
-                    f.projectiles, f.objects, f.hitObjects, f.pairs, f.touching);
+                    f.libraryMs > 0 ? f.tickMs / f.libraryMs : 0.0, f.pairedRatio, f.plainMs, f.entities, f.updated,
+                    f.enemies, f.projectiles, f.objects, f.hitObjects, f.pairs, f.touching);
     }
     const SFigures& base = live.figures[0];
     const SFigures& large = live.figures[2];
     if (base.built && base.tickMs > 0) {
-        const double ratio = base.libraryMs > 0 ? base.tickMs / base.libraryMs : 0.0;
-        std::printf("Goal, 4 x 300: %.3f ms a tick (at most %.1f: %s), %.2f x the library (at most %.1f: %s)\n",
+        const double ratio = base.pairedRatio;
+        std::printf("Goal, 4 x 300: %.3f ms a tick (at most %.1f: %s), %.2f x the library, paired (at most %.1f: %s)\n",
                     base.tickMs, kGoalMs, Verdict(base.tickMs <= kGoalMs), ratio, kGoalLibraryRatio,
                     Verdict(ratio > 0 && ratio <= kGoalLibraryRatio));
         if (large.built)

@@ -1,15 +1,12 @@
 #pragma once
-// The shipped archetypes, trees and graphs in a generated dungeon, with
-// players who cannot die: the world the server-step benchmarks share. Clips
-// are made here at the shipped clips' length, so that the graphs' timed
-// events fire.
+// The shipped content in a generated dungeon, with players who cannot die:
+// the world the server-step benchmarks share.
 #include "bench/support/BenchFileSystem.h"
-#include "bench/support/BenchPack.h"
-#include "bench/support/ClipFile.h"
 #include "bench/support/GeneratedDungeonWorld.h"
 #include "bench/support/ScratchDataRoot.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Random.h"
+#include "game/components/ClientComponentDefs.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/dungeon/DungeonLayout.h"
 #include "game/dungeon/DungeonPathFinding.h"
@@ -32,26 +29,24 @@
 
 namespace Bench {
 
+// The build tree's packs (the content the game ships, as the game mounts it)
+// beside a scratch file or two of the benchmark's own.
 struct SShippedDataRoot : CScratchDataRoot {
     explicit SShippedDataRoot(const std::string& name) : CScratchDataRoot(name)
     {
-        const std::string source(FJT_SOURCE_DIR);
         std::error_code error;
-        for (const char* folder : {"Archetypes", "AI"}) {
-            std::filesystem::create_directories(root + "DataCommon/" + folder, error);
-            for (const auto& entry : std::filesystem::directory_iterator(source + "/data/" + folder, error))
-                std::filesystem::copy_file(entry.path(),
-                                           root + "DataCommon/" + folder + "/" + entry.path().filename().string(), error);
-        }
+        const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::filesystem::path shipped = binary.parent_path().parent_path() / "DataCommon";
+        for (const auto& entry : std::filesystem::directory_iterator(shipped, error))
+            if (entry.path().extension() == ".pak") {
+                std::filesystem::create_symlink(entry.path(), root + "DataCommon/" + entry.path().filename().string(),
+                                                error);
+                packs += !error;
+            }
         Write("DungeonTemplates/Bench.def", "*KIND \"DUNGEON\"\n");
-        std::filesystem::create_directories(root + "DataCommon/Pack/Anims/Actor", error);
-        std::filesystem::copy(source + "/data/AnimGraphs", root + "DataCommon/Pack/AnimGraphs", error);
-        std::uint32_t seed = 3;
-        for (const auto& entry : std::filesystem::directory_iterator(source + "/data/Anims/Actor", error)) {
-            const auto clip = MakeClipFile(4, 16, 2, seed++);
-            Write("Pack/Anims/Actor/" + entry.path().stem().string() + ".anim", std::string(clip.begin(), clip.end()));
-        }
     }
+
+    int packs = 0;
 };
 
 class CShippedDungeon {
@@ -67,11 +62,11 @@ public:
     // A 64 by 64 dungeon of 16 rooms and the players in it, immortal.
     bool Start(int playerCount)
     {
-        if (!BuildScratchPack(data, "bench")) {
-            std::fprintf(stderr, "the pack was not built (pakbuild beside this program?)\n");
+        if (data.packs == 0) {
+            std::fprintf(stderr, "no pack in the build tree's DataCommon (build the content target)\n");
             return false;
         }
-        if (!MountFileSystem(data.root) || !world.Init(1, nullptr))
+        if (!MountFileSystem(data.root) || !world.Init(1, &CreateClientComponentDef))
             return false;
         mounted = true;
         // What a level that places enemies holds for their drops.

@@ -1,6 +1,5 @@
 #pragma once
-// The shipped archetypes, AI files and animation graphs (with clips made at
-// the shipped clips' count) on a generated 64 x 64 dungeon, with god-mode
+// The shipped content on a generated 64 x 64 dungeon, with god-mode
 // players that move to new free places every three seconds, and enemies of
 // one shipped archetype spread over the free half-cells. The players' script
 // and the physics step run around the timed entity update.

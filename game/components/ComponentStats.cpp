@@ -13,6 +13,7 @@
 #include "game/world/PlayerList.h"
 #include "game/world/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -102,16 +103,36 @@ void CComponentStats::ApplyParams(const CComponentParams& params)
 
 void CComponentStats::IndexRecords()
 {
-    records.clear();
-    records.reserve(stats.size());
-    for (auto& [stat, record] : stats)
-        records.push_back(record.get());
+    byType.fill(nullptr);
+    withModifiers.clear();
+    for (auto& [stat, record] : stats) {
+        if (stat >= 0 && stat < STAT_COUNT)
+            byType[stat] = record.get();
+        if (record && !record->GetModifiers().empty())
+            withModifiers.push_back(record.get());
+    }
+}
+
+void CComponentStats::WatchModifiers(CStatValue* record)
+{
+    if (std::find(withModifiers.begin(), withModifiers.end(), record) == withModifiers.end())
+        withModifiers.push_back(record);
 }
 
 void CComponentStats::Update(float dt)
 {
-    for (CStatValue* record : records)
+    // A record without modifiers has nothing to age; it leaves the walk
+    // until a modifier comes again.
+    for (std::size_t i = 0; i < withModifiers.size();) {
+        CStatValue* record = withModifiers[i];
         record->Update(dt);
+        if (record->GetModifiers().empty()) {
+            withModifiers[i] = withModifiers.back();
+            withModifiers.pop_back();
+        } else {
+            ++i;
+        }
+    }
 }
 
 void CComponentStats::DebugDraw(IDbgDraw& drawer)
@@ -140,15 +161,15 @@ void CComponentStats::WriteSpawnData(SNetPlayerBlock& block)
 
 void CComponentStats::Deinit()
 {
-    records.clear();
+    byType.fill(nullptr);
+    withModifiers.clear();
     stats.clear();
     IComponent::Deinit();
 }
 
 CStatValue* CComponentStats::FindStat(EStatType stat)
 {
-    const auto found = stats.find(stat);
-    return found != stats.end() ? found->second.get() : nullptr;
+    return stat >= 0 && stat < STAT_COUNT ? byType[stat] : nullptr;
 }
 
 float CComponentStats::GetStat(EStatType stat)
@@ -169,8 +190,10 @@ bool CComponentStats::AddModifier(EStatType stat, EStatModifierOp operation, flo
                                   EStatModifierPriority priority)
 {
     CStatValue* record = FindStat(stat);
-    if (record)
+    if (record) {
         record->AddOwnedModifier(operation, value, owner, priority);
+        WatchModifiers(record);
+    }
     return record != nullptr;
 }
 
@@ -178,8 +201,10 @@ bool CComponentStats::AddTimedModifier(EStatType stat, EStatModifierOp operation
                                        EStatModifierPriority priority)
 {
     CStatValue* record = FindStat(stat);
-    if (record)
+    if (record) {
         record->AddTimedModifier(operation, value, lifeTime, priority);
+        WatchModifiers(record);
+    }
     return record != nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "game/components/ComponentStatsDef.h"
 #include "game/components/StatValue.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,7 @@ public:
 
     // The stat's value, or its default when the entity does not hold it.
     float GetStat(EStatType stat);
-    bool HasStat(EStatType stat) const { return stats.contains(stat); }
+    bool HasStat(EStatType stat) const { return stat >= 0 && stat < STAT_COUNT && byType[stat] != nullptr; }
     // Each false, changing nothing, for a stat the entity does not hold.
     bool SetStatBase(EStatType stat, float value);
     // Refused (still true) when the owner already holds a modifier of the stat.
@@ -47,14 +48,20 @@ public:
     bool AddToStatBase(EStatType stat, EStatModifierOp operation, float value);
     bool RemoveModifier(EStatType stat, std::uint32_t owner);
 
-    // Null for a stat the entity does not hold.
+    // Null for a stat the entity does not hold. Modifiers go through the
+    // methods above, which tell the tick's walk where they are.
     CStatValue* FindStat(EStatType stat);
 
 private:
     const CComponentStatsDef* StatsDef() const;
-    // The records in the map's order, for the walk of every tick.
+    // The records by stat, for the look-ups of every tick.
     void IndexRecords();
+    // The record joins the tick's walk when it first holds a modifier.
+    void WatchModifiers(CStatValue* record);
 
     StatValueMap stats;
-    std::vector<CStatValue*> records; // not owned: the map's
+    std::array<CStatValue*, STAT_COUNT> byType{}; // not owned: the map's
+    // The records that may hold modifiers: only they age or drop any, so
+    // the tick walks these, not every stat of every entity.
+    std::vector<CStatValue*> withModifiers;
 };

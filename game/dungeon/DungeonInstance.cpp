@@ -8,7 +8,8 @@ namespace {
 
 const std::string kNoTemplate;
 
-// A 32-bit seed from the 15-bit draws of the world's generator.
+} // namespace
+
 std::uint32_t DrawSeed(CRandom& random)
 {
     const std::uint32_t a = random.Next();
@@ -16,8 +17,6 @@ std::uint32_t DrawSeed(CRandom& random)
     const std::uint32_t c = random.Next();
     return (a << 17) ^ (b << 2) ^ c;
 }
-
-} // namespace
 
 CDungeonInstance::CDungeonInstance(const SDungeonInstanceContext& instanceContext, std::uint32_t level)
     : context(instanceContext), levelIndex(level)

@@ -16,11 +16,16 @@
 #include <vector>
 
 class CArchetypeManager;
+class CRandom;
 class CEntityManager;
 class CPhysicWorld;
 
 // What the instances build with; nothing is owned. Stands in for the world
 // and the level holder until the server world holds these itself.
+// A 32-bit seed from the 15-bit draws of the world's generator: what every
+// level, and the run map, is built from.
+std::uint32_t DrawSeed(CRandom& random);
+
 struct SDungeonInstanceContext {
     CPhysicWorld* physics = nullptr;
     CEntityManager* entities = nullptr;

@@ -792,6 +792,12 @@ void CEntity::AddContact(CEntity* other, CPhysicBody* otherBody, CPhysicBody* ow
 {
     if (!active)
         return;
+    // Only the first contact of a pair is dispatched (the sort is stable):
+    // the later points of its manifolds and sub-steps need no record.
+    const std::uint64_t key = MakePhysicContactKey(ownBody, otherBody);
+    for (const SPhysicContactEx& known : contacts)
+        if (known.key == key)
+            return;
     CVector3 at = position;
     bool lagCompensated = false;
     if (otherGroup == COLLISION_GROUP_HIT_VOLUME && otherBody != nullptr && ownBody != nullptr &&

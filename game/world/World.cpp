@@ -1,6 +1,7 @@
 #include "game/world/World.h"
 
 #include "core/BitStream.h"
+#include "game/dungeon/DungeonInstance.h"
 #include "game/dungeon/DungeonStage.h"
 #include "game/dungeon/DungeonTemplate.h"
 #include "game/dungeon/ServerRandomDungeon.h"
@@ -205,6 +206,11 @@ bool CWorld::StartGame()
         if (ok) {
             SRunMapParams params;
             params.Init(selectedQuest);
+            // From the world's generator, as its levels are: one seed, one
+            // map. Drawn from a copy, so that every later draw (levels,
+            // drops, brains) stays what it was without a map.
+            CRandom mapRandom(random.GetState());
+            params.seed = DrawSeed(mapRandom);
             dungeonMaster->SetWorld(this);
             // The start level is the settings' (sent to the clients in the
             // run record), never a profile read on this thread.

@@ -59,11 +59,7 @@ TEST_F(RunMapChallenge, AChallengeNodeShowsItsOptionsAndAnAnswerItsResult)
                 node = static_cast<std::uint8_t>(i);
         return node != kNoRunMapNode;
     };
-    // The server's map is not yet the same for every run of a fixed seed
-    // (a known fault, not yet found): without a challenge there is nothing
-    // to show, which is a skip, not a pass.
-    if (!RunUntil(game, 300, findChallenge))
-        GTEST_SKIP() << "this run's map holds no open challenge";
+    ASSERT_TRUE(RunUntil(game, 300, findChallenge)) << "seed 0's map holds no open challenge";
     ASSERT_TRUE(client->SendMessage(ENetMessage::UNLOCK_MAP, nullptr, 0));
     ASSERT_TRUE(RunUntil(game, 300, [&] { return runMap->GetNode(std::uint32_t{node})->open != 0; }));
 

@@ -99,8 +99,26 @@ void CHitVolumeBroadphase::EnterCell(SKind& kind, SProxy& proxy, std::uint32_t i
     std::vector<SCellEntry>& list = kind.cells[proxy.cell];
     proxy.cellPlace = static_cast<std::uint32_t>(list.size());
     list.push_back({id, proxy.box});
-    kind.widest[0] = std::max<std::uint16_t>(kind.widest[0], static_cast<std::uint16_t>(proxy.box.max[0] - proxy.box.min[0]));
-    kind.widest[1] = std::max<std::uint16_t>(kind.widest[1], static_cast<std::uint16_t>(proxy.box.max[2] - proxy.box.min[2]));
+    Widen(kind, proxy.box);
+}
+
+void CHitVolumeBroadphase::Widen(SKind& kind, const SBox& box)
+{
+    kind.widest[0] = std::max<std::uint16_t>(kind.widest[0], static_cast<std::uint16_t>(box.max[0] - box.min[0]));
+    kind.widest[1] = std::max<std::uint16_t>(kind.widest[1], static_cast<std::uint16_t>(box.max[2] - box.min[2]));
+}
+
+void CHitVolumeBroadphase::MoveInCells(SKind& kind, SProxy& proxy, const SBox& next, std::uint32_t id)
+{
+    if (CellOf(next) != proxy.cell) {
+        LeaveCell(kind, proxy);
+        proxy.box = next;
+        EnterCell(kind, proxy, id);
+        return;
+    }
+    proxy.box = next;
+    kind.cells[proxy.cell][proxy.cellPlace].box = next;
+    Widen(kind, next);
 }
 
 void CHitVolumeBroadphase::LeaveCell(SKind& kind, SProxy& proxy)
@@ -209,9 +227,7 @@ void CHitVolumeBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& a
         return;
     const auto id = static_cast<std::uint32_t>(proxy.m_uniqueId);
     SKind& own = kinds[proxy.kind];
-    LeaveCell(own, proxy);
-    proxy.box = next;
-    EnterCell(own, proxy, id);
+    MoveInCells(own, proxy, next, id);
     // The sweep pairs when boxes begin to overlap and parts them when they
     // stop; a box that overlaps before and after keeps its pair (and its
     // contacts), since every state the sweep passes through between, an axis

@@ -91,6 +91,10 @@ private:
     static std::uint32_t CellOf(const SBox& box);
     void EnterCell(SKind& kind, SProxy& proxy, std::uint32_t id);
     void LeaveCell(SKind& kind, SProxy& proxy);
+    // The proxy's new box in its kind's cells: in place while its lowest
+    // corner stays in the same cell (a volume's step mostly does).
+    void MoveInCells(SKind& kind, SProxy& proxy, const SBox& next, std::uint32_t id);
+    static void Widen(SKind& kind, const SBox& box);
     // f(id, box) for every member of the kind whose box may overlap the box.
     template <class F> void ForEachNear(const SKind& kind, const SBox& box, F&& f) const;
 

@@ -11,6 +11,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // What the physics needs of an owner. Specialise it where an owner names
@@ -25,6 +26,14 @@ struct SPhysicOwnerOps {
     }
     // Whether the owner lets the other's body push it.
     static bool Accepts(TOwner& owner, TOwner& other) { return owner.ShouldCollideWith(&other); }
+};
+
+// Whether an owner keeps only the first contact of a pair of bodies (the
+// side specialises it); the pass then gives it a manifold's first point
+// alone. Other owners hear every point.
+template <class TOwner>
+struct SKeepsFirstContactOfPair {
+    static constexpr bool value = false;
 };
 
 template <class TOwner>
@@ -85,7 +94,9 @@ void HandleDispatcherContacts(btDispatcher& dispatcher, std::uint16_t focus)
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* objectA = manifold->getBody0();
         const btCollisionObject* objectB = manifold->getBody1();
-        const int points = manifold->getNumContacts();
+        // Which points pass below depends on the bodies only, never on the point.
+        const int points = SKeepsFirstContactOfPair<TOwner>::value ? std::min(manifold->getNumContacts(), 1)
+                                                                   : manifold->getNumContacts();
         if (points == 0)
             continue;
         if (!CollisionFilterPass(objectA->getBroadphaseHandle(), objectB->getBroadphaseHandle(), true))

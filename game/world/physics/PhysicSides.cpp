@@ -4,6 +4,12 @@
 #include "game/world/Entity.h"
 #include "game/world/physics/PhysicFilter.h"
 
+// A server entity keeps only the first contact of a pair (CEntity::AddContact).
+template <>
+struct SKeepsFirstContactOfPair<CEntity> {
+    static constexpr bool value = true;
+};
+
 const SPhysicSide& GetPhysicSide(bool serverSide)
 {
     if (serverSide)

@@ -183,6 +183,51 @@ TEST(ComponentStatsTest, OperationsReachTheHeldStatAndMissOthers)
     stats.Update(1.0f);
 }
 
+// The tick ages only the stats that hold modifiers: each must still run
+// out on time, also one that comes back after its stat's last ran out, and
+// a record replaced under its modifiers is no longer aged.
+TEST(ComponentStatsTest, TimedModifiersRunOutOnTimeOnEveryStatAndAgain)
+{
+    SLoneStats lone("*RANGE 10 *DAMAGE 4 *HEALTH 50");
+    CComponentStats& stats = lone.stats;
+    ASSERT_TRUE(stats.AddTimedModifier(STAT_RANGE, STAT_MODIFIER_ADD, 5, 0.5f, STAT_PRIORITY_LOW));
+    ASSERT_TRUE(stats.AddTimedModifier(STAT_DAMAGE, STAT_MODIFIER_ADD, 2, 1.5f, STAT_PRIORITY_LOW));
+    ASSERT_TRUE(stats.AddModifier(STAT_HEALTH, STAT_MODIFIER_ADD, 10, 7, STAT_PRIORITY_LOW));
+    struct SStep {
+        const char* what;
+        float range;
+        float damage;
+    };
+    const SStep steps[] = {
+        {"both running", 15, 6}, {"the range's has run out", 10, 6}, {"the damage's still runs", 10, 6},
+        {"both gone", 10, 4},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        stats.Update(0.5f);
+        EXPECT_FLOAT_EQ(stats.GetStat(STAT_RANGE), step.range);
+        EXPECT_FLOAT_EQ(stats.GetStat(STAT_DAMAGE), step.damage);
+    }
+    // A new one on a stat whose last ran out.
+    ASSERT_TRUE(stats.AddTimedModifier(STAT_RANGE, STAT_MODIFIER_MULTIPLY, 1, 1.0f, STAT_PRIORITY_LOW));
+    stats.Update(0.5f);
+    EXPECT_FLOAT_EQ(stats.GetStat(STAT_RANGE), 20.0f);
+    stats.Update(0.5f);
+    stats.Update(0.5f);
+    EXPECT_FLOAT_EQ(stats.GetStat(STAT_RANGE), 10.0f);
+    // An untimed modifier stays through every update.
+    EXPECT_FLOAT_EQ(stats.GetStat(STAT_HEALTH), 60.0f);
+
+    // A spawn value replaces the range's record while it holds a modifier.
+    ASSERT_TRUE(stats.AddTimedModifier(STAT_RANGE, STAT_MODIFIER_ADD, 1, 1.0f, STAT_PRIORITY_LOW));
+    CComponentParamsMap map;
+    map.AddParams(COMPONENT_STATS).SetFloat("RANGE", 3);
+    stats.ApplyParamsFromMap(map);
+    stats.Update(0.5f);
+    EXPECT_FLOAT_EQ(stats.GetStat(STAT_RANGE), 3.0f);
+    EXPECT_FLOAT_EQ(stats.GetStat(STAT_HEALTH), 60.0f);
+}
+
 TEST(ComponentStatsTest, InitNeedsAStatsDefinitionAndStartsOver)
 {
     ComponentTest::CTestDef foreign(nullptr, COMPONENT_STATS, COMPONENT_STATS);

@@ -12,14 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 class RunMapWorld : public TestSupport::WorldFixture {
 protected:
     // A world on main quest 0 (MAINQUEST set) with the settings.
-    CDungeonMaster* Start(const SGameSettings& settings)
+    CDungeonMaster* Start(const SGameSettings& settings, std::uint32_t seed = 1)
     {
-        if (!world.Init(1, nullptr, settings))
+        if (!world.Init(seed, nullptr, settings))
             return nullptr;
         SMainQuestInfo quest;
         quest.index = 0;
@@ -67,6 +70,44 @@ TEST_F(RunMapWorld, AMainQuestBuildsItsMapAtTheSettingsLevelAndShowsIt)
         EXPECT_EQ(bytes[3], 0);
         EXPECT_EQ(bytes[9], 0);
     }
+}
+
+namespace {
+
+// What a map is made of, node by node, in the order of the nodes.
+std::vector<std::vector<std::int32_t>> Describe(const CDungeonMaster& map)
+{
+    std::vector<std::vector<std::int32_t>> nodes;
+    for (std::uint32_t i = 0; i < map.GetNodeCount(); ++i) {
+        const SRunMapNode& node = *map.GetNode(static_cast<std::uint8_t>(i));
+        std::vector<std::int32_t> row{node.theme, static_cast<std::int32_t>(node.flags), node.level, node.variant,
+                                      node.locked, node.doorCountA, node.doorCountB, node.challengeIndex};
+        row.insert(row.end(), node.links.begin(), node.links.end());
+        nodes.push_back(row);
+    }
+    return nodes;
+}
+
+} // namespace
+
+TEST_F(RunMapWorld, TheWorldsSeedGivesTheSameMapEveryTime)
+{
+    struct SBuilt {
+        std::uint32_t seed;
+        std::vector<std::vector<std::int32_t>> nodes;
+    };
+    const auto build = [&](std::uint32_t worldSeed) {
+        CDungeonMaster* map = Start(SGameSettings(), worldSeed);
+        EXPECT_NE(map, nullptr);
+        return map ? SBuilt{map->GetParams().seed, Describe(*map)} : SBuilt{};
+    };
+    const SBuilt first = build(5);
+    const SBuilt again = build(5);
+    ASSERT_FALSE(first.nodes.empty());
+    EXPECT_EQ(again.seed, first.seed);
+    EXPECT_EQ(again.nodes, first.nodes);
+    // Another world's seed, another map.
+    EXPECT_NE(build(6).seed, first.seed);
 }
 
 TEST_F(RunMapWorld, TheLevelsReadThePlayedNodeAndClearTakesTheMap)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,7 +131,8 @@ TEST_F(EntityPassesTest, ACharacterEnemyOffTheFloorForMoreThanASecondIsDestroyed
 TEST_F(EntityPassesTest, OneContactPerBodyPairReachesTheComponentsAndTheTickEndsThem)
 {
     // Two overlapping sensor spheres: the contact pass over CEntity reports
-    // every manifold point to both owners. The avatars wait well away.
+    // the pair to both owners, which keep one record of it however many
+    // points and sub-steps its manifold had. The avatars wait well away.
     world.GetPlayerManager()->PlacePlayersAt({100.0f, 0.0f, 100.0f});
     const CHandle<CEntity> a = Spawn("WORLD_NO_EVADE", {0.0f, 0.0f, 0.0f});
     const CHandle<CEntity> b = Spawn("WORLD_NO_EVADE", {0.3f, 0.0f, 0.0f});
@@ -139,6 +141,13 @@ TEST_F(EntityPassesTest, OneContactPerBodyPairReachesTheComponentsAndTheTickEnds
     ASSERT_FALSE(a.Get()->GetContacts().empty());
     ASSERT_FALSE(b.Get()->GetContacts().empty());
     EXPECT_EQ(a.Get()->GetContacts().front().otherEntity, b);
+    for (const auto& pair : {std::pair{a, b}, std::pair{b, a}}) {
+        const CHandle<CEntity>& other = pair.second;
+        const auto& contacts = pair.first.Get()->GetContacts();
+        EXPECT_EQ(std::count_if(contacts.begin(), contacts.end(),
+                                [&](const SPhysicContactEx& contact) { return contact.otherEntity == other; }),
+                  1);
+    }
 
     // A second body pair for a: one more dispatch, whatever the points.
     const auto* bodyA = static_cast<TestSupport::CTestPhysic*>(a.Get()->GetComponent(COMPONENT_PHYSIC))->GetBody();
