@@ -306,6 +306,33 @@ TEST_F(RendererFrameTest, TheNormalCopyWaitsForADecalInViewOrRain)
     environment->SetRainIntensity(0.0f);
 }
 
+// The filters that read the half-size depth (fog of war, depth of field,
+// sun rays) read it on both paths: each frame writes it.
+TEST_F(RendererFrameTest, BothPathsWriteTheHalfSizeDepth)
+{
+    const CTexture* half = textures->GetResource(renderer->GetGBuffer()->GetHalfDepth());
+    ASSERT_NE(half, nullptr);
+    const auto halfSurface = static_cast<std::uint64_t>(half->GetColorSurface());
+    for (std::uint32_t forward : {0u, 1u}) {
+        SCOPED_TRACE(forward ? "forward" : "deferred");
+        renderer->SetForwardPath(forward);
+        Fill(false);
+        renderer->BuildRenderLists();
+        Recording().ClearCalls();
+        renderer->RenderFrame();
+        std::size_t draws = 0;
+        bool bound = false;
+        for (const Gfx::SRecordedCall& call : Recording().GetCalls()) {
+            if (call.name == "SetRenderTarget" && call.args.size() == 2 && call.args[0] == 0)
+                bound = call.args[1] == halfSurface;
+            else if (bound && call.name.rfind("Draw", 0) == 0)
+                ++draws;
+        }
+        EXPECT_GT(draws, 0u);
+        renderer->ResetFrame();
+    }
+}
+
 TEST_F(RendererFrameTest, EveryPathLeavesTheStencilAsItFoundIt)
 {
     SetDecalQuality(3);
