@@ -5,6 +5,15 @@
 #define FJT_MATRIX(regs, i) transpose(mat4(regs[i], regs[(i) + 1], regs[(i) + 2], regs[(i) + 3]))
 #define FJT_ROWS(regs, i, p) vec4(dot(regs[i], p), dot(regs[(i) + 1], p), dot(regs[(i) + 2], p), dot(regs[(i) + 3], p))
 
+// The names below are the engine's (engine/pipeline/ShaderSlots.h), value
+// for value; a test holds the two together.
+
+// Stencil: bits 2-6 mark scene geometry, bits 0-1 count volume faces and
+// silhouettes.
+#define STENCIL_SCENE_MASK 124
+#define STENCIL_COUNT_MASK 3
+#define STENCIL_MODEL_REF 64
+
 // Vertex registers the device state fills.
 #define REG_WORLD_VIEW_PROJECTION 0
 #define REG_WORLD_VIEW 4
@@ -17,6 +26,32 @@
 #define REG_TEX_ANIM_ROWS 80
 #define REG_WIND 56
 #define REG_PREVIOUS_WIND 57
+
+// The light pass: its pixel registers, the light types' own from
+// REG_LIGHT_PARAMS on, and its sampler stages.
+#define REG_LIGHT_DEPTH_RANGE 0
+#define REG_LIGHT_TARGET 1
+#define REG_LIGHT_FAR_RAY 2
+#define REG_LIGHT_DIFFUSE 4
+#define REG_LIGHT_SPECULAR 5
+#define REG_LIGHT_PARAMS 6
+#define REG_LIGHT_PROJECTOR 12
+#define REG_POINT_POSITION 6
+#define REG_POINT_SHADOW_DEPTH 7
+#define REG_POINT_STRENGTH 8
+#define REG_SPOT_POSITION 6
+#define REG_SPOT_DIRECTION 7
+#define REG_SPOT_CONE 8
+#define REG_SPOT_STRENGTH 9
+#define REG_DIRECTIONAL_DIRECTION 6
+#define REG_DIRECTIONAL_STRENGTH 7
+#define STAGE_LIGHT_MATERIAL s0
+#define STAGE_LIGHT_NORMAL s1
+#define STAGE_LIGHT_DEPTH s2
+#define STAGE_LIGHT_FALLOFF s3
+#define STAGE_LIGHT_OCCLUSION s4
+#define STAGE_LIGHT_PROJECTED s5
+#define STAGE_LIGHT_SHADOW_MASK s6
 
 // The material's own values: colour, parameters (specular, gloss, emissive,
 // rim), second colour, then the object's colour with its dissolve amount.

@@ -1,6 +1,7 @@
 // modelc's skeletons and skinned meshes: bones placed and turned under their
 // parents, vertices written by their number of bones with the four ranges,
-// weights normalised, mesh flags; bad descriptions fail with the line.
+// weights normalised, mesh flags; materials with their keys and texture
+// slots; bad descriptions fail with the line.
 
 #include "tests/core/files/FilesTestUtil.h"
 
@@ -116,6 +117,59 @@ TEST_F(ModelCTest, SkinnedVerticesComeInInfluenceOrderWithTheirRanges)
         ASSERT_LT(file[indices + 32 + 2 * i] | (file[indices + 33 + 2 * i] << 8), 48);
 }
 
+// The shaders read specular and gloss from the first parameter register's x
+// and y, emissive from z, rim from w, and take the material's textures in
+// slot-key order whatever order the description names them in.
+TEST_F(ModelCTest, MaterialKeysReachTheirRecordFieldsAndSlotsComeInKeyOrder)
+{
+    const std::string description =
+        "material plain\n"
+        "material metal Textures/A.tex detailmap Textures/D.tex specular 0.8 gloss 0.7 normalmap Textures/N.tex\n"
+        "material glow emissive 2 rim 0.5 color 1 0 0 1 color2 0 1 0 0.25 reflection twosided type 10\n"
+        "mesh\nusemtl metal\nbox 1 1 1\n";
+    std::string log;
+    ASSERT_EQ(Run(description, &log), 0) << log;
+    const FilesTest::Bytes file = scratch.Read("model.mdl");
+    const std::size_t set = Data(file, "MMAT");
+    ASSERT_EQ(U32(file, set + 64), 3u);
+    auto record = [&](int i) { return set + 68 + 144 * std::size_t(i); };
+
+    // A material without keys is the neutral one: white, nothing shiny, no slots.
+    EXPECT_EQ(U32(file, record(0) + 64), 0u);
+    EXPECT_EQ(U32(file, record(0) + 76), 0u);
+    EXPECT_EQ(U32(file, record(0) + 80), 0u);
+    EXPECT_EQ(U32(file, record(0) + 96), 0u);
+    EXPECT_EQ(U32(file, record(0) + 100), 0xFFFFFFFFu);
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(F32(file, record(0) + 108 + 4 * p), 0.0f) << p;
+
+    EXPECT_EQ(U32(file, record(1) + 80), 0x1u | 0x2u | 0x20u);
+    EXPECT_EQ(U32(file, record(1) + 92), 0u);
+    EXPECT_EQ(U32(file, record(1) + 96), 3u);
+    EXPECT_FLOAT_EQ(F32(file, record(1) + 108), 0.8f);
+    EXPECT_FLOAT_EQ(F32(file, record(1) + 112), 0.7f);
+
+    EXPECT_EQ(U32(file, record(2) + 64), 10u);
+    EXPECT_EQ(U32(file, record(2) + 76), 0x1u | 0x2u | 0x4u | 0x8u);
+    EXPECT_EQ(U32(file, record(2) + 96), 0u);
+    EXPECT_EQ(U32(file, record(2) + 100), 0xFFFF0000u);
+    EXPECT_EQ(U32(file, record(2) + 104) & 0x00FFFFFFu, 0x0000FF00u);
+    EXPECT_FLOAT_EQ(F32(file, record(2) + 116), 0.5f);  // rim
+    EXPECT_FLOAT_EQ(F32(file, record(2) + 120), 0.25f); // second colour's alpha
+    EXPECT_FLOAT_EQ(F32(file, record(2) + 124), 2.0f);  // emissive
+
+    const std::size_t slots = record(3);
+    ASSERT_EQ(U32(file, slots), 3u);
+    const char* paths[] = {"Textures/A.tex", "Textures/N.tex", "Textures/D.tex"};
+    const std::uint32_t keys[] = {0x1, 0x2, 0x20};
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t slot = slots + 4 + 92 * std::size_t(i);
+        EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + slot), paths[i]);
+        EXPECT_EQ(U32(file, slot + 68), 9u); // no animation
+        EXPECT_EQ(U32(file, slot + 88), keys[i]);
+    }
+}
+
 TEST_F(ModelCTest, BadSkeletonsAndSkinsFailWithTheirLine)
 {
     struct SCase {
@@ -135,5 +189,23 @@ TEST_F(ModelCTest, BadSkeletonsAndSkinsFailWithTheirLine)
         std::string log;
         EXPECT_NE(Run(c.description, &log), 0) << c.description;
         EXPECT_NE(log.find(c.says), std::string::npos) << c.description << " said: " << log;
+    }
+}
+
+TEST_F(ModelCTest, BadMaterialKeysFailWithTheKey)
+{
+    const char* const cases[][2] = {
+        {"material m T.tex shiny 1\n", "unknown material key shiny"},
+        {"material m specular\n", "specular"},
+        {"material m gloss -1\n", "gloss"},
+        {"material m color 1 1 1\n", "color"},
+        {"material m normalmap\n", "normalmap"},
+        {"material m type 2\n", "type"},
+        {"material\n", "material NAME"},
+    };
+    for (const auto& c : cases) {
+        std::string log;
+        EXPECT_NE(Run(std::string(c[0]) + "mesh\nbox 1 1 1\n", &log), 0) << c[0];
+        EXPECT_NE(log.find(c[1]), std::string::npos) << c[0] << " said: " << log;
     }
 }

@@ -10,7 +10,12 @@
 //                                   ("NAME" in double quotes when it holds spaces)
 //                                   from its parent and turned by EX EY EZ degrees about X, Y
 //                                   and Z (composed as the engine's CQuaternion::SetEuler (Y, X, Z))
-//   material NAME [TEXTURE]         a material, with the texture of its slot of usage 1
+//   material NAME [TEXTURE] [KEY ...]  a material, with the texture of its slot of usage 1;
+//                                   keys: specular S, gloss G (0..1; the highlight's
+//                                   tightness), emissive E, rim R (scale of the rim glow in
+//                                   color2), color R G B A, color2 R G B A, reflection,
+//                                   twosided, type N (material type), normalmap PATH,
+//                                   specularmap PATH, emissivemap PATH, detailmap PATH
 //   mesh [NODE] [FLAG ...]          starts a mesh, optionally hanging from a node index (-1 for
 //                                   none); flags: skinned, fullskin (always every influence),
 //                                   noshadow, vertexanim (with height and radius), billboard,
@@ -33,6 +38,7 @@
 //   PLACEMENT (after particle and light): at X Y Z, turn EX EY EZ (degrees, as for nodes), scale S
 
 #include "core/files/Resource.h"
+#include "core/math/Color.h"
 #include "core/math/Transform.h"
 #include "engine/resources/MaterialRecord.h"
 #include "engine/resources/RecordIo.h"
@@ -87,9 +93,31 @@ struct SNode {
     CTransform bind;
 };
 
+// Texture slot keys, in the order the material types pack their stages.
+constexpr std::uint32_t kSlotDiffuse = 0x1;
+constexpr std::uint32_t kSlotNormal = 0x2;
+constexpr std::uint32_t kSlotSpecular = 0x4;
+constexpr std::uint32_t kSlotEmissive = 0x10;
+constexpr std::uint32_t kSlotDetail = 0x20;
+
+// Material flags the material types read.
+constexpr std::uint32_t kMaterialReflection = 0x1;
+constexpr std::uint32_t kMaterialEmissive = 0x2;
+constexpr std::uint32_t kMaterialRim = 0x4;
+constexpr std::uint32_t kMaterialTwoSided = 0x8;
+
 struct SMaterial {
     std::string name;
-    std::string texture;
+    // Slot textures by key; written in key order, as the shaders expect them.
+    std::map<std::uint32_t, std::string> textures;
+    std::uint32_t type = 0;
+    std::uint32_t flags = 0;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float secondColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float specular = 0.0f;
+    float gloss = 0.0f;
+    float emissive = 0.0f;
+    float rim = 0.0f;
 };
 
 struct SMesh {
@@ -161,6 +189,7 @@ private:
 
     bool ParseWeights(std::istringstream& words);
     bool ParseLight(std::istringstream& words);
+    bool ParseMaterial(std::istringstream& words);
     SVertex Placed(SVertex vertex) const
     {
         vertex.position = {vertex.position.x + offset.x, vertex.position.y + offset.y, vertex.position.z + offset.z};
@@ -451,6 +480,61 @@ bool CParser::ParseLight(std::istringstream& words)
     return true;
 }
 
+bool CParser::ParseMaterial(std::istringstream& words)
+{
+    SMaterial entry;
+    if (!(words >> entry.name))
+        return Fail("material NAME [TEXTURE] [KEY ...]");
+    static const std::map<std::string, std::uint32_t> kMaps = {{"normalmap", kSlotNormal},
+                                                                {"specularmap", kSlotSpecular},
+                                                                {"emissivemap", kSlotEmissive},
+                                                                {"detailmap", kSlotDetail}};
+    static const std::map<std::string, float SMaterial::*> kScalars = {
+        {"specular", &SMaterial::specular}, {"gloss", &SMaterial::gloss}, {"emissive", &SMaterial::emissive},
+        {"rim", &SMaterial::rim}};
+    bool first = true;
+    std::string key;
+    while (words >> key) {
+        bool ok = true;
+        if (const auto map = kMaps.find(key); map != kMaps.end()) {
+            std::string path;
+            ok = static_cast<bool>(words >> path);
+            entry.textures[map->second] = path;
+        } else if (const auto scalar = kScalars.find(key); scalar != kScalars.end()) {
+            float& value = entry.*(scalar->second);
+            ok = ReadFloats(words, &value, 1) && value >= 0.0f;
+            if (key == "emissive")
+                entry.flags |= kMaterialEmissive;
+            else if (key == "rim")
+                entry.flags |= kMaterialRim;
+        } else if (key == "color" || key == "color2") {
+            float* color = key == "color" ? entry.color : entry.secondColor;
+            ok = ReadFloats(words, color, 4);
+        } else if (key == "reflection") {
+            entry.flags |= kMaterialReflection;
+        } else if (key == "twosided") {
+            entry.flags |= kMaterialTwoSided;
+        } else if (key == "type") {
+            // Only the opaque types a model's parts can be drawn with.
+            ok = (words >> entry.type) && (entry.type == 0 || entry.type == 10);
+        } else if (first) {
+            entry.textures[kSlotDiffuse] = key;
+        } else {
+            return Fail("unknown material key " + key);
+        }
+        if (!ok)
+            return Fail("bad value for the material key " + key);
+        first = false;
+    }
+    if (entry.name.size() > 63)
+        return Fail("names have at most 63 characters");
+    for (const auto& [slot, path] : entry.textures)
+        if (path.size() > 63)
+            return Fail("names have at most 63 characters");
+    model->materials.push_back(entry);
+    return true;
+}
+
 bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
 {
     model = &target;
@@ -495,12 +579,7 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
                 model->nodes[static_cast<std::size_t>(node.parent)].bind.Combine(node.bind, node.local);
             model->nodes.push_back(node);
         } else if (keyword == "material") {
-            SMaterial entry;
-            ok = (words >> entry.name) || Fail("material NAME [TEXTURE]");
-            words >> entry.texture;
-            if (ok && (entry.name.size() > 63 || entry.texture.size() > 63))
-                ok = Fail("names have at most 63 characters");
-            model->materials.push_back(entry);
+            ok = ParseMaterial(words);
         } else if (keyword == "usemtl") {
             std::string name;
             words >> name;
@@ -577,8 +656,11 @@ bool CParser::Parse(std::istream& in, SModel& target, std::string& errorOut)
             ok = Fail("unknown keyword " + keyword);
         }
     }
-    if (ok && model->materials.empty())
-        model->materials.push_back({"default", ""});
+    if (ok && model->materials.empty()) {
+        SMaterial fallback;
+        fallback.name = "default";
+        model->materials.push_back(fallback);
+    }
     for (std::size_t i = 0; ok && i < model->meshes.size(); ++i)
         if (model->meshes[i].vertices.empty())
             ok = Fail("mesh " + std::to_string(i) + " has no geometry");
@@ -688,17 +770,31 @@ Bytes BuildMaterialData(const SModel& model, const std::string& name)
         Engine::SMaterialRecord entry;
         Engine::ResetMaterialRecord(entry);
         std::snprintf(entry.name, sizeof entry.name, "%s", material.name.c_str());
-        if (!material.texture.empty()) {
-            entry.textureMask = 1;
-            entry.firstTextureSlot = static_cast<std::uint32_t>(slots.size());
-            entry.textureSlotCount = 1;
+        entry.materialType = material.type;
+        entry.flags = material.flags;
+        entry.color = CColor(material.color[0], material.color[1], material.color[2], material.color[3]).ToARGB();
+        entry.secondColor =
+            CColor(material.secondColor[0], material.secondColor[1], material.secondColor[2], 1.0f).ToARGB();
+        // The material types read (specular, gloss, emissive, rim) from the first
+        // four parameters as (0, 1, 4, 2), and the second colour's alpha from 3.
+        entry.params[0] = material.specular;
+        entry.params[1] = material.gloss;
+        entry.params[2] = material.rim;
+        entry.params[3] = material.secondColor[3];
+        entry.params[4] = material.emissive;
+        entry.firstTextureSlot = static_cast<std::uint32_t>(slots.size());
+        for (const auto& [key, path] : material.textures) {
+            entry.textureMask |= key;
+            ++entry.textureSlotCount;
             Engine::STextureSlot slot;
             Engine::ResetTextureSlot(slot);
-            std::snprintf(slot.name, sizeof slot.name, "%s", material.texture.c_str());
+            std::snprintf(slot.name, sizeof slot.name, "%s", path.c_str());
             slot.animationKind = 9; // no animation
-            slot.usage = 1;
+            slot.usage = key;
             slots.push_back(slot);
         }
+        if (entry.textureSlotCount == 0)
+            entry.firstTextureSlot = 0;
         Engine::WriteMaterialRecord(entry, record);
         writer.Bytes(record, sizeof record);
     }

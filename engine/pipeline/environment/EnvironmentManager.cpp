@@ -4,6 +4,7 @@
 #include "core/math/Plane.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/particles/ParticleSysInst.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/environment/ColorGradingLUT.h"
 #include "engine/pipeline/environment/SkyBox.h"
 #include "engine/pipeline/lights/DirectionalLight.h"
@@ -307,8 +308,8 @@ void CEnvironmentManager::UploadShaderConstants()
     windConstant[1] = windDirection.z;
     windConstant[2] = windIntensity;
     windConstant[3] = windIntensity * time * 5.0f;
-    rasterizer->SetVSConstant(56, windConstant[0], windConstant[1], windConstant[2], windConstant[3]);
-    rasterizer->SetVSConstant(57, previousWindConstant[0], previousWindConstant[1], previousWindConstant[2],
+    rasterizer->SetVSConstant(kRegWind, windConstant[0], windConstant[1], windConstant[2], windConstant[3]);
+    rasterizer->SetVSConstant(kRegPreviousWind, previousWindConstant[0], previousWindConstant[1], previousWindConstant[2],
                               previousWindConstant[3]);
     rasterizer->SetVSConstant(59, windDirection.x, windDirection.z, 0.25f, time * 0.25f);
     std::copy(windConstant, windConstant + 4, previousWindConstant);

@@ -3,10 +3,11 @@
 #include "engine/device/EngineManagers.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
+#include "engine/pipeline/ShaderSlots.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/lights/PassStates.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/scene/nodes/Camera.h"
-#include "engine/pipeline/environment/EnvironmentManager.h"
 
 #include <cmath>
 
@@ -15,7 +16,6 @@ namespace Engine {
 namespace {
 
 constexpr std::uint32_t kCompareNotEqual = 5;
-constexpr std::uint8_t kSceneStencilMask = 0x7C;
 constexpr float kFogOfWarDarkening = 0.6f;
 
 } // namespace
@@ -78,7 +78,7 @@ void CFogOfWarFilter::Apply(std::int32_t, CFrameBuffer* destination, CFrameBuffe
     CStencilState stencil(rasterizer, SStencilOps{0, 0, 0, kCompareNotEqual});
     stencil.Apply();
     rasterizer->SetStencilRef(0);
-    rasterizer->SetStencilMask(kSceneStencilMask);
+    rasterizer->SetStencilMask(kStencilSceneMask);
     CBlendState blend(rasterizer);
     blend.source = 4;
     blend.dest = 5;

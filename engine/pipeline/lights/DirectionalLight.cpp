@@ -1,6 +1,7 @@
 #include "engine/pipeline/lights/DirectionalLight.h"
 
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/resources/TextureManager.h"
 
@@ -40,8 +41,9 @@ void CDirectionalLight::SetLightConstants(std::uint32_t reg, const CMatrix44& vi
         return;
     CVector3 towards;
     view.TransformDirection(towards, -GetLightDirection());
-    rasterizer->SetPSConstant(reg, towards.x, towards.y, towards.z, 1.0f);
-    rasterizer->SetPSConstant(reg + 1, projectedStrength, projectedStrength, projectedStrength, projectedStrength);
+    rasterizer->SetPSConstant(reg + LightParamOffset(kRegDirectionalDirection), towards.x, towards.y, towards.z, 1.0f);
+    rasterizer->SetPSConstant(reg + LightParamOffset(kRegDirectionalStrength), projectedStrength, projectedStrength,
+                              projectedStrength, projectedStrength);
 }
 
 void CDirectionalLight::SetProjectorConstants(std::uint32_t reg, const CMatrix44&, const CMatrix44& cameraWorld)

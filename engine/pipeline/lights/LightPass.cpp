@@ -9,6 +9,7 @@
 #include "engine/device/RenderState.h"
 #include "engine/device/Shader.h"
 #include "engine/draw2d/Primitives2D.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/RenderSection.h"
@@ -37,8 +38,6 @@ constexpr std::uint32_t kCullClockwise = 1;
 // range; with the camera's near plane closer in than that, only back faces
 // of the volume are in view.
 constexpr float kSphereInnerShare = 0.95f;
-constexpr std::uint8_t kVolumeStencilMask = 3;
-constexpr std::uint8_t kSceneStencilMask = 124;
 constexpr std::uint32_t kTypeFlags[3] = {0x1, 0x2, 0x4};
 constexpr std::uint32_t kProjectionFlag = 0x8;
 constexpr std::uint32_t kShadowFlag = 0x10;
@@ -179,7 +178,7 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
         const bool shadowed = shadowQuality > 0 && light->GetCastShadows() && shadowsEnabled;
         const auto type = static_cast<std::uint32_t>(light->GetType());
         const bool hasVolume = GetVolumeVertexBuffer(type) && GetVolumeIndexBuffer(type);
-        const std::uint8_t mask = hasVolume ? kVolumeStencilMask : kSceneStencilMask;
+        const std::uint8_t mask = hasVolume ? kStencilCountMask : kStencilSceneMask;
         CStencilState& lightingStencil = hasVolume ? volumeClear : screenTest;
         CStencilState& maskStencil = hasVolume ? volumeTest : screenTest;
         std::uint32_t variant = light->GetProjectedTexture() != -1 && light->GetProjectedStrength() > CLight::kTolerance
@@ -203,8 +202,8 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
             volumeDepth.Apply();
             volumeMarking.Apply();
             rasterizer->SetStencilRef(0);
-            rasterizer->SetStencilMask(kVolumeStencilMask);
-            rasterizer->SetStencilWriteMask(kVolumeStencilMask);
+            rasterizer->SetStencilMask(kStencilCountMask);
+            rasterizer->SetStencilWriteMask(kStencilCountMask);
             DrawLightVolume(type, light->GetLightVolumeMatrix());
             volumeMarking.Restore();
             volumeDepth.Restore();
@@ -234,26 +233,27 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
         const CColor& color = light->GetColor();
         const CColor& diffuse = light->GetDiffuseTint();
         const CColor& specular = light->GetSpecularTint();
-        rasterizer->SetPSConstant(0, camera->GetNearPlane(), camera->GetFarPlane(), 0.0f, 0.0f);
+        rasterizer->SetPSConstant(kRegLightDepthRange, camera->GetNearPlane(), camera->GetFarPlane(), 0.0f, 0.0f);
         const float rayY = camera->GetFarPlane() * std::tan(camera->GetFieldOfView() * 0.5f);
         const float targetWidth = static_cast<float>(std::max(1u, rasterizer->GetTargetWidth()));
         const float targetHeight = static_cast<float>(std::max(1u, rasterizer->GetTargetHeight()));
-        rasterizer->SetPSConstant(1, 1.0f / targetWidth, 1.0f / targetHeight, 0.0f, backFaces ? 1.0f : 0.0f);
-        rasterizer->SetPSConstant(2, rayY * camera->ComputeAspectRatio(), rayY, 0.0f, 0.0f);
-        rasterizer->SetPSConstant(4, color.r * diffuse.r * s, color.g * diffuse.g * s, color.b * diffuse.b * s,
+        rasterizer->SetPSConstant(kRegLightTarget, 1.0f / targetWidth, 1.0f / targetHeight, 0.0f,
+                                  backFaces ? 1.0f : 0.0f);
+        rasterizer->SetPSConstant(kRegLightFarRay, rayY * camera->ComputeAspectRatio(), rayY, 0.0f, 0.0f);
+        rasterizer->SetPSConstant(kRegLightDiffuse, color.r * diffuse.r * s, color.g * diffuse.g * s, color.b * diffuse.b * s,
                                   color.a * diffuse.a * s);
-        rasterizer->SetPSConstant(5, specular.r * color.r * s, specular.g * color.g * s, specular.b * color.b * s,
+        rasterizer->SetPSConstant(kRegLightSpecular, specular.r * color.r * s, specular.g * color.g * s, specular.b * color.b * s,
                                   specular.a * color.a * s);
-        light->SetLightConstants(6, view, cameraWorld);
-        light->SetProjectorConstants(12, view, cameraWorld);
+        light->SetLightConstants(kRegLightParams, view, cameraWorld);
+        light->SetProjectorConstants(kRegLightProjector, view, cameraWorld);
 
-        rasterizer->SetTexture(0, gbuffer ? gbuffer->GetMaterialProps() : -1);
-        rasterizer->SetTexture(1, gbuffer ? gbuffer->GetNormal() : -1);
-        rasterizer->SetTexture(2, gbuffer ? gbuffer->GetDepth() : -1);
-        rasterizer->SetTexture(3, attenuationTexture);
-        rasterizer->SetTexture(4, occlusion);
-        rasterizer->SetTexture(5, light->GetProjectedTexture());
-        rasterizer->SetTexture(6, shadowMask ? shadowMask->GetMaskTexture() : -1);
+        rasterizer->SetTexture(kStageLightMaterial, gbuffer ? gbuffer->GetMaterialProps() : -1);
+        rasterizer->SetTexture(kStageLightNormal, gbuffer ? gbuffer->GetNormal() : -1);
+        rasterizer->SetTexture(kStageLightDepth, gbuffer ? gbuffer->GetDepth() : -1);
+        rasterizer->SetTexture(kStageLightFalloff, attenuationTexture);
+        rasterizer->SetTexture(kStageLightOcclusion, occlusion);
+        rasterizer->SetTexture(kStageLightProjected, light->GetProjectedTexture());
+        rasterizer->SetTexture(kStageLightShadowMask, shadowMask ? shadowMask->GetMaskTexture() : -1);
         if (backFaces) {
             backFacesDepth.Apply();
             backFacesCull.Apply();
@@ -265,7 +265,7 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
                                            camera->GetFarPlane());
         }
 
-        rasterizer->SetTexture(6, -1);
+        rasterizer->SetTexture(kStageLightShadowMask, -1);
         drawStencil.Restore();
         scissor.Restore();
     }

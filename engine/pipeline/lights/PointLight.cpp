@@ -4,6 +4,7 @@
 #include "core/math/Vector4.h"
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
@@ -134,11 +135,11 @@ void CPointLight::SetLightConstants(std::uint32_t reg, const CMatrix44& view, co
 {
     if (!rasterizer)
         return;
-    SetViewPositionConstant(reg, view, range);
+    SetViewPositionConstant(reg + LightParamOffset(kRegPointPosition), view, range);
     const float far = ShadowFarPlane(range);
-    rasterizer->SetPSConstant(reg + 1, far / (far - kShadowNear), -(kShadowNear * far) / (far - kShadowNear), 0.0f,
-                              1.0f);
-    rasterizer->SetPSConstant(reg + 2, projectedStrength, projectedStrength, projectedStrength, projectedStrength);
+    rasterizer->SetPSConstant(reg + LightParamOffset(kRegPointShadowDepth), far / (far - kShadowNear),
+                              -(kShadowNear * far) / (far - kShadowNear), 0.0f, 1.0f);
+    rasterizer->SetPSConstant(reg + LightParamOffset(kRegPointStrength), projectedStrength, projectedStrength, projectedStrength, projectedStrength);
 }
 
 void CPointLight::SetProjectorConstants(std::uint32_t reg, const CMatrix44&, const CMatrix44& cameraWorld)

@@ -2,6 +2,7 @@
 
 #include "engine/device/FrameBuffer.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/lights/LightManager.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
@@ -80,13 +81,14 @@ void CSpotLight::SetLightConstants(std::uint32_t reg, const CMatrix44& view, con
 {
     if (!rasterizer)
         return;
-    SetViewPositionConstant(reg, view, range);
+    SetViewPositionConstant(reg + LightParamOffset(kRegSpotPosition), view, range);
     CVector3 towards;
     view.TransformDirection(towards, -GetWorldMatrix().GetColumn3(2));
-    rasterizer->SetPSConstant(reg + 1, towards.x, towards.y, towards.z, 1.0f);
+    rasterizer->SetPSConstant(reg + LightParamOffset(kRegSpotDirection), towards.x, towards.y, towards.z, 1.0f);
     const float c = std::cos(fallOff * 0.5f);
-    rasterizer->SetPSConstant(reg + 2, c, 1.0f / (1.0f - c), 0.0f, 1.0f);
-    rasterizer->SetPSConstant(reg + 3, projectedStrength, projectedStrength, projectedStrength, projectedStrength);
+    rasterizer->SetPSConstant(reg + LightParamOffset(kRegSpotCone), c, 1.0f / (1.0f - c), 0.0f, 1.0f);
+    rasterizer->SetPSConstant(reg + LightParamOffset(kRegSpotStrength), projectedStrength, projectedStrength,
+                              projectedStrength, projectedStrength);
 }
 
 void CSpotLight::SetProjectorConstants(std::uint32_t reg, const CMatrix44&, const CMatrix44& cameraWorld)

@@ -6,6 +6,8 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/device/Texture.h"
+#include "engine/pipeline/ShaderSlots.h"
+#include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/filters/Filter.h"
 #include "engine/pipeline/filters/HDRFilter.h"
 #include "engine/pipeline/filters/LookFilters.h"
@@ -21,7 +23,6 @@
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/effects/DecalManager.h"
 #include "engine/scene/nodes/Camera.h"
-#include "engine/pipeline/environment/EnvironmentManager.h"
 
 namespace Engine {
 
@@ -33,9 +34,6 @@ constexpr std::uint32_t kStencilReplace = 2;
 constexpr std::uint32_t kStencilIncrementSaturate = 3;
 constexpr std::uint32_t kCompareEqual = 2;
 constexpr std::uint32_t kCompareAlways = 7;
-// Bits 2 to 6 mark scene geometry, bits 0 and 1 count silhouettes.
-constexpr std::uint8_t kSceneStencilMask = 124;
-constexpr std::uint8_t kSilhouetteStencilMask = 3;
 
 constexpr std::uint32_t kPostFilterIndex[POST_COPY + 1] = {
     FILTER_HDR,         FILTER_FOG_OF_WAR, FILTER_EDGE_AA,       FILTER_HEAT_DISTORTION,
@@ -149,7 +147,7 @@ void CRenderer::BeginDeferred()
     SaveStencil();
     rasterizer->SetStencilEnable(true);
     rasterizer->SetStencilOps(SStencilOps{kStencilKeep, kStencilKeep, kStencilReplace, kCompareAlways});
-    rasterizer->SetStencilWriteMask(kSceneStencilMask);
+    rasterizer->SetStencilWriteMask(kStencilSceneMask);
 }
 
 void CRenderer::RenderDeferred()
@@ -212,7 +210,7 @@ void CRenderer::BeginForward()
     SaveStencil();
     rasterizer->SetStencilEnable(true);
     rasterizer->SetStencilOps(SStencilOps{kStencilKeep, kStencilKeep, kStencilReplace, kCompareAlways});
-    rasterizer->SetStencilWriteMask(kSceneStencilMask);
+    rasterizer->SetStencilWriteMask(kStencilSceneMask);
 }
 
 void CRenderer::RenderForward()
@@ -233,7 +231,7 @@ void CRenderer::BeginSilhouettes()
     SaveStencil();
     rasterizer->SetStencilEnable(true);
     rasterizer->SetStencilOps(SStencilOps{kStencilKeep, kStencilKeep, kStencilIncrementSaturate, kCompareEqual});
-    rasterizer->SetStencilWriteMask(kSilhouetteStencilMask);
+    rasterizer->SetStencilWriteMask(kStencilCountMask);
     rasterizer->SetStencilMask(0);
     rasterizer->SetStencilRef(0);
 }
@@ -253,8 +251,8 @@ void CRenderer::ApplySilhouettes()
     blend.Apply();
     rasterizer->SetStencilEnable(true);
     rasterizer->SetStencilOps(SStencilOps{kStencilReplace, kStencilKeep, kStencilKeep, kCompareEqual});
-    rasterizer->SetStencilWriteMask(kSilhouetteStencilMask);
-    rasterizer->SetStencilMask(kSilhouetteStencilMask);
+    rasterizer->SetStencilWriteMask(kStencilCountMask);
+    rasterizer->SetStencilMask(kStencilCountMask);
     rasterizer->SetStencilRef(0);
     CTextureManager* textures = rasterizer->GetTextureManager();
     textures->SetFilter(half, kFilterLinear, kFilterLinear);
@@ -268,8 +266,8 @@ void CRenderer::ApplySilhouettes()
     rasterizer->SetTexture(0, -1);
     blend.Restore();
     rasterizer->SetStencilRef(0);
-    rasterizer->SetStencilWriteMask(kSceneStencilMask);
-    rasterizer->SetStencilMask(kSceneStencilMask);
+    rasterizer->SetStencilWriteMask(kStencilSceneMask);
+    rasterizer->SetStencilMask(kStencilSceneMask);
     RestoreStencil();
     silhouetteSaved = nullptr;
 }

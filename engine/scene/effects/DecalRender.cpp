@@ -8,6 +8,7 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/device/RenderState.h"
 #include "engine/draw2d/Primitives2D.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
 #include "engine/pipeline/lights/PassStates.h"
 #include "engine/pipeline/renderer/GBuffer.h"
@@ -31,8 +32,6 @@ constexpr std::uint32_t kIncrementWrap = 6;
 constexpr std::uint32_t kDecrementWrap = 7;
 constexpr std::uint32_t kNotEqual = 5;
 constexpr std::uint32_t kLessEqual = 3;
-constexpr std::uint8_t kMarkBits = 3;
-constexpr std::uint8_t kSceneStencilMask = 124;
 constexpr std::uint32_t kAlphaBlendSource = 4;
 constexpr std::uint32_t kAlphaBlendDest = 5;
 constexpr std::uint32_t kFogTypes = 5;
@@ -179,7 +178,7 @@ void CDecalManager::RenderDecals(std::uint32_t pass, CGBuffer* gbuffer)
         marking.Apply();
         rasterizer->SetStencilRef(0);
         rasterizer->SetStencilMask(decal->GetStencilMask());
-        rasterizer->SetStencilWriteMask(kMarkBits);
+        rasterizer->SetStencilWriteMask(kStencilCountMask);
         DrawVolume(decal->GetWorldMatrix());
         marking.Restore();
         markDepth.Restore();
@@ -205,8 +204,8 @@ void CDecalManager::RenderDecals(std::uint32_t pass, CGBuffer* gbuffer)
         rasterizer->SetPSConstants(20, fogA, 1);
         rasterizer->SetPSConstants(21, fogB, 1);
         rasterizer->SetStencilRef(0);
-        rasterizer->SetStencilMask(kMarkBits);
-        rasterizer->SetStencilWriteMask(kMarkBits);
+        rasterizer->SetStencilMask(kStencilCountMask);
+        rasterizer->SetStencilWriteMask(kStencilCountMask);
 
         std::uint32_t stage = 0;
         rasterizer->SetTexture(stage++, gbuffer ? gbuffer->GetDepth() : -1);
@@ -254,7 +253,7 @@ void CDecalManager::RenderWaterDecal(CGBuffer* gbuffer)
     CStencilState stencil(rasterizer, SStencilOps{kKeep, kKeep, kKeep, kNotEqual});
     stencil.Apply();
     rasterizer->SetStencilRef(0);
-    rasterizer->SetStencilMask(kSceneStencilMask);
+    rasterizer->SetStencilMask(kStencilSceneMask);
 
     rasterizer->SetVertexShader(deferredVertexShader);
     rasterizer->SetPixelShader(waterPixelShaders[level]);

@@ -12,6 +12,7 @@
 
 #include "core/math/OrientedBox.h"
 #include "core/math/Vector4.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/renderer/RenderElem.h"
 #include "engine/scene/models/AnimLayerHook.h"
 #include "engine/scene/nodes/DrawableEngineNode.h"
@@ -98,7 +99,7 @@ public:
     static constexpr std::uint32_t kInstancingAllowed = 0x2;
     static constexpr std::uint32_t kAggregatable = 0x4;
 
-    static constexpr std::uint8_t kDefaultStencilRef = 64;
+    static constexpr std::uint8_t kDefaultStencilRef = kStencilModelRef;
     // Squared projected size at and above which skinning takes every influence.
     static constexpr float kFullSkinningMeasure = 0.16f;
     static constexpr float kDebugAxisLength = 0.05f;

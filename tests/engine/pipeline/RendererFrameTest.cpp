@@ -259,6 +259,80 @@ TEST_F(RendererFrameTest, DecalQualityZeroAndNoSilhouettesSkipTheirPasses)
     }
 }
 
+// Decals that bend the normals read a copy of them made before the decal
+// pass; with no decal in view and no rain nothing reads it, so no copy is made.
+TEST_F(RendererFrameTest, TheNormalCopyWaitsForADecalInViewOrRain)
+{
+    struct SCase {
+        const char* name;
+        bool decal;
+        float rain;
+        bool copied;
+    };
+    const SCase cases[] = {
+        {"nothing to draw", false, 0.0f, false},
+        {"a decal in view", true, 0.0f, true},
+        {"rain", false, 0.8f, true},
+    };
+    CEnvironmentManager* environment = rasterizer->GetEnvironmentManager();
+    CDecalManager* decals = rasterizer->GetDecalManager();
+    for (std::uint32_t quality : {2u, 3u}) {
+        SetDecalQuality(quality);
+        const CTexture* spare = textures->GetResource(renderer->GetGBuffer()->GetSpareNormal());
+        ASSERT_NE(spare, nullptr);
+        const auto spareSurface = static_cast<std::uint64_t>(spare->GetColorSurface());
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at decal quality " << quality);
+            if (c.decal) {
+                ASSERT_NO_FATAL_FAILURE(ShowDecal());
+            }
+            environment->SetRainIntensity(c.rain);
+            Fill(false);
+            renderer->BuildRenderLists();
+            Recording().ClearCalls();
+            renderer->RenderFrame();
+            std::size_t copies = 0;
+            for (const Gfx::SRecordedCall& call : Recording().GetCalls())
+                copies += call.name == "SetRenderTarget" && call.args.size() == 2 && call.args[1] == spareSurface;
+            EXPECT_EQ(copies > 0, c.copied);
+            renderer->ResetFrame();
+            decals->EndFrame();
+            if (decal) {
+                decal->Release();
+                decal = nullptr;
+            }
+        }
+    }
+    environment->SetRainIntensity(0.0f);
+}
+
+// The filters that read the half-size depth (fog of war, depth of field,
+// sun rays) read it on both paths: each frame writes it.
+TEST_F(RendererFrameTest, BothPathsWriteTheHalfSizeDepth)
+{
+    const CTexture* half = textures->GetResource(renderer->GetGBuffer()->GetHalfDepth());
+    ASSERT_NE(half, nullptr);
+    const auto halfSurface = static_cast<std::uint64_t>(half->GetColorSurface());
+    for (std::uint32_t forward : {0u, 1u}) {
+        SCOPED_TRACE(forward ? "forward" : "deferred");
+        renderer->SetForwardPath(forward);
+        Fill(false);
+        renderer->BuildRenderLists();
+        Recording().ClearCalls();
+        renderer->RenderFrame();
+        std::size_t draws = 0;
+        bool bound = false;
+        for (const Gfx::SRecordedCall& call : Recording().GetCalls()) {
+            if (call.name == "SetRenderTarget" && call.args.size() == 2 && call.args[0] == 0)
+                bound = call.args[1] == halfSurface;
+            else if (bound && call.name.rfind("Draw", 0) == 0)
+                ++draws;
+        }
+        EXPECT_GT(draws, 0u);
+        renderer->ResetFrame();
+    }
+}
+
 TEST_F(RendererFrameTest, EveryPathLeavesTheStencilAsItFoundIt)
 {
     SetDecalQuality(3);

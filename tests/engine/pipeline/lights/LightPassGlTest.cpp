@@ -1,7 +1,9 @@
 // The deferred light pass on llvmpipe through the renderer's frame: a room
 // with three boxes lit by one point, spot or directional light, with and
-// without shadows at shadow qualities 1 and 3, read from the back buffer and
-// compared with golden images; and the stencil after the volume lights.
+// without shadows at shadow qualities 1 to 3 and light qualities 1 to 3 (the
+// room's surfaces are shiny, so the higher qualities' highlights show), read
+// from the back buffer and compared with golden images; a dissolving light's
+// share of the picture; and the stencil after the volume lights.
 // After a deliberate change of what these draw, regenerate the goldens once
 // with FJT_UPDATE_GOLDENS=1 and look at every one.
 
@@ -46,6 +48,7 @@ struct SLightCase {
     std::int32_t type;
     bool shadows;
     std::uint32_t shadowQuality;
+    std::uint32_t lightQuality = 1;
 };
 
 void PrintTo(const SLightCase& c, std::ostream* out) { *out << c.golden; }
@@ -176,6 +179,7 @@ TEST_P(LightPassGlTest, MatchesItsGolden)
 {
     const SLightCase& c = GetParam();
     ASSERT_TRUE(lights->SetShadowQuality(c.shadowQuality));
+    ASSERT_TRUE(lights->SetLightQuality(c.lightQuality));
     light = MakeLight(c.type, c.shadows);
     ASSERT_NE(light, nullptr);
     DrawFrame();
@@ -191,8 +195,53 @@ INSTANTIATE_TEST_SUITE_P(Lights, LightPassGlTest,
                                            SLightCase{"SpotShadowHigh", LIGHT_SPOT, true, 3},
                                            SLightCase{"DirectionalLit", LIGHT_DIRECTIONAL, false, 1},
                                            SLightCase{"DirectionalShadowLow", LIGHT_DIRECTIONAL, true, 1},
-                                           SLightCase{"DirectionalShadowHigh", LIGHT_DIRECTIONAL, true, 3}),
+                                           SLightCase{"DirectionalShadowHigh", LIGHT_DIRECTIONAL, true, 3},
+                                           // Shadow quality 2 blurs the mask: soft edges.
+                                           SLightCase{"SpotShadowBlurred", LIGHT_SPOT, true, 2},
+                                           SLightCase{"PointShadowBlurred", LIGHT_POINT, true, 2},
+                                           // Quality 2 keeps the highlights' strength, 3 their colour.
+                                           SLightCase{"PointLitQuality2", LIGHT_POINT, false, 1, 2},
+                                           SLightCase{"PointLitQuality3", LIGHT_POINT, false, 1, 3},
+                                           SLightCase{"SpotShadowQuality3", LIGHT_SPOT, true, 3, 3},
+                                           SLightCase{"DirectionalLitQuality3", LIGHT_DIRECTIONAL, false, 1, 3}),
                          [](const ::testing::TestParamInfo<SLightCase>& info) { return info.param.golden; });
+
+// A light's share of the frame shrinks with its dissolve amount: fully
+// dissolved it adds nothing, half dissolved it lights as at half intensity.
+TEST_F(LightPassGlTest, DissolvingLightFadesItsShare)
+{
+    ASSERT_TRUE(lights->SetShadowQuality(1));
+    for (std::uint32_t quality : {1u, 3u}) {
+        ASSERT_TRUE(lights->SetLightQuality(quality));
+        DrawFrame();
+        const TestSupport::SImage unlit = ReadBack();
+        for (std::int32_t type : {LIGHT_POINT, LIGHT_DIRECTIONAL}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << " type " << type);
+            light = MakeLight(type, false);
+            ASSERT_NE(light, nullptr);
+            const float intensity = light->GetIntensity();
+            DrawFrame();
+            const TestSupport::SImage lit = ReadBack();
+            EXPECT_GT(Differing(lit, unlit), lit.pixels.size() / 4);
+
+            light->SetDissolve(1.0f, false);
+            DrawFrame();
+            EXPECT_EQ(Differing(ReadBack(), unlit), 0u);
+
+            light->SetDissolve(0.5f, false);
+            DrawFrame();
+            const TestSupport::SImage halfDissolved = ReadBack();
+            light->SetDissolve(0.0f, false);
+            light->SetIntensity(intensity * 0.5f);
+            light->Update(0.0f);
+            DrawFrame();
+            EXPECT_EQ(Differing(halfDissolved, ReadBack()), 0u);
+            EXPECT_GT(Differing(halfDissolved, lit), lit.pixels.size() / 4);
+            light->Release();
+            light = nullptr;
+        }
+    }
+}
 
 // The point light's floor around z = 4.4 lies where its -y and -z cube faces
 // meet (and the +x face at x = 2.8), and no box shadows it: its mask is

@@ -252,3 +252,32 @@ TEST_F(EffectsFrameGlTest, TheLaserAndTheLinkBeams)
     DrawFrame(true);
     ExpectGolden("RaysForward");
 }
+
+// A decal's fade shows on screen on both paths: faded out it leaves the
+// floor as it was, half faded it lies between the bare floor and the mark.
+TEST_F(EffectsFrameGlTest, AFadedDecalLeavesTheFloorAsItWas)
+{
+    decals->SetOption(3);
+    for (bool forward : {false, true}) {
+        SCOPED_TRACE(forward ? "forward" : "deferred");
+        DrawFrame(forward);
+        const TestSupport::SImage bare = ReadBack();
+        CDecal* scorch = Place("Decals/Scorch.def", -1.0f, 5.0f, 4.0f);
+        ASSERT_NE(scorch, nullptr);
+        DrawFrame(forward);
+        const TestSupport::SImage marked = ReadBack();
+        EXPECT_GT(Differing(bare, marked), 500u);
+
+        scorch->SetFadeAlpha(0.5f);
+        DrawFrame(forward);
+        const TestSupport::SImage half = ReadBack();
+        EXPECT_GT(Differing(half, marked), 200u);
+        EXPECT_GT(Differing(half, bare), 200u);
+
+        scorch->SetFadeAlpha(0.0f);
+        DrawFrame(forward);
+        EXPECT_EQ(Differing(ReadBack(), bare), 0u);
+        placed.clear();
+        scorch->Release();
+    }
+}

@@ -2,11 +2,13 @@
 // llvmpipe, with the game's shaders and models from the shipped pack: the
 // figure posed by its skinning with its shadow, the wall torch with its
 // flame and light, a block of props whose merged shadow matches their own,
-// and the forward path's instanced draws matching the one-by-one ones.
+// the forward path's instanced draws matching the one-by-one ones, and the
+// shipped materials' highlights at light quality 3.
 // After a deliberate change of what these draw, regenerate the goldens once
 // with FJT_UPDATE_GOLDENS=1.
 
 #include "engine/resources/EffectDefs.h"
+#include "engine/resources/MultiMaterial.h"
 #include "engine/scene/models/AggregatedShadowModel.h"
 #include "engine/scene/models/EngineModelWrapper.h"
 #include "tests/engine/scene/models/ModelSceneGlFixture.h"
@@ -161,4 +163,50 @@ TEST_F(ModelEffectsFrameGlTest, ForwardInstancedCratesLookLikeOneByOne)
     const std::uint32_t instanced = DrawFrame();
     EXPECT_LT(instanced, oneByOne);
     EXPECT_LT(Differing(single, ReadBack()), 8u);
+}
+
+// Metal bands, wet stone and the figure's skin catch the light: at light
+// quality 3 their highlights are a part of the picture that goes when the
+// same materials lose their specular.
+TEST_F(ModelEffectsFrameGlTest, ShippedMaterialsShineAtLightQuality3)
+{
+    ASSERT_TRUE(rasterizer->GetLightManager()->SetLightQuality(3));
+    Floor(2, 3);
+    Look({0.0f, 3.0f, -0.5f}, {0.0f, 0.8f, 4.0f});
+    SpotLight({-2.5f, 3.5f, 6.5f}, {0.0f, 0.0f, 3.5f}, 14.0f);
+    light->SetIntensity(1.0f);
+    light->Update(1.0f / 30.0f);
+    struct SProp {
+        const char* path;
+        CVector3 at;
+        float turn;
+    };
+    const SProp props[] = {
+        {"Models/Crate.mdl", {-1.4f, 0.0f, 3.6f}, 0.5f},
+        {"Models/Barrel.mdl", {1.4f, 0.0f, 3.8f}, 0.0f},
+        {"Models/Pillar.mdl", {0.3f, 0.0f, 5.5f}, 0.0f},
+        {"Models/Character.mdl", {0.0f, 0.0f, 3.0f}, 3.14159265f},
+    };
+    for (const SProp& prop : props)
+        ASSERT_NE(Place(prop.path, prop.at, prop.turn, 0), nullptr);
+    DrawFrame();
+    const TestSupport::SImage shiny = ReadBack();
+    ExpectGolden(shiny, "ShippedHighlights");
+
+    // Every shipped material of the frame, the floor's included, made matte.
+    const std::vector<CModelInstance*> placed = instances;
+    for (CModelInstance* instance : placed) {
+        CMultiMaterial* materials = instance->GetModel()->GetMaterialSet();
+        ASSERT_NE(materials, nullptr);
+        for (std::uint32_t i = 0; i < materials->GetMaterialCount(); ++i) {
+            const std::string name = materials->GetMaterial(nullptr, i)->name;
+            const std::int32_t index = instance->FindMaterialOverride(name.c_str());
+            ASSERT_GE(index, 0) << name;
+            instance->GetMaterialInstance()->GetOverride(static_cast<std::uint32_t>(index))->params[0] = 0.0f;
+        }
+    }
+    DrawFrame();
+    const TestSupport::SImage matte = ReadBack();
+    EXPECT_GT(Differing(shiny, matte), shiny.pixels.size() / 40);
+    EXPECT_GT(Brightness(shiny), Brightness(matte));
 }
