@@ -118,7 +118,7 @@ bool BuildSkinning(SScene& scene)
         std::memcpy(copy, part, std::size_t(kMeshVertices) * kStride);
         mesh->source = scene.rasterizer->CreateVertexBuffer(kSkinnedFormat, copy, kMeshVertices);
         mesh->job = std::make_unique<CSkinningJob>(scene.rasterizer);
-        mesh->record.FullSkinning.store(1);
+        mesh->record.Skin.SetQuality(1);
         if (!mesh->source || !mesh->job->Init())
             return false;
         scene.meshes.push_back(std::move(mesh));
@@ -167,7 +167,7 @@ void BM_SkinningJobs(benchmark::State& state)
         }
         for (auto& mesh : scene.meshes)
             mesh->job->Wait();
-        if (scene.meshes.front()->record.SkinnedFrame.load() != scene.frame) {
+        if (scene.meshes.front()->record.Skin.Settle().GetSkinnedFrame() != scene.frame) {
             state.SkipWithError("a job did not skin");
             break;
         }
@@ -314,12 +314,9 @@ int main(int argc, char** argv)
     scene.wrappers.clear();
     for (CModelInstance* prop : scene.props)
         prop->Release();
+    // The records delete their slot buffers as they go, with the rasterizer still up.
     for (auto& mesh : scene.meshes) {
         mesh->job->Wait();
-        for (CSkinBuffer*& buffer : mesh->record.SkinBuffers) {
-            delete buffer;
-            buffer = nullptr;
-        }
         mesh->source->Release();
     }
     scene.meshes.clear();

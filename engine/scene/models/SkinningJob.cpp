@@ -17,13 +17,12 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
     SMeshInstanceData* record = request.record;
     if (!record || !request.source || !request.ranges || !request.skinMatrices)
         return false;
-    if (record->SkinnedFrame.load() == request.frame)
+    CSkinHandoff::CRun run(record->Skin);
+    if (run.IsSkinned(request.frame))
         return false;
-    // Read once: the main thread may still raise it while this runs.
-    const std::int32_t fullSkinning = record->FullSkinning.load();
-    const std::uint32_t slot = static_cast<std::uint32_t>(request.slot) & 3;
+    const std::int32_t fullSkinning = run.ReadQuality();
     const std::uint32_t vertexCount = request.source->GetVertexCount();
-    CSkinBuffer*& buffer = record->SkinBuffers[slot];
+    CSkinBuffer*& buffer = run.Buffer(request.slot);
     if (!buffer && createBuffer) {
         buffer = new (std::nothrow) CSkinBuffer(rasterizer);
         if (buffer && !buffer->Create(std::uint64_t(vertexCount) * CSkinBuffer::kStride, false)) {
@@ -34,9 +33,7 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
     if (!buffer)
         return false;
     buffer->Reset();
-    record->Slot.store(request.slot);
-    record->PrevSlot.store(request.previousSlot);
-    record->PrevSkinnedFrame.store(record->SkinnedFrame.load());
+    run.BeginSlots(request.slot, request.previousSlot);
 
     // Read only: the memory copy the source keeps, not its write pointer,
     // whose dirty mark the main thread may be using.
@@ -48,7 +45,7 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
     auto* destination = static_cast<std::uint8_t*>(buffer->Lock(vertexCount, offset, bufferIndex));
     if (!destination)
         return false;
-    record->SlotVertexCount[slot].store(static_cast<std::int32_t>(vertexCount));
+    run.SetVertexCount(request.slot, static_cast<std::int32_t>(vertexCount));
     if (fullSkinning == 1) {
         const SkinKernel kernels[4] = {SkinVertices1, SkinVertices2, SkinVertices3, SkinVertices4};
         for (std::uint32_t k = 0; k < kMeshSkinRangeCount; ++k) {
@@ -62,8 +59,7 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
     } else {
         SkinVertices1(destination, source, request.skinMatrices, stride, vertexCount);
     }
-    record->SkinnedFrame.store(request.frame);
-    record->SkinnedFrames.store(std::min(record->SkinnedFrames.load() + 1, 2));
+    run.FinishFrame(request.frame);
     buffer->Unlock();
     return true;
 }
