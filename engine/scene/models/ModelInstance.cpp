@@ -290,7 +290,7 @@ void CModelInstance::SkinInline(std::uint32_t mesh)
     request.source = record.Mesh->GetVertexBuffer();
     request.ranges = record.Mesh->GetSkinRanges();
     request.skinMatrices = skinMatrices;
-    request.record = &record;
+    request.skin = &record.Skin;
     request.slot = manager ? manager->GetCurrentSlot() : 1;
     request.previousSlot = manager ? manager->GetPreviousSlot() : 0;
     request.frame = static_cast<std::int32_t>(rasterizer->GetFrameIndex());

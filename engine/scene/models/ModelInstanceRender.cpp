@@ -71,7 +71,7 @@ void CModelInstance::RequestSkinning(SMeshInstanceData& record, std::int32_t qua
 {
     const std::int32_t f = static_cast<std::int32_t>(frame);
     if (CSkinningJob* job = record.Skin.Request(quality, f)) {
-        job->Setup(record.Mesh->GetVertexBuffer(), record.Mesh->GetSkinRanges(), skinMatrices, &record,
+        job->Setup(record.Mesh->GetVertexBuffer(), record.Mesh->GetSkinRanges(), skinMatrices, &record.Skin,
                    manager ? manager->GetCurrentSlot() : 1, manager ? manager->GetPreviousSlot() : 0, f);
         if (manager)
             manager->SubmitSkinning(job);

@@ -3,7 +3,7 @@
 #include "engine/device/Buffers.h"
 #include "engine/device/VertexFormat.h"
 #include "engine/resources/Mesh.h"
-#include "engine/scene/models/ModelInstance.h"
+#include "engine/scene/models/SkinHandoff.h"
 #include "engine/scene/models/SkinBuffer.h"
 #include "engine/scene/models/SkinningKernels.h"
 
@@ -14,10 +14,9 @@ namespace Engine {
 
 bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool createBuffer)
 {
-    SMeshInstanceData* record = request.record;
-    if (!record || !request.source || !request.ranges || !request.skinMatrices)
+    if (!request.skin || !request.source || !request.ranges || !request.skinMatrices)
         return false;
-    CSkinHandoff::CRun run(record->Skin);
+    CSkinHandoff::CRun run(*request.skin);
     if (run.IsSkinned(request.frame))
         return false;
     const std::int32_t fullSkinning = run.ReadQuality();
@@ -65,12 +64,12 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
 }
 
 void CSkinningJob::Setup(CVertexBuffer* source, const SMeshSkinRange* ranges, const CMatrix44* skinMatrices,
-                         SMeshInstanceData* record, std::int32_t slot, std::int32_t previousSlot, std::int32_t frame)
+                         CSkinHandoff* skin, std::int32_t slot, std::int32_t previousSlot, std::int32_t frame)
 {
     request.source = source;
     request.ranges = ranges;
     request.skinMatrices = skinMatrices;
-    request.record = record;
+    request.skin = skin;
     request.slot = slot;
     request.previousSlot = previousSlot;
     request.frame = frame;
