@@ -1,3 +1,7 @@
+// A control as a node: its children, its interpolated state, its absolute
+// transform and colour, its visibility, its definition and its per-frame
+// steps. Its input is in ControlInput.cpp.
+
 #include "gui/Control.h"
 
 #include "audio/AudioManager.h"

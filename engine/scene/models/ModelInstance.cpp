@@ -1,3 +1,8 @@
+// A model instance bound to its model: its pose and mesh records, its node
+// operations, clip planes and diagnostics. Its drawing is in
+// ModelInstanceRender.cpp, its layers in ModelInstanceLayers.cpp, its
+// attached effects in ModelAttachments.cpp.
+
 #include "engine/scene/models/ModelInstance.h"
 
 #include "core/math/Plane.h"
