@@ -89,7 +89,10 @@ public:
     };
 
 private:
-    static std::uint32_t Wrap(std::int32_t slotIndex) { return static_cast<std::uint32_t>(slotIndex) & (kSlotCount - 1); }
+    static std::uint32_t Wrap(std::int32_t slotIndex)
+    {
+        return static_cast<std::uint32_t>(slotIndex) & (kSlotCount - 1);
+    }
 
     CSkinningJob* job = nullptr;
     std::int32_t requestFrame = -1; // main thread only

@@ -144,7 +144,8 @@ TEST_F(SkinningJobs, SkinOncePerFrameIntoTheSlotOfTheRequestWithoutDeviceCalls)
         EXPECT_EQ(Recording().Count("CreateBuffer"), created + (k < 4 ? 1u : 0u));
         CVertexBuffer* current = record.Skin.Settle().GetBuffer(slot)->GetVertexBuffer(0);
         EXPECT_EQ(rasterizer->GetStreamSource(1), current);
-        CVertexBuffer* expectedSecond = k == 0 ? current : record.Skin.Settle().GetBuffer(previousSlot)->GetVertexBuffer(0);
+        CVertexBuffer* expectedSecond =
+            k == 0 ? current : record.Skin.Settle().GetBuffer(previousSlot)->GetVertexBuffer(0);
         EXPECT_EQ(rasterizer->GetStreamSource(2), expectedSecond);
         figure->FinishMesh(0);
         rasterizer->UnbindAll();
