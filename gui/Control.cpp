@@ -10,7 +10,6 @@
 #include "core/input/InputManager.h"
 #include "core/math/MathUtils.h"
 #include "gui/ControlDef.h"
-#include "gui/GUIEvent.h"
 #include "gui/GUIManager.h"
 
 #include <algorithm>

@@ -13,7 +13,6 @@
 #include "engine/resources/Mesh.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/MultiMaterial.h"
-#include "engine/scene/models/SkinBuffer.h"
 #include "engine/scene/models/SkinningJob.h"
 #include "engine/scene/models/SkinningKernels.h"
 
