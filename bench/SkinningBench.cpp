@@ -47,7 +47,7 @@ constexpr int kPropsPerBlock = 16;
 struct SSkinMesh {
     CVertexBuffer* source = nullptr;
     SMeshSkinRange ranges[kMeshSkinRangeCount];
-    SMeshInstanceData record;
+    CSkinHandoff skin;
     std::unique_ptr<CSkinningJob> job;
 };
 
@@ -118,7 +118,7 @@ bool BuildSkinning(SScene& scene)
         std::memcpy(copy, part, std::size_t(kMeshVertices) * kStride);
         mesh->source = scene.rasterizer->CreateVertexBuffer(kSkinnedFormat, copy, kMeshVertices);
         mesh->job = std::make_unique<CSkinningJob>(scene.rasterizer);
-        mesh->record.FullSkinning.store(1);
+        mesh->skin.SetQuality(1);
         if (!mesh->source || !mesh->job->Init())
             return false;
         scene.meshes.push_back(std::move(mesh));
@@ -161,13 +161,13 @@ void BM_SkinningJobs(benchmark::State& state)
     for (auto _ : state) {
         ++scene.frame;
         for (auto& mesh : scene.meshes) {
-            mesh->job->Setup(mesh->source, mesh->ranges, scene.matrices.data(), &mesh->record, scene.frame & 3,
+            mesh->job->Setup(mesh->source, mesh->ranges, scene.matrices.data(), &mesh->skin, scene.frame & 3,
                              (scene.frame - 1) & 3, scene.frame);
             models.SubmitSkinning(mesh->job.get());
         }
         for (auto& mesh : scene.meshes)
             mesh->job->Wait();
-        if (scene.meshes.front()->record.SkinnedFrame.load() != scene.frame) {
+        if (scene.meshes.front()->skin.Settle().GetSkinnedFrame() != scene.frame) {
             state.SkipWithError("a job did not skin");
             break;
         }
@@ -314,12 +314,9 @@ int main(int argc, char** argv)
     scene.wrappers.clear();
     for (CModelInstance* prop : scene.props)
         prop->Release();
+    // The hand-offs delete their slot buffers as they go, with the rasterizer still up.
     for (auto& mesh : scene.meshes) {
         mesh->job->Wait();
-        for (CSkinBuffer*& buffer : mesh->record.SkinBuffers) {
-            delete buffer;
-            buffer = nullptr;
-        }
         mesh->source->Release();
     }
     scene.meshes.clear();

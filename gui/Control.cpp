@@ -1,3 +1,7 @@
+// A control as a node: its children, its interpolated state, its absolute
+// transform and colour, its visibility, its definition and its per-frame
+// steps. Its input is in ControlInput.cpp.
+
 #include "gui/Control.h"
 
 #include "audio/AudioManager.h"
@@ -6,7 +10,6 @@
 #include "core/input/InputManager.h"
 #include "core/math/MathUtils.h"
 #include "gui/ControlDef.h"
-#include "gui/GUIEvent.h"
 #include "gui/GUIManager.h"
 
 #include <algorithm>
@@ -475,15 +478,6 @@ bool CControl::IsDrawn()
     return true;
 }
 
-void CControl::ClearInputState()
-{
-    hovered = false;
-    leftPressed = false;
-    rightPressed = false;
-    if (!helpTooltip.empty() && manager)
-        manager->HideHelpTooltip(this);
-}
-
 void CControl::SetAcceptsInput(bool accepts)
 {
     SetFlag(CONTROL_ACCEPTS_INPUT, accepts);
@@ -586,11 +580,11 @@ void CControl::InitFromDef(CControlDef* definition)
 
     pivot = def->GetPivot();
     parentPivot = def->GetParentPivot();
-    draggable = def->IsDraggable();
-    isDragTarget = def->IsDragTarget();
+    drag.SetDraggable(def->IsDraggable());
+    drag.SetDropTarget(def->IsDragTarget());
     sendPulsedEvent = def->SendsPulsedEvent();
     ignoreCursor = def->IgnoresCursor();
-    helpTooltip = def->GetHelpTooltip();
+    helpTooltip.SetText(def->GetHelpTooltip());
     logicButton = def->GetLogicButton();
     logicData = def->GetLogicData();
     bindedKey = def->GetBindedKey();
@@ -732,14 +726,8 @@ void CControl::Update(float dt)
         for (std::size_t i = 0; i < sortedChildren.size(); ++i)
             sortedChildren[i]->Update(dt);
     }
-    if (dragged) {
-        if (const CInputManager* input = GetInputManager()) {
-            CVector2 cursor = input->GetCursorPosition();
-            if (parent)
-                cursor -= parent->GetAbsolutePosition();
-            SetPositionImmediate(cursor);
-        }
-    }
+    if (drag.IsDragged())
+        CControlDrag::Follow(*this);
     if (sliding) {
         const CVector2 remaining = slideDest - position;
         const CVector2 whole = slideDest - slideStart;
@@ -829,249 +817,6 @@ void CControl::ReleaseGUIResource()
     if (guiResource != -1 && manager)
         manager->Release(guiResource);
     guiResource = -1;
-}
-
-} // namespace GUI
-
-// Input.
-
-namespace GUI {
-
-namespace {
-
-bool IsPadCaptureKind(std::int32_t kind)
-{
-    return kind == EV_GAMEPAD_BUTTON_PRESSED || kind == EV_GAMEPAD_BUTTON_RELEASED || kind == EV_GAMEPAD_GUI_UP ||
-           kind == EV_GAMEPAD_GUI_DOWN || kind == EV_GAMEPAD_GUI_LEFT || kind == EV_GAMEPAD_GUI_RIGHT;
-}
-
-constexpr std::int32_t kLeftButton = 1;
-constexpr std::int32_t kRightButton = 3;
-
-} // namespace
-
-bool CControl::DispatchInput(const SInputEvent& event, bool handled)
-{
-    if (!IsEnabled() || !IsVisible() || handled)
-        return false;
-    SortChildrenByPriority();
-    bool consumed = false;
-    std::size_t taker = sortedChildren.size();
-    for (std::size_t i = 0; i < sortedChildren.size(); ++i)
-        if (sortedChildren[i]->DispatchInput(event, false)) {
-            consumed = true;
-            taker = i;
-            break;
-        }
-    if (!consumed)
-        consumed = InterceptInput(event, false);
-    // Siblings below the one that took the event lose their hover.
-    for (std::size_t i = taker + 1; i < sortedChildren.size(); ++i)
-        sortedChildren[i]->ResetInputState();
-    if (flags & CONTROL_ACCEPTS_INPUT)
-        consumed = HandleInput(event, false) || consumed;
-    if (!consumed && (flags & CONTROL_CAPTURE_GAMEPAD_INPUT)) {
-        const bool passes = event.data0 == BUTTON_START || event.data0 == BUTTON_BACK;
-        if (!passes && IsPadCaptureKind(event.kind))
-            consumed = true;
-    }
-    return consumed;
-}
-
-bool CControl::AcceptsPad(const SInputEvent& event) const
-{
-    const CInputManager* input = GetInputManager();
-    return event.data1 == (input ? input->GetActivePad() : 0);
-}
-
-bool CControl::HandleInput(const SInputEvent& event, bool handled)
-{
-    if (!AcceptsPad(event) || ignoreCursor)
-        return false;
-    const CInputManager* input = GetInputManager();
-    if (input && input->IsUsingGamepad()) {
-        if (hovered || leftPressed || rightPressed) {
-            OnHoverEnd(false);
-            hovered = leftPressed = rightPressed = false;
-            if (!helpTooltip.empty() && manager)
-                manager->HideHelpTooltip(this);
-        }
-        return false;
-    }
-    bool consumed = false;
-    switch (event.kind) {
-    case EV_CURSOR_MOVE: {
-        const bool wasHovered = hovered;
-        hovered = IsCursorInside(event.data1) && !handled;
-        if (hovered != wasHovered) {
-            if (hovered && leftPressed)
-                OnPress();
-            else if (hovered)
-                OnHoverBegin(false);
-            else
-                OnHoverEnd(false);
-            if (manager) {
-                if (hovered && !helpTooltip.empty() && !manager->IsDragging())
-                    manager->ShowHelpTooltip(helpTooltip, this);
-                else
-                    manager->HideHelpTooltip(this);
-            }
-        }
-        consumed = hovered;
-        break;
-    }
-    case EV_MOUSE_PRESSED:
-        if ((event.data0 == kLeftButton || event.data0 == kRightButton) && hovered) {
-            consumed = true;
-            if (event.data0 == kLeftButton)
-                leftPressed = true;
-            else
-                rightPressed = true;
-            OnPress();
-        }
-        break;
-    case EV_MOUSE_RELEASED:
-        if (event.data0 == kLeftButton || event.data0 == kRightButton) {
-            if (hovered && leftPressed) {
-                consumed = true;
-                OnActivate(event.data1);
-            }
-            if (draggable && dragged)
-                EndDrag();
-            if (event.data0 == kLeftButton)
-                leftPressed = false;
-            else
-                rightPressed = false;
-        }
-        break;
-    case EV_KEY_PRESSED:
-        OnKey(event.data0);
-        if (event.data0 == bindedKey) {
-            OnActivate(event.data1);
-            OnHoverEnd(false);
-            consumed = true;
-        }
-        break;
-    case EV_CHAR:
-        OnChar(static_cast<std::uint32_t>(event.data0));
-        break;
-    default:
-        break;
-    }
-    return consumed;
-}
-
-bool CControl::IsCursorInside(std::int32_t)
-{
-    const CInputManager* input = GetInputManager();
-    const CVector2 cursor = input ? input->GetCursorPosition() : CVector2();
-    const CVector2& corner = GetAbsolutePosition();
-    const CVector2& extent = GetAbsoluteSize();
-    const float radians = DegToRad(GetAbsoluteRotation());
-    const CVector2 x = CVector2(std::cos(radians), std::sin(radians)) * extent.x;
-    const CVector2 y = CVector2(-std::sin(radians), std::cos(radians)) * extent.y;
-    const CVector2 corners[4] = {corner, corner + x, corner + x + y, corner + y};
-    return PointInPolygon2D(corners, 4, cursor, false);
-}
-
-bool CControl::IsUnderCursor()
-{
-    if (!IsEnabled() || !IsVisible())
-        return false;
-    if (!ignoreCursor && hovered)
-        return true;
-    if (dragged && !children.empty())
-        return true;
-    for (auto& [key, child] : children)
-        if (child->IsUnderCursor())
-            return true;
-    return false;
-}
-
-void CControl::ResetInputState()
-{
-    if (hovered) {
-        if (!helpTooltip.empty() && manager)
-            manager->HideHelpTooltip(this);
-        OnHoverEnd(false);
-    }
-    hovered = leftPressed = rightPressed = false;
-    for (auto& [key, child] : children)
-        child->ResetInputState();
-}
-
-void CControl::OnHoverBegin(bool propagate)
-{
-    flags |= CONTROL_SELECTED;
-    if (propagate) {
-        flags &= ~CONTROL_COLOR_VALID;
-        for (auto& [key, child] : children)
-            child->OnHoverBegin(true);
-    } else {
-        flags |= CONTROL_COLOR_VALID;
-        InvalidateColorTree();
-    }
-}
-
-void CControl::OnHoverEnd(bool propagate)
-{
-    flags &= ~CONTROL_SELECTED;
-    if (propagate) {
-        flags &= ~CONTROL_COLOR_VALID;
-        for (auto& [key, child] : children)
-            child->OnHoverEnd(true);
-    } else {
-        flags |= CONTROL_COLOR_VALID;
-        InvalidateColorTree();
-    }
-}
-
-void CControl::OnPress()
-{
-    if (leftPressed && CanDrag())
-        BeginDrag();
-    if (rightPressed && IsEnabled() && manager)
-        manager->SendGUIEvent(SGUIEvent(this, GUI_EVENT_SECONDARY_PRESS, 0));
-}
-
-void CControl::OnActivate(std::int32_t value)
-{
-    if (sendPulsedEvent && manager)
-        manager->SendGUIEvent(SGUIEvent(this, GUI_EVENT_ACTIVATE, value));
-}
-
-bool CControl::CanDrag() { return draggable && !dragged && IsVisible() && IsEnabled(); }
-
-void CControl::BeginDrag()
-{
-    if (manager)
-        manager->SetDragging(true);
-    dragged = true;
-}
-
-void CControl::EndDrag()
-{
-    if (manager)
-        manager->SetDragging(false);
-    dragged = false;
-}
-
-void CControl::FindDropTarget(CControl* dragged, float value, CControl** best, float* bestDistance)
-{
-    if (isDragTarget && IsVisible() && dragged) {
-        // Half the width on both axes, the height left out.
-        const float ownHalf = size.x * 0.5f;
-        const CVector2 own = GetAbsolutePosition() + CVector2(ownHalf, ownHalf);
-        const float draggedHalf = dragged->GetSize().x * 0.5f;
-        const CVector2 moved = dragged->GetAbsolutePosition() + CVector2(draggedHalf, draggedHalf);
-        const float distance = (own - moved).Length();
-        if (distance < *bestDistance) {
-            *best = this;
-            *bestDistance = distance;
-        }
-    }
-    for (auto& [key, child] : children)
-        child->FindDropTarget(dragged, value, best, bestDistance);
 }
 
 } // namespace GUI

@@ -5,12 +5,19 @@
 // transform and colour are derived lazily behind validity flags. Children are
 // held by name (ownership, look-up) and in a list by priority (update, input
 // and drawing order). Main thread only.
+//
+// Behind the control, each job of its input has a part of its own: the path
+// of an event through the tree (ControlInput.cpp), the pad capture
+// (ControlPadCapture.h), the help tooltip (ControlTooltip.h) and the drag
+// (ControlDrag.h).
 
 #include "core/defs/DefNode.h"
 #include "core/files/RefCounted.h"
 #include "core/input/InputEvent.h"
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
+#include "gui/ControlDrag.h"
+#include "gui/ControlTooltip.h"
 #include "gui/ControlTypes.h"
 
 #include <cstdint>
@@ -83,8 +90,8 @@ public:
     virtual void BeginDrag();
     virtual void EndDrag();
     virtual bool CanDrag();
-    virtual void SetDraggable(bool value) { draggable = value; }
-    virtual bool IsDragging() { return dragged; }
+    virtual void SetDraggable(bool value) { drag.SetDraggable(value); }
+    virtual bool IsDragging() { return drag.IsDragged(); }
     virtual void InitFromDef(CControlDef* definition);
     virtual void Update(float dt);
     virtual void Interpolate(float dt, float alpha);
@@ -106,15 +113,24 @@ public:
     virtual void OnPress();
     virtual void OnActivate(std::int32_t value);
     virtual void PlaySound(const char* soundName);
+    // An event reaches a control through DispatchInput alone, in three layers:
+    //  - DispatchInput, the path: a hidden or disabled control takes nothing;
+    //    its children by priority are offered the event first, until one
+    //    takes it; then InterceptInput, when none did; the children below the
+    //    taker lose their hover; then HandleInput, when the control accepts
+    //    input, whether or not a child took the event (so a parent stays
+    //    hovered over its hovered child); last the pad capture.
+    //  - InterceptInput: the reaction of a control kind to an event none of
+    //    its children took (a table's rows, a selector's arrows).
+    //  - HandleInput: the cursor and key reaction every control shares:
+    //    hover, press, activation, bound key, drag end.
+    // Each gives whether it took the event.
     virtual bool InterceptInput(const SInputEvent&, bool) { return false; }
-    // The control's own reaction: hover, press, activation, bound key, drag end.
     virtual bool HandleInput(const SInputEvent& event, bool handled);
     virtual void OnHovered() {}
     virtual void OnKey(std::int32_t) {}
     virtual void OnChar(std::uint32_t) {}
 
-    // Offers an event to the tree: children by priority first, then the
-    // control's own reaction, which runs even when a child consumed it.
     bool DispatchInput(const SInputEvent& event, bool handled);
     // Only events of the input manager's active pad.
     bool AcceptsPad(const SInputEvent& event) const;
@@ -125,7 +141,7 @@ public:
     bool IsUnderCursor();
     bool IsLeftPressed() const { return leftPressed; }
     bool IsRightPressed() const { return rightPressed; }
-    void SetDragTarget(bool value) { isDragTarget = value; }
+    void SetDragTarget(bool value) { drag.SetDropTarget(value); }
     void SetIgnoreCursor(bool value) { ignoreCursor = value; }
     void SetSendPulsedEvent(bool value) { sendPulsedEvent = value; }
     void SetBindedKey(std::int32_t key) { bindedKey = key; }
@@ -239,9 +255,9 @@ public:
 
     // Null for a control made in code.
     CControlDef* GetDef() const { return def; }
-    const std::string& GetHelpTooltip() const { return helpTooltip; }
+    const std::string& GetHelpTooltip() const { return helpTooltip.GetText(); }
     // An empty text turns the help tooltip off.
-    void SetHelpTooltip(const std::string& text) { helpTooltip = text; }
+    void SetHelpTooltip(const std::string& text) { helpTooltip.SetText(text); }
 
     // Queries.
     std::uint32_t GetFlags() const { return flags; }
@@ -255,8 +271,8 @@ public:
     bool CapturesGamepadInput() const { return (flags & CONTROL_CAPTURE_GAMEPAD_INPUT) != 0; }
     bool IgnoresParentVisibility() const { return ignoreParentVisible; }
     bool IgnoresCursor() const { return ignoreCursor; }
-    bool IsDraggable() const { return draggable; }
-    bool IsDragTarget() const { return isDragTarget; }
+    bool IsDraggable() const { return drag.IsDraggable(); }
+    bool IsDragTarget() const { return drag.IsDropTarget(); }
     bool IsHovered() const { return hovered; }
     CGUIManager* GetManager() const { return manager; }
     Audio::CSoundBankInstance* GetSoundBank() const { return soundBank; }
@@ -270,7 +286,6 @@ protected:
     void SetFlag(std::uint32_t flag, bool set) { flags = set ? (flags | flag) : (flags & ~flag); }
     void ClearInputState();
 
-    bool dragged = false;
     std::int32_t guiResource = -1;
     CControlDef* def = nullptr;
     ChildMap children;
@@ -308,9 +323,8 @@ protected:
     std::uint32_t logicParam1 = 0;
     std::uint32_t logicParam2 = 0;
     std::uint32_t logicParam3 = 0;
-    bool draggable = false;
-    bool isDragTarget = false;
-    std::string helpTooltip;
+    CControlDrag drag;
+    CHelpTooltip helpTooltip;
     CVector2 slideStart;
     CVector2 slideDest;
     float slideRate = 100.0f;

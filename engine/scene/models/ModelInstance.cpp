@@ -1,3 +1,8 @@
+// A model instance bound to its model: its pose and mesh records, its node
+// operations, clip planes and diagnostics. Its drawing is in
+// ModelInstanceRender.cpp, its layers in ModelInstanceLayers.cpp, its
+// attached effects in ModelAttachments.cpp.
+
 #include "engine/scene/models/ModelInstance.h"
 
 #include "core/math/Plane.h"
@@ -8,7 +13,6 @@
 #include "engine/resources/Mesh.h"
 #include "engine/resources/Model.h"
 #include "engine/resources/MultiMaterial.h"
-#include "engine/scene/models/SkinBuffer.h"
 #include "engine/scene/models/SkinningJob.h"
 #include "engine/scene/models/SkinningKernels.h"
 
@@ -208,8 +212,7 @@ bool CModelInstance::CreateMeshInstances()
             return false;
         std::copy(std::begin(declarations.declarations), std::end(declarations.declarations), record.Declarations);
         if (mesh->IsSkinned()) {
-            record.Job = new (std::nothrow) CSkinningJob(rasterizer);
-            if (!record.Job || !record.Job->Init())
+            if (!record.Skin.MakeJob(rasterizer))
                 return false;
         }
     }
@@ -218,17 +221,7 @@ bool CModelInstance::CreateMeshInstances()
 
 void CModelInstance::FreeMeshInstances()
 {
-    for (std::uint32_t i = 0; i < meshCount; ++i) {
-        SMeshInstanceData& record = meshInstances[i];
-        if (record.Job) {
-            record.Job->Wait();
-            delete record.Job;
-        }
-        for (CSkinBuffer*& buffer : record.SkinBuffers) {
-            delete buffer;
-            buffer = nullptr;
-        }
-    }
+    // Each record waits for its run before its job and buffers go.
     delete[] meshInstances;
     meshInstances = nullptr;
     meshCount = 0;
@@ -285,39 +278,23 @@ void CModelInstance::UpdateWorldTransform()
     previousWorldTransform.GetInverse().Combine(motionTransform, worldTransform);
 }
 
-void CModelInstance::EvaluateAnimLayers()
-{
-    for (std::uint32_t b = 0; b < boneCount; ++b)
-        bonePoses[b].AnimPose = CTransform::IDENTITY;
-    if (animLayers.empty())
-        return;
-    const SAnimLayerOps* ops = GetAnimLayerOps();
-    // The layers blend into one contiguous array, kept from frame to frame.
-    layerPose.assign(boneCount, CTransform::IDENTITY);
-    for (Anim::CAnimLayerInstance* layer : animLayers)
-        ops->blend(layer, layerPose.data(), boneCount);
-    for (std::uint32_t b = 0; b < boneCount; ++b)
-        bonePoses[b].AnimPose = layerPose[b];
-}
-
 void CModelInstance::WaitForSkinning()
 {
     for (std::uint32_t i = 0; i < meshCount; ++i)
-        if (meshInstances[i].Job)
-            meshInstances[i].Job->Wait();
+        meshInstances[i].Skin.Settle();
 }
 
 void CModelInstance::SkinInline(std::uint32_t mesh)
 {
-    if (mesh >= meshCount || !meshInstances[mesh].Job || !rasterizer)
+    if (mesh >= meshCount || !meshInstances[mesh].Skin.GetJob() || !rasterizer)
         return;
     SMeshInstanceData& record = meshInstances[mesh];
-    record.Job->Wait();
+    record.Skin.Settle();
     SSkinRequest request;
     request.source = record.Mesh->GetVertexBuffer();
     request.ranges = record.Mesh->GetSkinRanges();
     request.skinMatrices = skinMatrices;
-    request.record = &record;
+    request.skin = &record.Skin;
     request.slot = manager ? manager->GetCurrentSlot() : 1;
     request.previousSlot = manager ? manager->GetPreviousSlot() : 0;
     request.frame = static_cast<std::int32_t>(rasterizer->GetFrameIndex());
@@ -417,95 +394,6 @@ void CModelInstance::PopClipPlanes()
         for (std::size_t i = 0; i < clipPlanes.size(); ++i)
             rasterizer->PopClipPlane();
     clipPlanesApplied = false;
-}
-
-// Animation layers ------------------------------------------------------------------------
-
-void CModelInstance::ClearAnimLayers()
-{
-    const SAnimLayerOps* ops = GetAnimLayerOps();
-    if (ops)
-        for (Anim::CAnimLayerInstance* layer : animLayers)
-            ops->destroy(layer);
-    animLayers.clear();
-}
-
-std::int32_t CModelInstance::AddAnimLayer(const char* boneName, float weight)
-{
-    return AddAnimLayerAtBone(FindBone(boneName), weight);
-}
-
-std::int32_t CModelInstance::AddAnimLayerAtBone(std::int32_t bone, float weight)
-{
-    const SAnimLayerOps* ops = GetAnimLayerOps();
-    Anim::CAnimLayerInstance* layer = ops ? ops->create() : nullptr;
-    if (!layer)
-        return -1;
-    if (!ops->setup(layer, model, bone, weight)) {
-        ops->destroy(layer);
-        return -1;
-    }
-    animLayers.push_back(layer);
-    return static_cast<std::int32_t>(animLayers.size() - 1);
-}
-
-void CModelInstance::RemoveAnimLayer(std::int32_t layer)
-{
-    if (!IsLayerIndex(layer))
-        return;
-    GetAnimLayerOps()->destroy(animLayers[layer]);
-    animLayers.erase(animLayers.begin() + layer);
-}
-
-Anim::CAnimNode* CModelInstance::GetAnimLayerNode(std::int32_t layer)
-{
-    return IsLayerIndex(layer) ? GetAnimLayerOps()->currentNode(animLayers[layer]) : nullptr;
-}
-
-bool CModelInstance::GiveLayerNode(std::int32_t layer, Anim::CAnimNode* node, bool fade, float time)
-{
-    const SAnimLayerOps* ops = GetAnimLayerOps();
-    if (!IsLayerIndex(layer)) {
-        // The layer would have owned it.
-        if (node && ops)
-            ops->deleteNode(node);
-        return false;
-    }
-    bool bound = true;
-    if (node && !ops->bindNode(node, boneCount)) {
-        ops->deleteNode(node);
-        node = nullptr;
-        bound = false;
-    }
-    if (fade)
-        ops->fadeToNode(animLayers[layer], node, time);
-    else
-        ops->setNode(animLayers[layer], node);
-    return bound;
-}
-
-bool CModelInstance::SetAnimLayerNode(std::int32_t layer, Anim::CAnimNode* node)
-{
-    return GiveLayerNode(layer, node, false, 0.0f);
-}
-
-bool CModelInstance::FadeAnimLayerToNode(std::int32_t layer, Anim::CAnimNode* node, float time)
-{
-    return GiveLayerNode(layer, node, true, time);
-}
-
-void CModelInstance::UpdateAnimLayers(float timeStep, const CTransform& motion)
-{
-    if (animLayers.empty())
-        return;
-    const SAnimLayerOps* ops = GetAnimLayerOps();
-    bool anyNode = false;
-    for (Anim::CAnimLayerInstance* layer : animLayers) {
-        ops->update(layer, timeStep, motion);
-        anyNode = anyNode || ops->hasNodes(layer);
-    }
-    if (!dependentStateValid || anyNode)
-        Invalidate();
 }
 
 // Diagnostics -----------------------------------------------------------------------------

@@ -15,9 +15,9 @@
 #include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/renderer/RenderElem.h"
 #include "engine/scene/models/AnimLayerHook.h"
+#include "engine/scene/models/SkinHandoff.h"
 #include "engine/scene/nodes/DrawableEngineNode.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -60,19 +60,8 @@ struct SMeshInstanceData {
     COrientedBox WorldOrientedBox;
     CSphere WorldSphere;
     CVertexDeclaration* Declarations[MESH_DECL_COUNT] = {};
-    // Shared with the skinning worker while the job is pending: the worker
-    // writes the stamps and reads FullSkinning, which requests may raise.
-    std::atomic<std::int32_t> SkinnedFrame{-1};
-    std::atomic<std::int32_t> PrevSkinnedFrame{-1};
-    std::int32_t RequestFrame = -1; // main thread only
-    std::atomic<std::int32_t> FullSkinning{0};
-    std::atomic<std::int32_t> SlotVertexCount[4] = {};
-    std::atomic<std::int32_t> SkinnedFrames{0};
-    std::atomic<std::int32_t> Slot{1};
-    std::atomic<std::int32_t> PrevSlot{0};
-    CSkinningJob* Job = nullptr;
-    // Made by the job; the main thread reads them only after waiting for it.
-    CSkinBuffer* SkinBuffers[4] = {};
+    // The skinned mesh's runs on the skinning worker and what they leave.
+    CSkinHandoff Skin;
 };
 
 // Mesh flags the instance reads.
@@ -308,7 +297,7 @@ private:
     // CanInstance; shadows ignore the highlight and the object colour.
     bool CanInstanceFor(std::uint32_t mesh, bool forShadows);
     // The mesh's skin buffer of this frame, uploaded for binding; null when there is none.
-    CSkinBuffer* CurrentSkinBuffer(SMeshInstanceData& record);
+    CSkinBuffer* CurrentSkinBuffer(const CSkinHandoff::CSettled& skin);
     // The material index a reset works on, or -1 without overrides or material.
     std::int32_t MaterialIndexForReset(const char* name) const;
     bool IsLayerIndex(std::int32_t layer) const

@@ -70,17 +70,11 @@ void RebuildBillboard(CMatrix44& matrix, const CVector3& eye, const CVector3& up
 void CModelInstance::RequestSkinning(SMeshInstanceData& record, std::int32_t quality, std::uint32_t frame)
 {
     const std::int32_t f = static_cast<std::int32_t>(frame);
-    if (record.RequestFrame == f)
-        quality = std::max(quality, record.FullSkinning.load());
-    record.FullSkinning.store(quality);
-    record.RequestFrame = f;
-    // Once the frame is skinned a further run would only find it done: the
-    // colour pass and every shadow view of the frame share one job.
-    if (record.Job && !record.Job->IsPending() && record.SkinnedFrame.load() != f) {
-        record.Job->Setup(record.Mesh->GetVertexBuffer(), record.Mesh->GetSkinRanges(), skinMatrices, &record,
-                          manager ? manager->GetCurrentSlot() : 1, manager ? manager->GetPreviousSlot() : 0, f);
+    if (CSkinningJob* job = record.Skin.Request(quality, f)) {
+        job->Setup(record.Mesh->GetVertexBuffer(), record.Mesh->GetSkinRanges(), skinMatrices, &record.Skin,
+                   manager ? manager->GetCurrentSlot() : 1, manager ? manager->GetPreviousSlot() : 0, f);
         if (manager)
-            manager->SubmitSkinning(record.Job);
+            manager->SubmitSkinning(job);
     }
 }
 
@@ -265,11 +259,11 @@ void CModelInstance::SetWorldMatrices(std::uint32_t mesh, const CMatrix44& camer
         rasterizer->SetSecondWorldMatrix(previous);
 }
 
-CSkinBuffer* CModelInstance::CurrentSkinBuffer(SMeshInstanceData& record)
+CSkinBuffer* CModelInstance::CurrentSkinBuffer(const CSkinHandoff::CSettled& skin)
 {
-    if (!rasterizer || record.SkinnedFrame.load() != static_cast<std::int32_t>(rasterizer->GetFrameIndex()))
+    if (!rasterizer || skin.GetSkinnedFrame() != static_cast<std::int32_t>(rasterizer->GetFrameIndex()))
         return nullptr;
-    CSkinBuffer* buffer = record.SkinBuffers[record.Slot.load() & 3];
+    CSkinBuffer* buffer = skin.GetCurrentBuffer();
     return buffer && buffer->GetVertexBuffer(0) && buffer->Upload() ? buffer : nullptr;
 }
 
@@ -281,18 +275,17 @@ void CModelInstance::PrepareMesh(std::uint32_t mesh, const CMatrix44& camera, bo
     SetWorldMatrices(mesh, camera, velocityOutput, silhouette);
     SetMeshShaderConstants(mesh);
     PushClipPlanes();
-    if (record.Job)
-        record.Job->Wait();
+    const CSkinHandoff::CSettled skin = record.Skin.Settle();
     CVertexDeclaration* declaration = record.Declarations[MESH_DECL_UNSKINNED];
     CVertexBuffer* stream1 = nullptr;
     CVertexBuffer* stream2 = nullptr;
-    if (CSkinBuffer* current = CurrentSkinBuffer(record)) {
+    if (CSkinBuffer* current = CurrentSkinBuffer(skin)) {
         stream1 = current->GetVertexBuffer(0);
         if (velocityOutput) {
             declaration = record.Declarations[MESH_DECL_SKINNED_VELOCITY];
-            CSkinBuffer* before = record.SkinBuffers[record.PrevSlot.load() & 3];
-            const bool lastFrame = record.SkinnedFrames.load() > 1 &&
-                                   record.PrevSkinnedFrame.load() + 1 ==
+            CSkinBuffer* before = skin.GetPreviousBuffer();
+            const bool lastFrame = skin.GetSkinnedFrames() > 1 &&
+                                   skin.GetPreviousSkinnedFrame() + 1 ==
                                        static_cast<std::int32_t>(rasterizer->GetFrameIndex());
             // Last frame's buffer may have been skinned and never drawn.
             stream2 = lastFrame && before && before->GetVertexBuffer(0) && before->Upload() ? before->GetVertexBuffer(0)
@@ -334,10 +327,9 @@ void CModelInstance::BeginShadowRender(std::uint32_t mesh, const CMatrix44& came
     rasterizer->SetWorldMatrix(world);
     SetMeshShaderConstants(mesh);
     PushClipPlanes();
-    if (record.Job)
-        record.Job->Wait();
+    const CSkinHandoff::CSettled skin = record.Skin.Settle();
     rasterizer->SetStencilRef(stencilRef);
-    CSkinBuffer* current = CurrentSkinBuffer(record);
+    CSkinBuffer* current = CurrentSkinBuffer(skin);
     if (fullVertices) {
         CVertexBuffer* skinned = current ? current->GetVertexBuffer(0) : nullptr;
         rasterizer->SetVertexDeclaration(record.Declarations[skinned ? MESH_DECL_SKINNED : MESH_DECL_UNSKINNED]);

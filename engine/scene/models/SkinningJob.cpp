@@ -3,7 +3,7 @@
 #include "engine/device/Buffers.h"
 #include "engine/device/VertexFormat.h"
 #include "engine/resources/Mesh.h"
-#include "engine/scene/models/ModelInstance.h"
+#include "engine/scene/models/SkinHandoff.h"
 #include "engine/scene/models/SkinBuffer.h"
 #include "engine/scene/models/SkinningKernels.h"
 
@@ -14,16 +14,14 @@ namespace Engine {
 
 bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool createBuffer)
 {
-    SMeshInstanceData* record = request.record;
-    if (!record || !request.source || !request.ranges || !request.skinMatrices)
+    if (!request.skin || !request.source || !request.ranges || !request.skinMatrices)
         return false;
-    if (record->SkinnedFrame.load() == request.frame)
+    CSkinHandoff::CRun run(*request.skin);
+    if (run.IsSkinned(request.frame))
         return false;
-    // Read once: the main thread may still raise it while this runs.
-    const std::int32_t fullSkinning = record->FullSkinning.load();
-    const std::uint32_t slot = static_cast<std::uint32_t>(request.slot) & 3;
+    const std::int32_t fullSkinning = run.ReadQuality();
     const std::uint32_t vertexCount = request.source->GetVertexCount();
-    CSkinBuffer*& buffer = record->SkinBuffers[slot];
+    CSkinBuffer*& buffer = run.Buffer(request.slot);
     if (!buffer && createBuffer) {
         buffer = new (std::nothrow) CSkinBuffer(rasterizer);
         if (buffer && !buffer->Create(std::uint64_t(vertexCount) * CSkinBuffer::kStride, false)) {
@@ -34,9 +32,7 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
     if (!buffer)
         return false;
     buffer->Reset();
-    record->Slot.store(request.slot);
-    record->PrevSlot.store(request.previousSlot);
-    record->PrevSkinnedFrame.store(record->SkinnedFrame.load());
+    run.BeginSlots(request.slot, request.previousSlot);
 
     // Read only: the memory copy the source keeps, not its write pointer,
     // whose dirty mark the main thread may be using.
@@ -48,7 +44,7 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
     auto* destination = static_cast<std::uint8_t*>(buffer->Lock(vertexCount, offset, bufferIndex));
     if (!destination)
         return false;
-    record->SlotVertexCount[slot].store(static_cast<std::int32_t>(vertexCount));
+    run.SetVertexCount(request.slot, static_cast<std::int32_t>(vertexCount));
     if (fullSkinning == 1) {
         const SkinKernel kernels[4] = {SkinVertices1, SkinVertices2, SkinVertices3, SkinVertices4};
         for (std::uint32_t k = 0; k < kMeshSkinRangeCount; ++k) {
@@ -62,19 +58,18 @@ bool SkinMeshRecord(CRasterizer* rasterizer, const SSkinRequest& request, bool c
     } else {
         SkinVertices1(destination, source, request.skinMatrices, stride, vertexCount);
     }
-    record->SkinnedFrame.store(request.frame);
-    record->SkinnedFrames.store(std::min(record->SkinnedFrames.load() + 1, 2));
+    run.FinishFrame(request.frame);
     buffer->Unlock();
     return true;
 }
 
 void CSkinningJob::Setup(CVertexBuffer* source, const SMeshSkinRange* ranges, const CMatrix44* skinMatrices,
-                         SMeshInstanceData* record, std::int32_t slot, std::int32_t previousSlot, std::int32_t frame)
+                         CSkinHandoff* skin, std::int32_t slot, std::int32_t previousSlot, std::int32_t frame)
 {
     request.source = source;
     request.ranges = ranges;
     request.skinMatrices = skinMatrices;
-    request.record = record;
+    request.skin = skin;
     request.slot = slot;
     request.previousSlot = previousSlot;
     request.frame = frame;

@@ -2,8 +2,8 @@
 // The CPU skinning of one skinned mesh of one model instance, run on the
 // model manager's worker thread at most once per frame. It writes the mesh's
 // skinned vertices into the skin buffer of the frame slot it was given and
-// stamps the mesh record with the frame and slots, which the draws read after
-// waiting for the job.
+// stamps the mesh's hand-off with the frame and slots, which the draws read
+// after waiting for the job.
 
 #include "core/RasterizerContext.h"
 #include "core/WorkerPool.h"
@@ -15,7 +15,7 @@ namespace Engine {
 
 class CRasterizer;
 class CVertexBuffer;
-struct SMeshInstanceData;
+class CSkinHandoff;
 struct SMeshSkinRange;
 
 // What one skinning run reads.
@@ -23,7 +23,7 @@ struct SSkinRequest {
     CVertexBuffer* source = nullptr;
     const SMeshSkinRange* ranges = nullptr;
     const CMatrix44* skinMatrices = nullptr;
-    SMeshInstanceData* record = nullptr;
+    CSkinHandoff* skin = nullptr;
     std::int32_t slot = 1;
     std::int32_t previousSlot = 0;
     std::int32_t frame = -1;
@@ -40,7 +40,7 @@ public:
 
     // Only while the job is not pending.
     void Setup(CVertexBuffer* source, const SMeshSkinRange* ranges, const CMatrix44* skinMatrices,
-               SMeshInstanceData* record, std::int32_t slot, std::int32_t previousSlot, std::int32_t frame);
+               CSkinHandoff* skin, std::int32_t slot, std::int32_t previousSlot, std::int32_t frame);
     void Execute() override;
 
     CRasterizer* GetRasterizer() const { return rasterizer; }

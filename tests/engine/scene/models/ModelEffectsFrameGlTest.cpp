@@ -72,7 +72,7 @@ TEST_F(ModelEffectsFrameGlTest, TheFigureDrawsItsSkinnedPoseAndShadow)
     // The upper body and its shadow moved: a good part of the figure's pixels changed.
     EXPECT_GT(Differing(bindPose, posed), 200u);
     const SMeshInstanceData& record = *figure->GetMeshInstance(0);
-    EXPECT_EQ(record.SkinnedFrames.load(), 2);
+    EXPECT_EQ(record.Skin.Settle().GetSkinnedFrames(), 2);
 }
 
 TEST_F(ModelEffectsFrameGlTest, TheWallTorchBurnsAndLightsItsWall)

@@ -229,13 +229,13 @@ TEST_F(ModelInstanceElements, SkinningQualityFollowsTheScreenSizeAndOnlyRisesWit
         figure->SetPosition({0, -1.2f, c.distance});
         figure->MarkVisible();
         const SMeshInstanceData& record = *figure->GetMeshInstance(0);
-        EXPECT_EQ(record.FullSkinning, c.quality);
-        EXPECT_EQ(record.RequestFrame, static_cast<std::int32_t>(rasterizer->GetFrameIndex()));
+        EXPECT_EQ(record.Skin.GetQuality(), c.quality);
+        EXPECT_EQ(record.Skin.GetRequestFrame(), static_cast<std::int32_t>(rasterizer->GetFrameIndex()));
         EXPECT_EQ(ListSize(RENDER_LIST_DEFERRED), 1u);
         EXPECT_EQ(Elem(RENDER_LIST_DEFERRED, 0).Properties.Flags, kElemSkinned);
         // A shadow request of the same frame does not lower it.
         figure->SubmitShadowCaster();
-        EXPECT_EQ(record.FullSkinning, c.quality);
+        EXPECT_EQ(record.Skin.GetQuality(), c.quality);
         rasterizer->GetLightManager()->GetCasterElements().clear();
         renderer->ResetFrame();
         figure->Release();

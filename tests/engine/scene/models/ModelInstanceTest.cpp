@@ -39,7 +39,7 @@ TEST_F(ModelInstanceBinding, AModelBindsWithItsMeshRecordsAndDeclarations)
     EXPECT_EQ(instance->GetBoneCount(), 4u);
     ASSERT_EQ(instance->GetMeshCount(), 1u);
     SMeshInstanceData* record = instance->GetMeshInstance(0);
-    EXPECT_NE(record->Job, nullptr); // skinned
+    EXPECT_NE(record->Skin.GetJob(), nullptr); // skinned
     for (CVertexDeclaration* declaration : record->Declarations)
         EXPECT_NE(declaration, nullptr);
     // The six skinning elements and texture coordinate 0, 76 bytes a vertex.

@@ -35,10 +35,11 @@ std::string FullSkinFigure()
 // The skinned vertices a record's current slot holds.
 std::vector<float> SlotVertices(const SMeshInstanceData& record)
 {
-    const CSkinBuffer* buffer = record.SkinBuffers[record.Slot.load() & 3];
+    const CSkinHandoff::CSettled skin = record.Skin.Settle();
+    const CSkinBuffer* buffer = skin.GetCurrentBuffer();
     if (!buffer || !buffer->GetVertexBuffer(0) || !buffer->GetVertexBuffer(0)->GetCopy())
         return {};
-    const std::int32_t count = record.SlotVertexCount[record.Slot.load() & 3].load();
+    const std::int32_t count = skin.GetVertexCount(skin.GetSlot());
     std::vector<float> out(std::size_t(count) * 16);
     std::memcpy(out.data(), buffer->GetVertexBuffer(0)->GetCopy(), out.size() * sizeof(float));
     return out;
@@ -118,32 +119,33 @@ TEST_F(SkinningJobs, SkinOncePerFrameIntoTheSlotOfTheRequestWithoutDeviceCalls)
         const std::int32_t slot = models->GetCurrentSlot();
         const std::int32_t previousSlot = models->GetPreviousSlot();
         const std::size_t created = Recording().Count("CreateBuffer");
-        const std::uint32_t setups = record.Job->GetSetupCount();
+        const std::uint32_t setups = record.Skin.GetJob()->GetSetupCount();
         // Two requests of one frame: the colour pass, then a shadow pass.
         figure->MarkVisible();
         figure->SubmitShadowCaster();
         figure->WaitForSkinning();
         EXPECT_EQ(Recording().Count("CreateBuffer"), created) << "the worker made a device object";
-        EXPECT_EQ(record.SkinnedFrame.load(), frame);
-        EXPECT_EQ(record.PrevSkinnedFrame.load(), lastFrame);
-        EXPECT_EQ(record.Slot.load(), slot);
-        EXPECT_EQ(record.PrevSlot.load(), previousSlot);
-        EXPECT_EQ(record.SlotVertexCount[slot & 3].load(), vertices);
-        EXPECT_EQ(record.SkinnedFrames.load(), std::min(k + 1, 2));
+        EXPECT_EQ(record.Skin.Settle().GetSkinnedFrame(), frame);
+        EXPECT_EQ(record.Skin.Settle().GetPreviousSkinnedFrame(), lastFrame);
+        EXPECT_EQ(record.Skin.Settle().GetSlot(), slot);
+        EXPECT_EQ(record.Skin.Settle().GetPreviousSlot(), previousSlot);
+        EXPECT_EQ(record.Skin.Settle().GetVertexCount(slot), vertices);
+        EXPECT_EQ(record.Skin.Settle().GetSkinnedFrames(), std::min(k + 1, 2));
         // The shadow request's first-bone quality did not lower the frame's.
         ExpectNearAll(SlotVertices(record), Reference(*figure), 1e-5f);
         // A request after the run changes nothing.
         figure->SubmitShadowCaster();
         figure->WaitForSkinning();
-        EXPECT_EQ(record.PrevSkinnedFrame.load(), lastFrame);
-        EXPECT_EQ(record.Job->GetSetupCount(), setups + 1) << "one job queued a frame";
+        EXPECT_EQ(record.Skin.Settle().GetPreviousSkinnedFrame(), lastFrame);
+        EXPECT_EQ(record.Skin.GetJob()->GetSetupCount(), setups + 1) << "one job queued a frame";
 
         // The draw uploads; with velocity, stream 2 is last frame's slot once there is one.
         figure->PrepareMesh(0, CMatrix44(), true, false);
         EXPECT_EQ(Recording().Count("CreateBuffer"), created + (k < 4 ? 1u : 0u));
-        CVertexBuffer* current = record.SkinBuffers[slot & 3]->GetVertexBuffer(0);
+        CVertexBuffer* current = record.Skin.Settle().GetBuffer(slot)->GetVertexBuffer(0);
         EXPECT_EQ(rasterizer->GetStreamSource(1), current);
-        CVertexBuffer* expectedSecond = k == 0 ? current : record.SkinBuffers[previousSlot & 3]->GetVertexBuffer(0);
+        CVertexBuffer* expectedSecond =
+            k == 0 ? current : record.Skin.Settle().GetBuffer(previousSlot)->GetVertexBuffer(0);
         EXPECT_EQ(rasterizer->GetStreamSource(2), expectedSecond);
         figure->FinishMesh(0);
         rasterizer->UnbindAll();
@@ -165,7 +167,7 @@ TEST_F(SkinningJobs, AFrameSkippedBreaksTheVelocityChain)
             figure->MarkVisible();
         figure->PrepareMesh(0, CMatrix44(), true, false);
         if (k == 2) {
-            EXPECT_EQ(record.SkinnedFrames.load(), 2);
+            EXPECT_EQ(record.Skin.Settle().GetSkinnedFrames(), 2);
             EXPECT_EQ(rasterizer->GetStreamSource(2), rasterizer->GetStreamSource(1));
         }
         figure->FinishMesh(0);
@@ -234,7 +236,7 @@ TEST_F(SkinningJobs, TwoHundredMovingInstancesMatchInlineSkinning)
             jobs[i]->PrepareMesh(0, CMatrix44(), true, false);
             jobs[i]->FinishMesh(0);
             const SMeshInstanceData& record = *jobs[i]->GetMeshInstance(0);
-            if (record.SkinnedFrame.load() != static_cast<std::int32_t>(rasterizer->GetFrameIndex()))
+            if (record.Skin.Settle().GetSkinnedFrame() != static_cast<std::int32_t>(rasterizer->GetFrameIndex()))
                 continue; // made again this frame, after the requests
             if (frame - madeAt[i] >= 4) {
                 twins[i]->EnsureDependentState();
@@ -261,8 +263,8 @@ TEST_F(SkinningJobs, InlineSkinningMakesNoBufferAndSkipsASkinnedFrame)
     SMeshInstanceData& record = *figure->GetMeshInstance(0);
     figure->Update(1.0f / 30.0f);
     figure->SkinInline(0);
-    EXPECT_EQ(record.SkinBuffers[models->GetCurrentSlot() & 3], nullptr);
-    EXPECT_EQ(record.SkinnedFrame.load(), -1);
+    EXPECT_EQ(record.Skin.Settle().GetBuffer(models->GetCurrentSlot()), nullptr);
+    EXPECT_EQ(record.Skin.Settle().GetSkinnedFrame(), -1);
     // Once the slot has its buffer, the inline run fills it as a job would.
     figure->MarkVisible();
     figure->WaitForSkinning();
@@ -270,9 +272,9 @@ TEST_F(SkinningJobs, InlineSkinningMakesNoBufferAndSkipsASkinnedFrame)
     for (int k = 0; k < 4; ++k)
         EndFrame(); // the same slot again, four frames on
     figure->SkinInline(0);
-    EXPECT_EQ(record.SkinnedFrame.load(), static_cast<std::int32_t>(rasterizer->GetFrameIndex()));
+    EXPECT_EQ(record.Skin.Settle().GetSkinnedFrame(), static_cast<std::int32_t>(rasterizer->GetFrameIndex()));
     ExpectNearAll(SlotVertices(record), Reference(*figure), 1e-5f);
-    record.FullSkinning.store(0);
+    record.Skin.SetQuality(0);
     figure->SkinInline(0); // already skinned this frame: first-bone skinning does not run
     ExpectNearAll(SlotVertices(record), Reference(*figure), 1e-5f);
     EXPECT_FALSE(byJob.empty());
@@ -295,7 +297,7 @@ TEST_F(SkinningJobs, APoseUpdateAndAReleaseWaitForAJobThatWasNeverDrawn)
         // The next pose, with the job of this request not waited for by any draw.
         figure->Update(1.0f / 30.0f);
         figure->EnsureDependentState();
-        EXPECT_FALSE(record.Job->IsPending());
+        EXPECT_FALSE(record.Skin.GetJob()->IsPending());
         EndFrame();
         figure->Update(1.0f / 30.0f);
         figure->MarkVisible();
