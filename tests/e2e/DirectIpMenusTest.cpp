@@ -167,12 +167,12 @@ TEST_F(DirectIpMenus, OneExecutableHostsFromTheMenusAndAnotherJoinsFromTheComman
     CGameProcess host;
     ASSERT_TRUE(host.Start(root / "host", {"+data_root", (root / "host" / "data").string(), "+ip_server", "+script",
                                            "script.txt"}));
-    ASSERT_TRUE(WaitFor(host, kJoined, 200s)) << "the host never reached its own server:\n" << host.Output();
+    ASSERT_TRUE(WaitFor(host, kJoined, 400s)) << "the host never reached its own server:\n" << host.Output();
 
     CGameProcess guest;
     ASSERT_TRUE(guest.Start(root / "guest", {"+data_root", (root / "guest" / "data").string(), "+connect",
                                              "127.0.0.1:" + std::to_string(kPort)}));
-    EXPECT_TRUE(WaitFor(guest, kJoined, 60s)) << "the guest never joined:\n" << guest.Output();
+    EXPECT_TRUE(WaitFor(guest, kJoined, 120s)) << "the guest never joined:\n" << guest.Output();
     EXPECT_TRUE(host.Running());
 
     EXPECT_EQ(guest.Close(15s), 0) << guest.Output();

@@ -94,7 +94,7 @@ protected:
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const pid_t pid = Spawn(arguments, root / "game.txt", root);
         int status = 0;
-        if (pid <= 0 || !WaitExit(pid, std::chrono::seconds(600), status) || !WIFEXITED(status))
+        if (pid <= 0 || !WaitExit(pid, std::chrono::seconds(560), status) || !WIFEXITED(status))
             return -1;
         return WEXITSTATUS(status);
     }

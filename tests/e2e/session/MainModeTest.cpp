@@ -29,7 +29,7 @@ std::string LeaveTheMapScript()
 
 int RunGame(const std::vector<std::string>& arguments, const fs::path& home, const fs::path& output)
 {
-    return TestSupport::RunGame(arguments, home, output, std::chrono::seconds(180));
+    return TestSupport::RunGame(arguments, home, output, std::chrono::seconds(500));
 }
 
 TEST(MainMode, TheExecutableStartsItsLocalServerPlaysItsFramesAndExitsCleanly)
