@@ -57,6 +57,7 @@ bool CLogicSocket::Open(const SLogicSocketSetup& setup)
             return false;
         }
         serverEnd = setup.serverEnd;
+        NoteLocalRingHeld(serverEnd ? kRingToServer : kRingToClient, true);
         break;
     case SNetAddress::IPv4: {
         const std::uint32_t last = setup.lastPort > setup.firstPort ? setup.lastPort : setup.firstPort;
@@ -83,6 +84,8 @@ bool CLogicSocket::Open(const SLogicSocketSetup& setup)
 
 void CLogicSocket::Close()
 {
+    if (open && kind == SNetAddress::Local)
+        NoteLocalRingHeld(serverEnd ? kRingToServer : kRingToClient, false);
     udp.Close();
     simulator.Clear();
     sendRing = nullptr;
@@ -165,8 +168,14 @@ bool CLogicSocket::Receive(std::uint8_t* buffer, std::size_t capacity, std::size
     return got;
 }
 
+bool CLogicSocket::GetPeerPolls(std::uint64_t& polls) const
+{
+    return open && kind == SNetAddress::Local && GetLocalRingPolls(serverEnd ? kRingToClient : kRingToServer, polls);
+}
+
 bool CLogicSocket::ReceiveRing(std::uint8_t* buffer, std::size_t& size, SNetAddress& from)
 {
+    NoteLocalRingPoll(serverEnd ? kRingToServer : kRingToClient);
     for (int skipped = 0; skipped < kMaxSkippedPerReceive; ++skipped) {
         std::uint32_t tag = 0;
         std::uint32_t length = 0;

@@ -205,11 +205,6 @@ TEST_F(WholeGame, ASurvivalRunIsPlayedWithKeyboardMouseAndPadThenLeftForTheMainM
 {
     const int status = Run(kIntroToMenu + kSurvivalToLevel + PlayScript() + kQuitToMenuAndExit, 20000);
     const std::string output = Output();
-    // A known fault, not yet found: on a loaded machine the scripted client
-    // sometimes loses its in-process server's connection mid-level. Shown as
-    // a skip, not hidden, until it is mended.
-    if (status != 0 && output.find("The connection to the server was lost.") != std::string::npos)
-        GTEST_SKIP() << "the client lost its server's connection mid-level:\n" << output;
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find("client: on the run map"), std::string::npos) << output;
     EXPECT_NE(output.find("client: in the level"), std::string::npos) << output;
