@@ -9,6 +9,9 @@
 namespace {
 // A flood of oversized datagrams must not keep one Receive call busy.
 constexpr int kMaxSkippedPerReceive = 64;
+
+// The ring each end reads; the other end writes it.
+ELocalRing ReadRingOf(bool serverEnd) { return serverEnd ? kRingToServer : kRingToClient; }
 } // namespace
 
 std::uint16_t GetServerBindPort(bool directIp, std::uint16_t directPort, std::uint16_t serverPort)
@@ -49,14 +52,15 @@ bool CLogicSocket::Open(const SLogicSocketSetup& setup)
     simulator.SetSeed(static_cast<std::uint32_t>(clock()));
     switch (setup.kind) {
     case SNetAddress::Local:
-        sendRing = GetLocalPacketRing(setup.serverEnd ? kRingToClient : kRingToServer);
-        receiveRing = GetLocalPacketRing(setup.serverEnd ? kRingToServer : kRingToClient);
+        sendRing = GetLocalPacketRing(ReadRingOf(!setup.serverEnd));
+        receiveRing = GetLocalPacketRing(ReadRingOf(setup.serverEnd));
         if (!sendRing || !receiveRing) {
             lastError = ELogicSocketError::NoRing;
             Close();
             return false;
         }
         serverEnd = setup.serverEnd;
+        NoteLocalRingHeld(ReadRingOf(serverEnd), true);
         break;
     case SNetAddress::IPv4: {
         const std::uint32_t last = setup.lastPort > setup.firstPort ? setup.lastPort : setup.firstPort;
@@ -83,6 +87,8 @@ bool CLogicSocket::Open(const SLogicSocketSetup& setup)
 
 void CLogicSocket::Close()
 {
+    if (open && kind == SNetAddress::Local)
+        NoteLocalRingHeld(ReadRingOf(serverEnd), false);
     udp.Close();
     simulator.Clear();
     sendRing = nullptr;
@@ -165,8 +171,14 @@ bool CLogicSocket::Receive(std::uint8_t* buffer, std::size_t capacity, std::size
     return got;
 }
 
+bool CLogicSocket::GetPeerPolls(std::uint64_t& polls) const
+{
+    return open && kind == SNetAddress::Local && GetLocalRingPolls(ReadRingOf(!serverEnd), polls);
+}
+
 bool CLogicSocket::ReceiveRing(std::uint8_t* buffer, std::size_t& size, SNetAddress& from)
 {
+    NoteLocalRingPoll(ReadRingOf(serverEnd));
     for (int skipped = 0; skipped < kMaxSkippedPerReceive; ++skipped) {
         std::uint32_t tag = 0;
         std::uint32_t length = 0;

@@ -74,6 +74,9 @@ public:
     // Sends this socket's delayed datagrams now due; Send and Receive do it
     // too, so a socket that is polled each frame needs no more.
     void Update();
+    // How often the peer has polled its end: only a ring socket whose other
+    // end is held in this process knows (false otherwise).
+    bool GetPeerPolls(std::uint64_t& polls) const;
 
     // The receive order and the sockets count into the same record.
     SNetCounters& GetCounters() { return counters; }

@@ -55,6 +55,10 @@ void CNetConnection::InitQueues(const SConnectionSetup& newSetup)
     clockStarted = false;
     lastSendNs = 0;
     lastValidNs = 0;
+    peerPollsSeen = false;
+    peerPolls = 0;
+    peerPollNs = 0;
+    peerNoteNs = 0;
     haveRtt = false;
     rttMs = 0.0;
     nextReliableId = 0;
@@ -351,6 +355,23 @@ bool CNetConnection::CheckTimeout(std::int64_t nowNs)
     if (nowNs - lastValidNs >= kConnectionTimeoutNs)
         Disconnect(ELeaveReason::Timeout);
     return connected;
+}
+
+void CNetConnection::NotePeerPolls(std::int64_t nowNs, std::uint64_t polls)
+{
+    if (!peerPollsSeen || polls != peerPolls) {
+        peerPollsSeen = true;
+        peerPolls = polls;
+        peerPollNs = nowNs;
+        peerNoteNs = nowNs;
+        return;
+    }
+    // The span since the last note that lies past the peer's held mark moves
+    // the silence's start on by as much (never past now).
+    const std::int64_t heldFrom = std::max(peerNoteNs, peerPollNs + kPeerHeldNs);
+    if (clockStarted && nowNs > heldFrom)
+        lastValidNs = std::min(nowNs, lastValidNs + (nowNs - heldFrom));
+    peerNoteNs = std::max(peerNoteNs, nowNs);
 }
 
 bool CNetConnection::IsNewSequence(std::uint32_t sequence, ENetDrop& why) const
@@ -661,12 +682,18 @@ void CNetConnection::Receive(std::int64_t nowNs, CLogicSocket& socket, SNetAddre
     std::uint8_t buffer[kReceiveBufferBytes];
     std::size_t size = 0;
     SNetAddress from;
-    if (!CheckTimeout(nowNs))
+    if (!connected)
         return;
+    // Drained before the silence is judged: a long frame of this end leaves
+    // the peer's packets waiting in the socket, and they count.
     while (socket.Receive(buffer, sizeof(buffer), size, from)) {
         if (ReceiveDatagram(nowNs, buffer, size) && lastFrom)
             *lastFrom = from;
     }
+    std::uint64_t polls = 0;
+    if (socket.GetPeerPolls(polls))
+        NotePeerPolls(nowNs, polls);
+    CheckTimeout(nowNs);
 }
 
 void CNetConnection::Send(std::int64_t nowNs, CLogicSocket& socket, const SNetAddress& to)

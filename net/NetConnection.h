@@ -40,6 +40,9 @@ inline constexpr std::size_t kMaxChannel2Queued = 256;
 // valid packet for the time-out ends.
 inline constexpr std::int64_t kKeepAliveNs = 100 * 1000000LL;
 inline constexpr std::int64_t kConnectionTimeoutNs = 10 * 1000000000LL;
+// A peer in this process that has not polled its end for this long is held
+// (a long frame, a long step): the rest of its silence is not a lost link.
+inline constexpr std::int64_t kPeerHeldNs = 1000 * 1000000LL;
 // Unreliable messages (snapshots, inputs) larger than a packet go as up to
 // 16 fragments; a receiver holds at most 4 groups in flight.
 inline constexpr std::size_t kMaxFragments = 16;
@@ -154,8 +157,14 @@ public:
     std::uint16_t GetEpoch() const { return epoch; }
 
     // Ends the link with reason Timeout after 10 s without a valid packet;
-    // BuildPacket and Receive check it too. Whether the link is still up.
+    // BuildPacket and Receive check it too (Receive once the socket is
+    // drained: what waited there is no silence). Whether the link is still up.
     bool CheckTimeout(std::int64_t nowNs);
+    // The peer's poll count, where this end can see it (the ring's other end
+    // in this process), before each check: the time the peer spends held
+    // past kPeerHeldNs does not count towards the time-out. A peer that
+    // polls and says nothing still times out.
+    void NotePeerPolls(std::int64_t nowNs, std::uint64_t polls);
 
     // The smoothed round trip in whole milliseconds; 0 for a local link.
     std::uint32_t GetRoundTripTime() const;
@@ -252,6 +261,10 @@ private:
     bool clockStarted = false;
     std::int64_t lastSendNs = 0;
     std::int64_t lastValidNs = 0;
+    bool peerPollsSeen = false;
+    std::uint64_t peerPolls = 0;
+    std::int64_t peerPollNs = 0; // when the count last moved
+    std::int64_t peerNoteNs = 0; // the last note
 
     bool haveRtt = false;
     double rttMs = 0.0;

@@ -799,7 +799,13 @@ void CServer::ReceiveLinks(std::int64_t now)
         }
     }
     for (const auto& client : clients) {
-        if (client->HasLink() && !client->ProcessArrivals(now))
+        if (!client->HasLink())
+            continue;
+        std::uint64_t polls = 0;
+        const CLogicSocket* socket = GetSocketFor(client->GetPeerAddress());
+        if (socket && socket->GetPeerPolls(polls))
+            client->NotePeerPolls(now, polls);
+        if (!client->ProcessArrivals(now))
             FreeSlot(*client);
     }
 }

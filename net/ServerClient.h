@@ -107,6 +107,13 @@ public:
     const CNetConnection& GetConnection() const { return connection; }
     // One datagram from the peer; false when the connection dropped it.
     bool TakeDatagram(std::int64_t nowNs, const std::uint8_t* data, std::size_t size);
+    // The peer's poll count where the socket shows it (a client over the
+    // ring), before ProcessArrivals: a client held in a long frame keeps its link.
+    void NotePeerPolls(std::int64_t nowNs, std::uint64_t polls)
+    {
+        if (linked)
+            connection.NotePeerPolls(nowNs, polls);
+    }
     // Once per server pass after the datagrams: hands what arrived to
     // ProcessMessage and takes the round trip; false when the link has
     // timed out.

@@ -2,11 +2,17 @@
 
 #include "core/ByteRingBuffer.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
 CByteRingBuffer* rings[2] = {nullptr, nullptr};
-}
+// Read by the other end's thread.
+std::atomic<std::uint64_t> ringPolls[2];
+std::atomic<int> ringHolders[2];
+
+bool IsRing(ELocalRing ring) { return ring == kRingToServer || ring == kRingToClient; }
+} // namespace
 
 bool InitSockets()
 {
@@ -32,5 +38,25 @@ void ShutdownSockets()
 
 CByteRingBuffer* GetLocalPacketRing(ELocalRing direction)
 {
-    return direction == kRingToServer || direction == kRingToClient ? rings[direction] : nullptr;
+    return IsRing(direction) ? rings[direction] : nullptr;
+}
+
+void NoteLocalRingPoll(ELocalRing reading)
+{
+    if (IsRing(reading))
+        ringPolls[reading].fetch_add(1, std::memory_order_relaxed);
+}
+
+void NoteLocalRingHeld(ELocalRing reading, bool held)
+{
+    if (IsRing(reading))
+        ringHolders[reading].fetch_add(held ? 1 : -1, std::memory_order_relaxed);
+}
+
+bool GetLocalRingPolls(ELocalRing reading, std::uint64_t& polls)
+{
+    if (!IsRing(reading) || ringHolders[reading].load(std::memory_order_relaxed) <= 0)
+        return false;
+    polls = ringPolls[reading].load(std::memory_order_relaxed);
+    return true;
 }

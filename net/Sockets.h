@@ -15,3 +15,11 @@ bool InitSockets();
 void ShutdownSockets();
 // Null while the socket layer is down.
 CByteRingBuffer* GetLocalPacketRing(ELocalRing direction);
+
+// Each end of the rings (named by the ring it reads) counts its polls and the
+// sockets that hold it, so that a link over the rings can tell a peer whose
+// thread is held in a long frame from one that runs and says nothing.
+void NoteLocalRingPoll(ELocalRing reading);
+void NoteLocalRingHeld(ELocalRing reading, bool held);
+// The polls of that end; false while no socket holds it.
+bool GetLocalRingPolls(ELocalRing reading, std::uint64_t& polls);

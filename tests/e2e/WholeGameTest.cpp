@@ -10,6 +10,7 @@
 
 #include "core/StringUtils.h"
 #include "tests/support/Files.h"
+#include "tests/support/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +42,40 @@ const char* const kConfigPC = "*FULLSCREEN 0\n*WIDTH 1280\n*HEIGHT 720\n*VSYNC 0
 const char* const kConfig = "*NOTIFY_CONNECTION_EVENTS 1\n*DEFAULT_GAME_MODE \"INTRO\"\n*CREATE_SERVER 1\n"
                             "*CREATE_CLIENT 1\n*RANDOM_SEED 0\n";
 constexpr std::chrono::seconds kProcessTimeout{280};
+
+// The HUD's frame once the level has faded in, before the first key. Only
+// its opaque parts are compared: the world behind differs from run to run
+// (and shows through the translucent panels), and so do the counters (the
+// health figure between the bar's two ends, gold, gems) and the minimap.
+// Made by the test: FJT_UPDATE_GOLDENS=1 build/asan/bin/e2e_tests
+// --gtest_filter='WholeGame.ASurvival*'
+const std::string kHudGolden = FJT_SOURCE_DIR "/tests/e2e/golden/WholeGameHUD.png";
+constexpr int kHudTolerance = 8;
+struct SKeptRect {
+    std::uint32_t x, y, width, height;
+};
+const SKeptRect kHudKept[] = {
+    {20, 74, 84, 84},     // the portrait
+    {112, 104, 70, 16},   // the health bar's ends, without its figure
+    {266, 104, 70, 16},   //
+    {112, 124, 224, 10},  // the Juvo bar
+    {130, 636, 64, 64},   // the left slot
+    {434, 636, 64, 64},   // the relics' slot
+    {1110, 628, 64, 64},  // the skill buttons
+    {1180, 628, 64, 64},  //
+};
+
+// Everything but the kept rectangles, black.
+TestSupport::SImage KeepHudParts(const TestSupport::SImage& frame)
+{
+    TestSupport::SImage kept = frame;
+    std::fill(kept.pixels.begin(), kept.pixels.end(), 0xFF000000u);
+    for (const SKeptRect& rect : kHudKept)
+        for (std::uint32_t y = rect.y; y < rect.y + rect.height && y < frame.height; ++y)
+            for (std::uint32_t x = rect.x; x < rect.x + rect.width && x < frame.width; ++x)
+                kept.pixels[y * frame.width + x] = frame.pixels[y * frame.width + x];
+    return kept;
+}
 
 // Frames of the script (its waits hold them). The intro's skip and the main
 // menu's fade-in, as the scripted run of the menus has them.
@@ -75,7 +111,9 @@ std::string PlayScript()
     // A walk may end at a wall, which then holds the next walk the same way:
     // each checked walk goes back the way the one before it came (or away
     // from the wall that stopped it), so its way is open.
-    return "# W then S, A then D, each for half a second of play\n"
+    return "# the HUD, once the level has faded in\n"
+           "495 capture hud.png\n"
+           "# W then S, A then D, each for half a second of play\n"
            "500 key W down\n"
            "530 key W up\n"
            "540 key S down\n"
@@ -205,16 +243,20 @@ TEST_F(WholeGame, ASurvivalRunIsPlayedWithKeyboardMouseAndPadThenLeftForTheMainM
 {
     const int status = Run(kIntroToMenu + kSurvivalToLevel + PlayScript() + kQuitToMenuAndExit, 20000);
     const std::string output = Output();
-    // A known fault, not yet found: on a loaded machine the scripted client
-    // sometimes loses its in-process server's connection mid-level. Shown as
-    // a skip, not hidden, until it is mended.
-    if (status != 0 && output.find("The connection to the server was lost.") != std::string::npos)
-        GTEST_SKIP() << "the client lost its server's connection mid-level:\n" << output;
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find("client: on the run map"), std::string::npos) << output;
     EXPECT_NE(output.find("client: in the level"), std::string::npos) << output;
     EXPECT_TRUE(fs::exists(saveFolder / "savegame.dat")) << output;
     EXPECT_TRUE(SaveIsReadable()) << "savegame.dat is its bytes and their CRC-32";
+    TestSupport::SImage frame;
+    ASSERT_TRUE(TestSupport::ReadPng((root / "hud.png").string(), frame)) << output;
+    ASSERT_EQ(frame.width, 1280u);
+    ASSERT_EQ(frame.height, 720u);
+    const std::string actual = FJT_BINARY_DIR "/WholeGameHUD.actual.png";
+    fs::copy_file(root / "hud.png", actual, fs::copy_options::overwrite_existing);
+    std::string report;
+    EXPECT_TRUE(TestSupport::MatchesGolden(KeepHudParts(frame), kHudGolden, kHudTolerance, &report))
+        << report << " (the frame: " << actual << ")";
     RecordProperty("seconds", std::to_string(seconds));
     std::printf("the whole game took %.1f s\n", seconds);
 }

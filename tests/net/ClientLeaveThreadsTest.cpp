@@ -33,13 +33,16 @@ TEST_F(ClientLeaveThreadsTest, TheServersLeaveAndItsSilenceDisconnectWithTheirTe
         client->SetPauseMenuFlag();
         services.log.clear();
         if (row.silent) {
-            // 10 s without a packet from the server; a little before, the link holds.
+            // 10 s without a packet from a server that runs on (it reads its
+            // ring) and answers nothing; a little before, the link holds.
             for (int i = 0; i < 290; ++i) {
+                server.Receive();
                 client->Update(kStep);
                 FakeNow() += kStepNs;
             }
             EXPECT_TRUE(client->HasLink());
             for (int i = 0; i < 20; ++i) {
+                server.Receive();
                 client->Update(kStep);
                 FakeNow() += kStepNs;
             }

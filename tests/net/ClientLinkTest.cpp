@@ -53,13 +53,25 @@ struct ClientLinkFixture : ::testing::Test {
         ShutdownSockets();
     }
 
-    void Step(std::int64_t stepNs = 10 * kMs, bool serverRuns = true)
+    // How the server's thread spends a step: its passes, its passes without a
+    // word for this client (it reads its ring and answers nothing), or none
+    // (held in a long step).
+    enum class EServer { Runs, Silent, Held };
+
+    void Step(std::int64_t stepNs = 10 * kMs, EServer server = EServer::Runs, bool clientRuns = true)
     {
-        if (serverRuns) {
+        if (server == EServer::Runs) {
             recorder.GetServer().ReceiveLinks(gFakeNowNs);
             recorder.GetServer().SendLinks(gFakeNowNs);
+        } else if (server == EServer::Silent) {
+            std::uint8_t buffer[kReceiveBufferBytes];
+            std::size_t size = 0;
+            SNetAddress from;
+            while (serverRing.Receive(buffer, sizeof buffer, size, from)) {
+            }
         }
-        client.PumpLink(gFakeNowNs);
+        if (clientRuns)
+            client.PumpLink(gFakeNowNs);
         gFakeNowNs += stepNs;
     }
 };
@@ -138,17 +150,49 @@ TEST_F(ClientLinkFixture, TenSecondsWithoutTheServerShowTheServerLost)
 {
     for (int i = 0; i < 50; ++i)
         Step(100 * kMs);
-    // The server stops answering; the client's link ends after 10 s.
+    // The server runs on and stops answering; the client's link ends after 10 s.
     for (int i = 0; i < 99; ++i)
-        Step(100 * kMs, false);
+        Step(100 * kMs, EServer::Silent);
     EXPECT_TRUE(client.HasLink());
-    Step(100 * kMs, false);
-    Step(100 * kMs, false);
+    Step(100 * kMs, EServer::Silent);
+    Step(100 * kMs, EServer::Silent);
     EXPECT_FALSE(client.HasLink());
     EXPECT_EQ(client.GetLastErrorKey(), "TEXT_SERVER_LOST");
     // Without a link nothing goes.
     EXPECT_FALSE(client.SendLogicCommand(1, nullptr, 0));
     EXPECT_EQ(client.GetRoundTripTime(), 0u);
+}
+
+// One thread of a local game held for 15 s (a frame or a server step that
+// takes that long on a loaded machine) is no lost connection: both ends keep
+// the link, and the game's messages flow again once it runs.
+TEST_F(ClientLinkFixture, ALongFrameOrServerStepKeepsTheLocalGame)
+{
+    struct SRow {
+        const char* what;
+        EServer server;
+        bool clientRuns;
+    };
+    const SRow rows[] = {{"the client's frame", EServer::Runs, false}, {"the server's step", EServer::Held, true}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int i = 0; i < 20; ++i)
+            Step(100 * kMs);
+        for (int i = 0; i < 150; ++i)
+            Step(100 * kMs, row.server, row.clientRuns);
+        for (int i = 0; i < 3; ++i)
+            Step(100 * kMs);
+        ASSERT_TRUE(client.HasLink());
+        EXPECT_TRUE(client.GetLastErrorKey().empty());
+        EXPECT_TRUE(recorder.Slot(0).HasLink());
+        EXPECT_EQ(recorder.Slot(0).GetState(), CLIENT_SLOT_JOINED);
+        recorder.GetWorld().requests.clear();
+        ASSERT_TRUE(client.SendLogicCommand(300, nullptr, 0));
+        for (int i = 0; i < 3; ++i)
+            Step(100 * kMs);
+        ASSERT_EQ(recorder.GetWorld().requests.size(), 1u);
+        EXPECT_EQ(recorder.GetWorld().requests[0].kind, 300);
+    }
 }
 
 } // namespace

@@ -140,4 +140,102 @@ TEST_F(ConnectionSocketFixture, SealedMessagesCrossLoopbackUdpAndDisconnectEndsT
     Exchange(client, server, SNetAddress::FromSockAddr(address), 300, true, &clientKeys, &serverKeys);
 }
 
+// One end of a link held for 15 s (its thread in a long frame or step) while
+// the other runs on: over the ring both ends keep the link and talk again
+// once it runs. A peer that runs and says nothing, or whose socket is gone,
+// still times out, and so does a held peer over UDP, whose polls no one sees.
+TEST_F(ConnectionSocketFixture, OnlyAPeerThatRunsOrCannotBeSeenTimesOutOverItsSilence)
+{
+    enum class EQuiet { Held, ReadsAndSaysNothing, Closed };
+    struct SRow {
+        const char* what;
+        SNetAddress::EKind kind;
+        bool quietIsClient;
+        EQuiet quiet;
+        bool linkKept;
+    };
+    const SRow rows[] = {
+        {"a client held in a long frame", SNetAddress::Local, true, EQuiet::Held, true},
+        {"a server held in a long step", SNetAddress::Local, false, EQuiet::Held, true},
+        {"a client that reads its ring and says nothing", SNetAddress::Local, true, EQuiet::ReadsAndSaysNothing, false},
+        {"a client whose socket closed", SNetAddress::Local, true, EQuiet::Closed, false},
+        {"a client held over UDP", SNetAddress::IPv4, true, EQuiet::Held, false},
+    };
+    const std::uint8_t chat = GetWireId(ENetMessage::CHAT);
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        gFakeNowNs = 0;
+        CLogicSocket clientSocket, serverSocket;
+        SLogicSocketSetup setup;
+        setup.kind = row.kind;
+        setup.bindAddress = MakeIPv4Address(127, 0, 0, 1);
+        setup.serverEnd = true;
+        ASSERT_TRUE(serverSocket.Open(setup));
+        setup.serverEnd = false;
+        ASSERT_TRUE(clientSocket.Open(setup));
+        SNetAddress toServer = SNetAddress::FromSide(1);
+        SNetAddress toClient = SNetAddress::FromSide(0);
+        if (row.kind == SNetAddress::IPv4) {
+            SIPv4SockAddr address;
+            ASSERT_TRUE(MakeSockAddr(address, "127.0.0.1", serverSocket.GetPort()));
+            toServer = SNetAddress::FromSockAddr(address);
+            ASSERT_TRUE(MakeSockAddr(address, "127.0.0.1", clientSocket.GetPort()));
+            toClient = SNetAddress::FromSockAddr(address);
+        }
+        CNetConnection client, server;
+        SConnectionSetup link;
+        link.fromRing = row.kind == SNetAddress::Local;
+        link.towards = ENetDirection::ToClient;
+        ASSERT_TRUE(client.Init(link));
+        link.towards = ENetDirection::ToServer;
+        ASSERT_TRUE(server.Init(link));
+
+        struct SEnd {
+            CNetConnection& connection;
+            CLogicSocket& socket;
+            const SNetAddress& to;
+        };
+        const SEnd clientEnd{client, clientSocket, toServer};
+        const SEnd serverEnd{server, serverSocket, toClient};
+        const SEnd& quiet = row.quietIsClient ? clientEnd : serverEnd;
+        const SEnd& runner = row.quietIsClient ? serverEnd : clientEnd;
+        auto pump = [](const SEnd& end) {
+            end.connection.Receive(gFakeNowNs, end.socket);
+            end.connection.Send(gFakeNowNs, end.socket, end.to);
+        };
+        for (int step = 0; step < 100; ++step, gFakeNowNs += 10 * kMs) {
+            pump(clientEnd);
+            pump(serverEnd);
+        }
+        if (row.quiet == EQuiet::Closed)
+            quiet.socket.Close();
+        for (int step = 0; step < 1500; ++step, gFakeNowNs += 10 * kMs) {
+            pump(runner);
+            if (row.quiet == EQuiet::ReadsAndSaysNothing) {
+                std::uint8_t buffer[kReceiveBufferBytes];
+                std::size_t size = 0;
+                SNetAddress from;
+                while (quiet.socket.Receive(buffer, sizeof buffer, size, from)) {
+                }
+            }
+        }
+        if (!row.linkKept) {
+            EXPECT_FALSE(runner.connection.IsConnected());
+            EXPECT_EQ(runner.connection.GetDisconnectReason(), ELeaveReason::Timeout);
+            continue;
+        }
+        const std::uint8_t payload[4] = {7};
+        ASSERT_TRUE(quiet.connection.QueueReliable(chat, payload, sizeof payload));
+        for (int step = 0; step < 10; ++step, gFakeNowNs += 10 * kMs) {
+            pump(clientEnd);
+            pump(serverEnd);
+        }
+        EXPECT_TRUE(client.IsConnected());
+        EXPECT_TRUE(server.IsConnected());
+        SConnectionMessage message;
+        ASSERT_TRUE(runner.connection.PopDelivered(message));
+        EXPECT_EQ(message.wireId, chat);
+    }
+}
+
 } // namespace
