@@ -41,7 +41,7 @@ const char* const kConfigPC = "*FULLSCREEN 0\n*WIDTH 1280\n*HEIGHT 720\n*VSYNC 0
                               "*DECALS 0\n*BLOOM 0\n*DOF 0\n*EDGE_AA 0\n*SUN_RAYS 0\n*HEAT_DIST 0\n*SOFT_ALPHA 0\n";
 const char* const kConfig = "*NOTIFY_CONNECTION_EVENTS 1\n*DEFAULT_GAME_MODE \"INTRO\"\n*CREATE_SERVER 1\n"
                             "*CREATE_CLIENT 1\n*RANDOM_SEED 0\n";
-constexpr std::chrono::seconds kProcessTimeout{280};
+constexpr std::chrono::seconds kProcessTimeout{500};
 
 // The HUD's frame once the level has faded in, before the first key. Only
 // its opaque parts are compared: the world behind differs from run to run

@@ -293,19 +293,15 @@ bool BuffOnServer(std::uint16_t playerId, const std::string& buff, float seconds
     return added;
 }
 
-// A known fault of loaded machines: the client drops its server's link
-// after ten seconds without a message, and the run ends mid-level.
+// The run must stay in its level: a client that left it (its server's link
+// lost, say) fails here, not later at some unrelated check.
 bool LinkLost()
 {
     CClient* client = GetMainApp().GetClient();
     return !client || client->GetClientState() != CLIENT_STATE_LEVEL;
 }
 
-#define SKIP_IF_LINK_LOST()                                                                                            \
-    do {                                                                                                               \
-        if (LinkLost())                                                                                                \
-            GTEST_SKIP() << "the client lost its server's connection mid-level";                                      \
-    } while (false)
+#define ASSERT_STILL_IN_THE_LEVEL() ASSERT_FALSE(LinkLost()) << "the client left the level mid-run"
 
 CHUDMessageManager* Messages()
 {
@@ -451,11 +447,11 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
         ASSERT_TRUE(game.RunFrame(kFrameSeconds));
     }
     pad.Centre();
-    SKIP_IF_LINK_LOST();
+    ASSERT_STILL_IN_THE_LEVEL();
     EXPECT_TRUE(taken) << "the relic was never taken";
     TestSupport::SImage bannerFrame;
     const bool bannered = RunUntil(game, 150, [] { return !Messages()->GetBanners().empty(); });
-    SKIP_IF_LINK_LOST();
+    ASSERT_STILL_IN_THE_LEVEL();
     ASSERT_TRUE(bannered) << "no banner for the relic";
     // Half a second for it to come in.
     for (int i = 0; i < 15; ++i)
@@ -479,7 +475,7 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
         if (frame % 5 == 0 && !enemyGone) {
             view = ReadServer(playerId, enemyId);
             if (!view.valid)
-                SKIP_IF_LINK_LOST();
+                ASSERT_STILL_IN_THE_LEVEL();
             ASSERT_TRUE(view.valid) << "the server lost the player";
             if (view.enemyId == CClientEntity::kNoEntity && enemyId != CClientEntity::kNoEntity)
                 enemyGone = true; // killed between two reads
@@ -509,7 +505,7 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
         const bool capture = !hitFrame.width && barSeen && numberSeen;
         ASSERT_TRUE(game.RunFrame(kFrameSeconds, capture ? &image : nullptr));
         if (frame % 30 == 0)
-            SKIP_IF_LINK_LOST();
+            ASSERT_STILL_IN_THE_LEVEL();
         if (capture)
             hitFrame = image;
 
@@ -534,7 +530,7 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
             enemyGone = true;
     }
     pad.Centre();
-    SKIP_IF_LINK_LOST();
+    ASSERT_STILL_IN_THE_LEVEL();
     Dump("combat-hit.png", hitFrame);
     if (deathEffectSeen) {
         TestSupport::SImage burst;
