@@ -1,6 +1,7 @@
 #include "client/components/ComponentUsableLightClient.h"
 
 #include "client/components/ComponentLight.h"
+#include "engine/scene/nodes/EngineLightWrapper.h"
 #include "game/components/ClientComponentDefs.h"
 #include "game/components/SnapshotLayout.h"
 #include "game/world/ClientEntity.h"
@@ -49,10 +50,10 @@ bool CComponentUsableLightClient::LightMultiplier(float& multiplier) const
 bool CComponentUsableLightClient::SetLightMultiplier(float multiplier)
 {
     auto* light = dynamic_cast<CComponentLight*>(GetOwner() ? GetOwner()->GetComponent(COMPONENT_LIGHT) : nullptr);
-    if (!light)
+    auto* point = light ? dynamic_cast<Engine::CEnginePointLightWrapper*>(light->GetLight()) : nullptr;
+    if (!point)
         return false;
-    // The LIGHT component holds no point light of its own yet; the level
-    // reaches it here once it does.
-    (void)multiplier;
+    // At once: the level already moves smoothly, a blend on top would lag it.
+    point->SetMultiplierImmediate(multiplier);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "client/components/ComponentLifeTimeClient.h"
 #include "client/components/ComponentLight.h"
+#include "client/components/ComponentUsableLightClient.h"
 #include "core/math/MathUtils.h"
 #include "engine/device/Rasterizer.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
@@ -59,6 +60,8 @@ protected:
             {"L_WAIT", Light("*WAIT_FOR_TARGET 1")},
             {"L_OFFSET", Light("*OFFSET_X 1 *OFFSET_Y 2")},
             {"L_TARGET", Light("*RADIUS 0.5")},
+            // A light a lever switches: the usable's level drives the light's multiplier.
+            {"L_LEVER", Light("*MULT 2 *RADIUS 6") + "\n{ *COMPONENT \"USABLE_LIGHT\" }"},
         };
     }
 
@@ -288,4 +291,29 @@ TEST_F(ComponentLightWorld, TheOffsetTurnsWithTheLogicYawWhileThePositionFollows
     ExpectVector(light->GetLight()->GetPendingTransform().position, entity->GetSmoothedPosition() + turned,
                  "turned by the logic yaw");
     EXPECT_NEAR(std::fabs(turned.z), 1.0f, 1e-4f);
+}
+
+TEST_F(ComponentLightWorld, AUsableLightSetsTheMultiplierOfItsEntitysPointLight)
+{
+    CComponentLight* light = Make(1, "L_LEVER");
+    ASSERT_NE(light, nullptr);
+    auto* lever = Component<CComponentUsableLightClient>(entity, COMPONENT_USABLE_LIGHT);
+    ASSERT_NE(lever, nullptr);
+    lever->Update(kStep);
+    EXPECT_FLOAT_EQ(light->GetLight()->GetPendingMultiplier(), 0.0f) << "dark while the lever is not lit";
+    SNetEntityState lit = State("L_LEVER", {2.0f, 0.0f, 3.0f});
+    lit.*SnapshotLayout::kFlags |= CComponentUsableLightClient::kLitBit;
+    lever->ApplySnapshot(lit, State("L_LEVER", {2.0f, 0.0f, 3.0f}), false);
+    // Half a second up: half the definition's multiplier of 2, set at once.
+    for (int i = 0; i < 15; ++i)
+        lever->Update(kStep);
+    EXPECT_NEAR(light->GetLight()->GetPendingMultiplier(), 1.0f, 1e-3f);
+    for (int i = 0; i < 30; ++i)
+        lever->Update(kStep);
+    EXPECT_NEAR(light->GetLight()->GetPendingMultiplier(), 2.0f, 1e-3f);
+    // Put out, it goes down over four seconds: a quarter gone after one.
+    lever->ApplySnapshot(State("L_LEVER", {2.0f, 0.0f, 3.0f}), lit, false);
+    for (int i = 0; i < 30; ++i)
+        lever->Update(kStep);
+    EXPECT_NEAR(light->GetLight()->GetPendingMultiplier(), 1.5f, 1e-3f);
 }
