@@ -675,6 +675,7 @@ void CComponentPlayerGUI::Update(float dt)
     UpdateTooltipBookkeeping();
     UpdateDecal();
     UpdateNotice(dt);
+    UpdateTakenWaiting(dt);
     UpdateAimTooltip();
 }
 

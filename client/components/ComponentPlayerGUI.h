@@ -115,6 +115,10 @@ public:
     static constexpr std::uint32_t kBuffSlots = 20;
     static constexpr float kNoticeTime = 2.0f;
     static constexpr float kNoticeFadeOut = 0.5f;
+    // An item taken before its entity reached this client (a drop picked up in
+    // the step it appeared) waits this long for the snapshot that brings it.
+    static constexpr float kTakenWaitTime = 2.0f;
+    static constexpr std::size_t kMaxTakenWaiting = 16;
     static constexpr std::uint16_t kNoEntity = 0xFFFF;
 
     // The one-time help pop-ups, as bits of the profile's hidden topics.
@@ -384,6 +388,8 @@ private:
     void ShowInventoryNotice(const char* key);
     void UpdateNotice(float dt);
     void OnItemTaken(std::uint16_t id);
+    void ShowItemTaken(CClientEntity& entity);
+    void UpdateTakenWaiting(float dt);
     void OnItemUsed(std::uint16_t id);
     void OnUsableUsed(std::uint16_t id);
     void ShowNotification(const std::string& name);
@@ -458,6 +464,11 @@ private:
     std::uint16_t lastAimed = kNoEntity;
     std::map<std::uint16_t, SBuffRecord> buffRecords;
     std::vector<std::uint16_t> buffRemovals;
+    struct STakenWaiting {
+        std::uint16_t id;
+        float waited;
+    };
+    std::vector<STakenWaiting> takenWaiting;
     std::uint32_t helpShown = 0;
     std::uint32_t helpOnScreen = 0;
     float noticeTimer = 0.0f;

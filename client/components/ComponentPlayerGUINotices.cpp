@@ -30,6 +30,7 @@
 #include "gui/GUIManager.h"
 #include "gui/TypedWrappers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -316,6 +317,7 @@ void CComponentPlayerGUI::OnLevelLoaded()
 {
     IClientComponent::OnLevelLoaded();
     QueueBuffRemoval(-1);
+    takenWaiting.clear();
 }
 
 void CComponentPlayerGUI::ShowNotification(const std::string& name)
@@ -330,14 +332,44 @@ void CComponentPlayerGUI::ShowNotification(const std::string& name)
 void CComponentPlayerGUI::OnItemTaken(std::uint16_t id)
 {
     CClientEntity* entity = FindEntity(id);
-    if (!entity || !entity->IsAlive())
+    if (entity && entity->IsAlive()) {
+        ShowItemTaken(*entity);
         return;
-    const SEntityInfo info = DescribeEntity(*entity);
+    }
+    // Commands arrive at once, snapshots after the interpolation delay: the
+    // item may still be on its way.
+    const auto waiting = [id](const STakenWaiting& entry) { return entry.id == id; };
+    if (takenWaiting.size() < kMaxTakenWaiting && std::none_of(takenWaiting.begin(), takenWaiting.end(), waiting))
+        takenWaiting.push_back({id, 0.0f});
+}
+
+void CComponentPlayerGUI::UpdateTakenWaiting(float dt)
+{
+    // The list is settled before any banner shows, so a banner's callbacks see it whole.
+    std::vector<std::uint16_t> arrived;
+    std::erase_if(takenWaiting, [&](STakenWaiting& entry) {
+        CClientEntity* entity = FindEntity(entry.id);
+        if (entity && entity->IsAlive()) {
+            arrived.push_back(entry.id);
+            return true;
+        }
+        entry.waited += dt;
+        return entry.waited > kTakenWaitTime;
+    });
+    for (std::uint16_t id : arrived) {
+        if (CClientEntity* entity = FindEntity(id))
+            ShowItemTaken(*entity);
+    }
+}
+
+void CComponentPlayerGUI::ShowItemTaken(CClientEntity& entity)
+{
+    const SEntityInfo info = DescribeEntity(entity);
     if (info.hasPickupClient && info.forSale) {
         PlayPanelSound("BUY_ITEM");
         ShowStatMessage(MESSAGE_BUY_ITEM);
     } else {
-        PlayEntitySound(*entity, ENTITY_SOUND_PICKUP);
+        PlayEntitySound(entity, ENTITY_SOUND_PICKUP);
         if (info.pickup)
             ShowNotification(info.pickup->GetShowMessage());
     }

@@ -427,6 +427,45 @@ TEST_F(PlayerGUINoticesTest, GoodsBoughtUsedItemsAndUsablesSayWhatHappened)
                                                   "message 12", "usable sound of 32", "usable sound of 33"}));
 }
 
+TEST_F(PlayerGUINoticesTest, AnItemTakenBeforeItsEntityArrivesShowsOnceItDoes)
+{
+    // A drop picked up in the step it appeared: the command comes before the
+    // snapshot that brings the item.
+    CComponentPickupDef def(nullptr);
+    ASSERT_TRUE(def.Load(ComponentTest::ParseBlock("*PICKUPTYPE \"RELIC\" *SHOWGUIMSG \"SECRET_FOUND\""), "CHARM"));
+    struct SCase {
+        const char* what;
+        std::uint16_t id;
+        int framesBefore; // of 0.1 s each
+        bool levelLoaded;
+        bool shown;
+    };
+    const SCase cases[] = {
+        {"next frame", 60, 0, false, true},
+        {"after 1.9 s", 61, 19, false, true},
+        {"after 2.5 s", 62, 25, false, false},
+        {"after a level start", 63, 1, true, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud->log.clear();
+        Send(CComponentPlayerGUI::SERVER_ITEM_TAKEN, One16(c.id));
+        Send(CComponentPlayerGUI::SERVER_ITEM_TAKEN, One16(c.id)); // a repeat waits once
+        for (int frame = 0; frame < c.framesBefore; ++frame)
+            hud->Update(0.1f);
+        if (c.levelLoaded)
+            hud->OnLevelLoaded();
+        EXPECT_TRUE(hud->log.empty());
+        CComponentPlayerGUI::SEntityInfo& info = hud->AddEntity(c.id);
+        info.hasPickupClient = true;
+        info.pickup = &def;
+        hud->Update(0.1f);
+        hud->Update(0.1f);
+        const std::vector<std::string> expected = {"pickup sound of " + std::to_string(c.id), "message 1"};
+        EXPECT_EQ(hud->log, c.shown ? expected : std::vector<std::string>{});
+    }
+}
+
 TEST_F(PlayerGUINoticesTest, HordesTitlesMinimapAndResurrections)
 {
     const std::pair<std::int32_t, Bytes> commands[] = {
