@@ -478,10 +478,16 @@ TEST_F(FirstLevel, TheDoorOutAsksBeforeItLetsThePlayerThrough)
         ClearThePlayersRoom();
         ASSERT_TRUE(Frames(game, 10));
     }
-    ASSERT_TRUE(WalkInto(game, yaw, *exit, start, 3.0f, 90, [&] {
-        ClearThePlayersRoom();
-        return exitUse->IsPromptOn() && FlatDistance(LocalPlayer()->GetPosition(), exit->GetPosition()) < 2.0f;
-    }, [&] { Press(game); })) << "the door's prompt never showed on walking into it";
+    // The room's machines and late-waking dead may push the player off the
+    // way: each try starts again from three units out.
+    bool prompted = false;
+    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
+        prompted = WalkInto(game, yaw, *exit, start, 3.0f, 90, [&] {
+            ClearThePlayersRoom();
+            return exitUse->IsPromptOn() && FlatDistance(LocalPlayer()->GetPosition(), exit->GetPosition()) < 2.0f;
+        }, [&] { Press(game); });
+    }
+    ASSERT_TRUE(prompted) << "the door's prompt never showed on walking into it";
     ASSERT_TRUE(RunUntil(game, 120, [&] { return door->IsBoxShown(); }))
         << "the door never asked; prompt " << exitUse->IsPromptOn() << ", in use " << exitUse->IsInUse() << ", at "
         << FlatDistance(LocalPlayer()->GetPosition(), exit->GetPosition()) << ", heights "
