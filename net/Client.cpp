@@ -1,10 +1,7 @@
 #include "net/Client.h"
 
 #include "core/StringUtils.h"
-#include "core/TextTable.h"
-#include "core/WorkerPool.h"
 #include "game/session/NetMessage.h"
-#include "game/session/NetSwitches.h"
 #include "game/world/ClientWorld.h"
 #include "game/world/DebrisManager.h"
 #include "core/BitStream.h"
@@ -13,17 +10,9 @@
 #include "net/ServerThread.h"
 #include "platform/Clock.h"
 
-#include <array>
 #include <cmath>
 
 namespace {
-
-constexpr std::size_t kMaxConsoleLines = 256;
-constexpr std::uint8_t kNoPlayerSlot = 255;
-constexpr std::uint32_t kChatColour = 0xFFFFFFFFu;
-
-// Ticks and sequences wrap at 16 bits.
-bool IsOlder(std::uint16_t value, std::uint16_t than) { return static_cast<std::int16_t>(value - than) < 0; }
 
 std::int64_t MonotonicClock() { return Platform::MonotonicNanoseconds(); }
 
@@ -33,7 +22,7 @@ CClient::CClient(CMainApp* application, IClientServices* installed) : applicatio
 {
     SetServices(installed);
     clock = MonotonicClock;
-    ResetInputs();
+    InstallRoutes();
 }
 
 CClient::~CClient()
@@ -77,7 +66,7 @@ bool CClient::Init(std::int32_t defaultGameMode)
     profileSyncMade = services->InitProfileSync(*world);
     if (!profileSyncMade)
         return false;
-    console = services->CreateConsole(*this);
+    chat.SetConsole(services->CreateConsole(*this));
     if (!services->LoadLoadingScreen(kLoadingLayout))
         return false;
     challengeWindowMade = services->InitChallengeWindow(*world);
@@ -98,19 +87,17 @@ void CClient::Shutdown()
     if (profileSyncMade)
         services->ReleaseProfileSync();
     profileSyncMade = false;
-    console.reset();
+    chat.SetConsole(nullptr);
     if (world)
         world->Shutdown();
     world.reset();
-    CloseLink();
-    socket.Close();
+    link.Close();
     initialised = false;
 }
 
 bool CClient::StartConnecting()
 {
-    CloseLink();
-    socket.Close();
+    link.Close();
     // The session's first level shows the HUD too, not only a level after the map.
     hudShowPending = true;
     SetClientState(CLIENT_STATE_CONNECT_LOCAL);
@@ -139,7 +126,7 @@ void CClient::Update(float deltaSeconds)
     }
     if (IGameMode* mode = GetGameMode())
         mode->Interpolate(deltaSeconds, alpha);
-    if (console)
+    if (IClientConsole* console = GetConsole())
         console->Interpolate(deltaSeconds, alpha);
 }
 
@@ -149,7 +136,7 @@ void CClient::Step(std::int64_t nowNs)
     services->UpdateInput(kStepSeconds);
     SControlsState controls;
     services->ReadControls(controls);
-    currentInput = sampler.Sample(controls, services->GetProfile().keyBindings);
+    predictor.Sample(controls, services->GetProfile().keyBindings);
     if (HasLink())
         QueueInput();
 
@@ -175,7 +162,7 @@ void CClient::Step(std::int64_t nowNs)
         else
             mode->Update(kStepSeconds);
     }
-    if (console)
+    if (IClientConsole* console = GetConsole())
         console->Update(kStepSeconds);
     if (challengeWindowMade)
         services->UpdateChallengeWindow(kStepSeconds);
@@ -198,7 +185,7 @@ void CClient::Render()
         services->RenderChallengeWindow();
     if (IGameMode* mode = GetGameMode())
         mode->RenderOverlay();
-    if (console)
+    if (IClientConsole* console = GetConsole())
         console->Render();
     services->RenderLoadingScreen();
 }
@@ -223,8 +210,8 @@ void CClient::SetClientState(std::int32_t state)
     if (state == CLIENT_STATE_LEVEL_LOADED) {
         // The server waits for every client's word before the level starts.
         std::uint8_t payload[3];
-        WriteLittleEndian16(payload, levelRecord.worldInstance);
-        payload[2] = loaderResult ? 1 : 0;
+        WriteLittleEndian16(payload, loader.GetRecord().worldInstance);
+        payload[2] = loader.IsLevelReady() ? 1 : 0;
         SendMessage(ENetMessage::CLIENT_LEVEL_LOADED, payload, sizeof payload);
     }
 }
@@ -235,23 +222,14 @@ void CClient::RunStateMachine()
     case CLIENT_STATE_MODE_CREATOR:
         PollGameModeCreator();
         break;
-    case CLIENT_STATE_CONNECT_LOCAL: {
-        SLogicSocketSetup setup;
-        setup.kind = SNetAddress::Local;
-        setup.serverEnd = false;
-        if (!socket.Open(setup) || !OpenLink(socket, SNetAddress::FromSide(1), 0, 1, true)) {
-            ShowErrorAndDisconnect(kConnectionErrorText);
-            break;
-        }
-        std::uint8_t hello[kControlHeaderBytes];
-        const std::size_t size = WriteControlPacket(kControlLocalHello, nullptr, 0, hello, sizeof hello);
-        if (size == 0 || !socket.Send(serverAddress, hello, size)) {
+    case CLIENT_STATE_CONNECT_LOCAL:
+        if (!link.OpenLocalSocket() || !OpenLink(link.GetSocket(), SNetAddress::FromSide(1), 0, 1, true) ||
+            !link.SendLocalHello()) {
             ShowErrorAndDisconnect(kConnectionErrorText);
             break;
         }
         SetClientState(CLIENT_STATE_WAITING_ACCEPT);
         break;
-    }
     case CLIENT_STATE_HANDSHAKE_REQUEST:
     case CLIENT_STATE_HANDSHAKE_KEY:
     case CLIENT_STATE_HANDSHAKE_PROOF:
@@ -260,12 +238,11 @@ void CClient::RunStateMachine()
     case CLIENT_STATE_ACCEPTED:
         RequestGameMode(MODE_MAIN, CLIENT_STATE_GAME_START, true);
         break;
-    case CLIENT_STATE_GAME_START: {
+    case CLIENT_STATE_GAME_START:
         SendLocalInfo();
         SendMessage(ENetMessage::CLIENT_REQUEST_STATE, nullptr, 0);
         SetClientState(CLIENT_STATE_WAITING);
         break;
-    }
     case CLIENT_STATE_LEVEL_ANNOUNCED:
         StartLevelLoad();
         break;
@@ -273,39 +250,23 @@ void CClient::RunStateMachine()
         PollLevelLoad();
         break;
     case CLIENT_STATE_LEVEL_LOADED:
-        if (endLoadPending)
-            OnEndLoadLevel(nullptr, 0);
+        if (loader.IsEndPending())
+            OnEndLoadLevel();
         break;
     default:
         break;
     }
 }
 
+// ---------------------------------------------------------------- connecting
+
 bool CClient::Connect(const SNetAddress& address, bool local, bool secondFlag, bool directIp)
 {
-    // The old session ends; the handshake starts over in Start, keeping a
-    // key pair that is ready.
-    EndSecuredSession(false);
-    CloseLink();
-    socket.Close();
-    // Only IPv4 servers take the handshake.
-    const char* failure = nullptr;
-    SLogicSocketSetup setup;
-    setup.kind = SNetAddress::IPv4;
-    if (local) {
-        setup.firstPort = 5001;
-        setup.lastPort = 5016;
-    }
     const std::uint8_t flags = (secondFlag ? kConnectFlagBit1 : 0) | (directIp ? kConnectFlagBit2 : 0);
-    if (address.kind != SNetAddress::IPv4)
-        failure = GetConnectionErrorKey(EHandshakeError::ServerNotFound);
-    else if (!socket.Open(setup) || !handshake.Start(address, flags, clock() / 1000000))
-        failure = GetConnectionErrorKey(EHandshakeError::NoKey);
-    if (failure) {
+    if (const char* failure = link.BeginHandshake(address, local, flags, clock() / 1000000)) {
         ShowErrorAndDisconnect(failure);
         return false;
     }
-    serverAddress = address;
     SetClientState(CLIENT_STATE_HANDSHAKE_REQUEST);
     return true;
 }
@@ -317,44 +278,15 @@ bool CClient::ConnectToServerEntry(const SServerEntry& entry)
 
 void CClient::RunHandshakeStates()
 {
-    const std::int64_t nowNs = clock();
-    const std::int64_t nowMs = nowNs / 1000000;
-    if (!controlReceiverReady)
-        controlReceiverReady = controlReceiver.Init();
-    std::vector<SControlReply> out;
-    // Until the link opens the socket is the handshake's.
-    std::uint8_t buffer[kReceiveBufferBytes];
-    std::size_t size = 0;
-    SNetAddress from;
-    while (!HasLink() && socket.Receive(buffer, sizeof buffer, size, from)) {
-        if (from.kind != SNetAddress::IPv4 || from.ipv4.address != serverAddress.ipv4.address ||
-            from.ipv4.port != serverAddress.ipv4.port)
-            continue;
-        SReceivedPacket packet;
-        if (size >= 4 && std::equal(kGamePacketTag, kGamePacketTag + 4, buffer)) {
-            // The server's first sealed packet (CONNECTION_ACCEPTED) opens the link.
-            const SSessionKeys* keys = handshake.GetKeys();
-            if (!keys || !OpenLink(socket, serverAddress, handshake.GetSessionId(), 1, false))
-                continue;
-            connection.SetSessionKeys(*keys);
-            connection.ReceiveDatagram(nowNs, buffer, size);
-            continue;
-        }
-        SReceiveRules rules;
-        rules.towards = ENetDirection::ToClient;
-        if (controlReceiverReady && controlReceiver.Receive(buffer, size, rules, socket.GetCounters(), packet) &&
-            packet.kind == EPacketKind::Control)
-            handshake.Receive(packet.controlKind, packet.body, packet.bodySize, nowMs, out);
-    }
-    handshake.Update(nowMs, out);
-    for (const SControlReply& reply : out)
-        socket.Send(reply.to, reply.packet.data(), reply.packet.size());
-    switch (handshake.GetState()) {
+    const CClientLink::SHandshakePass pass = link.PumpHandshake(clock());
+    if (pass.opened)
+        StartFreshLink();
+    switch (pass.state) {
     case EHandshakeState::RequestSent: SetClientState(CLIENT_STATE_HANDSHAKE_REQUEST); break;
     case EHandshakeState::KeySent: SetClientState(CLIENT_STATE_HANDSHAKE_KEY); break;
     case EHandshakeState::ProofSent: SetClientState(CLIENT_STATE_HANDSHAKE_PROOF); break;
     case EHandshakeState::Failed: {
-        const char* key = GetConnectionErrorKey(handshake.GetError());
+        const char* key = GetConnectionErrorKey(link.GetHandshakeError());
         ShowErrorAndDisconnect(key ? key : kConnectionErrorText);
         break;
     }
@@ -362,31 +294,19 @@ void CClient::RunHandshakeStates()
     }
 }
 
-void CClient::EndSecuredSession(bool resetHandshake)
-{
-    if (HasLink() && connection.IsSealed())
-        connection.SendDisconnect(*linkSocket, serverAddress);
-    connection.ForgetSessionKeys();
-    if (resetHandshake)
-        handshake.Reset();
-}
-
 void CClient::Disconnect()
 {
     StopLoader();
-    EndSecuredSession(true);
-    CloseLink();
-    socket.Close();
-    pauseFlags = 0;
+    link.EndSecuredSession(true);
+    link.Close();
+    pause.Reset();
     services->StopMusic(2);
     services->StopMusic(1);
     services->StopServer();
     if (world)
         world->Shutdown();
-    levelPending = false;
-    endLoadPending = false;
-    heldCommands.clear();
-    heldBytes = 0;
+    loader.Forget();
+    router.ClearHeld();
     SetClientState(CLIENT_STATE_IDLE);
     RequestGameMode(MODE_MENU, CLIENT_STATE_IDLE, false);
 }
@@ -409,39 +329,10 @@ bool CClient::IsServerThreadRunning() const
     return IsServerRunning();
 }
 
-// ---------------------------------------------------------------- game modes
-
 void CClient::SetLoadingDone()
 {
     loadingDone = true;
     services->HideLoadingScreen();
-}
-
-// ---------------------------------------------------------------- pause flags and server options
-
-void CClient::PostServerFlags()
-{
-    if (services->IsLocalServerReady())
-        services->PostLocalServerEvent(kServerEventPauseFlags, pauseFlags);
-}
-
-void CClient::SetPauseMenuFlag()
-{
-    pauseFlags |= kPauseMenu;
-    PostServerFlags();
-}
-
-void CClient::UpdateServerFlags()
-{
-    pauseFlags = 0;
-    PostServerFlags();
-}
-
-void CClient::SetServerOption(std::uint32_t kilobytesPerSecond)
-{
-    serverOption = kilobytesPerSecond;
-    if (services->IsLocalServerReady())
-        services->PostLocalServerEvent(kServerEventSendLimit, kilobytesPerSecond);
 }
 
 // ---------------------------------------------------------------- console
@@ -450,15 +341,10 @@ void CClient::ExecuteChatCommand(const char* line)
 {
     if (!line)
         return;
-    std::string text = line;
+    const std::string text = line;
     if (IsConnected()) {
-        // u8 sender, u8 kind, u8 count, then the units; the server relays it.
-        const std::size_t units = std::min<std::size_t>(text.size(), 255);
-        std::vector<std::uint8_t> payload{localPlayerIndex, 0, static_cast<std::uint8_t>(units)};
-        for (std::size_t i = 0; i < units; ++i) {
-            payload.push_back(static_cast<std::uint8_t>(text[i]));
-            payload.push_back(0);
-        }
+        // The server relays it.
+        const std::vector<std::uint8_t> payload = WriteChatLine(GetLocalPlayerIndex(), text);
         SendMessage(ENetMessage::CHAT, payload.data(), payload.size());
         return;
     }
@@ -470,47 +356,24 @@ void CClient::ExecuteChatCommand(const char* line)
     }
 }
 
-void CClient::ShowConsole()
-{
-    if (console)
-        console->Enable();
-}
-
-void CClient::HideConsole()
-{
-    if (console)
-        console->Disable();
-}
-
-void CClient::PrintToConsole(const char* line)
-{
-    if (!line)
-        return;
-    if (consoleLines.size() >= kMaxConsoleLines)
-        consoleLines.erase(consoleLines.begin());
-    consoleLines.emplace_back(line);
-    if (console)
-        console->PrintLine(0, line);
-}
-
 void CClient::ShowChatLine(std::uint8_t slot, std::uint8_t kind, const char16_t* text)
 {
+    // The sender's name as the newest complete snapshot has it.
     std::u16string name;
-    if (slot != kNoPlayerSlot && slot < CSnapshot::kPlayerSlots) {
+    if (slot != SChatMessage::kNoSlot && slot < CSnapshot::kPlayerSlots) {
         if (const CSnapshot* newest = GetNewestCompleteSnapshot())
             name = newest->GetPlayerData()[slot].name;
     }
-    const std::u16string body = text ? text : u"";
-    std::string narrowName;
-    std::string narrowText;
-    WideToNarrow(name.data(), name.size(), narrowName);
-    WideToNarrow(body.data(), body.size(), narrowText);
-    const std::string line = narrowName.empty() ? narrowText : narrowName + ": " + narrowText;
-    if (consoleLines.size() >= kMaxConsoleLines)
-        consoleLines.erase(consoleLines.begin());
-    consoleLines.push_back(line);
-    if (console)
-        console->PrintMessage(kind, name.c_str(), kChatColour, body.c_str());
+    chat.ShowChatLine(name, kind, text);
+}
+
+bool CClient::OnChat(const std::uint8_t* payload, std::size_t size)
+{
+    SChatMessage message;
+    if (!message.Read(payload, size))
+        return false;
+    ShowChatLine(message.slot, message.kind, message.text.c_str());
+    return true;
 }
 
 // ---------------------------------------------------------------- the link
@@ -518,30 +381,16 @@ void CClient::ShowChatLine(std::uint8_t slot, std::uint8_t kind, const char16_t*
 bool CClient::OpenLink(CLogicSocket& linkTo, const SNetAddress& server, std::uint16_t sessionId,
                        std::uint32_t firstSequence, bool local)
 {
-    SConnectionSetup setup;
-    setup.towards = ENetDirection::ToClient;
-    setup.sessionId = sessionId;
-    setup.firstSequence = firstSequence;
-    setup.local = local;
-    setup.fromRing = linkTo.GetKind() == SNetAddress::Local;
-    linkSocket = nullptr;
-    if (!connection.Init(setup))
+    if (!link.Open(linkTo, server, sessionId, firstSequence, local))
         return false;
-    linkSocket = &linkTo;
-    serverAddress = server;
-    connectionEpoch = connection.GetEpoch();
-    protocolErrors = 0;
-    // A new link starts with nothing decoded and a new input ring.
-    decodeRing.Clear();
-    hasNewestComplete = false;
-    ::ResetSnapshots(rings);
-    ResetInputs();
+    StartFreshLink();
     return true;
 }
 
-void CClient::CloseLink()
+void CClient::StartFreshLink()
 {
-    linkSocket = nullptr;
+    router.ResetProtocolErrors();
+    predictor.Clear();
 }
 
 void CClient::PumpLink(std::int64_t nowNs)
@@ -557,100 +406,30 @@ void CClient::ReceiveLink(std::int64_t nowNs)
 {
     if (!HasLink())
         return;
-    connection.Receive(nowNs, *linkSocket);
+    link.Receive(nowNs);
+    // A message may end the link: what follows it is not routed.
     SConnectionMessage message;
-    while (HasLink() && connection.PopDelivered(message))
+    while (HasLink() && link.PopDelivered(message))
         RouteMessage(message.wireId, message.payload.data(), message.payload.size());
-    if (HasLink() && !connection.CheckTimeout(nowNs))
-        ShowErrorAndDisconnect(GetLeaveTextKey(connection.GetDisconnectReason()));
+    if (HasLink() && !link.CheckTimeout(nowNs))
+        ShowErrorAndDisconnect(GetLeaveTextKey(link.GetDisconnectReason()));
 }
 
 void CClient::SendLink(std::int64_t nowNs)
 {
     if (!HasLink())
         return;
-    SClientInputMessage message;
-    message.epoch = rings.inputEpoch;
-    const CSnapshot* newest = GetNewestCompleteSnapshot();
-    message.ackedSnapshot = newest ? newest->GetTick() : kNoSnapshotAck;
-    message.firstSequence = firstUnacked;
-    const int count = GetUnackedInputCount();
-    message.count = static_cast<std::uint8_t>(count);
-    for (int i = 0; i < count; ++i)
-        message.records[static_cast<std::size_t>(i)] =
-            rings.inputs[static_cast<std::uint16_t>(firstUnacked + i) % SClientPredictionRings::kSlots];
     std::uint8_t bytes[SClientInputMessage::kMaxBytes] = {};
-    const std::size_t size = count > 0 ? WriteClientInput(message, bytes, sizeof bytes) : 0;
-    if (size > 0)
-        connection.QueueUnreliable(GetWireId(ENetMessage::CLIENT_INPUT), bytes, size);
-    connection.Send(nowNs, *linkSocket, serverAddress);
-}
-
-void CClient::QueueInput()
-{
-    if (connection.GetEpoch() != connectionEpoch) {
-        // The channels were reset: the server's ring starts again with a new epoch.
-        connectionEpoch = connection.GetEpoch();
-        decodeRing.Clear();
-        hasNewestComplete = false;
-        ResetInputs();
-    }
-    // Sixteen records at most travel: the oldest gives way.
-    if (GetUnackedInputCount() >= SClientPredictionRings::kSlots)
-        ++firstUnacked;
-    StoreInput(rings, currentInput);
-}
-
-void CClient::TakeInputAck(const CSnapshot& snapshot)
-{
-    // An ack of another epoch speaks of records this ring no longer has.
-    if (snapshot.GetInputEpoch() != rings.inputEpoch)
-        return;
-    const auto next = static_cast<std::uint16_t>(snapshot.GetAckInput() + 1);
-    const auto passed = static_cast<std::uint16_t>(next - firstUnacked);
-    if (passed > 0 && passed <= GetUnackedInputCount())
-        firstUnacked = next;
-}
-
-bool CClient::SendLogicCommand(std::uint16_t commandId, const void* payload, std::uint32_t size)
-{
-    if (!HasLink() || size > kMaxLogicCommandPayload || (size > 0 && !payload))
-        return false;
-    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(commandId & 0xFF),
-                                    static_cast<std::uint8_t>(commandId >> 8)};
-    const auto* data = static_cast<const std::uint8_t*>(payload);
-    bytes.insert(bytes.end(), data, data + size);
-    return connection.QueueReliable(GetWireId(ENetMessage::LOGIC_COMMAND), bytes.data(), bytes.size());
-}
-
-bool CClient::SendMessage(ENetMessage kind, const std::uint8_t* payload, std::size_t size)
-{
-    if (!HasLink())
-        return false;
-    return connection.QueueReliable(GetWireId(kind), payload, size);
+    if (const std::size_t size = predictor.WriteInputMessage(bytes, sizeof bytes))
+        link.QueueUnreliable(ENetMessage::CLIENT_INPUT, bytes, size);
+    link.Send(nowNs);
 }
 
 // ---------------------------------------------------------------- rings
 
-const CSnapshot* CClient::GetNewestCompleteSnapshot() const
-{
-    // Gone when a later tick took its slot without completing.
-    return hasNewestComplete ? decodeRing.FindComplete(newestCompleteTick) : nullptr;
-}
-
-void CClient::ResetInputs()
-{
-    ::ResetInputs(rings);
-    firstUnacked = rings.inputHead;
-    serverClock.Reset();
-}
-
 void CClient::ResetSnapshots(bool keepLocalPlayer)
 {
-    decodeRing.Clear();
-    hasNewestComplete = false;
-    ::ResetSnapshots(rings);
-    ResetInputs();
+    predictor.Clear();
     if (world)
         world->ResetEntities(keepLocalPlayer, false);
 }
@@ -663,16 +442,7 @@ void CClient::ResetWorld()
 
 void CClient::RunPrediction()
 {
-    rings.roundTripMs = GetRoundTripTime();
-    rings.serverTimeMs = serverClock.Step();
-    SClientStepSettings settings;
-    settings.dt = kStepSeconds;
-    settings.prediction = IsClientPredictionEnabled();
-    settings.extrapolation = IsClientExtrapolationEnabled();
-    settings.levelPlaying = clientState == CLIENT_STATE_LEVEL;
-    settings.interpolate = InterpolateSnapshots;
-    lastStepReport = RunClientPredictionStep(*world, rings, settings);
-    AfterPairApplied(lastStepReport);
+    AfterPairApplied(predictor.Run(*world, GetRoundTripTime(), kStepSeconds, clientState == CLIENT_STATE_LEVEL));
 }
 
 void CClient::AfterPairApplied(const SClientStepReport& report)
@@ -681,161 +451,186 @@ void CClient::AfterPairApplied(const SClientStepReport& report)
         return;
     if (clientState >= CLIENT_STATE_LEVEL && clientState <= CLIENT_STATE_RUN_MAP)
         services->HideLoadingScreen();
-    // The newest state applied in this step.
-    const std::uint16_t tick = report.pairApplied ? report.pairFrom : rings.lastAppliedTick;
-    const CSnapshot& applied = rings.snapshots[tick % SClientPredictionRings::kSlots];
-    if (applied.GetTick() == tick && applied.IsComplete())
-        services->OnProfileUpdate(applied);
+    if (const CSnapshot* applied = predictor.FindApplied(report))
+        services->OnProfileUpdate(*applied);
 }
 
 // ---------------------------------------------------------------- level loading
 
 void CClient::StartLevelLoad()
 {
+    // The old build ends before the world is cleared for the new one.
     StopLoader();
-    levelPending = false;
     ResetSnapshots(true);
     if (world)
         world->DestroyRandomDungeon();
-    ShowLoadingScreen(true, levelRecord.bossId);
-    loaderDone = false;
-    loaderResult = false;
-    loaderContext = services->GetLoaderContext();
-    // The level's models and their textures load on that thread while this
-    // one draws: the resource managers lock until it is joined.
-    BeginBackgroundLoading();
-    // The libraries the dungeon's build runs need more than a small stack (DESIGN).
-    if (!world || loaderStartFails ||
-        !loaderThread.Start(LoaderThread, this, kLoaderStackBytes, CThread::kPriorityNormal)) {
-        EndBackgroundLoading();
+    ShowLoadingScreen(true, loader.GetRecord().bossId);
+    if (!world || !loader.Start(*world, services->GetLoaderContext())) {
         ShowErrorAndDisconnect(kConnectionErrorText);
         return;
     }
-    loaderStarted = true;
     SetClientState(CLIENT_STATE_LEVEL_LOADING);
-}
-
-void CClient::LoaderThread(void* argument)
-{
-    auto* client = static_cast<CClient*>(argument);
-    const SLevelRecord& record = client->levelRecord;
-    if (client->loaderContext)
-        client->loaderContext->OnThreadStart();
-    const bool result = client->world->CreateRandomDungeon(record, record.seed, record.levelIndex, record.stage,
-                                                           record.params.flags);
-    if (client->loaderContext)
-        client->loaderContext->OnThreadEnd();
-    client->loaderResult = result;
-    client->loaderDone.store(true, std::memory_order_release);
-}
-
-void CClient::StopLoader()
-{
-    if (!loaderStarted)
-        return;
-    loaderThread.Join();
-    loaderStarted = false;
-    EndBackgroundLoading();
 }
 
 void CClient::PollLevelLoad()
 {
-    if (!loaderStarted || !loaderDone.load(std::memory_order_acquire))
+    const CClientLevelLoader::EPoll result = loader.Poll();
+    if (result == CClientLevelLoader::EPoll::Idle || result == CClientLevelLoader::EPoll::Running)
         return;
-    StopLoader();
-    if (!loaderResult) {
+    if (result == CClientLevelLoader::EPoll::Failed) {
         ShowErrorAndDisconnect(kConnectionErrorText);
         return;
     }
-    loaderResult = world->OnLevelLoaded();
+    loader.SetLevelReady(world->OnLevelLoaded());
     DeliverHeldCommands();
     if (!HasLink())
         return;
     SetClientState(CLIENT_STATE_LEVEL_LOADED);
-    if (endLoadPending)
-        OnEndLoadLevel(nullptr, 0);
+    if (loader.IsEndPending())
+        OnEndLoadLevel();
 }
+
+bool CClient::OnStartLoadLevel(const std::uint8_t* payload, std::size_t size)
+{
+    if (!IsConnected())
+        return false;
+    // The next level is coming: the map's level information goes.
+    if (CDungeonMasterClient* runMap = !LevelLoading() && world ? world->GetDungeonMasterClient() : nullptr)
+        runMap->HideLevelInfo();
+    if (!loader.Announce(payload, size)) {
+        // A level this client cannot build: the server would wait for it in vain.
+        ShowErrorAndDisconnect(kConnectionErrorText);
+        return false;
+    }
+    SetClientState(CLIENT_STATE_LEVEL_ANNOUNCED);
+    return true;
+}
+
+bool CClient::OnEndLoadLevel()
+{
+    if (clientState == CLIENT_STATE_LEVEL_ANNOUNCED || clientState == CLIENT_STATE_LEVEL_LOADING) {
+        loader.SetEndPending(true);
+        return true;
+    }
+    if (clientState != CLIENT_STATE_LEVEL_LOADED)
+        return true;
+    loader.SetEndPending(false);
+    if (world && world->GetDebrisManager())
+        world->GetDebrisManager()->DeleteTimedDebris();
+    SetClientState(CLIENT_STATE_LEVEL);
+    return true;
+}
+
+// ---------------------------------------------------------------- world messages
 
 void CClient::DeliverHeldCommands()
 {
-    std::deque<SHeldCommand> held;
-    held.swap(heldCommands);
-    heldBytes = 0;
-    for (const SHeldCommand& command : held) {
+    for (const CClientRouter::SHeldMessage& held : router.TakeHeld()) {
         if (!HasLink())
             return;
-        HandleWorldMessage(command.wireId, command.payload.data(), command.payload.size());
+        if (!HandleWorldMessage(held.wireId, held.payload.data(), held.payload.size()))
+            router.CountError();
     }
+}
+
+bool CClient::TakeWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+{
+    if (!HoldsWorldMessages())
+        return HandleWorldMessage(wireId, payload, size);
+    HoldWorldMessage(wireId, payload, size);
+    return true;
+}
+
+void CClient::HoldWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+{
+    if (!router.Hold(wireId, payload, size))
+        ShowErrorAndDisconnect(kConnectionErrorText);
+}
+
+bool CClient::HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+{
+    if (wireId == GetWireId(ENetMessage::MATCH_STATE))
+        return !world || world->ReadMatchState(payload, size);
+    if (wireId == GetWireId(ENetMessage::GO_TO_MAP) || wireId == GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO))
+        return ApplyRunMap(wireId, payload, size);
+    // The kinds' bounds hold the 16-bit id at least.
+    const std::uint16_t commandId = ReadLittleEndian16(payload);
+    const std::uint8_t* body = payload + 2;
+    const std::size_t bodySize = size - 2;
+    if (world) {
+        CBitReader reader(body, bodySize);
+        world->ProcessOnlineCommand(commandId, reader, body, bodySize);
+    }
+    services->OnOnlineCommand(commandId, body, bodySize);
+    return true;
 }
 
 // ---------------------------------------------------------------- routing
 
-CClient::Handler CClient::GetHandler(std::uint8_t wireId)
+void CClient::InstallRoutes()
 {
-    // Server-to-client kinds only; the ones of the level flow come with it.
-    static const std::array<Handler, static_cast<std::size_t>(ENetMessage::COUNT) + 1> table = [] {
-        std::array<Handler, static_cast<std::size_t>(ENetMessage::COUNT) + 1> handlers{};
-        handlers[GetWireId(ENetMessage::CONNECTION_ACCEPTED)] = &CClient::OnConnectionAccepted;
-        handlers[GetWireId(ENetMessage::SERVER_LEAVE)] = &CClient::OnServerLeave;
-        handlers[GetWireId(ENetMessage::SERVER_START_LOAD_LEVEL)] = &CClient::OnStartLoadLevel;
-        handlers[GetWireId(ENetMessage::SERVER_END_LOAD_LEVEL)] = &CClient::OnEndLoadLevel;
-        handlers[GetWireId(ENetMessage::SERVER_SNAPSHOT)] = &CClient::OnSnapshot;
-        handlers[GetWireId(ENetMessage::LOGIC_COMMAND)] = &CClient::OnLogicCommand;
-        handlers[GetWireId(ENetMessage::LOGIC_COMMAND_2)] = &CClient::OnLogicCommand;
-        handlers[GetWireId(ENetMessage::CHAT)] = &CClient::OnChat;
-        handlers[GetWireId(ENetMessage::MATCH_STATE)] = &CClient::OnMatchState;
-        handlers[GetWireId(ENetMessage::SERVER_MAP_CHANGE)] = &CClient::OnMapChange;
-        handlers[GetWireId(ENetMessage::GO_TO_MAP)] = &CClient::OnGoToMap;
-        handlers[GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO)] = &CClient::OnUpdateRunMap;
-        handlers[GetWireId(ENetMessage::SHOW_CHALLENGE_WINDOW)] = &CClient::OnShowChallenge;
-        handlers[GetWireId(ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW)] = &CClient::OnShowChallengeResult;
-        handlers[GetWireId(ENetMessage::HIDE_CHALLENGE_WINDOWS)] = &CClient::OnHideChallenges;
-        handlers[GetWireId(ENetMessage::END_OF_DEMO)] = &CClient::OnEndOfDemo;
-        handlers[GetWireId(ENetMessage::END_OF_QUEST)] = &CClient::OnEndOfQuest;
-        handlers[GetWireId(ENetMessage::REWARD_MEDALS)] = &CClient::OnRewardMedals;
-        handlers[GetWireId(ENetMessage::REWARD_GOLD)] = &CClient::OnRewardGold;
-        handlers[GetWireId(ENetMessage::REWARD_XP)] = &CClient::OnRewardXp;
-        handlers[GetWireId(ENetMessage::REWARD_UNLOCKMASK)] = &CClient::OnRewardMask;
-        handlers[GetWireId(ENetMessage::GAME_END)] = &CClient::OnGameEnd;
-        handlers[GetWireId(ENetMessage::GAME_RESTART_NOTIFY)] = &CClient::OnRestartNotify;
-        handlers[GetWireId(ENetMessage::GAME_RESTART_END)] = &CClient::OnRestartEnd;
-        return handlers;
-    }();
-    return wireId < table.size() ? table[wireId] : nullptr;
+    // Server-to-client kinds only.
+    using Payload = const std::uint8_t*;
+    const auto route = [this](ENetMessage kind, CClientRouter::Handler handler) {
+        router.Set(kind, std::move(handler));
+    };
+    route(ENetMessage::CONNECTION_ACCEPTED, [this](Payload p, std::size_t s) { return OnConnectionAccepted(p, s); });
+    route(ENetMessage::SERVER_LEAVE, [this](Payload p, std::size_t s) { return OnServerLeave(p, s); });
+    // The level and its loader.
+    route(ENetMessage::SERVER_START_LOAD_LEVEL, [this](Payload p, std::size_t s) { return OnStartLoadLevel(p, s); });
+    route(ENetMessage::SERVER_END_LOAD_LEVEL, [this](Payload, std::size_t) { return OnEndLoadLevel(); });
+    route(ENetMessage::SERVER_SNAPSHOT,
+          [this](Payload p, std::size_t s) { return predictor.TakeSnapshot(p, s, world.get()); });
+    // What touches the world waits while the level builds.
+    const auto command = [this](Payload p, std::size_t s) {
+        return TakeWorldMessage(GetWireId(ENetMessage::LOGIC_COMMAND), p, s);
+    };
+    route(ENetMessage::LOGIC_COMMAND, command);
+    route(ENetMessage::LOGIC_COMMAND_2, command);
+    route(ENetMessage::MATCH_STATE,
+          [this](Payload p, std::size_t s) { return TakeWorldMessage(GetWireId(ENetMessage::MATCH_STATE), p, s); });
+    route(ENetMessage::CHAT, [this](Payload p, std::size_t s) { return OnChat(p, s); });
+    // The flow between levels (ClientFlow.cpp).
+    route(ENetMessage::SERVER_MAP_CHANGE, [this](Payload, std::size_t) { return OnMapChange(); });
+    route(ENetMessage::GO_TO_MAP,
+          [this](Payload p, std::size_t s) { return TakeRunMap(GetWireId(ENetMessage::GO_TO_MAP), p, s); });
+    route(ENetMessage::UPDATE_DUNGEON_MASTER_INFO, [this](Payload p, std::size_t s) {
+        return TakeRunMap(GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO), p, s);
+    });
+    route(ENetMessage::SHOW_CHALLENGE_WINDOW, [this](Payload p, std::size_t s) { return OnShowChallenge(p, s); });
+    route(ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW,
+          [this](Payload p, std::size_t s) { return OnShowChallengeResult(p, s); });
+    route(ENetMessage::HIDE_CHALLENGE_WINDOWS, [this](Payload, std::size_t) { return OnHideChallenges(); });
+    // The end of the demo's quest: its END_OF_QUEST follows and does the work.
+    route(ENetMessage::END_OF_DEMO, [](Payload, std::size_t) { return true; });
+    route(ENetMessage::END_OF_QUEST, [this](Payload p, std::size_t s) { return OnEndOfQuest(p, s); });
+    route(ENetMessage::REWARD_MEDALS, [this](Payload p, std::size_t) { return AddReward(ENetMessage::REWARD_MEDALS, p); });
+    route(ENetMessage::REWARD_GOLD, [this](Payload p, std::size_t) { return AddReward(ENetMessage::REWARD_GOLD, p); });
+    route(ENetMessage::REWARD_XP, [this](Payload p, std::size_t) { return AddReward(ENetMessage::REWARD_XP, p); });
+    route(ENetMessage::REWARD_UNLOCKMASK, [this](Payload p, std::size_t s) { return OnRewardMask(p, s); });
+    route(ENetMessage::GAME_END, [this](Payload, std::size_t) {
+        EndGame();
+        return true;
+    });
+    route(ENetMessage::GAME_RESTART_NOTIFY, [this](Payload, std::size_t) {
+        BeginRestart();
+        return true;
+    });
+    route(ENetMessage::GAME_RESTART_END, [this](Payload, std::size_t) { return OnRestartEnd(); });
 }
 
-void CClient::RouteMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+bool CClient::OnConnectionAccepted(const std::uint8_t* payload, std::size_t size)
 {
-    // Bounds first: a kind that does not travel to a client, or a payload
-    // outside its kind's bounds, is refused before any handler reads it.
-    if ((size > 0 && !payload) || !IsNetMessageAccepted(wireId, ENetDirection::ToClient, size)) {
-        ++protocolErrors;
-        return;
-    }
-    if (const Handler handler = GetHandler(wireId))
-        (this->*handler)(payload, size);
-}
-
-void CClient::OnConnectionAccepted(const std::uint8_t* payload, std::size_t size)
-{
-    // u8 slot, u8 maximum players, u16 session epoch, u32 server tick, then
-    // the game settings.
     // Over UDP it comes as the first sealed message, in the proof state.
     const bool waiting = clientState == CLIENT_STATE_WAITING_ACCEPT ||
-                         (clientState == CLIENT_STATE_HANDSHAKE_PROOF && connection.IsSealed());
-    if (!waiting || size < 8 || payload[0] >= CSnapshot::kPlayerSlots) {
-        ++protocolErrors;
-        return;
-    }
-    handshake.OnConnectionAccepted();
-    localPlayerIndex = payload[0];
-    maxPlayers = payload[1];
-    acceptedEpoch = ReadLittleEndian16(payload + 2);
-    acceptedTick = ReadLittleEndian32(payload + 4);
+                         (clientState == CLIENT_STATE_HANDSHAKE_PROOF && link.IsSealed());
+    if (!waiting || !link.TakeAccept(payload, size))
+        return false;
     SetClientState(CLIENT_STATE_ACCEPTED);
+    return true;
 }
 
-void CClient::OnServerLeave(const std::uint8_t* payload, std::size_t size)
+bool CClient::OnServerLeave(const std::uint8_t* payload, std::size_t size)
 {
     // A missing or unknown reason is a lost server.
     const ELeaveReason reason = size > 0 && payload[0] <= static_cast<std::uint8_t>(ELeaveReason::Overflow)
@@ -845,130 +640,5 @@ void CClient::OnServerLeave(const std::uint8_t* payload, std::size_t size)
     if (world)
         world->Shutdown();
     ShowErrorAndDisconnect(GetLeaveTextKey(reason));
-}
-
-void CClient::OnStartLoadLevel(const std::uint8_t* payload, std::size_t size)
-{
-    if (!IsConnected()) {
-        ++protocolErrors;
-        return;
-    }
-    // The next level is coming: the map's level information goes.
-    if (CDungeonMasterClient* runMap = !LevelLoading() && world ? world->GetDungeonMasterClient() : nullptr)
-        runMap->HideLevelInfo();
-    SLevelRecord record;
-    if (record.Read(payload, size) != ELevelRecordError::NONE) {
-        // A level this client cannot build: the server would wait for it in vain.
-        ++protocolErrors;
-        ShowErrorAndDisconnect(kConnectionErrorText);
-        return;
-    }
-    // A level announced while another still builds waits for that build to end.
-    StopLoader();
-    levelRecord = record;
-    levelPending = true;
-    endLoadPending = false;
-    SetClientState(CLIENT_STATE_LEVEL_ANNOUNCED);
-}
-
-void CClient::OnEndLoadLevel(const std::uint8_t*, std::size_t)
-{
-    if (clientState == CLIENT_STATE_LEVEL_ANNOUNCED || clientState == CLIENT_STATE_LEVEL_LOADING) {
-        endLoadPending = true;
-        return;
-    }
-    if (clientState != CLIENT_STATE_LEVEL_LOADED)
-        return;
-    endLoadPending = false;
-    if (world && world->GetDebrisManager())
-        world->GetDebrisManager()->DeleteTimedDebris();
-    SetClientState(CLIENT_STATE_LEVEL);
-}
-
-void CClient::OnSnapshot(const std::uint8_t* payload, std::size_t size)
-{
-    std::uint16_t tick = 0;
-    const ESnapshotDecodeResult result = DecodeSnapshot(payload, size, decodeRing, &tick);
-    if (result == ESnapshotDecodeResult::Rejected || result == ESnapshotDecodeResult::Unreadable) {
-        ++protocolErrors;
-        return;
-    }
-    if (result == ESnapshotDecodeResult::Stale)
-        return;
-    const CSnapshot& decoded = decodeRing.GetSlot(tick);
-    if (decoded.IsComplete()) {
-        if (!GetNewestCompleteSnapshot() || IsOlder(newestCompleteTick, tick)) {
-            hasNewestComplete = true;
-            newestCompleteTick = tick;
-        }
-        TakeInputAck(decoded);
-        if (world)
-            world->ApplyWorldHeader(decoded.GetWorldHeader());
-    }
-    const bool newest = rings.empty || IsOlder(rings.newestTick, tick);
-    const std::uint32_t time = StoreSnapshot(rings, decoded);
-    if (newest)
-        serverClock.OnNewestSnapshot(time);
-}
-
-void CClient::OnLogicCommand(const std::uint8_t* payload, std::size_t size)
-{
-    // The kinds' bounds hold the 16-bit id at least.
-    if (HoldsWorldMessages())
-        HoldWorldMessage(GetWireId(ENetMessage::LOGIC_COMMAND), payload, size);
-    else
-        HandleWorldMessage(GetWireId(ENetMessage::LOGIC_COMMAND), payload, size);
-}
-
-void CClient::HoldWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
-{
-    if (heldCommands.size() >= kMaxHeldCommands || heldBytes + size > kMaxHeldCommandBytes) {
-        ShowErrorAndDisconnect(kConnectionErrorText);
-        return;
-    }
-    heldCommands.push_back({wireId, std::vector<std::uint8_t>(payload, payload + size)});
-    heldBytes += size;
-}
-
-void CClient::HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
-{
-    if (wireId == GetWireId(ENetMessage::MATCH_STATE)) {
-        if (world && !world->ReadMatchState(payload, size))
-            ++protocolErrors;
-        return;
-    }
-    if (wireId == GetWireId(ENetMessage::GO_TO_MAP) || wireId == GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO)) {
-        ApplyRunMap(wireId, payload, size);
-        return;
-    }
-    const std::uint16_t commandId = ReadLittleEndian16(payload);
-    const std::uint8_t* body = payload + 2;
-    const std::size_t bodySize = size - 2;
-    if (world) {
-        CBitReader reader(body, bodySize);
-        world->ProcessOnlineCommand(commandId, reader, body, bodySize);
-    }
-    services->OnOnlineCommand(commandId, body, bodySize);
-}
-
-void CClient::OnChat(const std::uint8_t* payload, std::size_t size)
-{
-    // u8 sender slot (255 none), u8 kind, u8 count, count 16-bit units.
-    if (size < 3 || size != 3 + 2 * static_cast<std::size_t>(payload[2])) {
-        ++protocolErrors;
-        return;
-    }
-    std::u16string text;
-    for (std::size_t i = 0; i < payload[2]; ++i)
-        text.push_back(static_cast<char16_t>(ReadLittleEndian16(payload + 3 + 2 * i)));
-    ShowChatLine(payload[0], payload[1], text.c_str());
-}
-
-void CClient::OnMatchState(const std::uint8_t* payload, std::size_t size)
-{
-    // Touches the world: waits with the commands while the level builds.
-    if (HoldsWorldMessages())
-        HoldWorldMessage(GetWireId(ENetMessage::MATCH_STATE), payload, size);
-    else
-        HandleWorldMessage(GetWireId(ENetMessage::MATCH_STATE), payload, size);
+    return true;
 }

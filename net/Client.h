@@ -1,32 +1,32 @@
 #pragma once
 // The game client as the application object drives it: the fixed step of
-// 1/30 s, the connection's states, the routing of server messages, the rings
-// of snapshots and inputs the prediction works on, the client world's loader
-// thread, the console hooks and the pause flags. What lies above the client
-// (front end, profile, HUD, the application) it reaches through its services.
+// 1/30 s and the client's states, over its parts, each one job in its own
+// file: the link and its handshake (ClientLink), the routing of server
+// messages (ClientRouter), the rings and the prediction (ClientPredictor),
+// the level loader thread (ClientLevelLoader), the game modes and their
+// creator thread (GameModeHost), the console (ClientChat), the pause flags
+// (ClientPauseFlags) and the flow between levels (ClientFlow). The client
+// holds the parts, forwards to them and carries a message from one to the
+// next. What lies above the client (front end, profile, HUD, the
+// application) it reaches through its services.
 
-#include "core/RasterizerContext.h"
-#include "core/Threads.h"
 #include "game/dungeon/LevelRecord.h"
 #include "game/session/PlayerInput.h"
-#include "game/world/ClientPrediction.h"
 #include "game/world/ClientWorldServices.h"
 #include "net/ClientServices.h"
 #include "net/GameMode.h"
+#include "net/ClientChat.h"
 #include "net/ClientFlow.h"
+#include "net/ClientLevelLoader.h"
+#include "net/ClientLink.h"
+#include "net/ClientPauseFlags.h"
+#include "net/ClientPredictor.h"
+#include "net/ClientRouter.h"
 #include "net/GameModeHost.h"
-#include "net/InputCodec.h"
-#include "net/InputSampler.h"
-#include "net/LogicSocket.h"
 #include "net/NetAddress.h"
-#include "net/NetConnection.h"
 #include "net/ServerBrowser.h"
-#include "net/ServerClock.h"
-#include "net/SnapshotCodec.h"
 
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,17 +62,17 @@ class CClient : public IClientWorldClient {
 public:
     static constexpr float kStepSeconds = 1.0f / 30.0f;
     // Pause flags: 1 the pause menu, 2 while the Steam overlay is open, 4 the debug pause.
-    static constexpr std::uint32_t kPauseMenu = 1;
-    static constexpr std::uint32_t kPauseOverlay = 2;
-    static constexpr std::uint32_t kPauseDebug = 4;
+    static constexpr std::uint32_t kPauseMenu = CClientPauseFlags::kMenu;
+    static constexpr std::uint32_t kPauseOverlay = CClientPauseFlags::kOverlay;
+    static constexpr std::uint32_t kPauseDebug = CClientPauseFlags::kDebug;
     // Events of the local server's command ring.
-    static constexpr std::uint32_t kServerEventPauseFlags = 4;
-    static constexpr std::uint32_t kServerEventSendLimit = 5;
+    static constexpr std::uint32_t kServerEventPauseFlags = CClientPauseFlags::kServerEventPauseFlags;
+    static constexpr std::uint32_t kServerEventSendLimit = CClientPauseFlags::kServerEventSendLimit;
     static constexpr std::int64_t kConnectionSilenceNs = 10'000'000'000LL;
-    static constexpr std::uint32_t kLoaderStackBytes = 256 * 1024;
+    static constexpr std::uint32_t kLoaderStackBytes = CClientLevelLoader::kStackBytes;
     // Commands held while the level loads; beyond, the link ends.
-    static constexpr std::size_t kMaxHeldCommands = 256;
-    static constexpr std::size_t kMaxHeldCommandBytes = 64 * 1024;
+    static constexpr std::size_t kMaxHeldCommands = CClientRouter::kMaxHeld;
+    static constexpr std::size_t kMaxHeldCommandBytes = CClientRouter::kMaxHeldBytes;
     static constexpr const char* kLoadingLayout = "GUI/Loading.gui";
     static constexpr const char* kConnectionErrorText = "TEXT_SERVER_LOST";
 
@@ -104,9 +104,9 @@ public:
     // attempt could start.
     bool Connect(const SNetAddress& address, bool local, bool secondFlag, bool directIp);
     bool ConnectToServerEntry(const SServerEntry& entry);
-    const CHandshakeClient& GetHandshake() const { return handshake; }
+    const CHandshakeClient& GetHandshake() const { return link.GetHandshake(); }
     // For tests: a ready key pair in place of the key thread.
-    void UseHandshakeKey(std::unique_ptr<CRsaKeyPair> key) { handshake.UseKey(std::move(key)); }
+    void UseHandshakeKey(std::unique_ptr<CRsaKeyPair> key) { link.UseHandshakeKey(std::move(key)); }
     virtual void Update(float deltaSeconds);
     virtual void Render();
 
@@ -155,44 +155,44 @@ public:
     bool SendGameRestartStart();
 
     // Pause flags.
-    bool IsPaused() const override { return pauseFlags != 0; }
-    void SetFlag2() { pauseFlags |= kPauseOverlay; }
-    void ClearFlag2() { pauseFlags &= ~kPauseOverlay; }
-    void SetFlag4() { pauseFlags |= kPauseDebug; }
-    void ClearFlag4() { pauseFlags &= ~kPauseDebug; }
+    bool IsPaused() const override { return pause.IsPaused(); }
+    void SetFlag2() { pause.Set(kPauseOverlay); }
+    void ClearFlag2() { pause.Clear(kPauseOverlay); }
+    void SetFlag4() { pause.Set(kPauseDebug); }
+    void ClearFlag4() { pause.Clear(kPauseDebug); }
     // Pause flag 1, and the flags to a ready local server.
-    void SetPauseMenuFlag();
+    void SetPauseMenuFlag() { pause.SetMenu(*services); }
     // Clears the flags and passes them to a ready local server.
-    void UpdateServerFlags();
-    std::uint32_t GetPauseFlags() const { return pauseFlags; }
+    void UpdateServerFlags() { pause.ClearAll(*services); }
+    std::uint32_t GetPauseFlags() const { return pause.Get(); }
     // The per-client send limit in KB/s (0 unlimited), passed to a ready local server.
-    void SetServerOption(std::uint32_t kilobytesPerSecond);
-    std::uint32_t GetServerOption() const { return serverOption; }
+    void SetServerOption(std::uint32_t kilobytesPerSecond) { pause.SetSendLimit(*services, kilobytesPerSecond); }
+    std::uint32_t GetServerOption() const { return pause.GetSendLimit(); }
     bool WantsQuit() const { return quitRequested; }
     void RequestQuit() { quitRequested = true; }
 
     // Console.
     // Connected: CHAT to the server, which relays it; else the mode's OnText.
     void ExecuteChatCommand(const char* line);
-    void ShowConsole();
-    void HideConsole();
-    void PrintToConsole(const char* line);
+    void ShowConsole() { chat.Show(); }
+    void HideConsole() { chat.Hide(); }
+    void PrintToConsole(const char* line) { chat.Print(line); }
     // A chat line: slot 255 has no name; kind 0 is chat.
     void ShowChatLine(std::uint8_t slot, std::uint8_t kind, const char16_t* text);
-    IClientConsole* GetConsole() const { return console.get(); }
-    bool IsConsoleTyping() const override { return console && console->IsTyping(); }
+    IClientConsole* GetConsole() const { return chat.GetConsole(); }
+    bool IsConsoleTyping() const override { return chat.IsTyping(); }
     // Every console line printed, for the debug page and headless runs.
-    const std::vector<std::string>& GetConsoleLines() const { return consoleLines; }
+    const std::vector<std::string>& GetConsoleLines() const { return chat.GetLines(); }
 
     // The rest.
     CMainApp* GetMainApp() const { return application; }
     CMainApp* GetApplication() const { return application; }
     CClientWorld* GetClientWorld() const { return world.get(); }
     CMusicPlayer* GetMusicPlayer() const { return services->GetMusicPlayer(); }
-    std::uint8_t GetLocalPlayerIndex() const override { return localPlayerIndex; }
-    std::uint8_t GetMaxPlayers() const { return maxPlayers; }
+    std::uint8_t GetLocalPlayerIndex() const override { return link.GetLocalPlayerIndex(); }
+    std::uint8_t GetMaxPlayers() const { return link.GetMaxPlayers(); }
     bool IsInGame() const override { return clientState == CLIENT_STATE_RUN_MAP; }
-    bool IsMouseAiming() const override { return sampler.IsMouseAiming(); }
+    bool IsMouseAiming() const override { return predictor.IsMouseAiming(); }
     bool IsColorBlindMode() const override { return colorBlind; }
     void SetColorBlindMode(bool on) { colorBlind = on; }
     bool IsServerThreadRunning() const override;
@@ -216,114 +216,103 @@ public:
     // whether the link is in-process.
     bool OpenLink(CLogicSocket& socket, const SNetAddress& server, std::uint16_t sessionId,
                   std::uint32_t firstSequence, bool local);
-    bool HasLink() const { return linkSocket != nullptr; }
-    const CNetConnection& GetConnection() const { return connection; }
-    CLogicSocket& GetSocket() { return socket; }
+    bool HasLink() const { return link.HasLink(); }
+    const CNetConnection& GetConnection() const { return link.GetConnection(); }
+    CLogicSocket& GetSocket() { return link.GetSocket(); }
     // One pass of the link outside the step: drains the socket, routes what
     // arrived, checks the silence, sends CLIENT_INPUT with the current record
     // and writes what is queued.
     void PumpLink(std::int64_t nowNs);
     // The record the next pass sends when no step samples one.
-    void SetInput(const SPlayerInput& input) { currentInput = input; }
+    void SetInput(const SPlayerInput& input) { predictor.SetInput(input); }
     // LOGIC_COMMAND with the id and payload, reliable; false without a link
     // or for a payload past the bounds.
-    bool SendLogicCommand(std::uint16_t commandId, const void* payload, std::uint32_t size);
+    bool SendLogicCommand(std::uint16_t commandId, const void* payload, std::uint32_t size)
+    {
+        return link.QueueLogicCommand(commandId, payload, size);
+    }
     // A game message to the server, reliable.
-    bool SendMessage(ENetMessage kind, const std::uint8_t* payload, std::size_t size);
-    std::uint32_t GetRoundTripTime() const { return HasLink() ? connection.GetRoundTripTime() : 0; }
+    bool SendMessage(ENetMessage kind, const std::uint8_t* payload, std::size_t size)
+    {
+        return link.QueueReliable(kind, payload, size);
+    }
+    std::uint32_t GetRoundTripTime() const { return link.GetRoundTripTime(); }
     // Messages refused by the routing: unknown or client-bound-only kinds,
     // payloads out of bounds, records that do not read.
-    std::uint32_t GetProtocolErrors() const { return protocolErrors; }
+    std::uint32_t GetProtocolErrors() const { return router.GetProtocolErrors(); }
     // One server message through the routing, as the link delivers it.
-    void RouteMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
+    void RouteMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+    {
+        router.Route(wireId, payload, size);
+    }
 
     // Rings.
-    const CSnapshotRing& GetSnapshotRing() const { return decodeRing; }
-    const SClientPredictionRings& GetPredictionRings() const { return rings; }
-    const CServerClock& GetServerClock() const { return serverClock; }
-    SClientPredictionRings& GetPredictionRings() { return rings; }
+    const CSnapshotRing& GetSnapshotRing() const { return predictor.GetSnapshotRing(); }
+    const SClientPredictionRings& GetPredictionRings() const { return predictor.GetRings(); }
+    const CServerClock& GetServerClock() const { return predictor.GetServerClock(); }
+    SClientPredictionRings& GetPredictionRings() { return predictor.GetRings(); }
     // The newest complete snapshot decoded (what the client acknowledges); null while there is none.
-    const CSnapshot* GetNewestCompleteSnapshot() const;
+    const CSnapshot* GetNewestCompleteSnapshot() const { return predictor.GetNewestCompleteSnapshot(); }
     // Records sent and not yet acknowledged by a snapshot, and the sequence of the oldest.
-    int GetUnackedInputCount() const { return static_cast<std::uint16_t>(rings.inputHead - firstUnacked); }
-    std::uint16_t GetFirstUnackedSequence() const { return firstUnacked; }
+    int GetUnackedInputCount() const { return predictor.GetUnackedInputCount(); }
+    std::uint16_t GetFirstUnackedSequence() const { return predictor.GetFirstUnackedSequence(); }
     // What the prediction and the snapshot timing did in the last step that ran them.
-    const SClientStepReport& GetLastStepReport() const { return lastStepReport; }
+    const SClientStepReport& GetLastStepReport() const { return predictor.GetLastStepReport(); }
     // Clears both rings and the world's mirrored entities (the local
     // player's kept when asked).
     void ResetSnapshots(bool keepLocalPlayer);
-    void ResetInputs();
+    void ResetInputs() { predictor.ResetInputs(); }
     void ResetWorld();
 
     // Level loading.
-    const SLevelRecord& GetLevelRecord() const { return levelRecord; }
-    bool IsLoaderRunning() const { return loaderStarted; }
-    std::size_t GetHeldCommandCount() const { return heldCommands.size(); }
+    const SLevelRecord& GetLevelRecord() const { return loader.GetRecord(); }
+    bool IsLoaderRunning() const { return loader.IsRunning(); }
+    std::size_t GetHeldCommandCount() const { return router.GetHeldCount(); }
     // For tests: the loader start fails as a thread that does not start would.
-    void SetLoaderStartFails(bool fails) { loaderStartFails = fails; }
+    void SetLoaderStartFails(bool fails) { loader.SetStartFails(fails); }
 
 private:
-    using Handler = void (CClient::*)(const std::uint8_t* payload, std::size_t size);
-    struct SHeldCommand {
-        std::uint8_t wireId = 0;
-        std::vector<std::uint8_t> payload;
-    };
-
     void Step(std::int64_t nowNs);
     void RunStateMachine();
-    // The UDP handshake's states 3-5: its control packets, its resends and
-    // time-outs; the first sealed packet from the server opens the link.
+    // The UDP handshake's states 3-5; the first sealed packet from the server opens the link.
     void RunHandshakeStates();
-    // A sealed link's DISCONNECT, then the session's keys are wiped (and,
-    // when asked, the whole attempt with its key pair).
-    void EndSecuredSession(bool resetHandshake);
+    // A new link starts with nothing decoded, a new input ring and no errors counted.
+    void StartFreshLink();
     void ReceiveLink(std::int64_t nowNs);
     void SendLink(std::int64_t nowNs);
-    void QueueInput();
-    void TakeInputAck(const CSnapshot& snapshot);
-    void CloseLink();
+    void QueueInput() { predictor.QueueInput(link.TakeEpochChange()); }
     void StartLevelLoad();
     void PollLevelLoad();
-    void StopLoader();
+    void StopLoader() { loader.Stop(); }
     void DeliverHeldCommands();
     // The loader thread owns the world's level.
-    bool LevelLoading() const { return loaderStarted; }
-    // From the level's announcement until it is loaded, world messages wait.
-    bool HoldsWorldMessages() const { return levelPending || loaderStarted; }
+    bool LevelLoading() const { return loader.IsRunning(); }
+    bool HoldsWorldMessages() const { return loader.HoldsWorldMessages(); }
+    // A message that touches the world: held while the level builds, else applied.
+    bool TakeWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
     void HoldWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
+    bool HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
     void RunPrediction();
     void AfterPairApplied(const SClientStepReport& report);
-    void PostServerFlags();
 
-    static void LoaderThread(void* argument);
-
-    void OnConnectionAccepted(const std::uint8_t* payload, std::size_t size);
-    void OnServerLeave(const std::uint8_t* payload, std::size_t size);
-    void OnStartLoadLevel(const std::uint8_t* payload, std::size_t size);
-    void OnEndLoadLevel(const std::uint8_t* payload, std::size_t size);
-    void OnSnapshot(const std::uint8_t* payload, std::size_t size);
-    void OnLogicCommand(const std::uint8_t* payload, std::size_t size);
-    void OnChat(const std::uint8_t* payload, std::size_t size);
-    void OnMatchState(const std::uint8_t* payload, std::size_t size);
+    // Which part takes each server message.
+    void InstallRoutes();
+    bool OnConnectionAccepted(const std::uint8_t* payload, std::size_t size);
+    bool OnServerLeave(const std::uint8_t* payload, std::size_t size);
+    bool OnStartLoadLevel(const std::uint8_t* payload, std::size_t size);
+    bool OnEndLoadLevel();
+    bool OnChat(const std::uint8_t* payload, std::size_t size);
     // The level flow's messages (ClientFlow.cpp).
-    void OnMapChange(const std::uint8_t* payload, std::size_t size);
-    void OnGoToMap(const std::uint8_t* payload, std::size_t size);
-    void OnUpdateRunMap(const std::uint8_t* payload, std::size_t size);
-    void TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
-    void OnShowChallenge(const std::uint8_t* payload, std::size_t size);
-    void OnShowChallengeResult(const std::uint8_t* payload, std::size_t size);
-    void OnHideChallenges(const std::uint8_t* payload, std::size_t size);
-    void OnEndOfDemo(const std::uint8_t* payload, std::size_t size);
-    void OnEndOfQuest(const std::uint8_t* payload, std::size_t size);
-    void OnRewardMedals(const std::uint8_t* payload, std::size_t size);
-    void OnRewardGold(const std::uint8_t* payload, std::size_t size);
-    void OnRewardXp(const std::uint8_t* payload, std::size_t size);
-    void AddReward(ENetMessage kind, const std::uint8_t* payload);
-    void OnRewardMask(const std::uint8_t* payload, std::size_t size);
-    void OnGameEnd(const std::uint8_t* payload, std::size_t size);
-    void OnRestartNotify(const std::uint8_t* payload, std::size_t size);
-    void OnRestartEnd(const std::uint8_t* payload, std::size_t size);
-    void ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
+    bool OnMapChange();
+    bool TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
+    bool OnShowChallenge(const std::uint8_t* payload, std::size_t size);
+    bool OnShowChallengeResult(const std::uint8_t* payload, std::size_t size);
+    bool OnHideChallenges();
+    bool OnEndOfQuest(const std::uint8_t* payload, std::size_t size);
+    bool AddReward(ENetMessage kind, const std::uint8_t* payload);
+    bool OnRewardMask(const std::uint8_t* payload, std::size_t size);
+    bool OnRestartEnd();
+    bool ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
     // The way from the map into the next level: the level information goes
     // and the loading screen comes.
     void LeaveMapForLevel();
@@ -332,8 +321,6 @@ private:
     void SendLocalInfo();
     void UpdateHUDShow();
     CGameInfo* GetGameInfo() const;
-    void HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
-    static Handler GetHandler(std::uint8_t wireId);
 
     CMainApp* application;
     IClientServices* services = nullptr;
@@ -341,65 +328,27 @@ private:
     NetClockFn clock = nullptr;
 
     std::unique_ptr<CClientWorld> world;
-    std::unique_ptr<IClientConsole> console;
     bool profileSyncMade = false;
     bool challengeWindowMade = false;
     bool initialised = false;
 
     std::int32_t clientState = CLIENT_STATE_IDLE;
     float accumulator = 0.0f;
-    std::uint32_t pauseFlags = 0;
-    std::uint32_t serverOption = 10;
     bool quitRequested = false;
     bool colorBlind = false;
     std::int32_t firstMenuState = 1;
-    std::vector<std::string> consoleLines;
-
-    // Game modes: the current one, and one request pending.
-    CGameModeHost modeHost{*this};
-    bool loadingDone = true;
+    std::string lastErrorKey;
     // The local player's HUD comes back at the first update in the level
     // with the player's entity present.
     bool hudShowPending = false;
+    bool loadingDone = true;
 
-    // The link.
-    CLogicSocket socket;
-    CNetConnection connection;
-    CHandshakeClient handshake;
-    CPacketReceiver controlReceiver;
-    bool controlReceiverReady = false;
-    CLogicSocket* linkSocket = nullptr;
-    SNetAddress serverAddress;
-    std::string lastErrorKey;
-    std::uint32_t protocolErrors = 0;
-    std::uint8_t localPlayerIndex = 0;
-    std::uint8_t maxPlayers = 0;
-    std::uint16_t acceptedEpoch = 0;
-    std::uint32_t acceptedTick = 0;
-    std::uint16_t connectionEpoch = 0;
-
-    // Rings: the decoder's, which holds the bases, and the prediction's.
-    CSnapshotRing decodeRing;
-    bool hasNewestComplete = false;
-    std::uint16_t newestCompleteTick = 0;
-    SClientPredictionRings rings;
-    SClientStepReport lastStepReport;
-    std::uint16_t firstUnacked = 0;
-    CInputSampler sampler;
-    SPlayerInput currentInput;
-    // The server's time the render time is taken from.
-    CServerClock serverClock;
-
-    // Level loading: the loader thread's inputs and result.
-    SLevelRecord levelRecord;
-    bool levelPending = false;
-    bool endLoadPending = false;
-    CThread loaderThread;
-    bool loaderStarted = false;
-    bool loaderStartFails = false;
-    bool loaderResult = false;
-    IRasterizerContext* loaderContext = nullptr;
-    std::atomic<bool> loaderDone{false};
-    std::deque<SHeldCommand> heldCommands;
-    std::size_t heldBytes = 0;
+    // The parts.
+    CGameModeHost modeHost{*this};
+    CClientLink link;
+    CClientRouter router;
+    CClientPredictor predictor;
+    CClientLevelLoader loader;
+    CClientChat chat;
+    CClientPauseFlags pause;
 };

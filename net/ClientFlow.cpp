@@ -174,7 +174,7 @@ void CClient::SendLocalInfo()
 
 void CClient::SendMapNodeChoice(std::uint8_t node)
 {
-    const std::uint8_t payload[2] = {node, localPlayerIndex};
+    const std::uint8_t payload[2] = {node, GetLocalPlayerIndex()};
     SendMessage(ENetMessage::GOTONODE_MAP, payload, sizeof payload);
 }
 
@@ -247,51 +247,33 @@ void CClient::HideChallengeResult()
 
 // ---------------------------------------------------------------- messages
 
-void CClient::OnMapChange(const std::uint8_t*, std::size_t)
+bool CClient::OnMapChange()
 {
-    if (!IsConnected()) {
-        ++protocolErrors;
-        return;
-    }
+    if (!IsConnected())
+        return false;
     SetClientState(CLIENT_STATE_MAP_CHANGE);
     ShowLoadingScreen(false, 0);
+    return true;
 }
 
-void CClient::OnGoToMap(const std::uint8_t* payload, std::size_t size)
+bool CClient::TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
 {
-    TakeRunMap(GetWireId(ENetMessage::GO_TO_MAP), payload, size);
-}
-
-void CClient::OnUpdateRunMap(const std::uint8_t* payload, std::size_t size)
-{
-    TakeRunMap(GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO), payload, size);
-}
-
-void CClient::TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
-{
-    if (!IsConnected() || !world) {
-        ++protocolErrors;
-        return;
-    }
+    if (!IsConnected() || !world)
+        return false;
     // The map belongs to the world, which the loader may hold.
-    if (HoldsWorldMessages())
-        HoldWorldMessage(wireId, payload, size);
-    else
-        ApplyRunMap(wireId, payload, size);
+    return TakeWorldMessage(wireId, payload, size);
 }
 
-void CClient::ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+bool CClient::ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
 {
     SRunMapState state;
     std::uint8_t progress = 0;
-    if (!world || !ReadRunMapState(payload, size, state, progress)) {
-        ++protocolErrors;
-        return;
-    }
+    if (!world || !ReadRunMapState(payload, size, state, progress))
+        return false;
     if (wireId == GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO)) {
         world->UpdateDungeonMasterClient(state);
         services->HideChallenge();
-        return;
+        return true;
     }
     world->CreateDungeonMasterClient(state);
     SetClientState(CLIENT_STATE_RUN_MAP);
@@ -301,49 +283,42 @@ void CClient::ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std:
             profile.questState[state.runType] = progress;
     }
     services->RequestProfileSave();
+    return true;
 }
 
-void CClient::OnShowChallenge(const std::uint8_t* payload, std::size_t size)
+bool CClient::OnShowChallenge(const std::uint8_t* payload, std::size_t size)
 {
     const std::uint32_t node = size == 4 ? ReadLittleEndian32(payload) : SRunMapState::kMaxNodes;
     const CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
     const SRunMapNode* found = runMap ? runMap->GetNode(node) : nullptr;
     const CGameInfo* info = GetGameInfo();
     const auto challengeId = found ? static_cast<std::uint32_t>(found->challengeIndex) : 0u;
-    if (!found || !found->IsChallenge() || !info || !info->GetChallengeDef(challengeId)) {
-        ++protocolErrors;
-        return;
-    }
+    if (!found || !found->IsChallenge() || !info || !info->GetChallengeDef(challengeId))
+        return false;
     services->ShowChallenge(challengeId, static_cast<std::uint8_t>(node));
+    return true;
 }
 
-void CClient::OnShowChallengeResult(const std::uint8_t* payload, std::size_t size)
+bool CClient::OnShowChallengeResult(const std::uint8_t* payload, std::size_t size)
 {
-    if (size != 12) {
-        ++protocolErrors;
-        return;
-    }
+    if (size != 12)
+        return false;
     // The first value is not read.
     const std::uint32_t challengeId = ReadLittleEndian32(payload + 4);
     const std::uint32_t option = ReadLittleEndian32(payload + 8);
     const CGameInfo* info = GetGameInfo();
     const SChallengeInfo* challenge = info ? info->GetChallengeDef(challengeId) : nullptr;
-    if (!challenge || option >= challenge->options.size()) {
-        ++protocolErrors;
-        return;
-    }
+    if (!challenge || option >= challenge->options.size())
+        return false;
     services->ShowChallengeResult(challengeId, option);
+    return true;
 }
 
-void CClient::OnHideChallenges(const std::uint8_t*, std::size_t)
+bool CClient::OnHideChallenges()
 {
     services->HideChallenge();
     services->HideChallengeResult();
-}
-
-void CClient::OnEndOfDemo(const std::uint8_t*, std::size_t)
-{
-    // The end of the demo's quest: its END_OF_QUEST follows and does the work.
+    return true;
 }
 
 void CClient::UnlockMask(std::int32_t index)
@@ -355,13 +330,11 @@ void CClient::UnlockMask(std::int32_t index)
     services->RequestProfileSave();
 }
 
-void CClient::OnEndOfQuest(const std::uint8_t* payload, std::size_t)
+bool CClient::OnEndOfQuest(const std::uint8_t* payload, std::size_t)
 {
     const std::uint8_t quest = payload[0];
-    if (quest >= SProfileData::kQuestCount) {
-        ++protocolErrors;
-        return;
-    }
+    if (quest >= SProfileData::kQuestCount)
+        return false;
     const CGameInfo* info = GetGameInfo();
     const SMainQuestInfo* record = info ? info->GetQuestDef(quest) : nullptr;
     SProfileData& profile = services->GetProfileData();
@@ -377,28 +350,14 @@ void CClient::OnEndOfQuest(const std::uint8_t* payload, std::size_t)
     services->RequestProfileSave();
     if (record && !record->progression.empty())
         services->ShowQuestMessage(record->progression.back().image, record->progression.back().text, unlocked);
+    return true;
 }
 
-void CClient::OnRewardMedals(const std::uint8_t* payload, std::size_t)
-{
-    AddReward(ENetMessage::REWARD_MEDALS, payload);
-}
-
-void CClient::OnRewardGold(const std::uint8_t* payload, std::size_t)
-{
-    AddReward(ENetMessage::REWARD_GOLD, payload);
-}
-
-void CClient::OnRewardXp(const std::uint8_t* payload, std::size_t)
-{
-    AddReward(ENetMessage::REWARD_XP, payload);
-}
-
-void CClient::AddReward(ENetMessage kind, const std::uint8_t* payload)
+bool CClient::AddReward(ENetMessage kind, const std::uint8_t* payload)
 {
     const auto amount = static_cast<std::int32_t>(ReadLittleEndian32(payload));
     if (amount == 0)
-        return;
+        return true;
     SProfileData& profile = services->GetProfileData();
     if (kind == ENetMessage::REWARD_MEDALS)
         services->SetProfileMedals(AddSaturating(profile.medals, amount));
@@ -407,34 +366,22 @@ void CClient::AddReward(ENetMessage kind, const std::uint8_t* payload)
     else
         profile.experience = AddSaturating(profile.experience, amount);
     services->RequestProfileSave();
+    return true;
 }
 
-void CClient::OnRewardMask(const std::uint8_t* payload, std::size_t)
+bool CClient::OnRewardMask(const std::uint8_t* payload, std::size_t)
 {
     const std::uint32_t index = ReadLittleEndian32(payload);
-    if (index >= static_cast<std::uint32_t>(SProfileData::kMaskCount)) {
-        ++protocolErrors;
-        return;
-    }
+    if (index >= static_cast<std::uint32_t>(SProfileData::kMaskCount))
+        return false;
     UnlockMask(static_cast<std::int32_t>(index));
+    return true;
 }
 
-void CClient::OnGameEnd(const std::uint8_t*, std::size_t)
+bool CClient::OnRestartEnd()
 {
-    EndGame();
-}
-
-void CClient::OnRestartNotify(const std::uint8_t*, std::size_t)
-{
-    BeginRestart();
-}
-
-void CClient::OnRestartEnd(const std::uint8_t*, std::size_t)
-{
-    if (!IsConnected()) {
-        ++protocolErrors;
-        return;
-    }
+    if (!IsConnected())
+        return false;
     // The restarted game starts from an empty world; its run map goes too.
     StopLoader();
     if (world)
@@ -442,4 +389,5 @@ void CClient::OnRestartEnd(const std::uint8_t*, std::size_t)
     SendLocalInfo();
     if (IMainGameMode* main = modeHost.GetMainMode())
         main->SetFade(IMainGameMode::kFadeIn);
+    return true;
 }
