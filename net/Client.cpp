@@ -99,7 +99,7 @@ bool CClient::StartConnecting()
 {
     link.Close();
     // The session's first level shows the HUD too, not only a level after the map.
-    hudShowPending = true;
+    flow.ShowHUDAtNextLevel();
     SetClientState(CLIENT_STATE_CONNECT_LOCAL);
     return true;
 }
@@ -145,7 +145,7 @@ void CClient::Step(std::int64_t nowNs)
     if (worldFree)
         world->ClearMinimapMarkers();
     if (worldFree)
-        UpdateHUDShow();
+        flow.UpdateHUDShow();
     if (worldFree && !IsPaused()) {
         if (clientState == CLIENT_STATE_LEVEL) {
             services->UpdateProfileSync(kStepSeconds);
@@ -205,7 +205,7 @@ void CClient::SetClientState(std::int32_t state)
         // The map covers the level: its HUD waits for the next level.
         if (CClientEntity* local = !LevelLoading() && world ? world->GetLocalPlayerEntityAnyState() : nullptr)
             services->SetPlayerHUDVisible(*local, false);
-        hudShowPending = true;
+        flow.ShowHUDAtNextLevel();
     }
     if (state == CLIENT_STATE_LEVEL_LOADED) {
         // The server waits for every client's word before the level starts.
@@ -239,7 +239,7 @@ void CClient::RunStateMachine()
         RequestGameMode(MODE_MAIN, CLIENT_STATE_GAME_START, true);
         break;
     case CLIENT_STATE_GAME_START:
-        SendLocalInfo();
+        flow.SendLocalInfo();
         SendMessage(ENetMessage::CLIENT_REQUEST_STATE, nullptr, 0);
         SetClientState(CLIENT_STATE_WAITING);
         break;
@@ -327,6 +327,13 @@ const char* CClient::GetLeaveTextKey(ELeaveReason reason)
 bool CClient::IsServerThreadRunning() const
 {
     return IsServerRunning();
+}
+
+void CClient::ShowLoadingScreen(bool withTip, std::uint32_t bossId)
+{
+    const SLoadingScreenView view = flow.MakeLoadingView(withTip, bossId);
+    loadingDone = false;
+    services->ShowLoadingScreen(view);
 }
 
 void CClient::SetLoadingDone()
@@ -552,7 +559,7 @@ bool CClient::HandleWorldMessage(std::uint8_t wireId, const std::uint8_t* payloa
     if (wireId == GetWireId(ENetMessage::MATCH_STATE))
         return !world || world->ReadMatchState(payload, size);
     if (wireId == GetWireId(ENetMessage::GO_TO_MAP) || wireId == GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO))
-        return ApplyRunMap(wireId, payload, size);
+        return flow.ApplyRunMap(wireId, payload, size);
     // The kinds' bounds hold the 16-bit id at least.
     const std::uint16_t commandId = ReadLittleEndian16(payload);
     const std::uint8_t* body = payload + 2;
@@ -590,33 +597,32 @@ void CClient::InstallRoutes()
     route(ENetMessage::MATCH_STATE,
           [this](Payload p, std::size_t s) { return TakeWorldMessage(GetWireId(ENetMessage::MATCH_STATE), p, s); });
     route(ENetMessage::CHAT, [this](Payload p, std::size_t s) { return OnChat(p, s); });
-    // The flow between levels (ClientFlow.cpp).
-    route(ENetMessage::SERVER_MAP_CHANGE, [this](Payload, std::size_t) { return OnMapChange(); });
+    // The flow between levels.
+    route(ENetMessage::SERVER_MAP_CHANGE, [this](Payload, std::size_t) { return flow.OnMapChange(); });
     route(ENetMessage::GO_TO_MAP,
           [this](Payload p, std::size_t s) { return TakeRunMap(GetWireId(ENetMessage::GO_TO_MAP), p, s); });
     route(ENetMessage::UPDATE_DUNGEON_MASTER_INFO, [this](Payload p, std::size_t s) {
         return TakeRunMap(GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO), p, s);
     });
-    route(ENetMessage::SHOW_CHALLENGE_WINDOW, [this](Payload p, std::size_t s) { return OnShowChallenge(p, s); });
+    route(ENetMessage::SHOW_CHALLENGE_WINDOW, [this](Payload p, std::size_t s) { return flow.OnShowChallenge(p, s); });
     route(ENetMessage::SHOW_CHALLENGE_RESULT_WINDOW,
-          [this](Payload p, std::size_t s) { return OnShowChallengeResult(p, s); });
-    route(ENetMessage::HIDE_CHALLENGE_WINDOWS, [this](Payload, std::size_t) { return OnHideChallenges(); });
+          [this](Payload p, std::size_t s) { return flow.OnShowChallengeResult(p, s); });
+    route(ENetMessage::HIDE_CHALLENGE_WINDOWS, [this](Payload, std::size_t) { return flow.OnHideChallenges(); });
     // The end of the demo's quest: its END_OF_QUEST follows and does the work.
     route(ENetMessage::END_OF_DEMO, [](Payload, std::size_t) { return true; });
-    route(ENetMessage::END_OF_QUEST, [this](Payload p, std::size_t s) { return OnEndOfQuest(p, s); });
-    route(ENetMessage::REWARD_MEDALS, [this](Payload p, std::size_t) { return AddReward(ENetMessage::REWARD_MEDALS, p); });
-    route(ENetMessage::REWARD_GOLD, [this](Payload p, std::size_t) { return AddReward(ENetMessage::REWARD_GOLD, p); });
-    route(ENetMessage::REWARD_XP, [this](Payload p, std::size_t) { return AddReward(ENetMessage::REWARD_XP, p); });
-    route(ENetMessage::REWARD_UNLOCKMASK, [this](Payload p, std::size_t s) { return OnRewardMask(p, s); });
+    route(ENetMessage::END_OF_QUEST, [this](Payload p, std::size_t s) { return flow.OnEndOfQuest(p, s); });
+    for (const ENetMessage kind : {ENetMessage::REWARD_MEDALS, ENetMessage::REWARD_GOLD, ENetMessage::REWARD_XP})
+        route(kind, [this, kind](Payload p, std::size_t) { return flow.AddReward(kind, p); });
+    route(ENetMessage::REWARD_UNLOCKMASK, [this](Payload p, std::size_t s) { return flow.OnRewardMask(p, s); });
     route(ENetMessage::GAME_END, [this](Payload, std::size_t) {
-        EndGame();
+        flow.EndGame();
         return true;
     });
     route(ENetMessage::GAME_RESTART_NOTIFY, [this](Payload, std::size_t) {
-        BeginRestart();
+        flow.BeginRestart();
         return true;
     });
-    route(ENetMessage::GAME_RESTART_END, [this](Payload, std::size_t) { return OnRestartEnd(); });
+    route(ENetMessage::GAME_RESTART_END, [this](Payload, std::size_t) { return flow.OnRestartEnd(); });
 }
 
 bool CClient::OnConnectionAccepted(const std::uint8_t* payload, std::size_t size)
@@ -628,6 +634,13 @@ bool CClient::OnConnectionAccepted(const std::uint8_t* payload, std::size_t size
         return false;
     SetClientState(CLIENT_STATE_ACCEPTED);
     return true;
+}
+
+bool CClient::TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+{
+    if (!IsConnected() || !world)
+        return false;
+    return TakeWorldMessage(wireId, payload, size);
 }
 
 bool CClient::OnServerLeave(const std::uint8_t* payload, std::size_t size)

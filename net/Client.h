@@ -32,7 +32,6 @@
 #include <vector>
 
 class CClientWorld;
-class CGameInfo;
 class CMainApp;
 class CMusicPlayer;
 class CStandinClientServices;
@@ -149,10 +148,10 @@ public:
     // The game's flows. A restart or the end of the game: from the level,
     // with the in-game mode current, its fade-out and the level's end
     // state; the HUD comes back at the next update and the profile is saved.
-    void BeginRestart();
-    void EndGame();
+    void BeginRestart() { flow.BeginRestart(); }
+    void EndGame() { flow.EndGame(); }
     // The host's word each step while its restart fade is black.
-    bool SendGameRestartStart();
+    bool SendGameRestartStart() { return flow.SendGameRestartStart(); }
 
     // Pause flags.
     bool IsPaused() const override { return pause.IsPaused(); }
@@ -198,18 +197,24 @@ public:
     bool IsServerThreadRunning() const override;
     // The death dialog's two answers: leave the game (its EXIT) and restart
     // it (its RESTART).
-    void FinishLevelLoad() override;
-    void FinishLevelLoadAlt() override;
+    void FinishLevelLoad() override { flow.EndGame(); }
+    void FinishLevelLoadAlt() override { flow.BeginRestart(); }
     // A challenge option: CLIENT_ENTER_LEVEL_FROM_MAP with the option chosen;
     // an option that loads a level also leaves the map for the loading screen.
-    void HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex) override;
+    void HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex) override
+    {
+        flow.HandleDialogAction(optionIndex, nodeIndex);
+    }
     // The option's control's logic values: option, challenge id, node.
-    void HandleDialogAction(std::int32_t option, std::int32_t challengeId, std::int32_t node) override;
+    void HandleDialogAction(std::int32_t option, std::int32_t challengeId, std::int32_t node) override
+    {
+        flow.HandleDialogAction(option, challengeId, node);
+    }
     // GOTONODE_MAP: the local player's marker moves to the node.
-    void SendMapNodeChoice(std::uint8_t node) override;
+    void SendMapNodeChoice(std::uint8_t node) override { flow.SendMapNodeChoice(node); }
     // CLIENT_ENTER_LEVEL_FROM_MAP for the node; a level node leaves the map.
-    void SendGoToMapNode(std::uint8_t node) override;
-    void HideChallengeResult() override;
+    void SendGoToMapNode(std::uint8_t node) override { flow.SendGoToMapNode(node); }
+    void HideChallengeResult() override { flow.HideChallengeResult(); }
 
     // The link. The ring's or the handshake's socket (the client's own), the
     // server's address, the session id, this end's first sequence, and
@@ -302,25 +307,8 @@ private:
     bool OnStartLoadLevel(const std::uint8_t* payload, std::size_t size);
     bool OnEndLoadLevel();
     bool OnChat(const std::uint8_t* payload, std::size_t size);
-    // The level flow's messages (ClientFlow.cpp).
-    bool OnMapChange();
+    // The run map belongs to the world, which the loader may hold.
     bool TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
-    bool OnShowChallenge(const std::uint8_t* payload, std::size_t size);
-    bool OnShowChallengeResult(const std::uint8_t* payload, std::size_t size);
-    bool OnHideChallenges();
-    bool OnEndOfQuest(const std::uint8_t* payload, std::size_t size);
-    bool AddReward(ENetMessage kind, const std::uint8_t* payload);
-    bool OnRewardMask(const std::uint8_t* payload, std::size_t size);
-    bool OnRestartEnd();
-    bool ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size);
-    // The way from the map into the next level: the level information goes
-    // and the loading screen comes.
-    void LeaveMapForLevel();
-    bool SendEnterLevelFromMap(const SEnterLevelFromMap& record);
-    void UnlockMask(std::int32_t index);
-    void SendLocalInfo();
-    void UpdateHUDShow();
-    CGameInfo* GetGameInfo() const;
 
     CMainApp* application;
     IClientServices* services = nullptr;
@@ -338,9 +326,6 @@ private:
     bool colorBlind = false;
     std::int32_t firstMenuState = 1;
     std::string lastErrorKey;
-    // The local player's HUD comes back at the first update in the level
-    // with the player's entity present.
-    bool hudShowPending = false;
     bool loadingDone = true;
 
     // The parts.
@@ -351,4 +336,5 @@ private:
     CClientLevelLoader loader;
     CClientChat chat;
     CClientPauseFlags pause;
+    CClientFlow flow{*this, loader};
 };

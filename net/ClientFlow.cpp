@@ -1,7 +1,3 @@
-// The client's game flow between levels: the game-mode fades of the end of a
-// game and of a restart, the run map and its challenges, the end of a quest
-// and the rewards the server hands out.
-
 #include "net/ClientFlow.h"
 
 #include "core/StringUtils.h"
@@ -12,6 +8,7 @@
 #include "game/session/NetMessage.h"
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
+#include "net/ClientLevelLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,12 +88,13 @@ const STipInfo* SelectLoadingTip(const CGameInfo* info, std::uint32_t bossId, CR
 
 // ---------------------------------------------------------------- loading screen
 
-CGameInfo* CClient::GetGameInfo() const
+CGameInfo* CClientFlow::GetGameInfo() const
 {
+    CClientWorld* const world = client.GetClientWorld();
     return world ? world->GetArchetypeManager().GetGameInfo() : nullptr;
 }
 
-void CClient::ShowLoadingScreen(bool withTip, std::uint32_t bossId)
+SLoadingScreenView CClientFlow::MakeLoadingView(bool withTip, std::uint32_t bossId) const
 {
     SLoadingScreenView view;
     view.withTip = withTip;
@@ -107,94 +105,87 @@ void CClient::ShowLoadingScreen(bool withTip, std::uint32_t bossId)
             view.tipTexture = tip->texture;
         }
     }
-    loadingDone = false;
-    services->ShowLoadingScreen(view);
+    return view;
 }
 
 // ---------------------------------------------------------------- fades
 
-void CClient::BeginRestart()
+void CClientFlow::BeginRestart()
 {
-    IMainGameMode* main = modeHost.GetMainMode();
-    if (clientState == CLIENT_STATE_LEVEL && main) {
+    IMainGameMode* main = client.GetModeHost().GetMainMode();
+    if (client.GetClientState() == CLIENT_STATE_LEVEL && main) {
         main->SetAfterFadeAction(IMainGameMode::kAfterFadeRestart);
         main->SetFade(IMainGameMode::kFadeOut);
-        SetClientState(CLIENT_STATE_LEVEL_ENDING);
+        client.SetClientState(CLIENT_STATE_LEVEL_ENDING);
     }
     hudShowPending = true;
-    services->RequestProfileSave();
+    client.GetServices().RequestProfileSave();
 }
 
-void CClient::EndGame()
+void CClientFlow::EndGame()
 {
-    IMainGameMode* main = modeHost.GetMainMode();
+    CClientWorld* const world = client.GetClientWorld();
+    IMainGameMode* main = client.GetModeHost().GetMainMode();
     const CClientMatchManager* match = world ? world->GetMatchManager() : nullptr;
-    if (clientState == CLIENT_STATE_LEVEL && main && (!match || match->GetMatchMode() == kMatchModeCoop)) {
+    if (client.GetClientState() == CLIENT_STATE_LEVEL && main && (!match || match->GetMatchMode() == kMatchModeCoop)) {
         main->SetAfterFadeAction(IMainGameMode::kAfterFadeDisconnect);
         main->SetFade(IMainGameMode::kFadeOut);
-        SetClientState(CLIENT_STATE_LEVEL_ENDING);
-        services->RequestProfileSave();
+        client.SetClientState(CLIENT_STATE_LEVEL_ENDING);
+        client.GetServices().RequestProfileSave();
     }
     hudShowPending = true;
 }
 
-void CClient::FinishLevelLoad()
+bool CClientFlow::SendGameRestartStart()
 {
-    EndGame();
+    return client.SendMessage(ENetMessage::GAME_RESTART_START, nullptr, 0);
 }
 
-void CClient::FinishLevelLoadAlt()
+void CClientFlow::UpdateHUDShow()
 {
-    BeginRestart();
-}
-
-bool CClient::SendGameRestartStart()
-{
-    return SendMessage(ENetMessage::GAME_RESTART_START, nullptr, 0);
-}
-
-void CClient::UpdateHUDShow()
-{
-    if (!hudShowPending || clientState != CLIENT_STATE_LEVEL)
+    CClientWorld* const world = client.GetClientWorld();
+    if (!hudShowPending || client.GetClientState() != CLIENT_STATE_LEVEL)
         return;
     if (CClientEntity* local = world->GetLocalPlayerEntityAnyState()) {
-        services->SetPlayerHUDVisible(*local, true);
+        client.GetServices().SetPlayerHUDVisible(*local, true);
         hudShowPending = false;
     }
 }
 
-void CClient::SendLocalInfo()
+void CClientFlow::SendLocalInfo()
 {
     std::uint8_t profile[SProfileData::kSize];
-    services->GetProfile().Write(profile);
-    SendMessage(ENetMessage::SEND_LOCAL_INFO, profile, sizeof profile);
+    client.GetServices().GetProfile().Write(profile);
+    client.SendMessage(ENetMessage::SEND_LOCAL_INFO, profile, sizeof profile);
 }
 
 // ---------------------------------------------------------------- the run map's choices
 
-void CClient::SendMapNodeChoice(std::uint8_t node)
+void CClientFlow::SendMapNodeChoice(std::uint8_t node)
 {
-    const std::uint8_t payload[2] = {node, GetLocalPlayerIndex()};
-    SendMessage(ENetMessage::GOTONODE_MAP, payload, sizeof payload);
+    const std::uint8_t payload[2] = {node, client.GetLocalPlayerIndex()};
+    client.SendMessage(ENetMessage::GOTONODE_MAP, payload, sizeof payload);
 }
 
-bool CClient::SendEnterLevelFromMap(const SEnterLevelFromMap& record)
+bool CClientFlow::SendEnterLevelFromMap(const SEnterLevelFromMap& record)
 {
     std::uint8_t bytes[SEnterLevelFromMap::kSize];
     record.Write(bytes);
-    return SendMessage(ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, bytes, sizeof bytes);
+    return client.SendMessage(ENetMessage::CLIENT_ENTER_LEVEL_FROM_MAP, bytes, sizeof bytes);
 }
 
-void CClient::LeaveMapForLevel()
+void CClientFlow::LeaveMapForLevel()
 {
+    CClientWorld* const world = client.GetClientWorld();
     if (CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr)
         runMap->HideLevelInfo();
-    SetClientState(CLIENT_STATE_MAP_CHANGE);
-    ShowLoadingScreen(false, 0);
+    client.SetClientState(CLIENT_STATE_MAP_CHANGE);
+    client.ShowLoadingScreen(false, 0);
 }
 
-void CClient::SendGoToMapNode(std::uint8_t node)
+void CClientFlow::SendGoToMapNode(std::uint8_t node)
 {
+    CClientWorld* const world = client.GetClientWorld();
     const CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
     const SRunMapNode* found = runMap ? runMap->GetNode(node) : nullptr;
     if (!found)
@@ -210,8 +201,9 @@ void CClient::SendGoToMapNode(std::uint8_t node)
         LeaveMapForLevel();
 }
 
-void CClient::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex)
+void CClientFlow::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeIndex)
 {
+    CClientWorld* const world = client.GetClientWorld();
     const CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
     const SRunMapNode* found =
         runMap && nodeIndex >= 0 ? runMap->GetNode(static_cast<std::uint32_t>(nodeIndex)) : nullptr;
@@ -234,60 +226,54 @@ void CClient::HandleDialogAction(std::int32_t optionIndex, std::int32_t nodeInde
         LeaveMapForLevel();
 }
 
-void CClient::HandleDialogAction(std::int32_t option, std::int32_t, std::int32_t node)
+void CClientFlow::HandleDialogAction(std::int32_t option, std::int32_t, std::int32_t node)
 {
     // The challenge is the node's, as the server takes it too.
     HandleDialogAction(option, node);
 }
 
-void CClient::HideChallengeResult()
+void CClientFlow::HideChallengeResult()
 {
-    services->HideChallengeResult();
+    client.GetServices().HideChallengeResult();
 }
 
 // ---------------------------------------------------------------- messages
 
-bool CClient::OnMapChange()
+bool CClientFlow::OnMapChange()
 {
-    if (!IsConnected())
+    if (!client.IsConnected())
         return false;
-    SetClientState(CLIENT_STATE_MAP_CHANGE);
-    ShowLoadingScreen(false, 0);
+    client.SetClientState(CLIENT_STATE_MAP_CHANGE);
+    client.ShowLoadingScreen(false, 0);
     return true;
 }
 
-bool CClient::TakeRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
+bool CClientFlow::ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
 {
-    if (!IsConnected() || !world)
-        return false;
-    // The map belongs to the world, which the loader may hold.
-    return TakeWorldMessage(wireId, payload, size);
-}
-
-bool CClient::ApplyRunMap(std::uint8_t wireId, const std::uint8_t* payload, std::size_t size)
-{
+    CClientWorld* const world = client.GetClientWorld();
     SRunMapState state;
     std::uint8_t progress = 0;
     if (!world || !ReadRunMapState(payload, size, state, progress))
         return false;
     if (wireId == GetWireId(ENetMessage::UPDATE_DUNGEON_MASTER_INFO)) {
         world->UpdateDungeonMasterClient(state);
-        services->HideChallenge();
+        client.GetServices().HideChallenge();
         return true;
     }
     world->CreateDungeonMasterClient(state);
-    SetClientState(CLIENT_STATE_RUN_MAP);
+    client.SetClientState(CLIENT_STATE_RUN_MAP);
     if (state.runType < SProfileData::kQuestCount) {
-        SProfileData& profile = services->GetProfileData();
+        SProfileData& profile = client.GetServices().GetProfileData();
         if (profile.questState[state.runType] < progress)
             profile.questState[state.runType] = progress;
     }
-    services->RequestProfileSave();
+    client.GetServices().RequestProfileSave();
     return true;
 }
 
-bool CClient::OnShowChallenge(const std::uint8_t* payload, std::size_t size)
+bool CClientFlow::OnShowChallenge(const std::uint8_t* payload, std::size_t size)
 {
+    CClientWorld* const world = client.GetClientWorld();
     const std::uint32_t node = size == 4 ? ReadLittleEndian32(payload) : SRunMapState::kMaxNodes;
     const CDungeonMasterClient* runMap = world ? world->GetDungeonMasterClient() : nullptr;
     const SRunMapNode* found = runMap ? runMap->GetNode(node) : nullptr;
@@ -295,11 +281,11 @@ bool CClient::OnShowChallenge(const std::uint8_t* payload, std::size_t size)
     const auto challengeId = found ? static_cast<std::uint32_t>(found->challengeIndex) : 0u;
     if (!found || !found->IsChallenge() || !info || !info->GetChallengeDef(challengeId))
         return false;
-    services->ShowChallenge(challengeId, static_cast<std::uint8_t>(node));
+    client.GetServices().ShowChallenge(challengeId, static_cast<std::uint8_t>(node));
     return true;
 }
 
-bool CClient::OnShowChallengeResult(const std::uint8_t* payload, std::size_t size)
+bool CClientFlow::OnShowChallengeResult(const std::uint8_t* payload, std::size_t size)
 {
     if (size != 12)
         return false;
@@ -310,34 +296,34 @@ bool CClient::OnShowChallengeResult(const std::uint8_t* payload, std::size_t siz
     const SChallengeInfo* challenge = info ? info->GetChallengeDef(challengeId) : nullptr;
     if (!challenge || option >= challenge->options.size())
         return false;
-    services->ShowChallengeResult(challengeId, option);
+    client.GetServices().ShowChallengeResult(challengeId, option);
     return true;
 }
 
-bool CClient::OnHideChallenges()
+bool CClientFlow::OnHideChallenges()
 {
-    services->HideChallenge();
-    services->HideChallengeResult();
+    client.GetServices().HideChallenge();
+    client.GetServices().HideChallengeResult();
     return true;
 }
 
-void CClient::UnlockMask(std::int32_t index)
+void CClientFlow::UnlockMask(std::int32_t index)
 {
-    SProfileData& profile = services->GetProfileData();
+    SProfileData& profile = client.GetServices().GetProfileData();
     if (index < 0 || index >= SProfileData::kMaskCount || profile.maskOwned[index])
         return;
     profile.maskOwned[index] = 1;
-    services->RequestProfileSave();
+    client.GetServices().RequestProfileSave();
 }
 
-bool CClient::OnEndOfQuest(const std::uint8_t* payload, std::size_t)
+bool CClientFlow::OnEndOfQuest(const std::uint8_t* payload, std::size_t)
 {
     const std::uint8_t quest = payload[0];
     if (quest >= SProfileData::kQuestCount)
         return false;
     const CGameInfo* info = GetGameInfo();
     const SMainQuestInfo* record = info ? info->GetQuestDef(quest) : nullptr;
-    SProfileData& profile = services->GetProfileData();
+    SProfileData& profile = client.GetServices().GetProfileData();
     bool unlocked = false;
     if (record && record->rewardUnlockQuest > 0 && record->rewardUnlockQuest < SProfileData::kQuestCount &&
         profile.questState[record->rewardUnlockQuest] == 0) {
@@ -347,29 +333,29 @@ bool CClient::OnEndOfQuest(const std::uint8_t* payload, std::size_t)
     profile.questState[quest] = SProfileData::kQuestCompleted;
     if (record && !record->rewardMask.empty())
         UnlockMask(info->FindMaskIndex(record->rewardMask));
-    services->RequestProfileSave();
+    client.GetServices().RequestProfileSave();
     if (record && !record->progression.empty())
-        services->ShowQuestMessage(record->progression.back().image, record->progression.back().text, unlocked);
+        client.GetServices().ShowQuestMessage(record->progression.back().image, record->progression.back().text, unlocked);
     return true;
 }
 
-bool CClient::AddReward(ENetMessage kind, const std::uint8_t* payload)
+bool CClientFlow::AddReward(ENetMessage kind, const std::uint8_t* payload)
 {
     const auto amount = static_cast<std::int32_t>(ReadLittleEndian32(payload));
     if (amount == 0)
         return true;
-    SProfileData& profile = services->GetProfileData();
+    SProfileData& profile = client.GetServices().GetProfileData();
     if (kind == ENetMessage::REWARD_MEDALS)
-        services->SetProfileMedals(AddSaturating(profile.medals, amount));
+        client.GetServices().SetProfileMedals(AddSaturating(profile.medals, amount));
     else if (kind == ENetMessage::REWARD_GOLD)
-        services->SetProfileGold(AddSaturating(profile.gold, amount));
+        client.GetServices().SetProfileGold(AddSaturating(profile.gold, amount));
     else
         profile.experience = AddSaturating(profile.experience, amount);
-    services->RequestProfileSave();
+    client.GetServices().RequestProfileSave();
     return true;
 }
 
-bool CClient::OnRewardMask(const std::uint8_t* payload, std::size_t)
+bool CClientFlow::OnRewardMask(const std::uint8_t* payload, std::size_t)
 {
     const std::uint32_t index = ReadLittleEndian32(payload);
     if (index >= static_cast<std::uint32_t>(SProfileData::kMaskCount))
@@ -378,16 +364,17 @@ bool CClient::OnRewardMask(const std::uint8_t* payload, std::size_t)
     return true;
 }
 
-bool CClient::OnRestartEnd()
+bool CClientFlow::OnRestartEnd()
 {
-    if (!IsConnected())
+    CClientWorld* const world = client.GetClientWorld();
+    if (!client.IsConnected())
         return false;
     // The restarted game starts from an empty world; its run map goes too.
-    StopLoader();
+    loader.Stop();
     if (world)
         world->Shutdown();
     SendLocalInfo();
-    if (IMainGameMode* main = modeHost.GetMainMode())
+    if (IMainGameMode* main = client.GetModeHost().GetMainMode())
         main->SetFade(IMainGameMode::kFadeIn);
     return true;
 }
