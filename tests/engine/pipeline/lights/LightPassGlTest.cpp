@@ -312,10 +312,10 @@ TEST_F(LightPassGlTest, VolumeLightsLeaveStencilBitsZeroAndOneClear)
     around->Release();
 }
 
-// A light whose volume holds the camera is drawn as its volume's back faces
-// behind the scene, without marking: the picture is the one the marking and
-// the screen quad drew (the golden was made by them), its light ends where
-// the range does (the room is larger than it), and the stencil bits stay clear.
+// A light whose volume holds the camera is marked by its volume's back faces
+// alone: the picture is the one the two-sided marking and the screen quad
+// drew (the golden was made by them), its light ends where the range does
+// (the room is larger than it), and the stencil bits are clear afterwards.
 TEST_F(LightPassGlTest, LightAroundTheCameraDrawsTheMarkedPicture)
 {
     ASSERT_TRUE(lights->SetShadowQuality(1));
