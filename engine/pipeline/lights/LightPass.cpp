@@ -49,6 +49,8 @@ constexpr std::uint32_t kProjectionFlag = 0x8;
 constexpr std::uint32_t kShadowFlag = 0x10;
 // Beyond this fall-off a spot light's cone mesh folds over itself.
 constexpr float kWidestBackFacedSpot = 3.0f;
+// From this many ranges away a volume is marked by its back faces alone.
+constexpr float kFarVolumeRanges = 2.0f;
 
 // The volume meshes' positions, as the light manager builds them.
 const std::vector<CVector3>& VolumePositions(std::uint32_t type)
@@ -271,11 +273,17 @@ void CLightManager::RenderLights(CGBuffer* gbuffer, std::int32_t occlusion, cons
         scissor.Apply();
 
         // A shadowed light keeps its exact marking: the mask pass and its blur
-        // see it.
-        const bool backFaces = hasVolume && !shadowed &&
-                               (type == LIGHT_POINT ||
-                                (type == LIGHT_SPOT &&
-                                 static_cast<CSpotLight*>(light)->GetFallOff() < kWidestBackFacedSpot));
+        // see it. The back faces alone are the cheaper marking for a point
+        // light around the camera (no front face is in view, so it is exact)
+        // and for a volume far from the camera; a near one reaches under the
+        // surfaces in front of it over much of the screen, pixels the quad
+        // would shade for nothing.
+        const float distance = (camera->GetWorldPosition() - light->GetWorldPosition()).Length();
+        const bool spotOk =
+            type == LIGHT_SPOT && static_cast<CSpotLight*>(light)->GetFallOff() < kWidestBackFacedSpot;
+        const bool aroundCamera = type == LIGHT_POINT && distance < light->GetRadius();
+        const bool backFaces = hasVolume && !shadowed && (type == LIGHT_POINT || spotOk) &&
+                               (aroundCamera || distance > kFarVolumeRanges * light->GetRadius());
         if (hasVolume) {
             CRenderSection section(rasterizer, "Volume stencil");
             // Only the stencil is written: the light's own shader would cost

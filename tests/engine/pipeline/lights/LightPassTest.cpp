@@ -115,10 +115,11 @@ TEST_F(LightPassTest, GatesDrawOnlyLightsThatAreOnAndOfTheQuality)
     EXPECT_EQ(Draws("DrawPrimitiveUP"), 1u);
 }
 
-// An unshadowed volume light marks its volume in one draw of its back faces
-// (front faces culled, counted where they lie behind the scene), around the
-// camera or not; a shadowed one counts front and back faces (two-sided), as
-// its mask pass and blur need the exact marking. Each then draws one quad.
+// An unshadowed point light around the camera, and an unshadowed volume
+// light more than two ranges away, marks its volume in one draw of its back
+// faces (front faces culled, counted where they lie behind the scene); a
+// nearer one, and a shadowed one (its mask pass and blur need the exact
+// marking), count front and back faces (two-sided). Each then draws one quad.
 TEST_F(LightPassTest, AnUnshadowedLightMarksItsBackFacesAndAShadowedOneBothSides)
 {
     struct SCase {
@@ -131,7 +132,9 @@ TEST_F(LightPassTest, AnUnshadowedLightMarksItsBackFacesAndAShadowedOneBothSides
     const SCase cases[] = {{Engine::LIGHT_POINT, 0.0f, 5.0f, false, false},
                            {Engine::LIGHT_POINT, 4.8f, 5.0f, false, false},
                            {Engine::LIGHT_POINT, 5.0f, 1.0f, false, false},
-                           {Engine::LIGHT_SPOT, 0.0f, 5.0f, false, false},
+                           {Engine::LIGHT_POINT, 6.0f, 4.0f, false, true},
+                           {Engine::LIGHT_SPOT, 0.0f, 5.0f, false, true},
+                           {Engine::LIGHT_SPOT, 12.0f, 5.0f, false, false},
                            {Engine::LIGHT_POINT, 5.0f, 1.0f, true, true},
                            {Engine::LIGHT_SPOT, 2.0f, 5.0f, true, true}};
     ASSERT_TRUE(Manager()->SetShadowQuality(1));
