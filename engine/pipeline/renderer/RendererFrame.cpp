@@ -169,12 +169,16 @@ void CRenderer::RenderDeferred()
         decals->RenderWaterDecal(gbuffer);
         gbuffer->EndDecals();
     }
+    auto* ssao = static_cast<CDeferredSSAO*>(layers[LAYER_SSAO]);
     {
         CRenderSection section(rasterizer, "Down-sample");
-        gbuffer->DownSample();
+        // The half-size normals have one reader, SSAO at its half-size quality.
+        if (ssao && ssao->GetQuality() == 1)
+            gbuffer->DownSample();
+        else
+            gbuffer->DownSampleDepth();
     }
 
-    auto* ssao = static_cast<CDeferredSSAO*>(layers[LAYER_SSAO]);
     auto* ambient = static_cast<CDeferredAmbient*>(layers[LAYER_AMBIENT]);
     lightPrePassBuffer->Bind();
     {

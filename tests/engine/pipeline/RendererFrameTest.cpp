@@ -333,6 +333,33 @@ TEST_F(RendererFrameTest, BothPathsWriteTheHalfSizeDepth)
     }
 }
 
+// The half-size normals have one reader, SSAO at quality 1: only then does
+// the deferred frame write them.
+TEST_F(RendererFrameTest, TheHalfSizeNormalsAreWrittenForTheHalfSizeSSAOAlone)
+{
+    const CTexture* half = textures->GetResource(renderer->GetGBuffer()->GetHalfNormal());
+    ASSERT_NE(half, nullptr);
+    const auto halfSurface = static_cast<std::uint64_t>(half->GetColorSurface());
+    for (std::uint32_t quality : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(quality);
+        ASSERT_TRUE(renderer->SetSSAOQuality(quality));
+        Fill(false);
+        renderer->BuildRenderLists();
+        Recording().ClearCalls();
+        renderer->RenderFrame();
+        std::size_t draws = 0;
+        bool bound = false;
+        for (const Gfx::SRecordedCall& call : Recording().GetCalls()) {
+            if (call.name == "SetRenderTarget" && call.args.size() == 2 && call.args[0] == 0)
+                bound = call.args[1] == halfSurface;
+            else if (bound && call.name.rfind("Draw", 0) == 0)
+                ++draws;
+        }
+        EXPECT_EQ(draws > 0, quality == 1);
+        renderer->ResetFrame();
+    }
+}
+
 TEST_F(RendererFrameTest, EveryPathLeavesTheStencilAsItFoundIt)
 {
     SetDecalQuality(3);

@@ -312,10 +312,10 @@ TEST_F(LightPassGlTest, VolumeLightsLeaveStencilBitsZeroAndOneClear)
     around->Release();
 }
 
-// A light whose volume holds the camera is drawn as its volume's back faces
-// behind the scene, without marking: the picture is the one the marking and
-// the screen quad drew (the golden was made by them), its light ends where
-// the range does (the room is larger than it), and the stencil bits stay clear.
+// A light whose volume holds the camera is marked by its volume's back faces
+// alone: the picture is the one the two-sided marking and the screen quad
+// drew (the golden was made by them), its light ends where the range does
+// (the room is larger than it), and the stencil bits are clear afterwards.
 TEST_F(LightPassGlTest, LightAroundTheCameraDrawsTheMarkedPicture)
 {
     ASSERT_TRUE(lights->SetShadowQuality(1));
@@ -333,4 +333,51 @@ TEST_F(LightPassGlTest, LightAroundTheCameraDrawsTheMarkedPicture)
     renderer->ResetFrame();
     lights->ResetFrame();
     ExpectGolden("PointAroundCamera");
+}
+
+// An unshadowed light behind the tall blue box marks, with its back faces
+// alone, also the box's front pixels in front of its volume: the light adds
+// exactly nothing there (they are out of its range), while it lights the
+// floor beside the box.
+TEST_F(LightPassGlTest, PixelsInFrontOfAVolumeKeepTheirColour)
+{
+    ASSERT_TRUE(lights->SetShadowQuality(1));
+    for (std::int32_t type : {LIGHT_POINT, LIGHT_SPOT}) {
+        SCOPED_TRACE(type);
+        DrawFrame();
+        const TestSupport::SImage unlit = ReadBack();
+        light = MakeLight(type, false);
+        ASSERT_NE(light, nullptr);
+        if (type == LIGHT_POINT) {
+            light->SetPosition(CVector3(0.9f, 1.3f, 12.4f));
+            light->SetRadius(1.9f);
+        } else {
+            light->SetPosition(CVector3(0.9f, 2.5f, 11.6f));
+            light->AimAtDefaultUp(CVector3(0.9f, 0.0f, 13.0f));
+            light->SetRadius(3.0f);
+        }
+        light->Update(0.0f);
+        DrawFrame();
+        const TestSupport::SImage lit = ReadBack();
+        EXPECT_GT(Differing(lit, unlit), 50u) << "the light shows";
+
+        // The inner part of the box's front face (z = 10, x -0.5 to 0.5, y 0 to 2.6).
+        const CMatrix44& toClip = camera->GetViewProjectionMatrix();
+        auto pixel = [&](const CVector3& p) {
+            const CVector4 c = toClip.TransformVector4(CVector4(p.x, p.y, p.z, 1.0f));
+            return CVector3((c.x / c.w * 0.5f + 0.5f) * kWidth, (0.5f - c.y / c.w * 0.5f) * kHeight, 0.0f);
+        };
+        const CVector3 low = pixel(CVector3(-0.35f, 0.3f, 10.0f));
+        const CVector3 high = pixel(CVector3(0.35f, 2.3f, 10.0f));
+        std::size_t checked = 0;
+        for (std::uint32_t y = static_cast<std::uint32_t>(high.y); y <= static_cast<std::uint32_t>(low.y); ++y)
+            for (std::uint32_t x = static_cast<std::uint32_t>(low.x); x <= static_cast<std::uint32_t>(high.x); ++x) {
+                const std::size_t i = std::size_t(y) * kWidth + x;
+                EXPECT_EQ(lit.pixels[i], unlit.pixels[i]) << x << ", " << y;
+                ++checked;
+            }
+        EXPECT_GT(checked, 20u);
+        light->Release();
+        light = nullptr;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "engine/device/Buffers.h"
 #include "engine/device/Shader.h"
+#include "engine/pipeline/lights/LightPass.h"
 #include "engine/pipeline/lights/ShadowMask.h"
 #include "engine/resources/ShaderManager.h"
 #include "tests/engine/pipeline/RenderListTestUtil.h"
@@ -114,41 +115,122 @@ TEST_F(LightPassTest, GatesDrawOnlyLightsThatAreOnAndOfTheQuality)
     EXPECT_EQ(Draws("DrawPrimitiveUP"), 1u);
 }
 
-// A point light whose volume holds the camera's near plane is drawn as its
-// volume's back faces where they lie behind the scene, with no marking and
-// no quad; a shadowed one keeps its marking for the mask, and so does a spot
-// light (its cone holds no margin test).
-TEST_F(LightPassTest, ALightAroundTheCameraIsDrawnAsItsBackFaces)
+// An unshadowed point light around the camera, and an unshadowed volume
+// light more than two ranges away, marks its volume in one draw of its back
+// faces (front faces culled, counted where they lie behind the scene); a
+// nearer one, and a shadowed one (its mask pass and blur need the exact
+// marking), count front and back faces (two-sided). Each then draws one quad.
+TEST_F(LightPassTest, AnUnshadowedLightMarksItsBackFacesAndAShadowedOneBothSides)
 {
-    ASSERT_TRUE(Manager()->SetShadowQuality(0));
     struct SCase {
         std::int32_t type;
         float z;
         float radius;
-        std::size_t volumeDraws;
-        std::size_t quads;
+        bool shadows;
+        bool twoSided;
     };
-    const SCase cases[] = {{Engine::LIGHT_POINT, 0.0f, 5.0f, 1, 0},
-                           {Engine::LIGHT_POINT, 4.8f, 5.0f, 1, 1},
-                           {Engine::LIGHT_POINT, 5.0f, 1.0f, 1, 1},
-                           {Engine::LIGHT_SPOT, 0.0f, 5.0f, 1, 1}};
+    const SCase cases[] = {{Engine::LIGHT_POINT, 0.0f, 5.0f, false, false},
+                           {Engine::LIGHT_POINT, 4.8f, 5.0f, false, false},
+                           {Engine::LIGHT_POINT, 5.0f, 1.0f, false, false},
+                           {Engine::LIGHT_POINT, 6.0f, 4.0f, false, true},
+                           {Engine::LIGHT_SPOT, 0.0f, 5.0f, false, true},
+                           {Engine::LIGHT_SPOT, 12.0f, 5.0f, false, false},
+                           {Engine::LIGHT_POINT, 5.0f, 1.0f, true, true},
+                           {Engine::LIGHT_SPOT, 2.0f, 5.0f, true, true}};
+    ASSERT_TRUE(Manager()->SetShadowQuality(1));
     for (const SCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.z));
+        SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.z) + (c.shadows ? " shadowed" : ""));
         CLight* light = Make(c.type);
         light->SetPosition(CVector3(0.0f, 0.0f, c.z));
         light->SetRadius(c.radius);
+        light->SetCastShadows(c.shadows);
         light->MarkVisible();
         Device().ClearCalls();
-        Run();
-        EXPECT_EQ(Draws("DrawIndexedPrimitive"), c.volumeDraws);
-        EXPECT_EQ(Draws("DrawPrimitiveUP"), c.quads);
-        const auto depthTests = RenderStates(Gfx::ERenderState::ZFunc);
-        const bool greater = std::find(depthTests.begin(), depthTests.end(),
-                                       static_cast<std::uint64_t>(Gfx::ECompare::Greater)) != depthTests.end();
-        EXPECT_EQ(greater, c.quads == 0) << "the back faces pass where they lie behind the scene";
+        Run(true, Scratch());
+        const auto twoSided = RenderStates(Gfx::ERenderState::TwoSidedStencilMode);
+        EXPECT_EQ(std::find(twoSided.begin(), twoSided.end(), 1u) != twoSided.end(), c.twoSided);
+        const auto culls = RenderStates(Gfx::ERenderState::CullMode);
+        EXPECT_EQ(std::find(culls.begin(), culls.end(), static_cast<std::uint64_t>(Gfx::ECull::Clockwise)) !=
+                      culls.end(),
+                  !c.twoSided)
+            << "front faces culled for the one-sided marking";
+        EXPECT_EQ(Draws("DrawPrimitiveUP") - (c.shadows ? 1u : 0u), 1u) << "one light quad (and the mask's)";
         light->SetOn(false);
         Manager()->ResetFrame();
     }
+}
+
+// The light's scissor is its volume's screen bounds within the sphere's
+// rectangle; a light whose bounds are empty is not drawn at all, and a
+// shadowed light's quad is scissored again after its mask (binding the
+// mask's targets turned the scissor off).
+TEST_F(LightPassTest, TheScissorIsTheVolumesBoundsAndEmptyBoundsDrawNothing)
+{
+    const std::uint32_t w = rasterizer->GetBackBufferWidth();
+    const std::uint32_t h = rasterizer->GetBackBufferHeight();
+    struct SCase {
+        CVector3 position;
+        float radius;
+        bool inView;
+    };
+    // The camera looks along +Z; its field of view is 0.63 rad.
+    const SCase cases[] = {{CVector3(0.0f, 0.0f, 10.0f), 1.0f, true},
+                           {CVector3(3.0f, 1.0f, 8.0f), 0.5f, true},
+                           {CVector3(30.0f, 0.0f, 5.0f), 1.0f, false},
+                           {CVector3(0.0f, 0.0f, -10.0f), 1.0f, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position.x) + ", " + std::to_string(c.position.z));
+        CLight* light = Make(Engine::LIGHT_POINT);
+        light->SetPosition(c.position);
+        light->SetRadius(c.radius);
+        light->Update(0.0f);
+        Engine::SScreenRect sphere;
+        light->GetScissorRect(Camera(), w, h, sphere);
+        Engine::SScreenRect mesh;
+        const bool bounded =
+            Engine::VolumeScreenRect(Camera(), Engine::LIGHT_POINT, light->GetLightVolumeMatrix(), w, h, mesh);
+        EXPECT_TRUE(bounded);
+        const Engine::SScreenRect both = Engine::IntersectRects(sphere, mesh);
+        EXPECT_EQ(both.right > both.left && both.bottom > both.top, c.inView);
+        if (c.inView) {
+            EXPECT_LT(std::uint64_t(both.right - both.left) * (both.bottom - both.top),
+                      std::uint64_t(sphere.right - sphere.left) * (sphere.bottom - sphere.top))
+                << "tighter than the sphere's rectangle";
+            // The centre's pixel lies inside.
+            const CVector4 centre =
+                Camera().GetViewProjectionMatrix().TransformVector4(CVector4(c.position.x, c.position.y, c.position.z, 1.0f));
+            const float x = (centre.x / centre.w * 0.5f + 0.5f) * static_cast<float>(w);
+            const float y = (0.5f - centre.y / centre.w * 0.5f) * static_cast<float>(h);
+            EXPECT_TRUE(x >= both.left && x <= both.right && y >= both.top && y <= both.bottom);
+        }
+        light->MarkVisible();
+        Device().ClearCalls();
+        Run(false);
+        EXPECT_EQ(Draws("DrawIndexedPrimitive") + Draws("DrawPrimitiveUP") > 0, c.inView);
+        light->SetOn(false);
+        Manager()->ResetFrame();
+    }
+
+    ASSERT_TRUE(Manager()->SetShadowQuality(1));
+    CLight* shadowed = Make(Engine::LIGHT_POINT);
+    shadowed->SetPosition(CVector3(0.0f, 0.0f, 10.0f));
+    shadowed->SetRadius(2.0f);
+    shadowed->SetCastShadows(true);
+    shadowed->MarkVisible();
+    Device().ClearCalls();
+    Run(true, Scratch());
+    // The scissor switch as it stands at each quad: the mask's, then the light's.
+    std::vector<std::uint64_t> scissorAtQuads;
+    std::uint64_t scissor = 0;
+    for (const auto& call : Device().GetCalls()) {
+        if (call.name == "SetRenderState" && call.args[0] == static_cast<std::uint64_t>(Gfx::ERenderState::ScissorTestEnable))
+            scissor = call.args[1];
+        if (call.name == "DrawPrimitiveUP")
+            scissorAtQuads.push_back(scissor);
+    }
+    ASSERT_FALSE(scissorAtQuads.empty());
+    EXPECT_EQ(scissorAtQuads.back(), 1u) << "the light's quad is scissored";
+    EXPECT_FALSE(rasterizer->GetScissorEnable()) << "and the scissor is off after the pass";
 }
 
 TEST_F(LightPassTest, VolumeLightsMarkBitsZeroAndOneAndDirectionalLightsTestTheScene)
