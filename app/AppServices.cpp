@@ -23,7 +23,6 @@
 #include "gui/GUIManager.h"
 #include "frontend/FrontEndServices.h"
 #include "net/Client.h"
-#include "net/ClientStandins.h"
 #include "net/NetTransport.h"
 #include "net/ServerThread.h"
 #include "net/SteamPlatform.h"
@@ -127,10 +126,6 @@ public:
     {
         auto* client = new CClient(application);
         InstallFrontEnd(*client);
-        // The client world's debug views (dungeon, physics, camera) draw through the engine's debug drawer.
-        if (auto* standins = dynamic_cast<CStandinClientServices*>(&client->GetServices()))
-            if (Engine::CRasterizer* rasterizer = Rasterizer())
-                standins->worldServices.debugDraw = rasterizer->GetDbgDraw();
         return client;
     }
     bool StartServerThread(const SServerStartValues& values) override { return ::StartServerThread(values); }

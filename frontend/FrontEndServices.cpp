@@ -20,6 +20,16 @@
 CFrontEndClientServices::CFrontEndClientServices() = default;
 CFrontEndClientServices::~CFrontEndClientServices() = default;
 
+std::unique_ptr<CClientWorld> CFrontEndClientServices::CreateClientWorld(IClientWorldClient& worldClient)
+{
+    if (worldFactory)
+        return CStandinClientServices::CreateClientWorld(worldClient);
+    auto world = std::make_unique<CClientWorld>(&worldClient, &engineWorldServices);
+    if (!world->InitClientWorld())
+        return nullptr;
+    return world;
+}
+
 IRasterizerContext* CFrontEndClientServices::GetLoaderContext()
 {
     if (!loaderContext) {

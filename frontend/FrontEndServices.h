@@ -1,10 +1,12 @@
 #pragma once
 // What the front end gives the client at start-up: its mode factory, the
-// client's own console, the player profile with its synchroniser, and, until
-// their screens land, the client's recording stand-ins for the rest (client
-// world services, loading screen); and the run map's challenge window.
+// client's own console, the client world over the engine's services, the
+// player profile with its synchroniser, the loading screen and the run map's
+// challenge window.
 
 #include "audio/MusicPlayer.h"
+#include "frontend/ClientWorldEngineServices.h"
+#include "frontend/LoadingScreen.h"
 #include "engine/device/DisplaySettings.h"
 #include "frontend/screens/ChallengeWindow.h"
 #include "game/session/GameSettings.h"
@@ -29,8 +31,18 @@ public:
     CFrontEndClientServices();
     ~CFrontEndClientServices() override;
 
+    // Over the engine's services, unless a test set the world factory.
+    std::unique_ptr<CClientWorld> CreateClientWorld(IClientWorldClient& client) override;
     std::unique_ptr<IGameMode> CreateGameMode(std::int32_t id, CClient& client) override;
     std::unique_ptr<IClientConsole> CreateConsole(CClient& client) override;
+
+    bool LoadLoadingScreen(const char* layout) override { return loadingScreen.Load(layout); }
+    void ShowLoadingScreen(const SLoadingScreenView& view) override { loadingScreen.Show(view); }
+    void HideLoadingScreen() override { loadingScreen.Hide(); }
+    bool IsLoadingScreenShown() const override { return loadingScreen.IsShown(); }
+    void UpdateLoadingScreen(float dt) override { loadingScreen.Update(dt); }
+    void RenderLoadingScreen() override { loadingScreen.Render(); }
+    const CLoadingScreen& GetLoadingScreen() const { return loadingScreen; }
 
     // The global player profile; without one (tools, tests) the stand-in's
     // record serves.
@@ -73,6 +85,10 @@ public:
 
 private:
     CClient* client = nullptr;
+    // Outlives every world it serves: the worlds are the client's, deleted
+    // before the services.
+    CEngineClientWorldServices engineWorldServices;
+    CLoadingScreen loadingScreen;
     std::optional<CProfileSync> profileSync;
     CMusicPlayer music;
     CChallengeWindow challengeWindow;

@@ -253,7 +253,9 @@ void CEnvironmentManager::UpdateRain(CParticleSysInst* system, const CVector3& p
 
 void CEnvironmentManager::Update(float dt)
 {
-    const float s = windIntensity * 0.05f * dt;
+    // A template blend keeps its own pace.
+    const float effects = dt * timeScale;
+    const float s = windIntensity * 0.05f * effects;
     cloudsOffset.x += windDirection.x * s;
     cloudsOffset.y += windDirection.z * s;
     cloudsOffset.x -= std::floor(cloudsOffset.x);
@@ -264,14 +266,14 @@ void CEnvironmentManager::Update(float dt)
     }
 
     if (skyBox)
-        skyBox->Update(dt);
-    UpdateLightning(dt);
+        skyBox->Update(effects);
+    UpdateLightning(effects);
 
     CVector3 point = cameraTransform.TransformPoint(CVector3(0.0f, 5.0f, 5.0f));
     point.y = std::max(point.y, cameraTransform.position.y);
     const float strength = std::clamp(rainIntensity * 2.0f, 0.0f, 1.0f);
-    UpdateRain(lightRain, point, strength, dt);
-    UpdateRain(heavyRain, point, strength, dt);
+    UpdateRain(lightRain, point, strength, effects);
+    UpdateRain(heavyRain, point, strength, effects);
 
     if (!targetTemplate)
         return;

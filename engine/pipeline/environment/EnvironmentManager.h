@@ -143,8 +143,12 @@ public:
     float GetBlendProgress() const { return blendProgress; }
     float GetBlendRate() const { return blendRate; }
 
-    // Per update and per frame.
+    // Per update and per frame. The animated effects (clouds, sky, lightning,
+    // rain) run at the time scale, the client world's slow motion; a
+    // template blend does not.
     void Update(float dt);
+    void SetTimeScale(float scale) { timeScale = scale; }
+    float GetTimeScale() const { return timeScale; }
     void UploadShaderConstants();
     // The sky box and the sun billboard's placement.
     void Render(CCamera* camera);
@@ -298,6 +302,7 @@ public:
     float windConstant[4] = {0, 0, 0, 0};
     float previousWindConstant[4] = {0, 0, 0, 0};
     CVector3 windDirection{1, 0, 0};
+    float timeScale = 1.0f;
     float windIntensity = 0.5f;
     float rainIntensity = 0.0f;
     bool fogOfWarOn = true;

@@ -106,8 +106,10 @@ inline bool CGameHarness::RunFrame(float seconds, TestSupport::SImage* image, co
 // A local run from its run map into a level, as its player would: the first
 // open plain-level node (no vendor, god or challenge) is chosen and entered
 // once the party stands on it, asked again every second until the client is
-// in the level. True when it got there within the frames.
-inline bool PlayIntoALevel(CGameHarness& game, float seconds, int frames)
+// in the level. True when it got there within the frames; afterFrame, when
+// given, runs after each frame.
+inline bool PlayIntoALevel(CGameHarness& game, float seconds, int frames,
+                           const std::function<void()>& afterFrame = {})
 {
     std::int32_t chosen = -1;
     for (int frame = 0; frame < frames; ++frame) {
@@ -130,6 +132,8 @@ inline bool PlayIntoALevel(CGameHarness& game, float seconds, int frames)
         }
         if (!game.RunFrame(seconds))
             return false;
+        if (afterFrame)
+            afterFrame();
     }
     CClient* client = GetMainApp().GetClient();
     return client && client->GetClientState() == CLIENT_STATE_LEVEL;

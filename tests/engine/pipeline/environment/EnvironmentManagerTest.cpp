@@ -172,6 +172,10 @@ TEST_F(EnvironmentManagerTest, WindScrollsTheCloudsAndRainFollowsTheCamera)
     environment->cloudsOffset = CVector2(0.999f, 0.0f);
     environment->Update(0.1f);
     EXPECT_NEAR(environment->GetCloudsOffset().x, 0.0015f, 1e-5f) << "wraps at 1";
+    environment->SetTimeScale(0.4f);
+    environment->Update(0.1f);
+    EXPECT_NEAR(environment->GetCloudsOffset().x, 0.0025f, 1e-5f) << "slow motion slows the clouds";
+    environment->SetTimeScale(1.0f);
 
     environment->cameraTransform.position = CVector3(10, -20, 3);
     const struct {
