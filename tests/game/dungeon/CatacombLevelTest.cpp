@@ -52,7 +52,7 @@ TEST_F(CatacombLevelTest, EveryMarkOfTheDrawingIsPlacedInItsRoom)
         std::int32_t zone;
     } marks[] = {
         {"SANCTUARY", 1, 0},       {"WISP", 1, 0},           {"SWIFT_FOUNTAIN", 1, 0},  {"TOME", 1, 0},
-        {"SHOP", 1, 0},            {"VENDOR_ITEMBASE", 2, 0}, {"TORCH", 4, 0},          {"ELECTRIC_FENCE", 1, 1},
+        {"SHOP", 1, 0},            {"VENDOR_ITEMBASE", 2, 0}, {"LASER_TOWER", 1, 1},    {"ELECTRIC_FENCE", 1, 1},
         {"FENCE_SWITCH", 1, 1},    {"FLOOR_SPIKES", 4, 1},    {"BLADE_TOWER", 1, 1},    {"SPIKE_BLOCK", 1, 1},
         {"CANNON_BOUNCER", 1, 1},  {"SKULL_TOTEM", 1, 1},     {"TOTEM_SLOW", 2, 1},     {"PLAGUE_VENT", 1, 1},
         {"PLAGUE_CAULDRON", 1, 1}, {"ALARM_BELL", 1, 1},      {"ENEMY_GUNNER", 1, 1},   {"ENEMY_SERPENT", 1, 1},
