@@ -1,4 +1,5 @@
 #include "game/components/ComponentType.h"
+#include "game/components/ComponentTypeName.h"
 
 #include <cstring>
 
@@ -134,6 +135,11 @@ EComponentType ComponentTypeFromName(const char* name)
             return static_cast<EComponentType>(i);
     }
     return COMPONENT_NULL;
+}
+
+const char* ComponentTypeName(std::int32_t type)
+{
+    return type >= 0 && type < COMPONENT_TYPE_COUNT ? kComponentKeys[type] : kComponentKeys[COMPONENT_NULL];
 }
 
 std::int32_t ComponentTypeOrderKey(std::int32_t type)

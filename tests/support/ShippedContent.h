@@ -1,6 +1,7 @@
 #pragma once
 // The shipped game data as a server world reads it: the archetypes, the
-// trees and the level templates copied into a scratch data root, the animation graphs packed, and
+// trees, the world-event scripts and the level templates copied into a
+// scratch data root, the animation graphs packed, and
 // the file system opened on it. Headless; the file system is the caller's to
 // destroy.
 
@@ -42,7 +43,8 @@ inline bool OpenShippedContent(const FilesTest::CScratch& scratch)
     Platform::SetMessageBoxHeadless(true);
     if (scratch.Root().empty())
         return false;
-    for (const char* folder : {"Archetypes", "AI", "DungeonTemplates", "GameInfo", "GenerationTemplates", "RoomTemplates"}) {
+    for (const char* folder :
+         {"Archetypes", "AI", "DungeonTemplates", "Events", "GameInfo", "GenerationTemplates", "RoomTemplates"}) {
         const std::filesystem::path to = scratch.Path(std::string("data/DataCommon/") + folder);
         std::filesystem::create_directories(to);
         for (const auto& entry : std::filesystem::directory_iterator(std::string(FJT_SOURCE_DIR) + "/data/" + folder))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace DungeonLayoutTest;
@@ -102,7 +103,7 @@ TEST_F(DungeonStageTest, StageTemplateChoice)
     ASSERT_TRUE(crypt.Load("Crypt"));
     SDungeonStageTemplates hall;
     ASSERT_TRUE(hall.Load("Hall"));
-    ASSERT_EQ(crypt.dungeon.GetStages().size(), 2u);
+    ASSERT_EQ(crypt.dungeon.GetStages().size(), 3u);
 
     // Stage 0 is always the level's own; Enter's name wins over the weights;
     // a template without stages repeats itself.
@@ -110,14 +111,14 @@ TEST_F(DungeonStageTest, StageTemplateChoice)
     EXPECT_EQ(ChooseStageTemplate(crypt.dungeon, "Crypt", "Hall", 9, 1), "Hall");
     EXPECT_EQ(ChooseStageTemplate(hall.dungeon, "Hall", nullptr, 9, 2), "Hall");
     EXPECT_EQ(ChooseStageTemplate(hall.dungeon, "Hall", "", 9, 2), "Hall");
-    // Without a name: the STAGES pick for that seed and stage, both names seen.
-    bool seen[2] = {false, false};
+    // Without a name: the STAGES pick for that seed and stage, every name seen.
+    std::set<std::string> seen;
     for (std::uint32_t seed = 0; seed < 200; ++seed) {
         const std::string name = ChooseStageTemplate(crypt.dungeon, "Crypt", nullptr, seed, 1);
         ASSERT_EQ(name, crypt.dungeon.GetStages()[static_cast<std::size_t>(crypt.dungeon.PickStage(seed, 1))].templateName);
-        seen[name == "Hall" ? 1 : 0] = true;
+        seen.insert(name);
     }
-    EXPECT_TRUE(seen[0] && seen[1]);
+    EXPECT_EQ(seen, (std::set<std::string>{"Crypt", "Hall", "Catacomb"}));
 }
 
 TEST_F(DungeonStageTest, StageBuildsFromItsTemplatesWithTheStageSeed)

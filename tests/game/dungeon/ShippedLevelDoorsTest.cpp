@@ -39,7 +39,7 @@ TEST_F(ShippedLevelDoorsTest, EveryShippedLevelPlacesItsSpawnAndAnOpenExitDoor)
     const struct {
         const char* level;
         bool corridors;
-    } cases[] = {{"Crypt", true}, {"Hall", false}};
+    } cases[] = {{"Crypt", true}, {"Hall", false}, {"Catacomb", true}};
     for (const auto& c : cases) {
         SLevelLoadRequest request;
         request.levelIndex = 1;
@@ -67,9 +67,10 @@ TEST_F(ShippedLevelDoorsTest, ShippedLevelsPlaceTheirEnemiesOutsideTheEntryRoom)
 {
     const struct {
         const char* level;
-        std::size_t drawn; // 0 for a generated level
+        std::size_t drawn; // 0 for a level of rooms
         const char* name;
-    } cases[] = {{"Crypt", 0, nullptr}, {"Hall", 2, nullptr}, {"Survival", 4, "ENEMY_SPAWNER_SURVIVAL"}};
+    } cases[] = {{"Crypt", 0, nullptr}, {"Catacomb", 0, nullptr}, {"Hall", 2, nullptr},
+                 {"Survival", 4, "ENEMY_SPAWNER_SURVIVAL"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         SLevelLoadRequest request;

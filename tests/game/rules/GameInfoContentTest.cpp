@@ -105,7 +105,7 @@ TEST_F(ShippedGameInfo, EveryFileLoadsWithEveryKeyItNeeds)
     EXPECT_EQ(info->GetPinTable().size(), 4u);
     EXPECT_EQ(info->GetGodTable().size(), 5u);
     EXPECT_EQ(info->GetSkillDefs().size(), 10u);
-    EXPECT_EQ(info->GetBuffCount(), 3u);
+    EXPECT_EQ(info->GetBuffCount(), 5u);
     EXPECT_GE(info->GetWeaponCount(), 2u);
     EXPECT_EQ(info->GetChallengeTable().size(), 2u);
     EXPECT_FALSE(info->GetTips().empty());
