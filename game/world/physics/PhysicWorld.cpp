@@ -409,7 +409,8 @@ bool CPhysicWorld::RaysMeetHitVolumes(std::uint16_t mask) const
 void RayTestBodies(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                    btCollisionWorld::RayResultCallback& callback)
 {
-    // A box a little wider than the broadphase's, so that a ray along a face
+    // The shape's own box where it stands (the sweep holds no box for a
+    // body until the next step), a little wider, so that a ray along a face
     // still reaches the body's own test, as the library's tree with its
     // margins lets it.
     const btVector3 margin(kRayBoxMargin, kRayBoxMargin, kRayBoxMargin);
@@ -426,9 +427,12 @@ void RayTestBodies(btCollisionWorld& world, const btVector3& from, const btVecto
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (proxy == nullptr || !callback.needsCollision(proxy))
             continue;
+        btVector3 low;
+        btVector3 high;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
         btScalar along = 1;
         btVector3 normal;
-        if (!btRayAabb(from, to, proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, along, normal))
+        if (!btRayAabb(from, to, low - margin, high + margin, along, normal))
             continue;
         btCollisionWorld::rayTestSingle(fromTransform, toTransform, object, object->getCollisionShape(),
                                         object->getWorldTransform(), callback);

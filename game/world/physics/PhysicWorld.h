@@ -95,7 +95,7 @@ struct SPathRays {
 };
 SPathRays MakePathRays(const CVector2& from, const CVector2& to, float width);
 
-// The ray against every object of the world whose broadphase box it crosses,
+// The ray against every object of the world whose box it crosses,
 // for a world whose broadphase keeps no tree for rays; the closest hit is the
 // one the library's own ray test finds.
 void RayTestBodies(btCollisionWorld& world, const btVector3& from, const btVector3& to,

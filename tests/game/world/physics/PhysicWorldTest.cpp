@@ -381,6 +381,8 @@ TEST(PhysicRays, BodyByBodyTheClosestHitIsTheLibrarysOwn)
     btCapsuleShape capsule(0.3f, 1.2f);
     btCollisionShape* shapes[] = {&box, &ball, &capsule};
     std::vector<std::unique_ptr<btCollisionObject>> objects;
+    // Half the boxes as the steps leave them, with the contact margin; the
+    // others as a body added since the last step has them.
     const auto add = [&](btCollisionShape* shape, const btVector3& at, int group) {
         for (btCollisionWorld* world : {&library, &ours}) {
             auto object = std::make_unique<btCollisionObject>();
@@ -389,8 +391,8 @@ TEST(PhysicRays, BodyByBodyTheClosestHitIsTheLibrarysOwn)
             place.setOrigin(at);
             object->setWorldTransform(place);
             world->addCollisionObject(object.get(), group, 0xFFFF);
-            // The boxes as the steps leave them, with the contact margin.
-            world->updateSingleAabb(object.get());
+            if (objects.size() % 4 < 2)
+                world->updateSingleAabb(object.get());
             objects.push_back(std::move(object));
         }
     };
