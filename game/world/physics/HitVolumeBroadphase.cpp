@@ -6,6 +6,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -95,9 +96,12 @@ std::uint32_t CHitVolumeBroadphase::CellOf(const SBox& box)
 
 namespace {
 
+// The top bits of the product: its low bits would follow the key's low bits
+// (z alone), and a row of cells would fall on one run of slots.
 std::uint32_t Slot(std::uint32_t key, std::size_t tableSize)
 {
-    return (key * 0x9E3779B1u) & static_cast<std::uint32_t>(tableSize - 1);
+    const int bits = std::countr_zero(tableSize);
+    return (key * 0x9E3779B1u) >> (32 - bits);
 }
 
 } // namespace
