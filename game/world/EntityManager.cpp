@@ -226,7 +226,7 @@ void CEntityManager::DestroyEntityNow(std::uint16_t id, bool notify)
         entities.erase(found);
         if (currentStageKey < 0)
             RemoveFromZone(*entity);
-        std::erase(updateList, entity.get());
+        DropFromUpdateList(entity.get());
         entity.reset();
         PushFreeId(id);
     }
@@ -247,6 +247,7 @@ void CEntityManager::BuildUpdateList()
 {
     focusPoint = false;
     updateList.clear();
+    queryIndexValid = false;
     updateList.reserve(entities.size());
     const CPlayerList* players = world ? world->GetPlayerManager() : nullptr;
     const CRandomDungeon* dungeon = world ? world->GetRandomDungeon() : nullptr;
@@ -321,7 +322,7 @@ CHandle<CEntity> CEntityManager::RebuildEntity(std::uint16_t id, bool keepHandle
     // dropped: it would otherwise reach the new entity at the flush.
     std::unique_ptr<CEntity> doomed = std::move(found->second);
     entities.erase(found);
-    std::erase(updateList, doomed.get());
+    DropFromUpdateList(doomed.get());
     RemoveFromZone(*doomed);
     pending.erase(id);
     doomed.reset();
@@ -421,6 +422,8 @@ void CEntityManager::ReleaseChangedArchetypes()
 
 bool CEntityManager::ReacquireArchetypes()
 {
+    // An entity built again may have another collision group.
+    queryIndexValid = false;
     bool all = true;
     std::vector<std::uint16_t> failed;
     for (const auto& [id, entity] : entities) {
@@ -440,6 +443,7 @@ bool CEntityManager::ReacquireArchetypes()
         all = false;
         DestroyEntityNow(id, false);
     }
+    queryIndexValid = false;
     return all;
 }
 
@@ -492,6 +496,8 @@ void CEntityManager::RemoveFromZone(CEntity& entity)
 
 void CEntityManager::OnEntityTeamChanged(CEntity* entity, std::uint8_t oldTeam, std::uint8_t newTeam)
 {
+    // The entity's team mask changes right after: the index is built again.
+    queryIndexValid = false;
     if (entity == nullptr || oldTeam == newTeam)
         return;
     std::vector<CHandle<CEntity>>* list = ZoneList(entity->GetZoneId());
@@ -552,10 +558,12 @@ void CEntityManager::ReplayTick(std::uint32_t ticks, float dt)
 
 namespace {
 
-bool PassesMasks(const CEntity& entity, std::uint16_t groupMask, std::uint32_t teamMask)
+// Whether a bucket's entities pass a query's group and team masks.
+auto MasksPass(std::uint16_t groupMask, std::uint32_t teamMask)
 {
-    return (CollisionFilterGroupOf(entity.GetCollisionGroup()) & groupMask) != 0 &&
-           (entity.GetTeamMask() & teamMask) != 0;
+    return [groupMask, teamMask](std::uint16_t groupBits, std::uint32_t entityTeams) {
+        return (groupBits & groupMask) != 0 && (entityTeams & teamMask) != 0;
+    };
 }
 
 const CComponentTakeDamage* DamageOf(const CEntity& entity)
@@ -586,28 +594,83 @@ float DistanceSquared(const CVector3& a, const CVector3& b) { return (a - b).Len
 
 } // namespace
 
+void CEntityManager::DropFromUpdateList(CEntity* entity)
+{
+    std::erase(updateList, entity);
+    queryIndexValid = false;
+}
+
+const std::vector<CEntityManager::SQueryBucket>& CEntityManager::QueryBuckets() const
+{
+    if (queryIndexValid)
+        return queryBuckets;
+    // The buckets keep their room from one build to the next.
+    for (SQueryBucket& bucket : queryBuckets)
+        bucket.members.clear();
+    for (std::size_t i = 0; i < updateList.size(); ++i) {
+        CEntity* entity = updateList[i];
+        const std::uint16_t groupBits = CollisionFilterGroupOf(entity->GetCollisionGroup());
+        const std::uint32_t teamMask = entity->GetTeamMask();
+        auto bucket = std::find_if(queryBuckets.begin(), queryBuckets.end(), [&](const SQueryBucket& b) {
+            return b.groupBits == groupBits && b.teamMask == teamMask;
+        });
+        if (bucket == queryBuckets.end()) {
+            queryBuckets.push_back({groupBits, teamMask, {}});
+            bucket = queryBuckets.end() - 1;
+        }
+        bucket->members.push_back({entity, static_cast<std::uint32_t>(i)});
+    }
+    std::erase_if(queryBuckets, [](const SQueryBucket& bucket) { return bucket.members.empty(); });
+    queryIndexValid = true;
+    return queryBuckets;
+}
+
+template <class Passes, class F> void CEntityManager::ForEachQueried(Passes&& passes, F&& f) const
+{
+    for (const SQueryBucket& bucket : QueryBuckets()) {
+        if (!passes(bucket.groupBits, bucket.teamMask))
+            continue;
+        for (const SQueryEntry& entry : bucket.members)
+            f(entry);
+    }
+}
+
+template <class Passes>
+const std::vector<CEntityManager::SQueryEntry>& CEntityManager::QueriedInOrder(Passes&& passes) const
+{
+    queryScratch.clear();
+    ForEachQueried(passes, [&](const SQueryEntry& entry) { queryScratch.push_back(entry); });
+    std::sort(queryScratch.begin(), queryScratch.end(),
+              [](const SQueryEntry& a, const SQueryEntry& b) { return a.order < b.order; });
+    return queryScratch;
+}
+
 CHandle<CEntity> CEntityManager::FindNearestEntity(const CVector3& centre, std::uint16_t groupMask,
                                                    std::uint32_t teamMask, float* distance,
                                                    const CHandle<CEntity>& excluded, float maxHealthPercent) const
 {
     const CEntity* skip = excluded.Get();
     CEntity* best = nullptr;
+    std::uint32_t bestOrder = 0;
     float bestSquared = FLT_MAX;
-    for (CEntity* entity : updateList) {
-        if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask))
-            continue;
+    ForEachQueried(MasksPass(groupMask, teamMask), [&](const SQueryEntry& entry) {
+        CEntity* entity = entry.entity;
+        if (!entity->IsActive() || entity == skip)
+            return;
         // The distance first: it rules out most, and the health asks the stats.
+        // At the same distance the one earlier in the list wins.
         const float squared = DistanceSquared(entity->GetPosition(), centre);
-        if (!(squared > 0.0f && squared < bestSquared))
-            continue;
+        if (!(squared > 0.0f && (squared < bestSquared || (squared == bestSquared && best && entry.order < bestOrder))))
+            return;
         if (const CComponentTakeDamage* damage = DamageOf(*entity)) {
             bool hasStats = false;
             if (damage->IsDead() || HealthPercent(*entity, *damage, hasStats) > maxHealthPercent + EPSILON)
-                continue;
+                return;
         }
         bestSquared = squared;
         best = entity;
-    }
+        bestOrder = entry.order;
+    });
     if (distance != nullptr)
         *distance = best ? std::sqrt(bestSquared) : FLT_MAX;
     return best ? best->GetHandle() : CHandle<CEntity>();
@@ -621,9 +684,9 @@ bool CEntityManager::FindEntitiesInRadius(const CVector3& centre, std::uint16_t 
     const CEntity* skip = excluded.Get();
     const float radiusSquared = radius * radius;
     bool any = false;
-    for (CEntity* entity : updateList) {
-        if (!entity->IsActive() || entity == skip || !PassesMasks(*entity, groupMask, teamMask) ||
-            DistanceSquared(entity->GetPosition(), centre) > radiusSquared)
+    for (const SQueryEntry& entry : QueriedInOrder(MasksPass(groupMask, teamMask))) {
+        CEntity* entity = entry.entity;
+        if (!entity->IsActive() || entity == skip || DistanceSquared(entity->GetPosition(), centre) > radiusSquared)
             continue;
         if (const CComponentTakeDamage* damage = DamageOf(*entity)) {
             bool hasStats = false;
@@ -641,16 +704,17 @@ bool CEntityManager::IsAnyEntityNear(const CVector3& centre, std::uint16_t group
                                      float radius) const
 {
     const float radiusSquared = radius * radius;
-    for (const CEntity* entity : updateList) {
-        if (!entity->IsActive() || !PassesMasks(*entity, groupMask, teamMask))
-            continue;
+    bool any = false;
+    ForEachQueried(MasksPass(groupMask, teamMask), [&](const SQueryEntry& entry) {
+        const CEntity* entity = entry.entity;
+        if (any || !entity->IsActive())
+            return;
         const CComponentTakeDamage* damage = DamageOf(*entity);
         if (damage != nullptr && damage->IsDead())
-            continue;
-        if (DistanceSquared(entity->GetPosition(), centre) <= radiusSquared)
-            return true;
-    }
-    return false;
+            return;
+        any = DistanceSquared(entity->GetPosition(), centre) <= radiusSquared;
+    });
+    return any;
 }
 
 bool CEntityManager::FindEntityByName(const CVector3& centre, const std::string& name, float radius,
@@ -715,25 +779,30 @@ CHandle<CEntity> CEntityManager::FindTargetInCone(const CVector3& origin, const 
     const float minCosine = std::cos(maxAngle);
     const float radiusSquared = radius * radius;
     CEntity* best = nullptr;
+    std::uint32_t bestOrder = 0;
     float bestCosine = -2.0f;
-    for (CEntity* entity : updateList) {
+    const auto teamPasses = [teamMask](std::uint16_t, std::uint32_t entityTeams) {
+        return (entityTeams & teamMask) != 0 || entityTeams == 0;
+    };
+    ForEachQueried(teamPasses, [&](const SQueryEntry& entry) {
+        CEntity* entity = entry.entity;
         if (!entity->IsActive())
-            continue;
-        if ((entity->GetTeamMask() & teamMask) == 0 && entity->GetTeamMask() != 0)
-            continue;
+            return;
         const CComponentTakeDamage* damage = DamageOf(*entity);
         if (damage == nullptr || damage->GetHealth() == 0.0f)
-            continue;
+            return;
         const CVector3 offset = entity->GetPosition() - origin;
         const float squared = offset.LengthSquared();
         if (squared > radiusSquared || !(squared > 0.0f))
-            continue;
+            return;
+        // At the same angle the one earlier in the list wins.
         const float cosine = std::clamp(direction.Dot(offset * (1.0f / std::sqrt(squared))), -1.0f, 1.0f);
-        if (cosine >= minCosine && cosine > bestCosine) {
+        if (cosine >= minCosine && (cosine > bestCosine || (cosine == bestCosine && best && entry.order < bestOrder))) {
             bestCosine = cosine;
             best = entity;
+            bestOrder = entry.order;
         }
-    }
+    });
     return best ? best->GetHandle() : CHandle<CEntity>();
 }
 
@@ -803,7 +872,7 @@ void CEntityManager::StoreLevelEntities(std::int32_t key)
         CEntity* entity = found->second.get();
         const bool wasActive = entity->IsActive();
         entity->SetActive(false, 0.0f);
-        std::erase(updateList, entity);
+        DropFromUpdateList(entity);
         parkedIds.insert(id);
         parked.push_back({std::move(found->second), wasActive});
         entities.erase(found);
@@ -888,7 +957,7 @@ void CEntityManager::DeleteRegistered(const std::vector<std::uint16_t>& ids)
             continue;
         std::unique_ptr<CEntity> entity = std::move(found->second);
         entities.erase(found);
-        std::erase(updateList, entity.get());
+        DropFromUpdateList(entity.get());
         entity.reset();
     }
     // The followers' own requests went with them too.
@@ -914,12 +983,14 @@ void CEntityManager::DestroyEverything()
     DeleteAllParked();
     // Requests made while the entities go (followers of a parent) are ignored.
     updateList.clear();
+    queryIndexValid = false;
     std::map<std::uint16_t, std::unique_ptr<CEntity>> doomed = std::move(entities);
     entities.clear();
     doomed.clear();
     mode = ENTITY_MANAGER_NORMAL;
     entities.clear();
     updateList.clear();
+    queryIndexValid = false;
     pending.clear();
     stages.clear();
     parkedIds.clear();

@@ -135,8 +135,8 @@ public:
     // True while ReplayTick runs the entities' re-simulation.
     bool IsResimulating() const { return resimulating; }
 
-    // The queries walk the update list: an entity made earlier in the tick is
-    // not found. The group mask meets the filter bits of the entity's
+    // The queries look through the update list: an entity made earlier in
+    // the tick is not found. Where several pass, list order decides. The group mask meets the filter bits of the entity's
     // collision group, the team mask the entity's team mask.
     // Never an entity exactly at the centre; the first at a distance wins.
     // The distance is 3.4028235e38 when nothing is found.
@@ -241,6 +241,29 @@ private:
     void RemoveFromZone(CEntity& entity);
     // Deletes the parked entities of every stage, each with its key current.
     void DeleteAllParked();
+    // Out of the update list, and so out of the queries' index.
+    void DropFromUpdateList(CEntity* entity);
+
+    // The update list split by the bits the queries filter on (the filter
+    // bits of the collision group and the team mask), each part in list
+    // order, so that a query walks only the entities whose group and team
+    // can pass its masks. Built when a query first needs it after the list
+    // or a team changed.
+    struct SQueryEntry {
+        CEntity* entity;
+        std::uint32_t order; // the place in the update list
+    };
+    struct SQueryBucket {
+        std::uint16_t groupBits;
+        std::uint32_t teamMask;
+        std::vector<SQueryEntry> members;
+    };
+    const std::vector<SQueryBucket>& QueryBuckets() const;
+    // f(entry) for the members of every bucket that passes, bucket by bucket.
+    template <class Passes, class F> void ForEachQueried(Passes&& passes, F&& f) const;
+    // The entities of the buckets that pass, in list order.
+    template <class Passes> const std::vector<SQueryEntry>& QueriedInOrder(Passes&& passes) const;
+
     // Deletes the registered entities with these ids that are still there,
     // then drops them from the update list and the pending destructions.
     void DeleteRegistered(const std::vector<std::uint16_t>& ids);
@@ -253,6 +276,9 @@ private:
     std::map<std::uint16_t, SPendingDestruction> pending;
     std::deque<SFreeId> freeIds;
     std::vector<CEntity*> updateList; // not owned
+    mutable std::vector<SQueryBucket> queryBuckets;
+    mutable std::vector<SQueryEntry> queryScratch;
+    mutable bool queryIndexValid = false;
     std::vector<std::vector<CHandle<CEntity>>> zoneEnemies;
     std::set<std::uint16_t> queuedIds; // the ids in freeIds
     std::map<std::int32_t, std::vector<SParkedEntity>> stages;

@@ -6,6 +6,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -76,7 +77,7 @@ std::uint32_t CHitVolumeBroadphase::KindOf(std::uint16_t group, std::uint16_t ma
         if (kinds[i].group == group && kinds[i].mask == mask)
             return i;
     const auto index = static_cast<std::uint32_t>(kinds.size());
-    kinds.push_back({group, mask, {}, {}, {}, {0, 0}});
+    kinds.push_back({group, mask, {}, {}, {}, {}, {}, {0, 0}});
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
         SKind& other = kinds[i];
         if ((other.group & mask) != 0 && (group & other.mask) != 0) {
@@ -93,10 +94,62 @@ std::uint32_t CHitVolumeBroadphase::CellOf(const SBox& box)
     return static_cast<std::uint32_t>(box.min[0] >> kCellShift) << 16 | static_cast<std::uint32_t>(box.min[2] >> kCellShift);
 }
 
+namespace {
+
+// The top bits of the product: its low bits would follow the key's low bits
+// (z alone), and a row of cells would fall on one run of slots.
+std::uint32_t Slot(std::uint32_t key, std::size_t tableSize)
+{
+    const int bits = std::countr_zero(tableSize);
+    return (key * 0x9E3779B1u) >> (32 - bits);
+}
+
+} // namespace
+
+std::uint32_t CHitVolumeBroadphase::FindList(const SKind& kind, std::uint32_t key)
+{
+    if (kind.table.empty())
+        return kNoList;
+    for (std::uint32_t slot = Slot(key, kind.table.size());; slot = (slot + 1) & (kind.table.size() - 1)) {
+        const std::uint32_t entry = kind.table[slot];
+        if (entry == 0)
+            return kNoList;
+        if (kind.listKeys[entry - 1] == key)
+            return entry - 1;
+    }
+}
+
+std::uint32_t CHitVolumeBroadphase::ListFor(SKind& kind, std::uint32_t key)
+{
+    const std::uint32_t found = FindList(kind, key);
+    if (found != kNoList)
+        return found;
+    const auto index = static_cast<std::uint32_t>(kind.lists.size());
+    kind.lists.emplace_back();
+    kind.listKeys.push_back(key);
+    // At most half full, so that a probe ends soon.
+    if (kind.lists.size() * 2 > kind.table.size()) {
+        kind.table.assign(std::max<std::size_t>(16, kind.table.size() * 2), 0);
+        for (std::uint32_t i = 0; i < kind.lists.size(); ++i) {
+            std::uint32_t slot = Slot(kind.listKeys[i], kind.table.size());
+            while (kind.table[slot] != 0)
+                slot = (slot + 1) & static_cast<std::uint32_t>(kind.table.size() - 1);
+            kind.table[slot] = i + 1;
+        }
+        return index;
+    }
+    std::uint32_t slot = Slot(key, kind.table.size());
+    while (kind.table[slot] != 0)
+        slot = (slot + 1) & static_cast<std::uint32_t>(kind.table.size() - 1);
+    kind.table[slot] = index + 1;
+    return index;
+}
+
 void CHitVolumeBroadphase::EnterCell(SKind& kind, SProxy& proxy, std::uint32_t id)
 {
     proxy.cell = CellOf(proxy.box);
-    std::vector<SCellEntry>& list = kind.cells[proxy.cell];
+    proxy.cellList = ListFor(kind, proxy.cell);
+    std::vector<SCellEntry>& list = kind.lists[proxy.cellList];
     proxy.cellPlace = static_cast<std::uint32_t>(list.size());
     list.push_back({id, proxy.box});
     Widen(kind, proxy.box);
@@ -117,13 +170,13 @@ void CHitVolumeBroadphase::MoveInCells(SKind& kind, SProxy& proxy, const SBox& n
         return;
     }
     proxy.box = next;
-    kind.cells[proxy.cell][proxy.cellPlace].box = next;
+    kind.lists[proxy.cellList][proxy.cellPlace].box = next;
     Widen(kind, next);
 }
 
 void CHitVolumeBroadphase::LeaveCell(SKind& kind, SProxy& proxy)
 {
-    std::vector<SCellEntry>& list = kind.cells[proxy.cell];
+    std::vector<SCellEntry>& list = kind.lists[proxy.cellList];
     const SCellEntry moved = list.back();
     list[proxy.cellPlace] = moved;
     proxies[moved.id].cellPlace = proxy.cellPlace;
@@ -139,10 +192,11 @@ template <class F> void CHitVolumeBroadphase::ForEachNear(const SKind& kind, con
     const int z1 = box.max[2] >> kCellShift;
     for (int x = x0; x <= x1; ++x) {
         for (int z = z0; z <= z1; ++z) {
-            const auto found = kind.cells.find(static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(z));
-            if (found == kind.cells.end())
+            const std::uint32_t found =
+                FindList(kind, static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(z));
+            if (found == kNoList)
                 continue;
-            for (const SCellEntry& entry : found->second)
+            for (const SCellEntry& entry : kind.lists[found])
                 f(entry.id, entry.box);
         }
     }

@@ -10,7 +10,6 @@
 #include <LinearMath/btVector3.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class btOverlappingPairCache;
@@ -68,7 +67,8 @@ private:
         std::uint32_t place = 0; // index into its kind's members
         std::uint32_t nextFree = 0;
         std::uint32_t cell = 0;      // the key of the cell of its box's lowest corner
-        std::uint32_t cellPlace = 0; // index into that cell's list
+        std::uint32_t cellList = 0;  // that cell's list in its kind
+        std::uint32_t cellPlace = 0; // index into that list
         bool live = false;
     };
     // A member's id and box where the scans read them together.
@@ -84,9 +84,18 @@ private:
         std::vector<std::uint32_t> meets; // the kinds whose bits meet these, this one too if so
         // The members by the ground cell (x, z) of their lowest corner, and
         // the widest box a member has had, by which a search reaches back.
-        std::unordered_map<std::uint32_t, std::vector<SCellEntry>> cells;
+        // A cell keeps its list once made; the table finds a cell's list by
+        // its key (open addressing, a power of two long, list index + 1).
+        std::vector<std::vector<SCellEntry>> lists;
+        std::vector<std::uint32_t> listKeys;
+        std::vector<std::uint32_t> table;
         std::uint16_t widest[2] = {0, 0};
     };
+    static constexpr std::uint32_t kNoList = 0xFFFFFFFFu;
+    // The list of the cell, or kNoList when the cell has none.
+    static std::uint32_t FindList(const SKind& kind, std::uint32_t key);
+    // The list of the cell, made when it has none.
+    static std::uint32_t ListFor(SKind& kind, std::uint32_t key);
 
     static std::uint32_t CellOf(const SBox& box);
     void EnterCell(SKind& kind, SProxy& proxy, std::uint32_t id);

@@ -12,12 +12,14 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 
 namespace {
 
 constexpr float kPathRayHeight = 0.1f;
+constexpr float kRayBoxMargin = 0.05f;
 const btVector3 kWorldLow(-1000.0f, -1000.0f, -1000.0f);
 const btVector3 kWorldHigh(1000.0f, 1000.0f, 1000.0f);
 
@@ -145,8 +147,11 @@ bool CPhysicWorld::CreateWorld()
     dispatcher = side->createDispatcher(configuration);
     if (!dispatcher)
         return false;
+    // Without the sweep's tree for rays: it would be brought up to date with
+    // every box at every sub-step, for the few rays that meet moving bodies
+    // (RayTestBodies serves them).
     broadphase = NewPhysicsObject<btAxisSweep3>(kWorldLow, kWorldHigh, static_cast<unsigned short>(kMaxSimulatedBodies),
-                                                nullptr, false);
+                                                nullptr, true);
     if (!broadphase)
         return false;
     solver = NewPhysicsObject<btSequentialImpulseConstraintSolver>();
@@ -401,6 +406,49 @@ bool CPhysicWorld::RaysMeetHitVolumes(std::uint16_t mask) const
     return hitWorld && hitObjects > 0 && (mask & CollisionFilterGroupOf(COLLISION_GROUP_HIT_VOLUME)) != 0;
 }
 
+void RayTestBodies(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                   btCollisionWorld::RayResultCallback& callback)
+{
+    // The shape's own box where it stands (the sweep holds no box for a
+    // body until the next step), a little wider, so that a ray along a face
+    // still reaches the body's own test, as the library's tree with its
+    // margins lets it.
+    const btVector3 margin(kRayBoxMargin, kRayBoxMargin, kRayBoxMargin);
+    btTransform fromTransform = btTransform::getIdentity();
+    fromTransform.setOrigin(from);
+    btTransform toTransform = btTransform::getIdentity();
+    toTransform.setOrigin(to);
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        // Nothing comes nearer than the start.
+        if (callback.m_closestHitFraction == btScalar(0))
+            return;
+        btCollisionObject* object = objects[i];
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (proxy == nullptr || !callback.needsCollision(proxy))
+            continue;
+        btVector3 low;
+        btVector3 high;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+        btScalar along = 1;
+        btVector3 normal;
+        if (!btRayAabb(from, to, low - margin, high + margin, along, normal))
+            continue;
+        btCollisionWorld::rayTestSingle(fromTransform, toTransform, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), callback);
+    }
+}
+
+void CPhysicWorld::RayTestWorld(std::uint16_t mask, const btVector3& from, const btVector3& to,
+                                btCollisionWorld::RayResultCallback& callback) const
+{
+    btCollisionWorld* rayWorld = RayWorldFor(mask);
+    if (rayWorld == dynamicsWorld)
+        RayTestBodies(*dynamicsWorld, from, to, callback);
+    else
+        rayWorld->rayTest(from, to, callback);
+}
+
 btCollisionWorld* CPhysicWorld::RayWorldFor(std::uint16_t mask) const
 {
     if (!staticWorld)
@@ -543,7 +591,7 @@ bool CPhysicWorld::RayCastClosest(std::uint16_t mask, std::uint8_t team, std::in
     if (!from.Differs(to) || !dynamicsWorld)
         return false;
     MyClosestRayResultCallback callback(from, to, mask, team, teamRelation, skipNonSolid, ignoredOwner);
-    RayWorldFor(mask)->rayTest(ToBullet(from), ToBullet(to), callback);
+    RayTestWorld(mask, ToBullet(from), ToBullet(to), callback);
     // The callback keeps the closest fraction, so the volumes only win when nearer.
     if (RaysMeetHitVolumes(mask))
         hitWorld->rayTest(ToBullet(from), ToBullet(to), callback);
@@ -563,7 +611,7 @@ bool CPhysicWorld::IsPathBlocked(std::uint16_t mask, const CVector2& from, const
         btCollisionWorld::ClosestRayResultCallback callback(ToBullet(rays.from[i]), ToBullet(rays.to[i]));
         callback.m_collisionFilterGroup = 0xFFFF;
         callback.m_collisionFilterMask = mask;
-        RayWorldFor(mask)->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+        RayTestWorld(mask, callback.m_rayFromWorld, callback.m_rayToWorld, callback);
         if (!callback.hasHit() && RaysMeetHitVolumes(mask))
             hitWorld->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
         if (callback.hasHit())

@@ -12,6 +12,7 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <LinearMath/btIDebugDraw.h>
 
 #include <array>
@@ -29,7 +30,6 @@ class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btCollisionObject;
 class btCollisionShape;
-class btCollisionWorld;
 class btDbvtBroadphase;
 class CPhysicDispatcher;
 struct btDispatcherInfo;
@@ -94,6 +94,12 @@ struct SPathRays {
     CVector3 to[3];
 };
 SPathRays MakePathRays(const CVector2& from, const CVector2& to, float width);
+
+// The ray against every object of the world whose box it crosses,
+// for a world whose broadphase keeps no tree for rays; the closest hit is the
+// one the library's own ray test finds.
+void RayTestBodies(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                   btCollisionWorld::RayResultCallback& callback);
 
 class CPhysicWorld {
 public:
@@ -209,6 +215,10 @@ private:
     btCollisionWorld* RayWorldFor(std::uint16_t mask) const;
     // Rays of the mask also test the hit volumes' world.
     bool RaysMeetHitVolumes(std::uint16_t mask) const;
+    // The ray in the world of the mask: the statics' world through its tree,
+    // the main world body by body (RayTestBodies).
+    void RayTestWorld(std::uint16_t mask, const btVector3& from, const btVector3& to,
+                      btCollisionWorld::RayResultCallback& callback) const;
 
     template <class TShape, class TSetup>
     CPhysicShape* MakeShape(TSetup setup);

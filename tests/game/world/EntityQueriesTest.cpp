@@ -252,4 +252,122 @@ TEST_F(EntityQueriesTest, AFleePositionLiesBeyondTheFriendsAwayFromTheThreatsWhe
     EXPECT_TRUE(threat.IsValid());
 }
 
+// Where several entities of different teams pass, list order decides as it
+// would in one walk: the queries look at each team's entities apart.
+TEST_F(EntityQueriesTest, AcrossTeamsTheFirstInTheListStillWinsAndRadiusResultsKeepListOrder)
+{
+    // The players' entity is known to the queries before the enemies come,
+    // though the enemies' higher priority puts them first in the list.
+    const CVector3 centre(40.0f, 0.0f, 40.0f);
+    const CHandle<CEntity> parent = Spawn("WORLD_PARENT");
+    Tick();
+    Entities().FindNearestEntity(centre, kCharacters, GetTeamMask(1, false), nullptr, {}, 100.0f);
+    const CHandle<CEntity> first = Spawn("WORLD_ENEMY");
+    const CHandle<CEntity> second = Spawn("WORLD_ENEMY");
+    Tick();
+    std::vector<CHandle<CEntity>> listed;
+    for (CEntity* entity : Updated())
+        if (entity == parent.Get() || entity == first.Get() || entity == second.Get())
+            listed.push_back(entity->GetHandle());
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(listed.back(), parent);
+    // All three at distance 2 from the centre; the second enemy joins the players.
+    parent.Get()->SetPosition(centre + CVector3(-2.0f, 0.0f, 0.0f));
+    listed[0].Get()->SetPosition(centre + CVector3(0.0f, 0.0f, 2.0f));
+    listed[1].Get()->SetPosition(centre + CVector3(0.0f, 0.0f, 4.0f));
+    listed[1].Get()->SetTeam(1);
+    const std::uint32_t both = EnemyMask() | GetTeamMask(1, false);
+
+    float distance = 0.0f;
+    EXPECT_EQ(Entities().FindNearestEntity(centre, kCharacters, both, &distance, {}, 100.0f), listed[0]);
+    EXPECT_FLOAT_EQ(distance, 2.0f);
+    listed[0].Get()->SetPosition(centre + CVector3(2.0f, 0.0f, 0.0f));
+    listed[1].Get()->SetPosition(centre + CVector3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(Entities().FindNearestEntity(centre, kCharacters, both, &distance, {}, 100.0f), listed[0]);
+    std::vector<CHandle<CEntity>> found;
+    ASSERT_TRUE(Entities().FindEntitiesInRadius(centre, kCharacters, both, 2.0f, found, {}, 0.0f, 100.0f));
+    EXPECT_EQ(found, listed);
+    // Straight ahead both, the nearer one later in the list: the first wins.
+    listed[0].Get()->SetPosition(centre + CVector3(0.0f, 0.0f, 4.0f));
+    EXPECT_EQ(Entities().FindTargetInCone(centre, CVector3(0.0f, 0.0f, 1.0f), both, 10.0f, 0.1f), listed[0]);
+}
+
+// The queries hear of what changes within the tick: a team changed, an
+// entity destroyed, an entity moved.
+TEST_F(EntityQueriesTest, WithinTheTickATeamChangeARemovalAndAMoveAreSeenAtOnce)
+{
+    const CVector3 centre(-40.0f, 0.0f, 40.0f);
+    const CHandle<CEntity> near = Spawn("WORLD_ENEMY");
+    const CHandle<CEntity> far = Spawn("WORLD_ENEMY");
+    const CHandle<CEntity> parent = Spawn("WORLD_PARENT");
+    Tick();
+    near.Get()->SetPosition(centre + CVector3(1.0f, 0.0f, 0.0f));
+    far.Get()->SetPosition(centre + CVector3(3.0f, 0.0f, 0.0f));
+    parent.Get()->SetPosition(centre + CVector3(0.0f, 0.0f, 2.0f));
+    const std::uint32_t players = GetTeamMask(1, false);
+    CEntityManager& e = Entities();
+    ASSERT_EQ(e.FindNearestEntity(centre, kCharacters, EnemyMask(), nullptr, {}, 100.0f), near);
+    ASSERT_EQ(e.FindNearestEntity(centre, kCharacters, players, nullptr, {}, 100.0f), parent);
+
+    near.Get()->SetTeam(1);
+    EXPECT_EQ(e.FindNearestEntity(centre, kCharacters, EnemyMask(), nullptr, {}, 100.0f), far);
+    EXPECT_EQ(e.FindNearestEntity(centre, kCharacters, players, nullptr, {}, 100.0f), near);
+    EXPECT_FALSE(e.IsAnyEntityNear(centre, kCharacters, EnemyMask(), 2.0f));
+    EXPECT_TRUE(e.IsAnyEntityNear(centre, kCharacters, players, 1.0f));
+    EXPECT_EQ(e.FindTargetInCone(centre, CVector3(1.0f, 0.0f, 0.0f), EnemyMask(), 10.0f, 0.1f), far);
+
+    e.DestroyEntityNow(far.Get()->GetId(), false);
+    EXPECT_FALSE(e.FindNearestEntity(centre, kCharacters, EnemyMask(), nullptr, {}, 100.0f).IsValid());
+    std::vector<CHandle<CEntity>> found;
+    EXPECT_FALSE(e.FindEntitiesInRadius(centre, kCharacters, EnemyMask(), 10.0f, found, {}, 0.0f, 100.0f));
+    EXPECT_FALSE(e.FindTargetInCone(centre, CVector3(1.0f, 0.0f, 0.0f), EnemyMask(), 10.0f, 0.1f).IsValid());
+
+    parent.Get()->SetPosition(centre + CVector3(0.0f, 0.0f, 0.5f));
+    float distance = 0.0f;
+    EXPECT_EQ(e.FindNearestEntity(centre, kCharacters, players, &distance, {}, 100.0f), parent);
+    EXPECT_FLOAT_EQ(distance, 0.5f);
+    // Back to its team: an enemy again, and no longer among the players.
+    near.Get()->SetTeam(2);
+    EXPECT_EQ(e.FindNearestEntity(centre, kCharacters, EnemyMask(), nullptr, {}, 100.0f), near);
+    EXPECT_TRUE(e.IsAnyEntityNear(centre, kCharacters, players, 0.5f));
+    EXPECT_FALSE(e.IsAnyEntityNear(centre, kCharacters, players, 0.49f));
+}
+
+// Many of one team: the same answers as a walk of the list, ties and the
+// radius's edge included.
+TEST_F(EntityQueriesTest, AmongManyOfOneTeamTheAnswersMatchAWalkOfTheList)
+{
+    std::vector<CHandle<CEntity>> enemies;
+    for (int i = 0; i < 48; ++i)
+        enemies.push_back(Spawn("WORLD_ENEMY"));
+    Tick();
+    // On a grid of 1 m, six rows of eight, so that many lie at equal distances.
+    const CVector3 base(60.0f, 0.0f, -60.0f);
+    for (std::size_t i = 0; i < enemies.size(); ++i)
+        enemies[i].Get()->SetPosition(base + CVector3(static_cast<float>(i % 8), 0.0f, static_cast<float>(i / 8)));
+    const CVector3 centres[] = {base + CVector3(3.5f, 0.0f, 2.5f), base + CVector3(-4.0f, 0.0f, 0.0f),
+                                base + CVector3(2.0f, 0.0f, 2.0f), base + CVector3(7.0f, 0.0f, 5.0f)};
+    for (const CVector3& centre : centres) {
+        SCOPED_TRACE(testing::Message() << centre.x - base.x << ", " << centre.z - base.z);
+        CEntity* nearest = nullptr;
+        float nearestSquared = FLT_MAX;
+        std::vector<CHandle<CEntity>> inRadius;
+        for (CEntity* entity : Updated()) {
+            if (entity->GetName() != "WORLD_ENEMY")
+                continue;
+            const float squared = (entity->GetPosition() - centre).LengthSquared();
+            if (squared > 0.0f && squared < nearestSquared) {
+                nearest = entity;
+                nearestSquared = squared;
+            }
+            if (squared <= 4.0f)
+                inRadius.push_back(entity->GetHandle());
+        }
+        EXPECT_EQ(Entities().FindNearestEntity(centre, kCharacters, EnemyMask(), nullptr, {}, 100.0f).Get(), nearest);
+        std::vector<CHandle<CEntity>> found;
+        Entities().FindEntitiesInRadius(centre, kCharacters, EnemyMask(), 2.0f, found, {}, 0.0f, 100.0f);
+        EXPECT_EQ(found, inRadius);
+    }
+}
+
 } // namespace

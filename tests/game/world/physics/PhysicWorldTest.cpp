@@ -3,7 +3,11 @@
 #include "game/world/physics/PhysicsMemory.h"
 #include "tests/support/NullDbgDraw.h"
 
+#include <btBulletCollisionCommon.h>
+
 #include <cmath>
+#include <memory>
+#include <random>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -354,6 +358,93 @@ TEST_F(PhysicQueries, StaticOnlyRaysFindWhatTheWholeWorldFinds)
         if (body->IsDynamic())
             world.DestroyBody(body);
     EXPECT_FALSE(world.RayCast(0x0004, {0, 1, 0}, {10, 1, 0}, nullptr));
+}
+
+// The main world's broadphase keeps no tree for rays; its rays test body by
+// body. They must find the closest hit the library's own ray test finds in a
+// world with the tree: the same crowd, rays from outside, from inside a body,
+// along faces, of no length, under a filter.
+TEST(PhysicRays, BodyByBodyTheClosestHitIsTheLibrarysOwn)
+{
+    const btVector3 low(-1000, -1000, -1000);
+    const btVector3 high(1000, 1000, 1000);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcherA(&configuration);
+    btCollisionDispatcher dispatcherB(&configuration);
+    btAxisSweep3 withTree(low, high, 256, nullptr, false);
+    btAxisSweep3 withoutTree(low, high, 256, nullptr, true);
+    btCollisionWorld library(&dispatcherA, &withTree, &configuration);
+    btCollisionWorld ours(&dispatcherB, &withoutTree, &configuration);
+    btBoxShape box(btVector3(0.5f, 1.0f, 0.5f));
+    btBoxShape floor(btVector3(20.0f, 0.5f, 20.0f));
+    btSphereShape ball(0.4f);
+    btCapsuleShape capsule(0.3f, 1.2f);
+    btCollisionShape* shapes[] = {&box, &ball, &capsule};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    // Half the boxes as the steps leave them, with the contact margin; the
+    // others as a body added since the last step has them.
+    const auto add = [&](btCollisionShape* shape, const btVector3& at, int group) {
+        for (btCollisionWorld* world : {&library, &ours}) {
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(shape);
+            btTransform place = btTransform::getIdentity();
+            place.setOrigin(at);
+            object->setWorldTransform(place);
+            world->addCollisionObject(object.get(), group, 0xFFFF);
+            if (objects.size() % 4 < 2)
+                world->updateSingleAabb(object.get());
+            objects.push_back(std::move(object));
+        }
+    };
+    add(&floor, btVector3(0, -0.5f, 0), 0x0004);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(-8.0f, 8.0f);
+    std::uniform_real_distribution<float> up(0.0f, 2.0f);
+    for (int i = 0; i < 60; ++i)
+        add(shapes[i % 3], btVector3(across(random), up(random), across(random)), i % 2 ? 0x0001 : 0x0020);
+
+    struct SRay {
+        btVector3 from, to;
+        int mask;
+    };
+    std::vector<SRay> rays = {
+        {{-10, 0, 0}, {10, 0, 0}, 0xFFFF},        // along the floor's face
+        {{-10, 1e-6f, 3}, {10, -1e-6f, -3}, 0xFFFF}, // grazing it
+        {{0, 5, 0}, {0, -5, 0}, 0x0001},           // down through the crowd
+        {{2, 0.2f, 2}, {2, 0.2f, 2}, 0xFFFF},      // of no length
+    };
+    for (int i = 0; i < 300; ++i) {
+        const btVector3 from(across(random), up(random), across(random));
+        const btVector3 to = i % 10 == 0 ? from : btVector3(across(random), up(random) - 0.5f, across(random));
+        rays.push_back({from, to, i % 3 == 0 ? 0x0001 : i % 3 == 1 ? 0x0021 : 0xFFFF});
+    }
+    // From inside a body of each shape.
+    for (int i = 0; i < 6; ++i) {
+        const btVector3 inside = objects[2 + 2 * i]->getWorldTransform().getOrigin();
+        rays.push_back({inside, inside + btVector3(5, 0.5f, 1), 0xFFFF});
+    }
+    int hits = 0;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        const SRay& ray = rays[i];
+        btCollisionWorld::ClosestRayResultCallback expected(ray.from, ray.to);
+        expected.m_collisionFilterMask = ray.mask;
+        library.rayTest(ray.from, ray.to, expected);
+        btCollisionWorld::ClosestRayResultCallback got(ray.from, ray.to);
+        got.m_collisionFilterMask = ray.mask;
+        RayTestBodies(ours, ray.from, ray.to, got);
+        ASSERT_EQ(got.hasHit(), expected.hasHit()) << "ray " << i;
+        if (!expected.hasHit())
+            continue;
+        ++hits;
+        EXPECT_EQ(got.m_closestHitFraction, expected.m_closestHitFraction) << "ray " << i;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(got.m_hitPointWorld[axis], expected.m_hitPointWorld[axis]) << "ray " << i;
+    }
+    // Most rays meet something, not all.
+    EXPECT_GT(hits, 100);
+    EXPECT_LT(hits, static_cast<int>(rays.size()));
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        (i % 2 ? ours : library).removeCollisionObject(objects[i].get());
 }
 
 TEST_F(PhysicQueries, ARayBetweenEqualPointsHitsNothingAndLeavesTheOutputAlone)
