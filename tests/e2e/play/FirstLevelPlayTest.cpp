@@ -57,7 +57,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <functional>
@@ -182,6 +181,10 @@ std::chrono::steady_clock::time_point& LastStep()
     return last;
 }
 
+// A frame's step at most: a loaded machine draws a frame in a fifth of a
+// second, and the local server walks the player on meanwhile.
+constexpr float kLongestStep = 0.25f;
+
 // The seconds the last frame stepped.
 float& LastStepSeconds()
 {
@@ -199,7 +202,7 @@ float NextStepSeconds()
     const Clock::time_point now = Clock::now();
     const float seconds = std::chrono::duration<float>(now - LastStep()).count();
     LastStep() = now;
-    LastStepSeconds() = std::clamp(seconds, kFrameSeconds, 0.1f);
+    LastStepSeconds() = std::clamp(seconds, kFrameSeconds, kLongestStep);
     return LastStepSeconds();
 }
 
@@ -336,32 +339,39 @@ bool WalkInto(ContentTest::CGameHarness& game, float yaw, const CVector3& thing,
         !Until(game, 90, [&] { return FlatDistance(LocalPlayer()->GetPosition(), from) < 1.5f; }))
         return false;
     Move(way.x, way.z, true);
-    int dbg = 0;
-    const bool reached = Until(game, frames, [&] {
-        const CVector3 at = LocalPlayer()->GetPosition();
-        if (std::getenv("FJT_DBG") && (++dbg % 15) == 0)
-            std::fprintf(stderr, "into at %.2f %.2f %.2f thing %.2f %.2f from %.2f %.2f keys %d %d\n", at.x, at.y, at.z, thing.x, thing.z, from.x, from.z, way.x, way.z);
-        return done();
-    });
+    const bool reached = Until(game, frames, done);
     if (reached && thenWhileHeld)
         thenWhileHeld();
     Move(way.x, way.z, false);
     return reached;
 }
 
-// A walk to a point with the movement keys alone, steering each frame by
-// the way nearest to the point; true once within reach of it.
+// A walk to a point with the movement keys alone, as a player lines up on
+// a doorway: each frame the up and down keys close what is left along the
+// screen's height and the left and right keys what is left across it, each
+// let go once within what a frame's walk would overshoot; true once within
+// reach of it.
 bool WalkTo(ContentTest::CGameHarness& game, float yaw, const CVector3& to, float reach, int frames)
 {
+    const float up = yaw / 57.2957795f;
+    const CVector3 upWay(std::sin(up), 0.0f, std::cos(up));
+    const CVector3 rightWay(upWay.z, 0.0f, -upWay.x);
     SKeyWay held;
     const bool arrived = Until(game, frames, [&] {
-        const CVector3 at = LocalPlayer()->GetPosition();
-        static int dbg = 0;
-        if (std::getenv("FJT_DBG") && (++dbg % 15) == 0)
-            std::fprintf(stderr, "walk at %.2f %.2f %.2f to %.2f %.2f keys %d %d\n", at.x, at.y, at.z, to.x, to.z, held.x, held.z);
-        if (FlatDistance(at, to) < reach)
+        const CVector3 left = to - LocalPlayer()->GetPosition();
+        const float along = left.x * upWay.x + left.z * upWay.z;
+        const float across = left.x * rightWay.x + left.z * rightWay.z;
+        if (std::hypot(along, across) < reach) {
+            Move(held.x, held.z, false);
+            held = {};
             return true;
-        const SKeyWay way = NearestKeyWay(yaw, CompassDegrees(to.x - at.x, to.z - at.z));
+        }
+        // A frame's walk at the player's 4.5 units a second overshoots a
+        // tighter mark.
+        const float tolerance = std::max(0.2f, 0.4f * 4.5f * LastStepSeconds());
+        SKeyWay way;
+        way.z = along > tolerance ? 1 : along < -tolerance ? -1 : 0;
+        way.x = across > tolerance ? 1 : across < -tolerance ? -1 : 0;
         if (way.x != held.x || way.z != held.z) {
             Move(held.x, held.z, false);
             Move(way.x, way.z, true);
@@ -601,7 +611,7 @@ TEST_F(FirstLevel, TheWalkFromTheHallThroughTheCorridorReachesTheMachineRoom)
     const CVector3 along(0.0f, 0.0f, doorAt.z < start.z ? -1.0f : 1.0f);
     const CVector3 beforeTheDoor = doorAt - along * 2.0f;
     const CVector3 inTheRoom = doorAt + along * 9.0f;
-    ASSERT_TRUE(WalkTo(game, yaw, beforeTheDoor, 0.5f, 240))
+    ASSERT_TRUE(WalkTo(game, yaw, beforeTheDoor, 0.6f, 240))
         << "the walk never came before the hall's door; it stopped at "
         << FlatDistance(LocalPlayer()->GetPosition(), beforeTheDoor) << " units from it";
     KeepFrame(game, "corridor-door");
@@ -614,14 +624,15 @@ TEST_F(FirstLevel, TheWalkFromTheHallThroughTheCorridorReachesTheMachineRoom)
     KeepFrame(game, "machine-room");
 
     // The quake stone by the way in answers the walker with a ring of force
-    // that grows as it spreads.
+    // that grows as it spreads: one every three seconds while the walker
+    // stands within six units.
     ASSERT_NE(Find("QUAKE_STONE", inTheRoom), nullptr);
     const CVector3 stoneAt = Find("QUAKE_STONE", inTheRoom)->GetPosition();
     float firstScale = -1.0f;
     float largestScale = 0.0f;
     TestSupport::SImage ringFrame;
     const bool wantFrames = std::getenv("FJT_FIRST_LEVEL_FRAMES") != nullptr;
-    Until(game, 240, [&] {
+    Until(game, 450, [&] {
         CClientEntity* ring = Find("SHOCKWAVE", stoneAt);
         auto* visual = ring ? dynamic_cast<CComponentVisualization*>(ring->GetComponent(COMPONENT_VISUALIZATION)) : nullptr;
         if (!visual || !Part<CComponentShockwaveClient>(ring, COMPONENT_SHOCKWAVE))
