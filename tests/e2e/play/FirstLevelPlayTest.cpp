@@ -438,6 +438,14 @@ class FirstLevel : public ContentTest::CScratchTest {
 protected:
     void TearDown() override
     {
+        // Every key let go, and the game told before it goes: the input
+        // layer's key states outlive the session, and a key it still holds
+        // down would swallow the next test's press.
+        if (harness) {
+            LetGoOfTheMovementKeys();
+            Interact(false);
+            Frames(*harness, 3);
+        }
         harness.reset();
         ContentTest::CScratchTest::TearDown();
     }
