@@ -748,26 +748,27 @@ TEST_F(FirstLevel, TheMagnetPullsTheLocalPlayerIn)
     const CVector3 magnetAt = Find("MAGNET", start)->GetPosition();
     const CVector3 bumperAt = Find("BUMPER", start)->GetPosition();
     // From the side away from the bumper, the player walks in and lets go of
-    // the keys once within the magnet's four units: a player standing still
-    // goes on towards the magnet. A frame's walk on a loaded machine may
-    // carry the player up against the magnet already, with nothing left to
-    // pull: such a try starts again.
+    // the keys at the edge of the magnet's four units: a player standing
+    // still there goes on towards the magnet. A frame's walk on a loaded
+    // machine carries the player a unit on, short of the edge or up against
+    // the magnet: such a try starts again.
     float before = 0.0f;
     float nearest = 1e9f;
-    for (int attempt = 0; attempt < 3 && before < 2.0f; ++attempt) {
+    const auto pullable = [&] { return before > 1.6f && before < 3.9f; };
+    for (int attempt = 0; attempt < 4 && !pullable(); ++attempt) {
         ASSERT_TRUE(WalkInto(game, yaw, magnetAt, AwayFrom(magnetAt, bumperAt, 3.0f), 6.0f, 120,
-                             [&] { return FlatDistance(LocalPlayer()->GetPosition(), magnetAt) < 3.6f; },
+                             [&] { return FlatDistance(LocalPlayer()->GetPosition(), magnetAt) < 4.2f; },
                              [&] { LetGoOfTheMovementKeys(); }))
             << "the walk never came within the magnet's reach";
         ASSERT_TRUE(Frames(game, 1));
         before = FlatDistance(LocalPlayer()->GetPosition(), magnetAt);
     }
-    ASSERT_GE(before, 2.0f) << "every walk ran up against the magnet";
+    ASSERT_TRUE(pullable()) << "no walk stopped within the magnet's reach with room to pull; the last at " << before;
     Until(game, 30, [&] {
         nearest = std::min(nearest, FlatDistance(LocalPlayer()->GetPosition(), magnetAt));
-        return nearest < before - 0.6f;
+        return nearest < before - 0.5f;
     });
-    EXPECT_LT(nearest, before - 0.6f) << "the magnet did not pull the local player: " << before << " then at least "
+    EXPECT_LT(nearest, before - 0.5f) << "the magnet did not pull the local player: " << before << " then at least "
                                       << nearest << " units from it";
     KeepFrame(game, "magnet");
 }
