@@ -2,6 +2,7 @@
 
 #include "app/GameSession.h"
 #include "app/MainApp.h"
+#include "app/VirtualInput.h"
 #include "core/math/Random.h"
 #include "core/math/Vector3.h"
 #include "game/world/ClientWorld.h"
@@ -51,8 +52,6 @@ constexpr SNamedCode kMouseButtons[] = {
     {"left", SDL_BUTTON_LEFT}, {"right", SDL_BUTTON_RIGHT}, {"middle", SDL_BUTTON_MIDDLE}};
 constexpr const char* kModeNames[] = {"INTRO", "MENU", "MAIN", "TEST"};
 constexpr std::uint32_t kMaxClientState = CLIENT_STATE_RUN_MAP;
-constexpr std::int32_t kVirtualAxes = SDL_CONTROLLER_AXIS_MAX;
-constexpr std::int32_t kVirtualButtons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
 
 bool FindCode(const SNamedCode* table, std::size_t count, const std::string& name, std::int32_t& code)
 {
@@ -177,29 +176,9 @@ bool ParseCommand(const std::vector<std::string>& w, SScriptLine& line)
 }
 
 // The game's window: the input manager takes only its cursor events.
-std::uint32_t GameWindowId()
-{
-    for (std::uint32_t id = 1; id <= 64; ++id)
-        if (SDL_GetWindowFromID(id))
-            return id;
-    return 0;
-}
-
-void PushKey(std::int32_t scancode, bool down)
-{
-    SDL_Event event;
-    std::memset(&event, 0, sizeof(event));
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
-    event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
-    event.key.windowID = GameWindowId();
-    SDL_PushEvent(&event);
-}
-
 void PushMouse(const SScriptLine& line)
 {
-    const std::uint32_t window = GameWindowId();
+    const std::uint32_t window = VirtualInput::GameWindowId();
     SDL_Event event;
     std::memset(&event, 0, sizeof(event));
     event.type = SDL_MOUSEMOTION;
@@ -220,48 +199,15 @@ void PushMouse(const SScriptLine& line)
     SDL_PushEvent(&event);
 }
 
-// The virtual controller the script's pad lines move; detached at the end.
-class CVirtualPad {
-public:
-    ~CVirtualPad()
-    {
-        if (joystick)
-            SDL_JoystickClose(joystick);
-        if (deviceIndex >= 0)
-            SDL_JoystickDetachVirtual(deviceIndex);
-    }
-    bool Attach()
-    {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            return false;
-        deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, kVirtualAxes, kVirtualButtons, 0);
-        if (deviceIndex < 0)
-            return false;
-        joystick = SDL_JoystickOpen(deviceIndex);
-        return joystick != nullptr;
-    }
-    void Apply(const SScriptLine& line)
-    {
-        if (!joystick)
-            return;
-        if (line.kind == SScriptLine::EKind::PadButton) {
-            SDL_JoystickSetVirtualButton(joystick, line.code, line.down ? 1 : 0);
-            return;
-        }
-        // Compass degrees: 0 up, 90 right; SDL's y grows downwards.
-        const float radians = line.x * 3.14159265f / 180.0f;
-        const float x = std::sin(radians) * line.y;
-        const float y = -std::cos(radians) * line.y;
-        const int xAxis = line.code == 0 ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
-        const int yAxis = line.code == 0 ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
-        SDL_JoystickSetVirtualAxis(joystick, xAxis, static_cast<Sint16>(std::lround(x * 32767.0f)));
-        SDL_JoystickSetVirtualAxis(joystick, yAxis, static_cast<Sint16>(std::lround(y * 32767.0f)));
-    }
-
-private:
-    int deviceIndex = -1;
-    SDL_Joystick* joystick = nullptr;
-};
+// A pad line on the virtual controller: a button, or a stick (code 0 the
+// left) at compass degrees x pushed by y.
+void ApplyPadLine(VirtualInput::CVirtualPad& pad, const SScriptLine& line)
+{
+    if (line.kind == SScriptLine::EKind::PadButton)
+        pad.Button(line.code, line.down);
+    else
+        pad.Stick(line.code == 0, line.x, line.y);
+}
 
 bool CaptureFrame(const std::string& path)
 {
@@ -499,7 +445,7 @@ bool CheckExpectation(const SScriptLine& line, std::uint32_t frame, const std::m
 
 int RunScriptedGame(CGameSession& session, const CInputScript& script, std::uint32_t maxFrames)
 {
-    CVirtualPad pad;
+    VirtualInput::CVirtualPad pad;
     if (script.UsesPad() && !pad.Attach()) {
         std::fprintf(stderr, "script: the virtual game controller could not be attached: %s\n", SDL_GetError());
         return 1;
@@ -524,14 +470,14 @@ int RunScriptedGame(CGameSession& session, const CInputScript& script, std::uint
             const SScriptLine& line = lines[next];
             switch (line.kind) {
             case SScriptLine::EKind::Key:
-                PushKey(line.code, line.down);
+                VirtualInput::PushKey(line.code, line.down);
                 break;
             case SScriptLine::EKind::Mouse:
                 PushMouse(line);
                 break;
             case SScriptLine::EKind::PadButton:
             case SScriptLine::EKind::PadStick:
-                pad.Apply(line);
+                ApplyPadLine(pad, line);
                 break;
             case SScriptLine::EKind::Quit:
                 quit = true;

@@ -19,6 +19,7 @@
 #include "game/world/ClientEntity.h"
 #include "game/world/physics/PhysicWorld.h"
 #include "game/world/SnapshotRecords.h"
+#include "tests/client/components/ScriptedClientTest.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "tests/support/RecordingPanel.h"
 
@@ -30,21 +31,15 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 30.0f;
+using ScriptedClient::kStep;
+using ScriptedClient::State;
+
 constexpr std::uint32_t kOpen = 0x1000000;
 constexpr std::uint32_t kEnemies = 0x20;
 constexpr std::uint32_t kQuest = 0x40;
 constexpr std::uint32_t kRoom = 0x80;
 constexpr std::uint32_t kPlayers = 0x100;
 constexpr std::uint32_t kOnlyPlayers = 0x800;
-
-SNetEntityState State(std::uint32_t word0, std::uint32_t word1 = 0)
-{
-    SNetEntityState state;
-    state.*SnapshotLayout::kFlags = word0;
-    state.*SnapshotLayout::kFlags2 = word1;
-    return state;
-}
 
 class CTestDoor : public CComponentDoorClient {
 public:
@@ -102,82 +97,56 @@ protected:
     void RenderNotice() override { drawn.push_back("notice"); }
 };
 
-class DoorClient : public ::testing::Test {
+class DoorClient : public ScriptedClient::CScriptedClientTest<CComponentDoorDef, CTestDoor> {
 protected:
+    DoorClient() : CScriptedClientTest(0x0203, CVector3(5.0f, 1.0f, 5.0f), CVector3(0.0f, 0.0f, 1.0f)) {}
     void SetUp() override { ASSERT_TRUE(Make("*GUI_MESSAGE \"TEXT_GO_ON\" *PLAYER_RADIUS 7")); }
     bool Make(const std::string& params, const std::string& failing = "")
     {
-        door.reset();
-        def = std::make_unique<CComponentDoorDef>(&manager);
-        EXPECT_TRUE(def->Load(ComponentTest::ParseBlock("*X 0 " + params), "DOOR"));
-        door = std::make_unique<CTestDoor>(&entity, def.get());
-        door->failing = failing;
-        door->local = &local;
-        return door->Init(0);
+        return MakeComponent(params, "DOOR", [&](CTestDoor& door) { door.failing = failing; });
     }
-    void Apply(const SNetEntityState& state, bool reset = false)
-    {
-        door->ApplySnapshot(state, previous, reset);
-        previous = state;
-    }
-    void Run(float seconds)
-    {
-        const int steps = static_cast<int>(seconds * 30.0f + 0.5f);
-        for (int i = 0; i < steps; ++i)
-            door->Update(kStep);
-    }
-    void PlaceLocal(float distance) { local.SetPosition(entity.GetPosition() + CVector3(0.0f, 0.0f, distance)); }
-    float ModelHeight() const { return door->GetModel()->GetPendingTransform().position.y; }
+    float ModelHeight() const { return component->GetModel()->GetPendingTransform().position.y; }
     CColor Colour(CComponentDoorClient::EParticles which) const
     {
-        return door->GetParticles(which)->GetPendingInstanceColor();
+        return component->GetParticles(which)->GetPendingInstanceColor();
     }
     void Send(std::int32_t command, std::uint16_t id, std::size_t size = 2)
     {
         const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
         CBitReader reader(bytes, size);
-        door->ProcessOnlineCommand(command, reader);
+        component->ProcessOnlineCommand(command, reader);
     }
-
-    // The door's definition makes its shapes in a physics world.
-    CPhysicWorld physics{true};
-    CArchetypeManager manager{nullptr, &physics, nullptr, nullptr};
-    CClientEntity entity{nullptr, 0x0203, 0xFFFF, 255, CVector3(5.0f, 1.0f, 5.0f), 0.0f, 2, 0, false};
-    CClientEntity local{nullptr, 1, 0xFFFF, 0, CVector3(), 0.0f, 1, 0, false};
-    std::unique_ptr<CComponentDoorDef> def;
-    std::unique_ptr<CTestDoor> door;
-    SNetEntityState previous;
 };
 
 TEST_F(DoorClient, ADoorFirstSeenOpenStandsSunkAtOnceAndOneOpeningInViewSinksOverASecond)
 {
     Apply(State(kOpen), true);
-    EXPECT_EQ(door->GetSlide(), -2.0f);
+    EXPECT_EQ(component->GetSlide(), -2.0f);
     EXPECT_NEAR(ModelHeight(), -1.0f, 1e-5f) << "placed at once, 2 below the door";
-    door->Update(kStep);
+    component->Update(kStep);
     EXPECT_EQ(Colour(CComponentDoorClient::PARTICLES_OPEN).a, 1.0f);
     EXPECT_EQ(Colour(CComponentDoorClient::PARTICLES_CLOSED).a, 0.0f);
-    EXPECT_TRUE(door->log.empty()) << "no sound for a door found open";
+    EXPECT_TRUE(component->log.empty()) << "no sound for a door found open";
 
     ASSERT_TRUE(Make(""));
     Apply(State(0), true);
-    door->Update(kStep);
+    component->Update(kStep);
     const CColor closed = Colour(CComponentDoorClient::PARTICLES_CLOSED);
     EXPECT_EQ(closed.r, 1.0f);
     EXPECT_EQ(closed.g, 0.0f);
     EXPECT_EQ(closed.a, 1.0f) << "the closed colour, fully";
     Apply(State(kOpen));
-    EXPECT_EQ(door->log, (std::vector<std::string>{"sound OPEN"}));
+    EXPECT_EQ(component->log, (std::vector<std::string>{"sound OPEN"}));
     Run(0.5f);
-    EXPECT_NEAR(door->GetSlide(), -1.0f, 1e-4f);
+    EXPECT_NEAR(component->GetSlide(), -1.0f, 1e-4f);
     EXPECT_NEAR(Colour(CComponentDoorClient::PARTICLES_OPEN).a, 0.5f, 1e-4f);
     Run(0.5f);
-    EXPECT_NEAR(door->GetSlide(), -2.0f, 1e-4f);
+    EXPECT_NEAR(component->GetSlide(), -2.0f, 1e-4f);
     EXPECT_NEAR(ModelHeight(), -1.0f, 1e-4f);
     Run(1.0f);
-    EXPECT_EQ(door->GetSlide(), -2.0f) << "and no further";
+    EXPECT_EQ(component->GetSlide(), -2.0f) << "and no further";
     Apply(State(0));
-    EXPECT_EQ(door->log.back(), "sound CLOSE");
+    EXPECT_EQ(component->log.back(), "sound CLOSE");
 }
 
 TEST_F(DoorClient, TheNoticeNamesTheFirstReasonAndShowsWithinTwoUnits)
@@ -200,83 +169,83 @@ TEST_F(DoorClient, TheNoticeNamesTheFirstReasonAndShowsWithinTwoUnits)
         ASSERT_TRUE(Make(""));
         PlaceLocal(c.distance);
         Apply(State(0, c.word1), true);
-        door->Update(kStep);
-        EXPECT_EQ(door->GetNoticeText(), c.text) << c.word1;
-        EXPECT_EQ(door->IsNoticeWanted(), c.wanted) << c.word1 << " at " << c.distance;
-        EXPECT_EQ(door->panel->FadedIn(), c.wanted);
-        EXPECT_EQ(door->panel->fadeTime, 0.5f);
+        component->Update(kStep);
+        EXPECT_EQ(component->GetNoticeText(), c.text) << c.word1;
+        EXPECT_EQ(component->IsNoticeWanted(), c.wanted) << c.word1 << " at " << c.distance;
+        EXPECT_EQ(component->panel->FadedIn(), c.wanted);
+        EXPECT_EQ(component->panel->fadeTime, 0.5f);
     }
     // Once the quest is done the enemies speak; with no reason the text stays.
     ASSERT_TRUE(Make(""));
     PlaceLocal(1.0f);
     Apply(State(0, kQuest | kEnemies), true);
-    door->Update(kStep);
+    component->Update(kStep);
     Apply(State(0, kEnemies));
-    door->Update(kStep);
-    EXPECT_EQ(door->panel->labels[""], "TEXT_NO_ENEMY_FREE");
-    EXPECT_TRUE(door->panel->localised[""]);
+    component->Update(kStep);
+    EXPECT_EQ(component->panel->labels[""], "TEXT_NO_ENEMY_FREE");
+    EXPECT_TRUE(component->panel->localised[""]);
     Apply(State(0));
-    door->Update(kStep);
-    EXPECT_EQ(door->panel->labels[""], "TEXT_NO_ENEMY_FREE");
-    EXPECT_FALSE(door->panel->FadedIn());
+    component->Update(kStep);
+    EXPECT_EQ(component->panel->labels[""], "TEXT_NO_ENEMY_FREE");
+    EXPECT_FALSE(component->panel->FadedIn());
 }
 
 TEST_F(DoorClient, TheGatheringCircleShowsToEveryoneWhileOnlyPlayersAreMissing)
 {
-    auto* circle = door->GetParticles(CComponentDoorClient::PARTICLES_RADIUS);
+    auto* circle = component->GetParticles(CComponentDoorClient::PARTICLES_RADIUS);
     EXPECT_EQ(circle->GetPendingTransform().scale.y, 7.0f);
     EXPECT_NEAR(circle->GetPendingTransform().position.y, 1.25f, 1e-5f);
     PlaceLocal(30.0f);
     Apply(State(0, kPlayers | kOnlyPlayers), true);
     Run(0.3f);
-    EXPECT_NEAR(door->GetRadiusAlpha(), 0.6f, 1e-4f);
+    EXPECT_NEAR(component->GetRadiusAlpha(), 0.6f, 1e-4f);
     Run(0.2f);
     EXPECT_NEAR(circle->GetPendingInstanceColor().a, 1.0f, 1e-4f);
-    door->Render(false);
-    EXPECT_EQ(door->drawn, (std::vector<std::string>{"particles 0", "particles 1", "particles 2", "model", "notice"}));
-    EXPECT_FALSE(door->IsNoticeWanted()) << "the notice stays with the players near it";
+    component->Render(false);
+    EXPECT_EQ(component->drawn, (std::vector<std::string>{"particles 0", "particles 1", "particles 2", "model", "notice"}));
+    EXPECT_FALSE(component->IsNoticeWanted()) << "the notice stays with the players near it";
     Apply(State(0));
     Run(0.5f);
-    door->drawn.clear();
-    door->Render(false);
-    EXPECT_EQ(door->drawn, (std::vector<std::string>{"particles 0", "particles 1", "model", "notice"}));
+    component->drawn.clear();
+    component->Render(false);
+    EXPECT_EQ(component->drawn, (std::vector<std::string>{"particles 0", "particles 1", "model", "notice"}));
 }
 
 TEST_F(DoorClient, ARogueLikeDoorShowsOnlyItsRogueLikeParticles)
 {
-    door->rogueLike = true;
+    component->rogueLike = true;
     Apply(State(0, kOnlyPlayers), true);
     Run(0.5f);
-    EXPECT_NEAR(door->GetParticles(CComponentDoorClient::PARTICLES_ROGUE_LIKE_RADIUS)->GetPendingInstanceColor().a,
+    EXPECT_NEAR(component->GetParticles(CComponentDoorClient::PARTICLES_ROGUE_LIKE_RADIUS)->GetPendingInstanceColor().a,
                 1.0f, 1e-4f);
-    EXPECT_EQ(door->GetParticles(CComponentDoorClient::PARTICLES_ROGUE_LIKE_CLOSED)->GetPendingInstanceColor().a,
+    EXPECT_EQ(component->GetParticles(CComponentDoorClient::PARTICLES_ROGUE_LIKE_CLOSED)->GetPendingInstanceColor().a,
               1.0f);
-    door->Render(true);
-    EXPECT_EQ(door->drawn, (std::vector<std::string>{"particles 3", "particles 4", "particles 5"}));
+    component->Render(true);
+    EXPECT_EQ(component->drawn, (std::vector<std::string>{"particles 3", "particles 4", "particles 5"}));
 }
 
 TEST_F(DoorClient, TheConfirmationAnswersOnlyForThisDoorAndSendsOnlyOnOK)
 {
-    EXPECT_EQ(door->boxText, "TEXT_GO_ON");
+    EXPECT_EQ(component->boxText, "TEXT_GO_ON");
     Send(21, 0x0204);
     Send(21, 0x0203, 1);
-    EXPECT_TRUE(door->log.empty()) << "another door's id, or a short payload";
+    EXPECT_TRUE(component->log.empty()) << "another door's id, or a short payload";
     Send(21, 0x0203);
     Send(21, 0x0203);
-    EXPECT_EQ(door->log, (std::vector<std::string>{"show"})) << "once while shown";
-    door->OnMsgBoxResult(nullptr, 0);
-    EXPECT_FALSE(door->IsBoxShown());
-    EXPECT_EQ(door->log.size(), 1u) << "Cancel sends nothing";
+    EXPECT_EQ(component->log, (std::vector<std::string>{"show"})) << "once while shown";
+    component->OnMsgBoxResult(nullptr, 0);
+    EXPECT_FALSE(component->IsBoxShown());
+    EXPECT_EQ(component->log.size(), 1u) << "Cancel sends nothing";
     Send(21, 0x0203);
-    door->OnMsgBoxResult(nullptr, 1);
-    EXPECT_EQ(door->log.back(), "send 22 3 2") << "OK sends the door's id";
+    component->OnMsgBoxResult(nullptr, 1);
+    EXPECT_EQ(component->log.back(), "send 22 3 2") << "OK sends the door's id";
     Send(21, 0x0203);
     Send(23, 0x0204);
     Send(23, 0x0203);
     Send(23, 0x0203);
-    EXPECT_EQ(door->log, (std::vector<std::string>{"show", "show", "send 22 3 2", "show", "hide"}));
-    door->Deinit();
-    EXPECT_EQ(door->log.back(), "close");
+    EXPECT_EQ(component->log, (std::vector<std::string>{"show", "show", "send 22 3 2", "show", "hide"}));
+    component->Deinit();
+    EXPECT_EQ(component->log.back(), "close");
 }
 
 TEST_F(DoorClient, ADoorMissingAPartFailsAndAnAutoExitDoorHasNoModel)
@@ -284,36 +253,36 @@ TEST_F(DoorClient, ADoorMissingAPartFailsAndAnAutoExitDoorHasNoModel)
     for (const std::string failing : {"model", "box", "notice", "0", "3", "5"})
         EXPECT_FALSE(Make("", failing)) << failing;
     ASSERT_TRUE(Make("*AUTO_EXIT_DOOR 1", "model"));
-    EXPECT_EQ(door->GetModel(), nullptr);
+    EXPECT_EQ(component->GetModel(), nullptr);
     Apply(State(kOpen), true);
-    door->Update(kStep);
-    door->Render(false);
-    EXPECT_EQ(door->drawn, (std::vector<std::string>{"particles 0", "particles 1", "model", "notice"}));
+    component->Update(kStep);
+    component->Render(false);
+    EXPECT_EQ(component->drawn, (std::vector<std::string>{"particles 0", "particles 1", "model", "notice"}));
 }
 
 TEST_F(DoorClient, ADoorOnAClientThatDrawsNothingKeepsItsEntityAndStillOpens)
 {
     // A client without a renderer makes none of the door's parts; it must
     // keep the door (the party's way on) rather than refuse the entity.
-    door.reset();
-    door = std::make_unique<CTestDoor>(&entity, def.get());
-    door->draws = false;
-    door->local = &local;
-    ASSERT_TRUE(door->Init(0));
-    EXPECT_EQ(door->GetModel(), nullptr);
-    EXPECT_EQ(door->GetNotice(), nullptr);
-    EXPECT_EQ(door->boxText, "-") << "no confirmation box is asked for";
+    component.reset();
+    component = std::make_unique<CTestDoor>(&entity, def.get());
+    component->draws = false;
+    component->local = &local;
+    ASSERT_TRUE(component->Init(0));
+    EXPECT_EQ(component->GetModel(), nullptr);
+    EXPECT_EQ(component->GetNotice(), nullptr);
+    EXPECT_EQ(component->boxText, "-") << "no confirmation box is asked for";
 
     Apply(State(0, kEnemies), true);
     PlaceLocal(1.0f);
     Run(0.5f);
-    EXPECT_TRUE(door->IsNoticeWanted());
+    EXPECT_TRUE(component->IsNoticeWanted());
     Apply(State(kOpen));
     Run(1.0f);
-    EXPECT_TRUE(door->IsOpen());
-    EXPECT_EQ(door->log, (std::vector<std::string>{"sound OPEN"}));
+    EXPECT_TRUE(component->IsOpen());
+    EXPECT_EQ(component->log, (std::vector<std::string>{"sound OPEN"}));
     Send(CComponentDoorClient::kShowBoxCommand, entity.GetId());
-    EXPECT_FALSE(door->IsBoxShown());
+    EXPECT_FALSE(component->IsBoxShown());
 }
 
 class CTestAutomaticDoor : public CComponentAutomaticDoorClient {

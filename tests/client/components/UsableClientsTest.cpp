@@ -22,6 +22,7 @@
 #include "game/world/SnapshotRecords.h"
 #include "gui/Control.h"
 #include "gui/GUIControlWrapper.h"
+#include "tests/client/components/ScriptedClientTest.h"
 #include "tests/game/components/ComponentTestUtil.h"
 #include "tests/support/RecordingPanel.h"
 
@@ -35,21 +36,15 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 30.0f;
+using ScriptedClient::kStep;
+using ScriptedClient::State;
+
 constexpr std::uint32_t kPrompt = 0x80;
 constexpr std::uint32_t kShopOpen = 0x400;
 constexpr std::uint32_t kTimedUse = 0x800;
 constexpr std::uint32_t kLocked = 0x800000;
 constexpr std::uint32_t kUnusable = 0x80000000u;
 constexpr std::uint32_t kPlayersMissing = 0x100;
-
-SNetEntityState State(std::uint32_t word0, std::uint32_t word1 = 0)
-{
-    SNetEntityState state;
-    state.*SnapshotLayout::kFlags = word0;
-    state.*SnapshotLayout::kFlags2 = word1;
-    return state;
-}
 
 // The compound with its layouts, particles, camera and sounds recorded.
 class CTestCompound : public CComponentUsableCompoundClient {
@@ -103,42 +98,16 @@ protected:
     void DissolveModels() override { log.push_back("dissolve"); }
 };
 
-class UsableCompoundClient : public ::testing::Test {
+class UsableCompoundClient : public ScriptedClient::CScriptedClientTest<CComponentUsableCompoundDef, CTestCompound> {
 protected:
+    UsableCompoundClient() : CScriptedClientTest(7, CVector3(10.0f, 0.0f, 4.0f), CVector3(1.0f, 0.0f, 0.0f)) {}
     void SetUp() override { Make(""); }
-    // params: the compound's keys; extra: what the test changes first.
+    // params: the compound's keys; before: what the test changes first.
     template <typename F = void (*)(CTestCompound&)>
     bool Make(const std::string& params, F&& before = [](CTestCompound&) {})
     {
-        component.reset();
-        def = std::make_unique<CComponentUsableCompoundDef>(&manager);
-        EXPECT_TRUE(def->Load(ComponentTest::ParseBlock("*X 0 " + params), "TEST"));
-        component = std::make_unique<CTestCompound>(&entity, def.get());
-        component->local = &local;
-        before(*component);
-        return component->Init(0);
+        return MakeComponent(params, "TEST", before);
     }
-    void Apply(const SNetEntityState& state, bool reset = false)
-    {
-        component->ApplySnapshot(state, previous, reset);
-        previous = state;
-    }
-    void Run(float seconds)
-    {
-        const int steps = static_cast<int>(seconds * 30.0f + 0.5f);
-        for (int i = 0; i < steps; ++i)
-            component->Update(kStep);
-    }
-    void PlaceLocal(float distance) { local.SetPosition(entity.GetPosition() + CVector3(distance, 0.0f, 0.0f)); }
-
-    // A usable for every player keeps its sphere in a physics world.
-    CPhysicWorld physics{true};
-    CArchetypeManager manager{nullptr, &physics, nullptr, nullptr};
-    CClientEntity entity{nullptr, 7, 0xFFFF, 255, CVector3(10.0f, 0.0f, 4.0f), 0.0f, 2, 0, false};
-    CClientEntity local{nullptr, 1, 0xFFFF, 0, CVector3(), 0.0f, 1, 0, false};
-    std::unique_ptr<CComponentUsableCompoundDef> def;
-    std::unique_ptr<CTestCompound> component;
-    SNetEntityState previous;
 };
 
 TEST_F(UsableCompoundClient, TheProgressBarFillsOverTheUseTimeAndAnInstantUseShowsNone)

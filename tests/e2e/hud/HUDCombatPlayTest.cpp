@@ -14,6 +14,7 @@
 #include "tests/e2e/hud/HUDPlayUtil.h"
 
 #include "app/MainApp.h"
+#include "app/VirtualInput.h"
 #include "client/components/ComponentBuffsClient.h"
 #include "client/components/ComponentPlayerGUI.h"
 #include "client/components/ComponentTakeDamageClient.h"
@@ -63,54 +64,7 @@ using HUDCombatPlay = ContentTest::CScratchTest;
 // middle of the screen where the fight is.
 const char* const kWindow = "*FULLSCREEN 0\n*WIDTH 1280\n*HEIGHT 720\n*VSYNC 0\n*SSAO 0\n*SHADOWS 0\n";
 
-// A game controller the test moves: attached for the test, detached after.
-class CVirtualPad {
-public:
-    ~CVirtualPad()
-    {
-        if (joystick)
-            SDL_JoystickClose(joystick);
-        if (deviceIndex >= 0)
-            SDL_JoystickDetachVirtual(deviceIndex);
-        if (subsystem)
-            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
-    bool Attach()
-    {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            return false;
-        subsystem = true;
-        deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
-        if (deviceIndex < 0)
-            return false;
-        joystick = SDL_JoystickOpen(deviceIndex);
-        return joystick != nullptr;
-    }
-    // Compass degrees (0 up, 90 right) and a magnitude of 0 to 1.
-    void Stick(bool left, float degrees, float magnitude)
-    {
-        if (!joystick)
-            return;
-        const float radians = degrees * 3.14159265f / 180.0f;
-        const float x = std::sin(radians) * magnitude;
-        const float y = -std::cos(radians) * magnitude; // SDL's y grows downwards
-        SDL_JoystickSetVirtualAxis(joystick, left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX,
-                                   static_cast<Sint16>(std::lround(x * 32767.0f)));
-        SDL_JoystickSetVirtualAxis(joystick, left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY,
-                                   static_cast<Sint16>(std::lround(y * 32767.0f)));
-    }
-    void Centre()
-    {
-        Stick(true, 0.0f, 0.0f);
-        Stick(false, 0.0f, 0.0f);
-    }
-
-private:
-    bool subsystem = false;
-    int deviceIndex = -1;
-    SDL_Joystick* joystick = nullptr;
-};
+using VirtualInput::CVirtualPad;
 
 float FlatDistance(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 

@@ -8,6 +8,7 @@
 #include "net/Client.h"
 #include "tests/e2e/content/GameHarness.h"
 
+#include <chrono>
 #include <functional>
 
 namespace HUDPlay {
@@ -28,9 +29,14 @@ inline CClientEntity* LocalPlayer()
 }
 
 // Frames until done holds (true), or the frames run out or one fails (false).
+// The local server steps on the wall clock while these frames step by
+// kFrameSeconds each, however long they take: frames that outrun it would
+// give up before it answers, so a wait also lasts its frames' time on the
+// wall clock.
 inline bool RunUntil(ContentTest::CGameHarness& game, int frames, const std::function<bool()>& done)
 {
-    for (int frame = 0; frame < frames; ++frame) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(frames * kFrameSeconds);
+    for (int frame = 0; frame < frames || std::chrono::steady_clock::now() < until; ++frame) {
         if (!game.RunFrame(kFrameSeconds))
             return false;
         if (done())
