@@ -88,6 +88,18 @@
 #define SLOT_EMISSIVE (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL + FJT_HAS_SPECULAR)
 #define SLOT_DETAIL (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL + FJT_HAS_SPECULAR + FJT_HAS_EMISSIVE)
 
+// The light-accumulation targets of light qualities 0 and 1 have eight bits
+// a channel: the light passes write half the light there and the albedo pass
+// doubles it back, so that light up to twice full strength adds up instead
+// of clipping channel by channel (which tints bright floors).
+#ifndef _QUALITY
+#define LIGHT_BUFFER_SCALE 0.5
+#elif _QUALITY == 0
+#define LIGHT_BUFFER_SCALE 0.5
+#else
+#define LIGHT_BUFFER_SCALE 1.0
+#endif
+
 // The G-buffer every pipeline shader follows:
 //   ALBEDO_RT          rgb albedo; alpha is left to the geometry (decals keep it)
 //   MATERIAL_PROPS_RT  r specular, g gloss, ba screen velocity around 0.5
