@@ -53,6 +53,16 @@
 #define STAGE_LIGHT_PROJECTED s5
 #define STAGE_LIGHT_SHADOW_MASK s6
 
+// The ambient layer, then the albedo layer.
+#define REG_AMBIENT_COLOR 0
+#define REG_AMBIENT_SKY_MATRIX 1
+#define STAGE_AMBIENT_NORMAL s0
+#define STAGE_AMBIENT_CUBE s1
+#define STAGE_AMBIENT_OCCLUSION s2
+#define STAGE_ALBEDO_COLOR s0
+#define STAGE_ALBEDO_LIGHT s1
+#define STAGE_ALBEDO_SPECULAR s2
+
 // The material's own values: colour, parameters (specular, gloss, emissive,
 // rim), second colour, then the object's colour with its dissolve amount.
 #define MATERIAL_COLOR 0
