@@ -53,6 +53,16 @@
 #define STAGE_LIGHT_PROJECTED s5
 #define STAGE_LIGHT_SHADOW_MASK s6
 
+// The ambient layer, then the albedo layer.
+#define REG_AMBIENT_COLOR 0
+#define REG_AMBIENT_SKY_MATRIX 1
+#define STAGE_AMBIENT_NORMAL s0
+#define STAGE_AMBIENT_CUBE s1
+#define STAGE_AMBIENT_OCCLUSION s2
+#define STAGE_ALBEDO_COLOR s0
+#define STAGE_ALBEDO_LIGHT s1
+#define STAGE_ALBEDO_SPECULAR s2
+
 // The material's own values: colour, parameters (specular, gloss, emissive,
 // rim), second colour, then the object's colour with its dissolve amount.
 #define MATERIAL_COLOR 0
@@ -87,6 +97,18 @@
 #define SLOT_SPECULAR (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL)
 #define SLOT_EMISSIVE (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL + FJT_HAS_SPECULAR)
 #define SLOT_DETAIL (FJT_HAS_DIFFUSE + FJT_HAS_NORMAL + FJT_HAS_SPECULAR + FJT_HAS_EMISSIVE)
+
+// The light-accumulation targets of light qualities 0 and 1 have eight bits
+// a channel: the light passes write half the light there and the albedo pass
+// doubles it back, so that light up to twice full strength adds up instead
+// of clipping channel by channel (which tints bright floors).
+#ifndef _QUALITY
+#define LIGHT_BUFFER_SCALE 0.5
+#elif _QUALITY == 0
+#define LIGHT_BUFFER_SCALE 0.5
+#else
+#define LIGHT_BUFFER_SCALE 1.0
+#endif
 
 // The G-buffer every pipeline shader follows:
 //   ALBEDO_RT          rgb albedo; alpha is left to the geometry (decals keep it)

@@ -52,6 +52,18 @@ constexpr std::uint32_t kStageLightOcclusion = 4;   // the ambient occlusion
 constexpr std::uint32_t kStageLightProjected = 5;   // the projected texture (a cube for point lights)
 constexpr std::uint32_t kStageLightShadowMask = 6;  // the light's shadow mask
 
+// The ambient layer (DeferredComposeAmbient.ps): its pixel constants and stages.
+constexpr std::uint32_t kRegAmbientColor = 0;       // the ambient colour times its scale
+constexpr std::uint32_t kRegAmbientSkyMatrix = 1;   // four rows: view space to the sky's frame
+constexpr std::uint32_t kStageAmbientNormal = 0;    // NORMAL_RT
+constexpr std::uint32_t kStageAmbientCube = 1;      // the environment's ambient cube
+constexpr std::uint32_t kStageAmbientOcclusion = 2; // the ambient occlusion
+
+// The albedo layer's stages (DeferredApplyAlbedo.ps).
+constexpr std::uint32_t kStageAlbedoColor = 0;      // ALBEDO_RT
+constexpr std::uint32_t kStageAlbedoLight = 1;      // the first light-accumulation target
+constexpr std::uint32_t kStageAlbedoSpecular = 2;   // the second one, at light quality 3
+
 // Where a light type's own register lands relative to the first one it is given.
 constexpr std::uint32_t LightParamOffset(std::uint32_t reg) { return reg - kRegLightParams; }
 
@@ -104,6 +116,14 @@ inline constexpr SShaderSlot kShaderSlots[] = {
     {"STAGE_LIGHT_OCCLUSION", kStageLightOcclusion, EShaderSlotKind::SAMPLER},
     {"STAGE_LIGHT_PROJECTED", kStageLightProjected, EShaderSlotKind::SAMPLER},
     {"STAGE_LIGHT_SHADOW_MASK", kStageLightShadowMask, EShaderSlotKind::SAMPLER},
+    {"REG_AMBIENT_COLOR", kRegAmbientColor},
+    {"REG_AMBIENT_SKY_MATRIX", kRegAmbientSkyMatrix},
+    {"STAGE_AMBIENT_NORMAL", kStageAmbientNormal, EShaderSlotKind::SAMPLER},
+    {"STAGE_AMBIENT_CUBE", kStageAmbientCube, EShaderSlotKind::SAMPLER},
+    {"STAGE_AMBIENT_OCCLUSION", kStageAmbientOcclusion, EShaderSlotKind::SAMPLER},
+    {"STAGE_ALBEDO_COLOR", kStageAlbedoColor, EShaderSlotKind::SAMPLER},
+    {"STAGE_ALBEDO_LIGHT", kStageAlbedoLight, EShaderSlotKind::SAMPLER},
+    {"STAGE_ALBEDO_SPECULAR", kStageAlbedoSpecular, EShaderSlotKind::SAMPLER},
 };
 
 } // namespace Engine

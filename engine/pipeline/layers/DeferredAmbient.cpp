@@ -1,6 +1,7 @@
 #include "engine/pipeline/layers/DeferredAmbient.h"
 
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/nodes/Camera.h"
 
@@ -76,15 +77,15 @@ void CDeferredAmbient::Apply(CGBuffer* gbuffer, CLightPrePassBuffer*, CCamera* c
 
     CStencilSelection selection(rasterizer);
     rasterizer->SetRenderTarget(destination);
-    rasterizer->SetTexture(0, gbuffer->GetNormal());
-    rasterizer->SetTexture(1, environment->GetAmbientCubeMap());
-    rasterizer->SetTexture(2, occlusionTexture);
+    rasterizer->SetTexture(kStageAmbientNormal, gbuffer->GetNormal());
+    rasterizer->SetTexture(kStageAmbientCube, environment->GetAmbientCubeMap());
+    rasterizer->SetTexture(kStageAmbientOcclusion, occlusionTexture);
     rasterizer->SetVertexShader(vertexShader);
     rasterizer->SetPixelShader(GetPixelShader());
     const CColor& color = environment->GetAmbientColor();
     const float intensity = environment->GetAmbientScale() * environment->GetSkyBoxMultiplier();
-    rasterizer->SetPSConstant(0, color.r * intensity, color.g * intensity, color.b * intensity, color.a * intensity);
-    rasterizer->SetPSConstantMatrix(1, skyMatrix);
+    rasterizer->SetPSConstant(kRegAmbientColor, color.r * intensity, color.g * intensity, color.b * intensity, color.a * intensity);
+    rasterizer->SetPSConstantMatrix(kRegAmbientSkyMatrix, skyMatrix);
     rasterizer->DrawScreenQuad(CColor(1.0f, 1.0f, 1.0f, 1.0f));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/math/Color.h"
 #include "engine/device/Rasterizer.h"
+#include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 
@@ -20,16 +21,16 @@ void CDeferredApplyAlbedo::Apply(CGBuffer* gbuffer, CLightPrePassBuffer* lightBu
         return;
     CStencilSelection selection(rasterizer);
     rasterizer->SetRenderTarget(destination);
-    rasterizer->SetTexture(0, gbuffer->GetAlbedo());
-    rasterizer->SetTexture(1, lightBuffer->GetFirstTarget());
+    rasterizer->SetTexture(kStageAlbedoColor, gbuffer->GetAlbedo());
+    rasterizer->SetTexture(kStageAlbedoLight, lightBuffer->GetFirstTarget());
     // The second target exists, and is read, only at light quality 3.
     if (quality >= 3)
-        rasterizer->SetTexture(2, lightBuffer->GetSecondTarget());
+        rasterizer->SetTexture(kStageAlbedoSpecular, lightBuffer->GetSecondTarget());
     rasterizer->SetVertexShader(vertexShader);
     rasterizer->SetPixelShader(GetPixelShader());
     rasterizer->DrawScreenQuad(CColor(1.0f, 1.0f, 1.0f, 1.0f));
     if (quality >= 3)
-        rasterizer->SetTexture(2, -1);
+        rasterizer->SetTexture(kStageAlbedoSpecular, -1);
 }
 
 } // namespace Engine

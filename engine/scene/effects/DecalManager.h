@@ -82,7 +82,13 @@ public:
     void AddVisible(CDecal* decal);
     // From the decal's destructor: the last decal takes its slot.
     void RemoveDecal(CDecal* decal);
-    void EndFrame() { visibleDecals.clear(); }
+    // The frame's visible list is let go; its length stays readable until
+    // the next frame ends.
+    void EndFrame()
+    {
+        lastFrameVisible = visibleDecals.size();
+        visibleDecals.clear();
+    }
 
     // Pass 0 into the G-buffer, 1 into the forward frame.
     void RenderDecals(std::uint32_t pass, CGBuffer* gbuffer);
@@ -94,6 +100,7 @@ public:
     std::size_t GetDecalCount() const { return allDecals.size(); }
     CDecal* GetDecal(std::size_t index) const { return index < allDecals.size() ? allDecals[index] : nullptr; }
     const std::vector<CDecal*>& GetVisibleDecals() const { return visibleDecals; }
+    std::size_t GetLastFrameVisibleCount() const { return lastFrameVisible; }
     const std::vector<SLiveDecal>& GetLiveDecals() const { return liveDecals; }
     float GetRainFrame() const { return rainFrame; }
     float GetRainPhase() const { return rainPhase; }
@@ -126,6 +133,7 @@ private:
 
     std::vector<CDecal*> allDecals;
     std::vector<CDecal*> visibleDecals;
+    std::size_t lastFrameVisible = 0;
     std::vector<SLiveDecal> liveDecals;
     bool debugDraw = false;
     CVertexDeclaration* volumeDeclaration = nullptr;

@@ -22,6 +22,7 @@
 #include "engine/device/Rasterizer.h"
 #include "engine/particles/ParticleSysInst.h"
 #include "engine/resources/EffectDefs.h"
+#include "engine/scene/effects/DecalManager.h"
 #include "game/components/ComponentParams.h"
 #include "game/components/combat/ComponentTakeDamage.h"
 #include "game/components/interaction/ComponentPickup.h"
@@ -285,6 +286,12 @@ bool IsDamageNumber(const std::string& text)
     return digits > 0;
 }
 
+Engine::CDecalManager* Decals()
+{
+    Engine::CRasterizer* rasterizer = Engine::GetRasterizer();
+    return rasterizer ? rasterizer->GetDecalManager() : nullptr;
+}
+
 // Free-running effects of the particle resource (fire-and-forget spawns).
 std::size_t FreeRunningOf(std::int32_t resource)
 {
@@ -422,6 +429,14 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
     bool deathEffectSeen = false;
     bool enemyGone = false;
     TestSupport::SImage hitFrame;
+    // The avatar's own decals are drawn from the start; the streaks its shots
+    // leave on the floor are drawn on top of them.
+    Engine::CDecalManager* decals = Decals();
+    ASSERT_NE(decals, nullptr);
+    ASSERT_TRUE(decals->GetLiveDecals().empty());
+    const std::size_t ownDecals = decals->GetLastFrameVisibleCount();
+    EXPECT_GT(ownDecals, 0u) << "the avatar's ring on the floor is not drawn";
+    bool streakSeen = false;
     SServerView view;
     int frame = 0;
     constexpr int kFightFrames = 3600;
@@ -462,6 +477,8 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
             ASSERT_STILL_IN_THE_LEVEL();
         if (capture)
             hitFrame = image;
+        if (!decals->GetLiveDecals().empty() && decals->GetLastFrameVisibleCount() > ownDecals)
+            streakSeen = true;
 
         CClientEntity* enemy = ClientEntity(enemyId);
         auto* damage = ComponentOf<CComponentTakeDamageClient>(enemy, COMPONENT_TAKE_DAMAGE);
@@ -497,6 +514,7 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
     EXPECT_TRUE(enemyGone) << enemyName << ": still alive after " << frame << " frames";
     EXPECT_NE(deathParticles, -1) << enemyName << " does not burst when it dies";
     EXPECT_TRUE(deathEffectSeen) << enemyName << ": no death particles";
+    EXPECT_TRUE(streakSeen) << "the shots left no streak drawn on the floor";
     ASSERT_GT(hitFrame.width, 0u);
 
     // A boss coming in: its bar stands at the top of the screen with its

@@ -281,3 +281,53 @@ TEST_F(EffectsFrameGlTest, AFadedDecalLeavesTheFloorAsItWas)
         scorch->Release();
     }
 }
+
+// A fire-and-forget decal aged by the engine's own frame update: whole until
+// its fade begins, between the mark and the bare floor half way through the
+// fade, and gone with its life. The frames of each stage are compared with
+// those of a placed decal of the same definition, so that a timer which
+// never fades or never ends the decal shows.
+TEST_F(EffectsFrameGlTest, ATimedDecalFadesOverItsLastSecondsAndGoes)
+{
+    decals->SetOption(3);
+    auto drawTimed = [&] {
+        for (const SLiveDecal& live : decals->GetLiveDecals())
+            live.decal->MarkVisible();
+        DrawFrame(false);
+        return ReadBack();
+    };
+    const TestSupport::SImage bare = drawTimed();
+    CDecal* mark = Place("Decals/Scorch.def", -1.0f, 5.0f, 4.0f);
+    ASSERT_NE(mark, nullptr);
+    DrawFrame(false);
+    const TestSupport::SImage marked = ReadBack();
+    mark->SetFadeAlpha(0.5f);
+    DrawFrame(false);
+    const TestSupport::SImage halfMarked = ReadBack();
+    placed.clear();
+    mark->Release();
+    ASSERT_GT(Differing(bare, marked), 500u);
+
+    const std::int32_t handle = decals->Acquire("Decals/Scorch.def");
+    ASSERT_NE(handle, -1);
+    ASSERT_TRUE(decals->SpawnDecal(handle, 0, kSceneStencil, CColor(1.0f, 1.0f, 1.0f, 1.0f),
+                                   CVector3(-1.0f, 0.0f, 5.0f), CVector3(0.0f, -1.0f, 0.0f), 0.0f,
+                                   CVector3(4.0f, 4.0f, 1.0f), 3.0f, 1.0f));
+    decals->Release(handle);
+
+    const struct {
+        const char* stage;
+        float seconds; // the engine's update before the frame
+        const TestSupport::SImage* expected;
+    } stages[] = {
+        {"before its fade", 1.5f, &marked},
+        {"half way through its fade", 1.0f, &halfMarked},
+        {"after its life", 0.6f, &bare},
+    };
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.stage);
+        rasterizer->Update(stage.seconds);
+        EXPECT_EQ(Differing(drawTimed(), *stage.expected), 0u);
+    }
+    EXPECT_TRUE(decals->GetLiveDecals().empty());
+}
