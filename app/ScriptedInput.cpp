@@ -178,25 +178,11 @@ bool ParseCommand(const std::vector<std::string>& w, SScriptLine& line)
 // The game's window: the input manager takes only its cursor events.
 void PushMouse(const SScriptLine& line)
 {
-    const std::uint32_t window = VirtualInput::GameWindowId();
-    SDL_Event event;
-    std::memset(&event, 0, sizeof(event));
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = window;
-    event.motion.x = static_cast<Sint32>(line.x);
-    event.motion.y = static_cast<Sint32>(line.y);
-    SDL_PushEvent(&event);
-    if (line.code == 0)
-        return;
-    std::memset(&event, 0, sizeof(event));
-    event.type = line.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = window;
-    event.button.button = static_cast<Uint8>(line.code);
-    event.button.state = line.down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = static_cast<Sint32>(line.x);
-    event.button.y = static_cast<Sint32>(line.y);
-    SDL_PushEvent(&event);
+    const auto x = static_cast<std::int32_t>(line.x);
+    const auto y = static_cast<std::int32_t>(line.y);
+    VirtualInput::PushMouseMove(x, y);
+    if (line.code != 0)
+        VirtualInput::PushMouseButton(x, y, static_cast<std::int32_t>(line.code), line.down);
 }
 
 // A pad line on the virtual controller: a button, or a stick (code 0 the

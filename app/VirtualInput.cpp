@@ -29,6 +29,31 @@ void PushKey(std::int32_t scancode, bool down)
     SDL_PushEvent(&event);
 }
 
+void PushMouseMove(std::int32_t x, std::int32_t y)
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = GameWindowId();
+    event.motion.x = static_cast<Sint32>(x);
+    event.motion.y = static_cast<Sint32>(y);
+    SDL_PushEvent(&event);
+}
+
+void PushMouseButton(std::int32_t x, std::int32_t y, std::int32_t button, bool down)
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = GameWindowId();
+    event.button.button = static_cast<Uint8>(button);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = static_cast<Sint32>(x);
+    event.button.y = static_cast<Sint32>(y);
+    SDL_PushEvent(&event);
+}
+
 std::int32_t ScancodeOfVirtualKey(std::int32_t virtualKey)
 {
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)

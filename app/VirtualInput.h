@@ -15,6 +15,11 @@ std::uint32_t GameWindowId();
 // A key pressed or let go on the game's window (an SDL scancode).
 void PushKey(std::int32_t scancode, bool down);
 
+// The cursor moved to (x, y) on the game's window, in its pixels.
+void PushMouseMove(std::int32_t x, std::int32_t y);
+// An SDL mouse button pressed or let go at (x, y) on the game's window.
+void PushMouseButton(std::int32_t x, std::int32_t y, std::int32_t button, bool down);
+
 // The SDL scancode whose key the input layer reads as the virtual key code;
 // -1 when no key does.
 std::int32_t ScancodeOfVirtualKey(std::int32_t virtualKey);

@@ -3,6 +3,7 @@
 // own console on its shipped layout.
 
 #include "app/MainApp.h"
+#include "app/VirtualInput.h"
 #include "frontend/FrontEndServices.h"
 #include "frontend/modes/IntroGameMode.h"
 #include "frontend/modes/MenuGameMode.h"
@@ -16,6 +17,7 @@
 #include "gui/GUIControlWrapper.h"
 
 #include <SDL.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,29 +60,6 @@ TEST_F(FrontEndGame, TheClientRunsTheFirstModeOfTheFrontEndWithItsOwnConsole)
 
 namespace {
 
-void PushMouseMove(std::uint32_t window, int x, int y)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = window;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-}
-
-void PushMouseButton(std::uint32_t window, int x, int y, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = window;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
-
 TEST_F(FrontEndGame, TheMainMenusExitButtonEndsTheGame)
 {
     ContentTest::CGameHarness game(scratch, "*FULLSCREEN 0\n*WIDTH 640\n*HEIGHT 360\n*VSYNC 0\n");
@@ -103,19 +82,16 @@ TEST_F(FrontEndGame, TheMainMenusExitButtonEndsTheGame)
                         control->GetSize().y * control->GetAbsoluteScale().y);
     const int x = static_cast<int>(corner.x + size.x / 2);
     const int y = static_cast<int>(corner.y + size.y / 2);
-    std::uint32_t window = 0;
-    for (std::uint32_t id = 1; id <= 64 && !window; ++id)
-        window = SDL_GetWindowFromID(id) ? id : 0;
-    ASSERT_NE(window, 0u);
+    ASSERT_NE(VirtualInput::GameWindowId(), 0u);
     // The cursor arrives first, as a hand on a mouse brings it.
-    PushMouseMove(window, x, y);
+    VirtualInput::PushMouseMove(x, y);
     for (int frame = 0; frame < 2; ++frame)
         game.RunFrame(1.0f / 30.0f);
-    PushMouseButton(window, x, y, true);
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, true);
     for (int frame = 0; frame < 3; ++frame)
         game.RunFrame(1.0f / 30.0f);
     EXPECT_TRUE(control->IsHovered());
-    PushMouseButton(window, x, y, false);
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
     for (int frame = 0; frame < 6 && !client->WantsQuit(); ++frame)
         game.RunFrame(1.0f / 30.0f);
     EXPECT_TRUE(client->WantsQuit()) << "clicked at " << x << ", " << y;

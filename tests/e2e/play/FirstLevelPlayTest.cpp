@@ -5,7 +5,7 @@
 // keys; for the other meetings they are set down beside each thing in turn,
 // as walking there would leave them, and act with the profile's interact
 // key: the lever's prompt and its timed fill, the lamp it switches, the
-// talking shrine's speech, the vendor's window, the torches' lights, the
+// talking shrine's speech and the answers clicked in its box, the vendor's window, the torches' lights, the
 // bumper that throws the player back from the magnet, the magnet's pull and
 // the launching pad's throw on the local player, the laser tower's beam,
 // the quake stone's rings, the poison pool and the fence, and the door out
@@ -45,6 +45,7 @@
 #include "game/world/Entity.h"
 #include "game/world/EntityManager.h"
 #include "game/world/World.h"
+#include "gui/Control.h"
 #include "gui/GUIControlWrapper.h"
 #include "net/Client.h"
 #include "net/GameMode.h"
@@ -53,6 +54,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Png.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +252,30 @@ bool PressUntil(ContentTest::CGameHarness& game, int frames, const std::function
     const bool happened = Until(game, frames, done);
     Interact(false);
     return happened;
+}
+
+// A left click in the middle of one of the speaker box's buttons, once the
+// box shows it, made as a hand on the mouse makes it: the cursor first.
+bool ClickDialogButton(ContentTest::CGameHarness& game, const CComponentDialogClient& dialog, const char* name)
+{
+    GUI::CGUIControlWrapper* box = dialog.GetSpeakerBox();
+    GUI::CGUIControlWrapper* back = box ? box->FindChild("DialogBackground") : nullptr;
+    GUI::CGUIControlWrapper* button = back ? back->FindChild(name) : nullptr;
+    if (!button || !Until(game, 150, [&] { return button->GetControl()->IsVisible(); }))
+        return false;
+    GUI::CControl* control = button->GetControl();
+    const CVector2 corner = control->GetAbsolutePosition();
+    const CVector2 scale = control->GetAbsoluteScale();
+    const auto x = static_cast<std::int32_t>(corner.x + control->GetSize().x * scale.x / 2.0f);
+    const auto y = static_cast<std::int32_t>(corner.y + control->GetSize().y * scale.y / 2.0f);
+    VirtualInput::PushMouseMove(x, y);
+    if (!Frames(game, 3))
+        return false;
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, true);
+    if (!Frames(game, 3))
+        return false;
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
+    return true;
 }
 
 // The movement keys of the profile's rows 1 to 4 (up, down, left, right
@@ -549,7 +575,7 @@ TEST_F(FirstLevel, TheTorchesBurnAndTheLeverFillsItsBarAndPutsItsLampOut)
     EXPECT_FALSE(leverUse->GetProgressPanel()->IsVisible());
 }
 
-TEST_F(FirstLevel, TheTalkingShrineSpeaksWhenUsed)
+TEST_F(FirstLevel, TheTalkingShrineSpeaksWhenUsedAndTakesOneAnswerPerClick)
 {
     ASSERT_TRUE(Enter());
     ContentTest::CGameHarness& game = *harness;
@@ -567,6 +593,19 @@ TEST_F(FirstLevel, TheTalkingShrineSpeaksWhenUsed)
     })) << "the shrine's prompt never showed on walking into it";
     ASSERT_TRUE(spoke) << "the shrine never spoke";
     KeepFrame(game, "shrine-speaks");
+
+    // The greeting's three lines: each click on NEXT moves the speech on by
+    // one line, and OK on the last ends it. The index counts the lines shown.
+    ASSERT_EQ(dialog->GetLineIndex(), 1);
+    for (int line = 2; line <= 3; ++line) {
+        ASSERT_TRUE(ClickDialogButton(game, *dialog, "NEXT")) << "no NEXT to click for line " << line;
+        ASSERT_TRUE(Until(game, 90, [&] { return dialog->GetLineIndex() >= line; }))
+            << "NEXT did not move the speech on to line " << line;
+        ASSERT_TRUE(Frames(game, 20));
+        EXPECT_EQ(dialog->GetLineIndex(), line) << "one click moved the speech on by more than one line";
+    }
+    ASSERT_TRUE(ClickDialogButton(game, *dialog, "OK")) << "no OK on the last line";
+    EXPECT_TRUE(Until(game, 90, [&] { return !dialog->IsSpeaking(); })) << "OK did not end the speech";
 }
 
 TEST_F(FirstLevel, TheVendorOpensTheShopWithItsOffers)
