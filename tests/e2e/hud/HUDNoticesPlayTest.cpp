@@ -69,11 +69,9 @@ std::vector<std::uint8_t> Le(std::initializer_list<std::pair<std::uint32_t, int>
 
 TEST_F(HUDNotices, TheServersCommandsReachTheHUDAndTheGodPanel)
 {
-    const std::filesystem::path save = scratch / "home/Quarnel/Full Juvo Tavorak";
-    TestSupport::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
-    ContentTest::CGameHarness game(scratch, kWindowed);
-    ASSERT_EQ(game.GetFailure(), "");
-    ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500)) << "the run never left its map for a level";
+    const std::unique_ptr<ContentTest::CGameHarness> started = PlayIntoALevelOfTheMainMode(scratch);
+    ASSERT_NE(started, nullptr);
+    ContentTest::CGameHarness& game = *started;
     ASSERT_TRUE(RunUntil(game, 600, [] {
         const auto* hud = LocalComponent<CComponentPlayerGUI>(COMPONENT_PLAYER_GUI);
         return hud && hud->IsHUDVisible() && hud->GetMaxHealth() > 0;

@@ -7,9 +7,14 @@
 #include "game/world/ClientWorld.h"
 #include "net/Client.h"
 #include "tests/e2e/content/GameHarness.h"
+#include "tests/support/Files.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace HUDPlay {
 
@@ -43,6 +48,27 @@ inline bool RunUntil(ContentTest::CGameHarness& game, int frames, const std::fun
             return true;
     }
     return false;
+}
+
+// The game in the small window, started in the main mode with its own local
+// server and played from its run map into a level (afterFrame, when given,
+// runs after each frame on the way); null, with the failure added, when it
+// did not get there.
+inline std::unique_ptr<ContentTest::CGameHarness> PlayIntoALevelOfTheMainMode(const std::filesystem::path& scratch,
+                                                                               const std::function<void()>& afterFrame = {})
+{
+    TestSupport::WriteFile(scratch / "home/Quarnel/Full Juvo Tavorak/Config.cfg",
+                           "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
+    auto game = std::make_unique<ContentTest::CGameHarness>(scratch, kWindowed);
+    if (!game->GetFailure().empty()) {
+        ADD_FAILURE() << "the game did not start: " << game->GetFailure();
+        return nullptr;
+    }
+    if (!ContentTest::PlayIntoALevel(*game, kFrameSeconds, 1500, afterFrame)) {
+        ADD_FAILURE() << "the run never left its map for a level";
+        return nullptr;
+    }
+    return game;
 }
 
 } // namespace HUDPlay

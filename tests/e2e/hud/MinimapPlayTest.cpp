@@ -58,11 +58,9 @@ CComponentOffScreenArrowClient* ExitArrow()
 
 TEST_F(MinimapPlay, ShowsTheExploredLevelWithItsMarkersOpensTheBigMapAndPointsAtTheExit)
 {
-    const std::filesystem::path save = scratch / "home/Quarnel/Full Juvo Tavorak";
-    TestSupport::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
-    ContentTest::CGameHarness game(scratch, kWindowed);
-    ASSERT_EQ(game.GetFailure(), "");
-    ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500)) << "the run never left its map for a level";
+    const std::unique_ptr<ContentTest::CGameHarness> started = PlayIntoALevelOfTheMainMode(scratch);
+    ASSERT_NE(started, nullptr);
+    ContentTest::CGameHarness& game = *started;
 
     ASSERT_TRUE(RunUntil(game, 600, [] {
         const CMinimapManager* minimap = Minimap();

@@ -65,16 +65,14 @@ IClientServices* Services()
 
 TEST_F(WorldServicesPlay, SoundsAreHeardFromThePlayerAndAnnouncementsAreDrawn)
 {
-    const std::filesystem::path save = scratch / "home/Quarnel/Full Juvo Tavorak";
-    TestSupport::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
-    ContentTest::CGameHarness game(scratch, kWindowed);
-    ASSERT_EQ(game.GetFailure(), "");
     int framesLoadingShown = 0;
-    ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500, [&] {
+    const std::unique_ptr<ContentTest::CGameHarness> started = PlayIntoALevelOfTheMainMode(scratch, [&] {
         CClient* client = GetMainApp().GetClient();
         if (client && client->GetClientState() != CLIENT_STATE_RUN_MAP && Services()->IsLoadingScreenShown())
             ++framesLoadingShown;
-    })) << "the run never left its map for a level";
+    });
+    ASSERT_NE(started, nullptr);
+    ContentTest::CGameHarness& game = *started;
     EXPECT_GT(framesLoadingShown, 0) << "the level loaded without the loading screen";
     ASSERT_TRUE(RunUntil(game, 600, [] {
         CClientEntity* player = LocalPlayer();
@@ -118,11 +116,9 @@ TEST_F(WorldServicesPlay, SoundsAreHeardFromThePlayerAndAnnouncementsAreDrawn)
 
 TEST_F(WorldServicesPlay, TheLoadingScreenCoversTheLevelWithItsTipAndGoesWithTheNextState)
 {
-    const std::filesystem::path save = scratch / "home/Quarnel/Full Juvo Tavorak";
-    TestSupport::WriteFile(save / "Config.cfg", "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n");
-    ContentTest::CGameHarness game(scratch, kWindowed);
-    ASSERT_EQ(game.GetFailure(), "");
-    ASSERT_TRUE(ContentTest::PlayIntoALevel(game, kFrameSeconds, 1500)) << "the run never left its map for a level";
+    const std::unique_ptr<ContentTest::CGameHarness> started = PlayIntoALevelOfTheMainMode(scratch);
+    ASSERT_NE(started, nullptr);
+    ContentTest::CGameHarness& game = *started;
     for (int i = 0; i < 90; ++i)
         ASSERT_TRUE(game.RunFrame(kFrameSeconds));
     TestSupport::SImage level;
