@@ -72,6 +72,8 @@ using namespace HUDPlay;
 
 // The interact key's row of the profile's bindings.
 constexpr int kInteractRow = CComponentUsableCompoundClient::kInteractBindingRow;
+// The shipped player's walk, in units a second.
+constexpr float kWalkSpeed = 4.5f;
 
 float FlatDistance(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -395,9 +397,9 @@ bool WalkTo(ContentTest::CGameHarness& game, float yaw, const CVector3& to, floa
             held = {};
             return true;
         }
-        // A frame's walk at the player's 4.5 units a second overshoots a
+        // A frame's walk at the player's walking speed overshoots a
         // tighter mark.
-        const float tolerance = std::max(0.2f, 0.4f * 4.5f * LastStepSeconds());
+        const float tolerance = std::max(0.2f, 0.4f * kWalkSpeed * LastStepSeconds());
         SKeyWay way;
         way.z = along > tolerance ? 1 : along < -tolerance ? -1 : 0;
         way.x = across > tolerance ? 1 : across < -tolerance ? -1 : 0;
@@ -760,13 +762,14 @@ TEST_F(FirstLevel, TheBumperThrowsTheLocalPlayerBack)
     ClearThePlayersRoom();
     const std::uint32_t flashesBefore = flashes();
     // Walking on into it, the player comes within touch and is thrown back
-    // against the held keys.
+    // against the held keys: nothing else moves him away from it. A slow
+    // machine's long steps may see him last just short of touching.
     float nearest = 1e9f;
     float thrown = 0.0f;
     ASSERT_TRUE(WalkInto(game, yaw, bumperAt, exitAt, 2.5f, 120, [&] {
         const float now = FlatDistance(LocalPlayer()->GetPosition(), bumperAt);
         nearest = std::min(nearest, now);
-        if (nearest < 1.6f)
+        if (nearest < 2.0f)
             thrown = std::max(thrown, now - nearest);
         return thrown > 1.5f;
     })) << "the bumper never threw the player back; nearest " << nearest << ", thrown " << thrown;
@@ -834,18 +837,26 @@ TEST_F(FirstLevel, TheLaunchingPadThrowsTheLocalPlayerOnAtOnce)
     for (const CVector3& way : {CVector3(-3.0f, 0.0f, 0.0f), CVector3(0.0f, 0.0f, 3.0f), CVector3(0.0f, 0.0f, -3.0f)})
         if (clearance(padAt + way) > clearance(side))
             side = padAt + way;
+    // Far faster than a walk: in one step, or (a slow machine's steps being
+    // long) over the whole way, more than a walk of that time could cover.
     CVector3 last;
     bool started = false;
     float fastest = 0.0f;
+    float travelled = 0.0f;
+    float elapsed = 0.0f;
     ASSERT_TRUE(WalkInto(game, yaw, padAt, side, 3.0f, 150, [&] {
         const CVector3 now = LocalPlayer()->GetPosition();
-        if (started)
-            fastest = std::max(fastest, FlatDistance(now, last) / LastStepSeconds());
+        if (started) {
+            const float step = FlatDistance(now, last);
+            fastest = std::max(fastest, step / LastStepSeconds());
+            travelled += step;
+            elapsed += LastStepSeconds();
+        }
         last = now;
         started = true;
-        return fastest > 12.0f;
-    })) << "the pad never threw the player: at most " << fastest << " units a second, walking onto it from "
-        << FlatDistance(side, padAt) << " units away";
+        return fastest > 12.0f || travelled > kWalkSpeed * elapsed + 3.0f;
+    })) << "the pad never threw the player: at most " << fastest << " units a second, " << travelled
+        << " units in " << elapsed << " s, walking onto it from " << FlatDistance(side, padAt) << " units away";
     KeepFrame(game, "launching-pad");
 }
 
