@@ -138,6 +138,25 @@ bool PutLocalPlayerAt(const CVector3& at)
     return placed;
 }
 
+// The local player's place on the server; false without one.
+bool ServerPlayerPosition(CVector3& out)
+{
+    CClientEntity* local = LocalPlayer();
+    if (!local)
+        return false;
+    bool found = false;
+    LockServer();
+    if (CServer* server = GetLocalServerForTest()) {
+        CEntityManager* entities = server->GetWorld() ? server->GetWorld()->GetEntityManager() : nullptr;
+        if (const CEntity* player = entities ? entities->GetEntityById(local->GetId()).Get() : nullptr) {
+            out = player->GetPosition();
+            found = true;
+        }
+    }
+    UnlockServer();
+    return found;
+}
+
 // The fight the player would win first: every enemy with health in the
 // player's room falls, on the server.
 void ClearThePlayersRoom()
@@ -256,6 +275,26 @@ bool PressUntil(ContentTest::CGameHarness& game, int frames, const std::function
     return happened;
 }
 
+// Frames until the player stands still on the server too. The server
+// takes a frame's inputs one tick at a time but a command at once, so on a
+// loaded machine a use pressed just after the walk keys were let go starts
+// while the server still walks the player on, past the thing's reach.
+bool StandStill(ContentTest::CGameHarness& game, int frames)
+{
+    CVector3 last;
+    if (!ServerPlayerPosition(last))
+        return false;
+    int still = 0;
+    return Until(game, frames, [&] {
+        CVector3 now;
+        if (!ServerPlayerPosition(now))
+            return false;
+        still = FlatDistance(now, last) < 0.01f ? still + 1 : 0;
+        last = now;
+        return still >= 2;
+    });
+}
+
 // A left click in the middle of one of the speaker box's buttons, once the
 // box shows it, made as a hand on the mouse makes it: the cursor first.
 bool ClickDialogButton(ContentTest::CGameHarness& game, const CComponentDialogClient& dialog, const char* name)
@@ -372,6 +411,17 @@ bool WalkInto(ContentTest::CGameHarness& game, float yaw, const CVector3& thing,
         thenWhileHeld();
     Move(way.x, way.z, false);
     return reached;
+}
+
+// The side of a box-shaped thing's nearest face towards side: walked into
+// square on, the player stops against the face instead of sliding round a
+// corner and out of reach while the server plays the last frame's walk.
+CVector3 FaceSide(const CVector3& thing, const CVector3& side)
+{
+    const CVector3 to = side - thing;
+    if (std::fabs(to.x) > std::fabs(to.z))
+        return thing + CVector3(to.x > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f);
+    return thing + CVector3(0.0f, 0.0f, to.z > 0.0f ? 1.0f : -1.0f);
 }
 
 // A walk to a point with the movement keys alone, as a player lines up on
@@ -542,10 +592,10 @@ TEST_F(FirstLevel, TheTorchesBurnAndTheLeverFillsItsBarAndPutsItsLampOut)
     ASSERT_NE(leverLight->GetLight(), nullptr);
     ASSERT_TRUE(Until(game, 90, [&] { return leverLamp->GetLevel() >= 1.0f; })) << "the lamp never burned";
     EXPECT_NEAR(leverLight->GetLight()->GetPendingMultiplier(), 2.0f, 1e-3f) << "the lamp's light is not at full";
-    ASSERT_TRUE(WalkInto(game, yaw, lever->GetPosition(), start, 2.2f, 90, [&] {
+    ASSERT_TRUE(WalkInto(game, yaw, lever->GetPosition(), FaceSide(lever->GetPosition(), start), 2.2f, 90, [&] {
         return leverUse->IsPromptOn() && leverUse->GetPromptPanel() && leverUse->GetPromptPanel()->IsVisible();
     })) << "the lever's prompt never showed on walking into it";
-    ASSERT_TRUE(Frames(game, 5));
+    ASSERT_TRUE(StandStill(game, 90)) << "the player never stood still against the lever";
     EXPECT_TRUE(leverUse->IsPromptOn()) << "the prompt went when the player stopped against the lever";
     KeepFrame(game, "lever-prompt");
     // The server's second of use runs on its own clock and may pass in one
