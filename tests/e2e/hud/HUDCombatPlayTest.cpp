@@ -522,10 +522,18 @@ TEST_F(HUDCombatPlay, AFightShowsTheTitleTheEnemysBarDamageNumbersItsDeathABanne
     const std::uint16_t boss = SpawnOnServer("ENEMY_BRUTE", DropPlace(playerId) + CVector3(0.0f, 0.5f, 0.0f));
     ASSERT_NE(boss, CClientEntity::kNoEntity);
     CComponentTakeDamageClient* bossBar = nullptr;
-    EXPECT_TRUE(RunUntil(game, 150, [&bossBar, boss] {
+    const bool bossBarShown = RunUntil(game, 150, [&bossBar, boss] {
         bossBar = ComponentOf<CComponentTakeDamageClient>(ClientEntity(boss), COMPONENT_TAKE_DAMAGE);
         return bossBar && bossBar->GetBarView().shown;
-    })) << "the boss's bar never showed";
+    });
+    EXPECT_TRUE(bossBarShown) << "the boss's bar never showed (on the server: "
+                              << (EntityLivesOnServer(boss) ? "alive" : "gone") << "; on the client: "
+                              << (ClientEntity(boss) == nullptr ? std::string("no entity")
+                                  : bossBar == nullptr    ? std::string("no damage part")
+                                                          : "health " + std::to_string(bossBar->GetHealth()) + " of " +
+                                                                std::to_string(bossBar->GetMaxHealth()) +
+                                                                (ClientEntity(boss)->IsDead() ? ", dead" : ""))
+                              << ")";
     if (bossBar) {
         EXPECT_TRUE(bossBar->GetBarView().nameVisible);
         EXPECT_FLOAT_EQ(bossBar->GetBarView().position.y, 60.0f) << "the only boss takes the first row";
