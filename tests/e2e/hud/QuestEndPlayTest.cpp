@@ -2,8 +2,10 @@
 // server on the built content, in a level, hears END_OF_QUEST as the server
 // sends it at a quest's end. The end-of-quest box shows over the level with
 // the quest's last step and, the next quest being unlocked by it, the unlock
-// line; a click on its OK closes it. With FJT_QUEST_END_CAPTURE=<file.png>
-// the frame with the box is written out.
+// line; a click on its OK closes it. A lost server shows its error in the
+// game's own box over the menus it goes back to. With
+// FJT_QUEST_END_CAPTURE=<file.png> and FJT_SERVER_LOST_CAPTURE=<file.png>
+// the frames with the boxes are written out.
 
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
@@ -20,6 +22,7 @@
 #include "gui/controls/Bitmap.h"
 #include "gui/controls/Label.h"
 #include "net/Client.h"
+#include "net/GameMode.h"
 #include "net/Server.h"
 #include "net/ServerThread.h"
 #include "tests/support/Png.h"
@@ -51,6 +54,26 @@ bool Frames(ContentTest::CGameHarness& game, int count)
 }
 
 bool Shown(const GUI::CControl* control) { return control && control->IsVisible(); }
+
+// A left click in the middle of a shown control, the cursor first, as a hand
+// on the mouse makes it.
+bool ClickCentre(ContentTest::CGameHarness& game, GUI::CControl* control)
+{
+    if (!Shown(control))
+        return false;
+    const CVector2 corner = control->GetAbsolutePosition();
+    const CVector2 scale = control->GetAbsoluteScale();
+    const auto x = static_cast<std::int32_t>(corner.x + control->GetSize().x * scale.x / 2.0f);
+    const auto y = static_cast<std::int32_t>(corner.y + control->GetSize().y * scale.y / 2.0f);
+    VirtualInput::PushMouseMove(x, y);
+    if (!Frames(game, 3))
+        return false;
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, true);
+    if (!Frames(game, 3))
+        return false;
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
+    return true;
+}
 
 std::string Text(GUI::CControl* control)
 {
@@ -106,18 +129,43 @@ TEST_F(QuestEnd, TheEndOfTheQuestShowsItsBoxOverTheLevelAndOkClosesIt)
     if (const char* path = std::getenv("FJT_QUEST_END_CAPTURE"))
         EXPECT_TRUE(TestSupport::WritePng(path, image));
 
-    // A click in the middle of OK, the cursor first, as a hand makes it.
-    GUI::CControl* ok = box->FindControl("MSG_BUTTON_OK");
-    ASSERT_TRUE(Shown(ok));
-    const CVector2 corner = ok->GetAbsolutePosition();
-    const CVector2 scale = ok->GetAbsoluteScale();
-    const auto x = static_cast<std::int32_t>(corner.x + ok->GetSize().x * scale.x / 2.0f);
-    const auto y = static_cast<std::int32_t>(corner.y + ok->GetSize().y * scale.y / 2.0f);
-    VirtualInput::PushMouseMove(x, y);
-    ASSERT_TRUE(Frames(game, 3));
-    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, true);
-    ASSERT_TRUE(Frames(game, 3));
-    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
+    ASSERT_TRUE(ClickCentre(game, box->FindControl("MSG_BUTTON_OK")));
     EXPECT_TRUE(RunUntil(game, 30, [services] { return services->GetQuestBox() == nullptr; }))
+        << "OK did not close the box";
+}
+
+TEST_F(QuestEnd, ALostServerShowsTheGamesOwnBoxOverTheMenuAndOkClosesIt)
+{
+    const std::unique_ptr<ContentTest::CGameHarness> started = PlayIntoALevelOfTheMainMode(scratch);
+    ASSERT_NE(started, nullptr);
+    ContentTest::CGameHarness& game = *started;
+    CFrontEndClientServices* services = Services();
+    ASSERT_NE(services, nullptr);
+    CClient* client = GetMainApp().GetClient();
+    const std::size_t records = services->log.size();
+
+    client->ShowErrorAndDisconnect("TEXT_SERVER_LOST");
+    // Not the platform's window: the stand-in records none.
+    for (std::size_t i = records; i < services->log.size(); ++i)
+        EXPECT_EQ(services->log[i].rfind("ShowMessageBox", 0), std::string::npos) << services->log[i];
+    ASSERT_TRUE(RunUntil(game, 900, [client, services] {
+        const IGameMode* mode = client->GetGameMode();
+        return mode && mode->GetModeId() == MODE_MENU && !services->IsLoadingScreenShown();
+    })) << "the menus never came back";
+    ASSERT_EQ(services->GetErrorBoxes().size(), 1u);
+    GUI::CMsgBox* box = services->GetErrorBoxes()[0];
+    EXPECT_TRUE(box->IsShown());
+    EXPECT_EQ(Text(box->FindControl("MSG_LABEL")).rfind("The connection to the server was lost.", 0), 0u)
+        << Text(box->FindControl("MSG_LABEL"));
+    EXPECT_FALSE(Shown(box->FindControl("MSG_BUTTON_CANCEL")));
+
+    TestSupport::SImage image;
+    ASSERT_TRUE(Frames(game, 10));
+    ASSERT_TRUE(game.RunFrame(kFrameSeconds, &image));
+    if (const char* path = std::getenv("FJT_SERVER_LOST_CAPTURE"))
+        EXPECT_TRUE(TestSupport::WritePng(path, image));
+
+    ASSERT_TRUE(ClickCentre(game, box->FindControl("MSG_BUTTON_OK")));
+    EXPECT_TRUE(RunUntil(game, 30, [services] { return services->GetErrorBoxes().empty(); }))
         << "OK did not close the box";
 }
