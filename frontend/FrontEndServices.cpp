@@ -1,5 +1,6 @@
 #include "frontend/FrontEndServices.h"
 
+#include "core/TextTable.h"
 #include "core/input/InputManager.h"
 #include "core/math/MathUtils.h"
 #include "core/math/Plane.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 CFrontEndClientServices::CFrontEndClientServices() = default;
@@ -73,6 +75,13 @@ void CFrontEndClientServices::ShowMessageBox(const char* textKey)
     }
     errorBoxes.push_back(box);
     box->Show();
+    // The log keeps what the player was told, as the platform's box does.
+    std::string text = textKey ? textKey : "";
+    if (const CTextTable* table = GetTextTable()) {
+        const std::u16string wide = table->GetText(text.c_str());
+        WideToNarrow(wide.data(), wide.size(), text);
+    }
+    std::fprintf(stderr, "Full Juvo Tavorak: %s\n", text.c_str());
 }
 
 void CFrontEndClientServices::ShowQuestMessage(const std::string& image, const std::string& text, bool unlocked)

@@ -184,7 +184,10 @@ TEST_F(FrontEndServices, AnErrorIsAGUIBoxWithOkAndEveryWayOfAnsweringClosesIt)
     for (EAnswer how : {EAnswer::OkButton, EAnswer::ReturnKey, EAnswer::EscapeKey}) {
         SCOPED_TRACE(static_cast<int>(how));
         frontEnd->log.clear();
+        testing::internal::CaptureStderr();
         frontEnd->ShowMessageBox("TEXT_KICKED");
+        // The log still tells what the player was shown.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Full Juvo Tavorak: You were removed from the game.\n");
         Frame();
         ASSERT_EQ(Gui().GetOpenMsgBoxCount(), 1u);
         ASSERT_EQ(frontEnd->GetErrorBoxes().size(), 1u);
