@@ -1,5 +1,6 @@
 #include "frontend/FrontEndServices.h"
 
+#include "core/TextTable.h"
 #include "core/input/InputManager.h"
 #include "core/math/MathUtils.h"
 #include "core/math/Plane.h"
@@ -11,14 +12,114 @@
 #include "game/session/PlayerProfile.h"
 #include "game/world/ArchetypeManager.h"
 #include "game/world/ClientWorld.h"
+#include "gui/Control.h"
+#include "gui/GUIManager.h"
+#include "gui/controls/Bitmap.h"
 #include "net/Client.h"
 #include "net/ClientConsole.h"
+#include "net/GameModeHost.h"
 #include "net/GameMode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 CFrontEndClientServices::CFrontEndClientServices() = default;
-CFrontEndClientServices::~CFrontEndClientServices() = default;
+
+CFrontEndClientServices::~CFrontEndClientServices()
+{
+    // The boxes must not answer to services that are gone.
+    if (GUI::CGUIManager* gui = BoxManager()) {
+        for (GUI::CMsgBox* box : errorBoxes)
+            gui->CloseMsgBox(box);
+        gui->CloseMsgBox(questBox);
+    }
+}
+
+GUI::CGUIManager* CFrontEndClientServices::BoxManager()
+{
+    GUI::CGUIManager* gui = GetGUIManager();
+    if (gui != boxManager) {
+        questBox = nullptr;
+        errorBoxes.clear();
+        boxManager = gui;
+    }
+    return gui;
+}
+
+namespace {
+
+// A mode that cannot load closes the game right after its message: only the
+// platform's modal box is still read then.
+bool ClosesTheGame(const char* textKey)
+{
+    if (!textKey)
+        return false;
+    for (std::int32_t mode = MODE_NONE; mode <= MODE_TEST; ++mode)
+        if (std::strcmp(textKey, CGameModeHost::GetModeFailedText(mode)) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CFrontEndClientServices::ShowMessageBox(const char* textKey)
+{
+    GUI::CGUIManager* gui = ClosesTheGame(textKey) ? nullptr : BoxManager();
+    GUI::CMsgBox* box =
+        gui ? gui->OpenMsgBox(0, this, textKey ? textKey : "", true, GUI::MSGBOX_OK, kBoxPriority, 0.0f) : nullptr;
+    if (!box) {
+        CStandinClientServices::ShowMessageBox(textKey);
+        return;
+    }
+    errorBoxes.push_back(box);
+    box->Show();
+    // The log keeps what the player was told, as the platform's box does.
+    std::string text = textKey ? textKey : "";
+    if (const CTextTable* table = GetTextTable()) {
+        const std::u16string wide = table->GetText(text.c_str());
+        WideToNarrow(wide.data(), wide.size(), text);
+    }
+    std::fprintf(stderr, "Full Juvo Tavorak: %s\n", text.c_str());
+}
+
+void CFrontEndClientServices::ShowQuestMessage(const std::string& image, const std::string& text, bool unlocked)
+{
+    GUI::CGUIManager* gui = BoxManager();
+    if (!gui)
+        return;
+    CloseBox(questBox);
+    questBox = gui->OpenMsgBox(kEndOfQuestLayout, this, text, true, GUI::MSGBOX_OK, kBoxPriority, 0.0f);
+    if (!questBox)
+        return;
+    if (auto* picture = dynamic_cast<GUI::CBitmap*>(questBox->FindControl("MSG_IMAGE")))
+        picture->SetTexture(image);
+    // Showing the box shows its whole tree: the line is set after.
+    questBox->Show();
+    if (GUI::CControl* unlock = questBox->FindControl("MSG_UNLOCK"))
+        unlock->SetVisible(unlocked);
+}
+
+void CFrontEndClientServices::OnMsgBoxResult(GUI::CMsgBox* box, std::int32_t)
+{
+    CloseBox(box);
+}
+
+void CFrontEndClientServices::CloseBox(GUI::CMsgBox* box)
+{
+    GUI::CGUIManager* gui = BoxManager();
+    if (!box || !gui)
+        return;
+    const auto found = std::find(errorBoxes.begin(), errorBoxes.end(), box);
+    if (found != errorBoxes.end())
+        errorBoxes.erase(found);
+    else if (box == questBox)
+        questBox = nullptr;
+    else
+        return;
+    gui->CloseMsgBox(box);
+}
 
 std::unique_ptr<CClientWorld> CFrontEndClientServices::CreateClientWorld(IClientWorldClient& worldClient)
 {

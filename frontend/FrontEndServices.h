@@ -1,8 +1,8 @@
 #pragma once
 // What the front end gives the client at start-up: its mode factory, the
 // client's own console, the client world over the engine's services, the
-// player profile with its synchroniser, the loading screen and the run map's
-// challenge window.
+// player profile with its synchroniser, the loading screen, the run map's
+// challenge window, the GUI's message boxes and the music slots.
 
 #include "audio/MusicPlayer.h"
 #include "frontend/ClientWorldEngineServices.h"
@@ -11,23 +11,32 @@
 #include "frontend/screens/ChallengeWindow.h"
 #include "game/session/GameSettings.h"
 #include "game/session/ProfileSync.h"
+#include "gui/MsgBox.h"
 #include "net/ClientStandins.h"
 #include "net/NetAddress.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class CClient;
 class CClientWorld;
 class CInputManager;
 class IGameModeState;
+namespace GUI {
+class CGUIManager;
+}
 namespace Engine {
 class CRasterizerContext;
 }
 
-class CFrontEndClientServices final : public CStandinClientServices {
+class CFrontEndClientServices final : public CStandinClientServices, public GUI::IMsgBoxOpener {
 public:
+    static constexpr std::int32_t kEndOfQuestLayout = 4;
+    static constexpr std::int32_t kBoxPriority = 4;
+
     CFrontEndClientServices();
     ~CFrontEndClientServices() override;
 
@@ -70,7 +79,21 @@ public:
     void HideChallengeResult() override { challengeWindow.HideResult(); }
     const CChallengeWindow& GetChallengeWindow() const { return challengeWindow; }
 
+    // A box of the GUI with OK over whatever shows, closed by its answer
+    // (each error its own); without a GUI manager (headless), or for a mode
+    // that failed to load (the game closes next), the platform's.
+    void ShowMessageBox(const char* textKey) override;
+    // The end-of-quest box: the step's text and picture, and its
+    // "MSG_UNLOCK" line only when a quest was unlocked. A second end
+    // replaces a box still open. Nothing without a GUI manager.
+    void ShowQuestMessage(const std::string& image, const std::string& text, bool unlocked) override;
+    void OnMsgBoxResult(GUI::CMsgBox* box, std::int32_t result) override;
+    // The boxes not answered yet.
+    GUI::CMsgBox* GetQuestBox() const { return questBox; }
+    const std::vector<GUI::CMsgBox*>& GetErrorBoxes() const { return errorBoxes; }
+
     CMusicPlayer* GetMusicPlayer() override { return &music; }
+    void StopMusic(std::int32_t slot) override { music.Stop(slot); }
     // Made on first use from the program's rasterizer: the modes the creator
     // thread loads make their textures in it. Null without a rasterizer.
     IRasterizerContext* GetLoaderContext() override;
@@ -84,6 +107,11 @@ public:
     void SetClient(CClient* owner) { client = owner; }
 
 private:
+    // The GUI manager the boxes are opened on; null without one. Boxes of
+    // one shut down since went with it.
+    GUI::CGUIManager* BoxManager();
+    void CloseBox(GUI::CMsgBox* box);
+
     CClient* client = nullptr;
     // Outlives every world it serves: the worlds are the client's, deleted
     // before the services.
@@ -93,6 +121,10 @@ private:
     CMusicPlayer music;
     CChallengeWindow challengeWindow;
     std::unique_ptr<Engine::CRasterizerContext> loaderContext;
+    // Owned by the GUI manager they came from: closed only through that one.
+    GUI::CGUIManager* boxManager = nullptr;
+    GUI::CMsgBox* questBox = nullptr;
+    std::vector<GUI::CMsgBox*> errorBoxes;
 };
 
 // A local server as the application starts it (its StartServer's values).
