@@ -61,8 +61,8 @@ const SKeptRect kHudKept[] = {
     {112, 124, 224, 10},  // the Juvo bar
     {130, 636, 64, 64},   // the left slot
     {434, 636, 64, 64},   // the relics' slot
-    {1110, 628, 64, 64},  // the skill buttons
-    {1180, 628, 64, 64},  //
+    {1110, 628, 64, 60},  // the skill buttons, above their bottom rows
+    {1180, 628, 64, 60},  // (the floor shows through those)
 };
 
 // Everything but the kept rectangles, black.
