@@ -4,12 +4,14 @@
 #include "game/session/NetMessage.h"
 #include "game/world/ClientWorld.h"
 #include "game/world/DebrisManager.h"
+#include "gui/GUIManager.h"
 #include "core/BitStream.h"
 #include "net/ClientStandins.h"
 #include "net/ConnectionErrors.h"
 #include "net/ServerThread.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,6 +110,11 @@ bool CClient::StartConnecting()
 void CClient::Update(float deltaSeconds)
 {
     SwitchPendingGameMode();
+    // The steps set new targets: the GUI blends from the last ones to them.
+    if (accumulator >= kStepSeconds) {
+        if (GUI::CGUIManager* gui = GetGUIManager())
+            gui->SnapInterpolation();
+    }
     // The accumulator is tested before the frame's time joins it.
     while (accumulator >= kStepSeconds) {
         accumulator -= kStepSeconds;
@@ -117,7 +124,9 @@ void CClient::Update(float deltaSeconds)
         accumulator += deltaSeconds;
     if (IsPaused())
         return;
-    const float alpha = accumulator / kStepSeconds;
+    // A frame longer than a step leaves more than a step's time here: the
+    // blend stops at the last step's state instead of running past it.
+    const float alpha = std::min(accumulator / kStepSeconds, 1.0f);
     if (world && !LevelLoading()) {
         if (clientState == CLIENT_STATE_RUN_MAP)
             world->InterpolateRunMap(deltaSeconds, alpha);

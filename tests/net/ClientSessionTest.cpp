@@ -55,13 +55,20 @@ TEST_F(ClientSessionTest, InitMakesItsPartsInOrderAndFailsWithAnyOfThem)
 TEST_F(ClientSessionTest, TheAccumulatorIsTestedBeforeTheFrameTimeJoinsIt)
 {
     auto steps = [&] { return std::count(services.log.begin(), services.log.end(), std::string("UpdateInput")); };
+    const auto* mode = dynamic_cast<TestSupport::CRecordingGameMode*>(client->GetGameMode());
+    ASSERT_NE(mode, nullptr);
     const auto before = steps();
     client->Update(2 * kStep); // the accumulator held one step from SetUp's frame
     EXPECT_EQ(steps() - before, 1);
+    // Two steps' time waits, but the blend stops at the last step's state:
+    // past it, what moves would overshoot on every slow frame.
+    EXPECT_FLOAT_EQ(mode->lastAlpha, 1.0f);
     client->Update(0.0f); // two steps waiting
     EXPECT_EQ(steps() - before, 3);
-    client->Update(0.0f);
+    EXPECT_FLOAT_EQ(mode->lastAlpha, 0.0f);
+    client->Update(0.5f * kStep);
     EXPECT_EQ(steps() - before, 3);
+    EXPECT_FLOAT_EQ(mode->lastAlpha, 0.5f);
 }
 
 TEST_F(ClientSessionTest, EachStepRunsInOrderAndAPauseStopsTheGameButNotTheModesStates)

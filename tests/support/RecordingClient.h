@@ -76,7 +76,11 @@ public:
     }
     void Update(float) override { Record("Update"); }
     void UpdateStates(float) override { Record("UpdateStates"); }
-    void Interpolate(float, float) override { Record("Interpolate"); }
+    void Interpolate(float, float alpha) override
+    {
+        lastAlpha = alpha;
+        Record("Interpolate");
+    }
     void Render() override { Record("Render"); }
     void RenderOverlay() override { Record("RenderOverlay"); }
     void OnText(const char16_t* line) override
@@ -93,6 +97,8 @@ public:
 
     bool loadResult = true;
     bool initResult = true;
+    // The blend the last frame's interpolation was given.
+    float lastAlpha = -1.0f;
 
 private:
     void Record(const std::string& what)
