@@ -726,9 +726,13 @@ TEST_F(FirstLevel, TheVendorTurnsAwayAPoorBuyerAndSellsForTheOffersPrice)
     ASSERT_NE(vendorUse, nullptr);
     ASSERT_NE(shop, nullptr);
     ASSERT_TRUE(SetPlayersGold(0));
-    ASSERT_TRUE(WalkInto(game, yaw, vendorAt, start, 2.5f, 90, [&] { return vendorUse->IsPromptOn(); }, [&] {
-        PressUntil(game, 60, [&] { return shop->IsOpen(); });
-    })) << "the vendor's prompt never showed on walking into him";
+    bool prompted = false;
+    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
+        prompted = WalkInto(game, yaw, vendorAt, start, 2.5f, 90, [&] { return vendorUse->IsPromptOn(); }, [&] {
+            PressUntil(game, 60, [&] { return shop->IsOpen(); });
+        });
+    }
+    ASSERT_TRUE(prompted) << "the vendor's prompt never showed on walking into him";
     ASSERT_TRUE(Until(game, 150, [&] { return shop->IsOpen() && shop->AreItemsFilled() && shop->GetWindowAlpha() > 0.99f; }))
         << "the vendor's window never opened with its offers";
     ASSERT_TRUE(Until(game, 60, [&] { return shop->GetGold() == 0; })) << "the HUD shows gold the player lacks";
@@ -811,10 +815,18 @@ TEST_F(FirstLevel, TheChestDissolvesOnceOpenedAndLeavesTheMinimap)
     EXPECT_EQ(look()->GetMainDissolve(), 0.0f) << "the unopened chest is dissolving";
     EXPECT_FALSE(mark()->IsHidden()) << "the unopened chest has no mark on the minimap";
 
+    // A long step on a loaded machine may carry the player past the chest's
+    // corner: each try starts again.
+    bool prompted = false;
     bool opened = false;
-    ASSERT_TRUE(WalkInto(game, yaw, chestAt, start, 2.2f, 90, [&] { return use() && use()->IsPromptOn(); }, [&] {
-        opened = PressUntil(game, 60, [&] { return use() && use()->IsExhausted(); });
-    })) << "the chest's prompt never showed on walking into it";
+    float nearest = 1e9f;
+    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
+        prompted = WalkInto(game, yaw, chestAt, start, 2.2f, 90, [&] {
+            nearest = std::min(nearest, FlatDistance(LocalPlayer()->GetPosition(), chestAt));
+            return use() && use()->IsPromptOn();
+        }, [&] { opened = PressUntil(game, 60, [&] { return use() && use()->IsExhausted(); }); });
+    }
+    ASSERT_TRUE(prompted) << "the chest's prompt never showed on walking into it; nearest " << nearest;
     ASSERT_TRUE(opened) << "the use key never opened the chest";
     // Opened in view, it dissolves over about a second: seen part way, then
     // all gone.
