@@ -77,6 +77,11 @@ void CComponentUsableVendorClient::Update(float dt)
         if (pendingTime > kOffersWaitTime)
             pendingTime = -1.0f;
     }
+    // The shop's entries and fade blend from this step's targets: without
+    // the snap an entry would blend from where it was made towards its place
+    // by the frame's factor, which passes 1 on a slow frame.
+    if (vendorGUI)
+        vendorGUI->SnapInterpolation();
     gold = LocalPlayerGold();
     windowAlpha = open ? std::clamp(windowAlpha + dt, 0.0f, 1.0f) : std::clamp(windowAlpha - 2.0f * dt, 0.0f, 1.0f);
     ShowShop(gold, windowAlpha, dt);

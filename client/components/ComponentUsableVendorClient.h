@@ -53,6 +53,8 @@ public:
     bool IsListening() const { return listening; }
     float GetWindowAlpha() const { return windowAlpha; }
     std::int32_t GetGold() const { return gold; }
+    // The shop's window with its offers; null without its layout.
+    GUI::CGUIControlWrapper* GetShopWindow() const { return vendorGUI; }
 
 protected:
     // What the component asks of its world; replaced in tests.

@@ -523,6 +523,22 @@ TEST_F(UsableVendorClient, BuyingNeedsTheGoldAndOnlyThisVendorsControlsCount)
     EXPECT_TRUE(second.console.empty());
 }
 
+TEST_F(UsableVendorClient, AnEntryStaysWhereTheShopPutItWhateverTheFrameBlends)
+{
+    Apply(first, kShopOpen, true);
+    // The shop places an entry by its target, as it adds one.
+    const CVector2 placed(30.0f, 100.0f);
+    first.button->SetPosition(placed);
+    // A slow frame's factor passes 1: the client's steps lag its frame.
+    for (const float blend : {0.0f, 0.5f, 1.0f, 7.0f}) {
+        first.Update(kStep);
+        first.UpdateVisuals(kStep, blend);
+        const CVector2 at = first.button->GetAbsolutePosition();
+        EXPECT_NEAR(at.x, placed.x, 1e-3f) << "blend " << blend;
+        EXPECT_NEAR(at.y, placed.y, 1e-3f) << "blend " << blend;
+    }
+}
+
 TEST_F(UsableVendorClient, TheWindowFadesInOverASecondAndOutInHalfAndShowsTheGold)
 {
     first.playerGold = 37;

@@ -5,12 +5,14 @@
 // keys; for the other meetings they are set down beside each thing in turn,
 // as walking there would leave them, and act with the profile's interact
 // key: the lever's prompt and its timed fill, the lamp it switches, the
-// talking shrine's speech and the answers clicked in its box, the vendor's window, the torches' lights, the
-// bumper that throws the player back from the magnet, the magnet's pull and
-// the launching pad's throw on the local player, the laser tower's beam,
-// the quake stone's rings, the poison pool and the fence, and the door out
-// that asks first. With FJT_FIRST_LEVEL_FRAMES=<folder> the frames of each
-// meeting are written there.
+// talking shrine's speech and the answers clicked in its box, the vendor's
+// window and a sale clicked in it, the chest that dissolves once opened,
+// the torches' lights, the bumper that throws the player back from the
+// magnet, the magnet's pull and the launching pad's throw on the local
+// player, the laser tower's beam, the quake stone's rings, the poison pool
+// and the fence, and the door out that asks first. With
+// FJT_FIRST_LEVEL_FRAMES=<folder> the frames of each meeting are written
+// there.
 
 #include "tests/e2e/content/ContentTestUtil.h"
 #include "tests/e2e/content/GameHarness.h"
@@ -30,6 +32,7 @@
 #include "client/components/ComponentPlayerGUI.h"
 #include "client/components/ComponentRayClient.h"
 #include "client/components/ComponentShockwaveClient.h"
+#include "client/components/ComponentUpdateMinimap.h"
 #include "client/components/ComponentUsableCompoundClient.h"
 #include "client/components/ComponentUsableLightClient.h"
 #include "client/components/ComponentUsableVendorClient.h"
@@ -38,6 +41,7 @@
 #include "engine/scene/nodes/EngineLightWrapper.h"
 #include "game/session/PlayerProfile.h"
 #include "game/components/combat/ComponentTakeDamage.h"
+#include "game/components/interaction/ComponentInventory.h"
 #include "game/world/Archetype.h"
 #include "game/world/ClientEntity.h"
 #include "game/world/ClientEntityManager.h"
@@ -47,6 +51,8 @@
 #include "game/world/World.h"
 #include "gui/Control.h"
 #include "gui/GUIControlWrapper.h"
+#include "gui/controls/Console.h"
+#include "net/ClientConsole.h"
 #include "net/Client.h"
 #include "net/GameMode.h"
 #include "net/Server.h"
@@ -65,6 +71,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -177,6 +184,63 @@ void ClearThePlayersRoom()
         }
     }
     UnlockServer();
+}
+
+// The local player's entity on the server, for what this file asks of it
+// while the server is locked; null without one.
+CEntity* ServerPlayer()
+{
+    CClientEntity* local = LocalPlayer();
+    CServer* server = GetLocalServerForTest();
+    CEntityManager* entities = server && server->GetWorld() ? server->GetWorld()->GetEntityManager() : nullptr;
+    return local && entities ? entities->GetEntityById(local->GetId()).Get() : nullptr;
+}
+
+// The gold the player would have gathered by now, set on the server, which
+// mirrors it to the HUD.
+bool SetPlayersGold(std::uint32_t gold)
+{
+    bool set = false;
+    LockServer();
+    CEntity* player = ServerPlayer();
+    if (auto* inventory = player ? dynamic_cast<CComponentInventory*>(player->GetComponent(COMPONENT_INVENTORY)) : nullptr) {
+        inventory->SetGold(gold);
+        set = true;
+    }
+    UnlockServer();
+    return set;
+}
+
+// The player's inventory holds an item of the archetype, on the server.
+bool PlayerCarries(const std::string& archetype)
+{
+    bool carries = false;
+    LockServer();
+    CEntity* player = ServerPlayer();
+    if (auto* inventory = player ? dynamic_cast<CComponentInventory*>(player->GetComponent(COMPONENT_INVENTORY)) : nullptr)
+        carries = inventory->HasItemNamed(archetype);
+    UnlockServer();
+    return carries;
+}
+
+// The lines of the client's console that hold a text, counted.
+int ConsoleLinesWith(const std::u16string& text)
+{
+    CClient* client = GetMainApp().GetClient();
+    auto* console = client ? dynamic_cast<CClientConsole*>(client->GetConsole()) : nullptr;
+    GUI::CGUIControlWrapper* layout = console ? console->GetLayout() : nullptr;
+    auto* output = layout ? dynamic_cast<GUI::CConsole*>(layout->GetControl()) : nullptr;
+    if (!output)
+        return -1;
+    int count = 0;
+    for (const GUI::ConsoleRow& row : output->GetRows()) {
+        std::u16string line;
+        for (const GUI::SConsoleSegment& segment : row)
+            line += segment.text;
+        if (line.find(text) != std::u16string::npos)
+            ++count;
+    }
+    return count;
 }
 
 // A key of the profile's bindings pressed or let go on the game's window,
@@ -295,16 +359,10 @@ bool StandStill(ContentTest::CGameHarness& game, int frames)
     });
 }
 
-// A left click in the middle of one of the speaker box's buttons, once the
-// box shows it, made as a hand on the mouse makes it: the cursor first.
-bool ClickDialogButton(ContentTest::CGameHarness& game, const CComponentDialogClient& dialog, const char* name)
+// A left click in the middle of a control, made as a hand on the mouse
+// makes it: the cursor first.
+bool Click(ContentTest::CGameHarness& game, GUI::CControl* control)
 {
-    GUI::CGUIControlWrapper* box = dialog.GetSpeakerBox();
-    GUI::CGUIControlWrapper* back = box ? box->FindChild("DialogBackground") : nullptr;
-    GUI::CGUIControlWrapper* button = back ? back->FindChild(name) : nullptr;
-    if (!button || !Until(game, 150, [&] { return button->GetControl()->IsVisible(); }))
-        return false;
-    GUI::CControl* control = button->GetControl();
     const CVector2 corner = control->GetAbsolutePosition();
     const CVector2 scale = control->GetAbsoluteScale();
     const auto x = static_cast<std::int32_t>(corner.x + control->GetSize().x * scale.x / 2.0f);
@@ -317,6 +375,17 @@ bool ClickDialogButton(ContentTest::CGameHarness& game, const CComponentDialogCl
         return false;
     VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
     return true;
+}
+
+// A left click on one of the speaker box's buttons, once the box shows it.
+bool ClickDialogButton(ContentTest::CGameHarness& game, const CComponentDialogClient& dialog, const char* name)
+{
+    GUI::CGUIControlWrapper* box = dialog.GetSpeakerBox();
+    GUI::CGUIControlWrapper* back = box ? box->FindChild("DialogBackground") : nullptr;
+    GUI::CGUIControlWrapper* button = back ? back->FindChild(name) : nullptr;
+    if (!button || !Until(game, 150, [&] { return button->GetControl()->IsVisible(); }))
+        return false;
+    return Click(game, button->GetControl());
 }
 
 // The movement keys of the profile's rows 1 to 4 (up, down, left, right
@@ -500,6 +569,21 @@ void KeepFrame(ContentTest::CGameHarness& game, const char* name)
     return ::testing::AssertionSuccess();
 }
 
+// The shop's offers as its window shows them: each button carries its
+// item's archetype id and price.
+std::vector<GUI::CControl*> OfferButtons(const CComponentUsableVendorClient& shop)
+{
+    std::vector<GUI::CControl*> buttons;
+    GUI::CGUIControlWrapper* window = shop.GetShopWindow();
+    const GUI::CControl* root = window ? window->GetControl() : nullptr;
+    if (!root)
+        return buttons;
+    for (const auto& [name, entry] : root->GetChildren())
+        if (GUI::CControl* button = entry ? entry->FindChild("ItemButton") : nullptr)
+            buttons.push_back(button);
+    return buttons;
+}
+
 const char* const kConfig = "*DEFAULT_GAME_MODE \"MAIN\"\n*CREATE_SERVER 1\n*CREATE_CLIENT 1\n*RANDOM_SEED 0\n";
 
 // A point a distance from a place, on the side away from another.
@@ -678,6 +762,139 @@ TEST_F(FirstLevel, TheVendorOpensTheShopWithItsOffers)
         << "the vendor's window never opened with its offers: open " << shop->IsOpen() << ", filled "
         << shop->AreItemsFilled() << ", alpha " << shop->GetWindowAlpha();
     KeepFrame(game, "vendor-window");
+}
+
+TEST_F(FirstLevel, TheVendorTurnsAwayAPoorBuyerAndSellsForTheOffersPrice)
+{
+    ASSERT_TRUE(Enter());
+    ContentTest::CGameHarness& game = *harness;
+    CClientEntity* vendor = Find("VENDOR", start);
+    ASSERT_NE(vendor, nullptr);
+    const CVector3 vendorAt = vendor->GetPosition();
+    auto* vendorUse = Part<CComponentUsableCompoundClient>(vendor, COMPONENT_USABLE_COMPOUND);
+    auto* shop = Part<CComponentUsableVendorClient>(vendor, COMPONENT_USABLE_VENDOR);
+    ASSERT_NE(vendorUse, nullptr);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(SetPlayersGold(0));
+    bool prompted = false;
+    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
+        prompted = WalkInto(game, yaw, vendorAt, start, 2.5f, 90, [&] { return vendorUse->IsPromptOn(); }, [&] {
+            PressUntil(game, 60, [&] { return shop->IsOpen(); });
+        });
+    }
+    ASSERT_TRUE(prompted) << "the vendor's prompt never showed on walking into him";
+    ASSERT_TRUE(Until(game, 150, [&] { return shop->IsOpen() && shop->AreItemsFilled() && shop->GetWindowAlpha() > 0.99f; }))
+        << "the vendor's window never opened with its offers";
+    ASSERT_TRUE(Until(game, 60, [&] { return shop->GetGold() == 0; })) << "the HUD shows gold the player lacks";
+
+    // The cheapest offer, and what it is.
+    const std::vector<GUI::CControl*> offers = OfferButtons(*shop);
+    ASSERT_FALSE(offers.empty()) << "the window shows no offer to click";
+    GUI::CControl* offer = *std::min_element(offers.begin(), offers.end(), [](const GUI::CControl* a, const GUI::CControl* b) {
+        return a->GetLogicParam2() < b->GetLogicParam2();
+    });
+    const auto price = static_cast<std::int32_t>(offer->GetLogicParam2());
+    ASSERT_GT(price, 0);
+    const CArchetype* item = World()->GetArchetypeManager().GetArchetype(static_cast<std::uint16_t>(offer->GetLogicParam1()));
+    ASSERT_NE(item, nullptr) << "the offer names no archetype the client knows";
+    const std::string itemName = item->GetName();
+    const CVector3 dropAt = vendorAt + CVector3(4.0f, 0.0f, -2.2f);
+    const auto sold = [&]() -> CClientEntity* {
+        CClientEntity* found = Find(itemName.c_str(), dropAt);
+        return found && FlatDistance(found->GetPosition(), dropAt) < 4.0f ? found : nullptr;
+    };
+    ASSERT_EQ(sold(), nullptr) << itemName << " lies by the vendor before any sale";
+
+    // Without the gold: the console says so and nothing is sold.
+    const std::u16string refusal = u"No tienes oro suficiente";
+    const int refusalsBefore = ConsoleLinesWith(refusal);
+    ASSERT_GE(refusalsBefore, 0) << "the client has no console";
+    ASSERT_TRUE(Click(game, offer));
+    EXPECT_TRUE(Until(game, 60, [&] { return ConsoleLinesWith(refusal) > refusalsBefore; }))
+        << "a click without the gold wrote nothing to the console";
+    ASSERT_TRUE(Frames(game, 30));
+    EXPECT_EQ(ConsoleLinesWith(refusal), refusalsBefore + 1) << "one click, one line";
+    EXPECT_EQ(sold(), nullptr) << "the vendor gave " << itemName << " away";
+    EXPECT_EQ(shop->GetGold(), 0);
+    EXPECT_TRUE(shop->IsOpen()) << "the refusal closed the shop";
+
+    // With the gold: it goes down by the price and the item comes out.
+    const std::int32_t purse = price + 10;
+    ASSERT_TRUE(SetPlayersGold(static_cast<std::uint32_t>(purse)));
+    ASSERT_TRUE(Until(game, 90, [&] { return shop->GetGold() == purse; })) << "the HUD never showed the gold";
+    const int thanksBefore = ConsoleLinesWith(u"Me encanta");
+    ASSERT_TRUE(Click(game, offer));
+    ASSERT_TRUE(Until(game, 90, [&] { return shop->GetGold() != purse; })) << "the sale took no gold";
+    EXPECT_EQ(shop->GetGold(), purse - price) << "the sale took other than the price of " << price;
+    ASSERT_TRUE(Until(game, 90, [&] { return sold() != nullptr; })) << "the sold " << itemName << " never came out";
+    EXPECT_TRUE(Until(game, 60, [&] { return ConsoleLinesWith(u"Me encanta") > thanksBefore; }))
+        << "the vendor did not thank the buyer";
+    EXPECT_EQ(ConsoleLinesWith(refusal), refusalsBefore + 1) << "the sale was refused as well";
+    KeepFrame(game, "vendor-sold");
+
+    // CLOSE ends the trade; the player walks to the item and carries it off
+    // for nothing more.
+    GUI::CGUIControlWrapper* window = shop->GetShopWindow();
+    GUI::CControl* close = window && window->GetControl() ? window->GetControl()->FindChild("CLOSE") : nullptr;
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(Click(game, close));
+    ASSERT_TRUE(Until(game, 90, [&] { return !shop->IsOpen(); })) << "CLOSE left the shop open";
+    ASSERT_TRUE(Until(game, 60, [&] { return shop->GetWindowAlpha() <= 0.0f; })) << "the window never faded out";
+    ASSERT_NE(sold(), nullptr);
+    const CVector3 itemAt = sold()->GetPosition();
+    ASSERT_TRUE(WalkInto(game, yaw, itemAt, vendorAt, 2.0f, 120, [&] { return PlayerCarries(itemName); }))
+        << "walking into the sold " << itemName << " never put it in the inventory";
+    ASSERT_TRUE(Frames(game, 10));
+    EXPECT_EQ(shop->GetGold(), purse - price) << "picking up the bought item cost more gold";
+}
+
+TEST_F(FirstLevel, TheChestDissolvesOnceOpenedAndLeavesTheMinimap)
+{
+    ASSERT_TRUE(Enter());
+    ContentTest::CGameHarness& game = *harness;
+    ASSERT_NE(Find("CHEST", start), nullptr);
+    const CVector3 chestAt = Find("CHEST", start)->GetPosition();
+    const auto use = [&] { return PartNear<CComponentUsableCompoundClient>("CHEST", COMPONENT_USABLE_COMPOUND, chestAt); };
+    const auto look = [&] { return PartNear<CComponentVisualization>("CHEST", COMPONENT_VISUALIZATION, chestAt); };
+    const auto mark = [&] { return PartNear<CComponentUpdateMinimap>("CHEST", COMPONENT_UPDATEMINIMAP, chestAt); };
+    ASSERT_NE(use(), nullptr);
+    ASSERT_NE(look(), nullptr);
+    ASSERT_NE(mark(), nullptr);
+    EXPECT_FALSE(use()->IsExhausted());
+    EXPECT_FALSE(look()->IsHidden());
+    EXPECT_EQ(look()->GetMainDissolve(), 0.0f) << "the unopened chest is dissolving";
+    EXPECT_FALSE(mark()->IsHidden()) << "the unopened chest has no mark on the minimap";
+
+    // A long step on a loaded machine may carry the player past the chest's
+    // corner: each try starts again.
+    bool prompted = false;
+    bool opened = false;
+    float nearest = 1e9f;
+    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
+        prompted = WalkInto(game, yaw, chestAt, start, 2.2f, 90, [&] {
+            nearest = std::min(nearest, FlatDistance(LocalPlayer()->GetPosition(), chestAt));
+            return use() && use()->IsPromptOn();
+        }, [&] { opened = PressUntil(game, 60, [&] { return use() && use()->IsExhausted(); }); });
+    }
+    ASSERT_TRUE(prompted) << "the chest's prompt never showed on walking into it; nearest " << nearest;
+    ASSERT_TRUE(opened) << "the use key never opened the chest";
+    // Opened in view, it dissolves over about a second: seen part way, then
+    // all gone.
+    float partWay = -1.0f;
+    const bool gone = Until(game, 120, [&] {
+        const CComponentVisualization* visual = look();
+        const float dissolve = visual ? visual->GetMainDissolve() : 0.0f;
+        if (dissolve > 0.02f && dissolve < 0.98f)
+            partWay = dissolve;
+        return dissolve >= 0.999f;
+    });
+    ASSERT_TRUE(gone) << "the opened chest never dissolved away; at " << (look() ? look()->GetMainDissolve() : -1.0f);
+    EXPECT_GT(partWay, 0.0f) << "the chest went without dissolving";
+    EXPECT_FALSE(look()->IsHidden()) << "the chest seen opening was hidden instead of dissolved";
+    EXPECT_TRUE(use()->IsExhausted());
+    EXPECT_FALSE(use()->IsPromptOn()) << "the opened chest still offers itself";
+    EXPECT_TRUE(mark()->IsHidden()) << "the opened chest's mark stays on the minimap";
+    KeepFrame(game, "chest-gone");
 }
 
 TEST_F(FirstLevel, TheWalkFromTheHallThroughTheCorridorReachesTheMachineRoom)
