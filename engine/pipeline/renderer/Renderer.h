@@ -251,6 +251,7 @@ private:
     bool ssaoDebug = false;
     CFrameBuffer* silhouetteSaved = nullptr; // not owned
     SSilhouetteRegions silhouetteRegions;
+    std::uint32_t silhouetteSize[2] = {0, 0};
     std::uint8_t savedStencilEnable = 0;
     std::uint32_t savedStencilOps[4] = {0, 0, 0, 7};
 

@@ -16,16 +16,18 @@
 #include "engine/pipeline/layers/DeferredSSAO.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
 #include "engine/pipeline/lights/LightManager.h"
+#include "engine/pipeline/lights/PassStates.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/PostRoute.h"
 #include "engine/pipeline/renderer/RenderSection.h"
-#include "engine/pipeline/lights/PassStates.h"
 #include "engine/pipeline/renderer/Renderer.h"
 #include "engine/pipeline/renderer/SilhouetteBounds.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/effects/DecalManager.h"
 #include "engine/scene/nodes/Camera.h"
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -237,8 +239,14 @@ bool CRenderer::BeginSilhouettes()
     CCamera* camera = GetActiveCamera();
     if (!camera)
         return false;
-    const std::uint32_t width = rasterizer->GetScreenWidth();
-    const std::uint32_t height = rasterizer->GetScreenHeight();
+    // The silhouettes' own target, the size of the frame they are blended over.
+    auto [width, height] = rasterizer->GetTextureManager()->GetTextureSize(targets[TARGET_TEMP_1]);
+    if (width == 0 || height == 0) {
+        width = rasterizer->GetScreenWidth();
+        height = rasterizer->GetScreenHeight();
+    }
+    silhouetteSize[0] = width;
+    silhouetteSize[1] = height;
     const SScreenRect bounds = GetSilhouetteScreenBounds(renderLists[6], camera->GetViewProjectionMatrix(),
                                                          camera->GetWorldMatrix(), width, height);
     const std::uint32_t radius = forwardPath != 0 ? kSmallBlurRadius : kBlurRadius;
@@ -264,8 +272,8 @@ void CRenderer::ApplySilhouettes()
     const std::int32_t half = targets[TARGET_HALF_1];
     // Blurred and blended only around the silhouettes: elsewhere the
     // outline is nothing and the blend would leave the frame as it is.
-    const float width = static_cast<float>(rasterizer->GetScreenWidth());
-    const float height = static_cast<float>(rasterizer->GetScreenHeight());
+    const float width = static_cast<float>(std::max(silhouetteSize[0], 1u));
+    const float height = static_cast<float>(std::max(silhouetteSize[1], 1u));
     const SScreenRect& region = silhouetteRegions.blur;
     if (blur) {
         blur->SetDrawRegion(static_cast<float>(region.left) / width, static_cast<float>(region.top) / height,
