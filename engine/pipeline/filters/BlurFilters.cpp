@@ -107,8 +107,12 @@ void CDownSampleThenBlurFilter::Apply(std::int32_t source, CFrameBuffer* destina
 {
     if (!downSample || !blur)
         return;
+    PassDrawRegionTo(*downSample);
+    PassDrawRegionTo(*blur);
     downSample->Run(source, destination);
     blur->Run(GetColorTexture(destination), destination, spare1);
+    downSample->ClearDrawRegion();
+    blur->ClearDrawRegion();
 }
 
 CSeparableBlurFilter::CSeparableBlurFilter(CRasterizer* rasterizer, const char* pixelShaderPath, bool withDepth)

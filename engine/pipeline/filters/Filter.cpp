@@ -7,6 +7,9 @@
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Engine {
 
 CPassTextureFilter::CPassTextureFilter(CRasterizer* rasterizer, std::int32_t texture, std::uint32_t kind)
@@ -121,12 +124,45 @@ void CFilter::ReleaseShaders()
     }
 }
 
+void CFilter::SetDrawRegion(float left, float top, float right, float bottom)
+{
+    hasDrawRegion = true;
+    drawRegion[0] = left;
+    drawRegion[1] = top;
+    drawRegion[2] = right;
+    drawRegion[3] = bottom;
+}
+
+void CFilter::PassDrawRegionTo(CFilter& other) const
+{
+    if (hasDrawRegion)
+        other.SetDrawRegion(drawRegion[0], drawRegion[1], drawRegion[2], drawRegion[3]);
+    else
+        other.ClearDrawRegion();
+}
+
 void CFilter::DrawPass(CFrameBuffer* target)
 {
+    // Binding the target turns the scissor off.
     rasterizer->SetRenderTarget(target);
+    if (hasDrawRegion) {
+        float w = static_cast<float>(rasterizer->GetScreenWidth());
+        float h = static_cast<float>(rasterizer->GetScreenHeight());
+        if (const std::int32_t texture = GetColorTexture(target); texture != -1)
+            GetTextureSize(texture, w, h);
+        const auto edge = [](float fraction, float size, bool up) {
+            const float at = std::clamp(fraction, 0.0f, 1.0f) * size;
+            return static_cast<std::int32_t>(up ? std::ceil(at) : std::floor(at));
+        };
+        rasterizer->SetScissorRect(SScissorRect{edge(drawRegion[1], h, false), edge(drawRegion[0], w, false),
+                                                edge(drawRegion[3], h, true), edge(drawRegion[2], w, true)});
+        rasterizer->SetScissorEnable(true);
+    }
     rasterizer->SetVertexShader(vertexShader);
     rasterizer->SetPixelShader(pixelShader);
     rasterizer->DrawScreenQuad(CColor(1.0f, 1.0f, 1.0f, 1.0f));
+    if (hasDrawRegion)
+        rasterizer->SetScissorEnable(false);
 }
 
 void CFilter::GetTextureSize(std::int32_t handle, float& width, float& height) const

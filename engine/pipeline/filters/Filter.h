@@ -73,10 +73,19 @@ public:
     // The first colour texture of a frame buffer; -1 for none or the back buffer.
     static std::int32_t GetColorTexture(const CFrameBuffer* frameBuffer);
 
+    // Keeps the passes' draws to part of each target (fractions of its size:
+    // left, top, right, bottom, rounded outwards) until cleared, for a caller
+    // that knows where the source is blank; filters that run others pass it on.
+    void SetDrawRegion(float left, float top, float right, float bottom);
+    void ClearDrawRegion() { hasDrawRegion = false; }
+    bool HasDrawRegion() const { return hasDrawRegion; }
+
 protected:
     // Binds the target and the filter's shaders and draws the white screen
     // quad over it; stage 0 and the constants are the caller's.
     void DrawPass(CFrameBuffer* target);
+    // The draw region, or none, given to a filter this one runs.
+    void PassDrawRegionTo(CFilter& other) const;
     // (width, height) of a texture as floats, 1 for an unknown texture so
     // that texel steps stay finite.
     void GetTextureSize(std::int32_t handle, float& width, float& height) const;
@@ -87,6 +96,8 @@ protected:
 private:
     CFrameBuffer* savedFrameBuffer = nullptr;
     bool hasSavedFrameBuffer = false;
+    bool hasDrawRegion = false;
+    float drawRegion[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 } // namespace Engine

@@ -11,6 +11,7 @@
 #include "engine/device/DisplaySettings.h"
 #include "engine/device/EngineManaged.h"
 #include "engine/pipeline/renderer/RenderList.h"
+#include "engine/pipeline/renderer/SilhouetteBounds.h"
 
 #include <cstdint>
 #include <vector>
@@ -142,7 +143,8 @@ public:
     void RenderDeferred();
     void BeginForward();
     void RenderForward();
-    void BeginSilhouettes();
+    // False, with nothing drawn or set, when no silhouette is on the screen.
+    bool BeginSilhouettes();
     void ApplySilhouettes();
     void ApplyPostFilters();
 
@@ -248,6 +250,8 @@ private:
     bool lightPrePassDebug = false;
     bool ssaoDebug = false;
     CFrameBuffer* silhouetteSaved = nullptr; // not owned
+    SSilhouetteRegions silhouetteRegions;
+    std::uint32_t silhouetteSize[2] = {0, 0};
     std::uint8_t savedStencilEnable = 0;
     std::uint32_t savedStencilOps[4] = {0, 0, 0, 7};
 

@@ -8,6 +8,7 @@
 #include "engine/device/Texture.h"
 #include "engine/pipeline/ShaderSlots.h"
 #include "engine/pipeline/environment/EnvironmentManager.h"
+#include "engine/pipeline/filters/BlurFilters.h"
 #include "engine/pipeline/filters/Filter.h"
 #include "engine/pipeline/filters/HDRFilter.h"
 #include "engine/pipeline/filters/LookFilters.h"
@@ -15,14 +16,18 @@
 #include "engine/pipeline/layers/DeferredSSAO.h"
 #include "engine/pipeline/layers/LightPrePassBuffer.h"
 #include "engine/pipeline/lights/LightManager.h"
+#include "engine/pipeline/lights/PassStates.h"
 #include "engine/pipeline/renderer/GBuffer.h"
 #include "engine/pipeline/renderer/PostRoute.h"
 #include "engine/pipeline/renderer/RenderSection.h"
 #include "engine/pipeline/renderer/Renderer.h"
+#include "engine/pipeline/renderer/SilhouetteBounds.h"
 #include "engine/resources/EffectDefs.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/effects/DecalManager.h"
 #include "engine/scene/nodes/Camera.h"
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -133,9 +138,11 @@ void CRenderer::RenderFrame()
     }
     if (!renderLists[6].Elements.empty()) {
         CRenderSection section(rasterizer, "Silhouettes");
-        BeginSilhouettes();
-        RenderList(6);
-        ApplySilhouettes();
+        // No silhouette on the screen: nothing to outline.
+        if (BeginSilhouettes()) {
+            RenderList(6);
+            ApplySilhouettes();
+        }
     }
 }
 
@@ -227,8 +234,25 @@ void CRenderer::RenderForward()
         decals->RenderDecals(1, gbuffer);
 }
 
-void CRenderer::BeginSilhouettes()
+bool CRenderer::BeginSilhouettes()
 {
+    CCamera* camera = GetActiveCamera();
+    if (!camera)
+        return false;
+    // The silhouettes' own target, the size of the frame they are blended over.
+    auto [width, height] = rasterizer->GetTextureManager()->GetTextureSize(targets[TARGET_TEMP_1]);
+    if (width == 0 || height == 0) {
+        width = rasterizer->GetScreenWidth();
+        height = rasterizer->GetScreenHeight();
+    }
+    silhouetteSize[0] = width;
+    silhouetteSize[1] = height;
+    const SScreenRect bounds = GetSilhouetteScreenBounds(renderLists[6], camera->GetViewProjectionMatrix(),
+                                                         camera->GetWorldMatrix(), width, height);
+    const std::uint32_t radius = forwardPath != 0 ? kSmallBlurRadius : kBlurRadius;
+    silhouetteRegions = GrowSilhouetteBounds(bounds, width, height, radius);
+    if (IsEmptyRect(silhouetteRegions.apply))
+        return false;
     silhouetteSaved = rasterizer->GetRenderTarget();
     rasterizer->SetRenderTarget(frameBuffers[FRAME_TEMP_1]);
     rasterizer->Clear(CColor(0.0f, 0.0f, 0.0f, 0.0f), true, false, false);
@@ -238,6 +262,7 @@ void CRenderer::BeginSilhouettes()
     rasterizer->SetStencilWriteMask(kStencilCountMask);
     rasterizer->SetStencilMask(0);
     rasterizer->SetStencilRef(0);
+    return true;
 }
 
 void CRenderer::ApplySilhouettes()
@@ -245,9 +270,20 @@ void CRenderer::ApplySilhouettes()
     rasterizer->SetStencilEnable(false);
     CFilter* blur = filters[forwardPath != 0 ? FILTER_DOWN_SAMPLE_AND_SMALL_BLUR : FILTER_DOWN_SAMPLE_AND_BLUR];
     const std::int32_t half = targets[TARGET_HALF_1];
-    if (blur)
+    // Blurred and blended only around the silhouettes: elsewhere the
+    // outline is nothing and the blend would leave the frame as it is.
+    const float width = static_cast<float>(std::max(silhouetteSize[0], 1u));
+    const float height = static_cast<float>(std::max(silhouetteSize[1], 1u));
+    const SScreenRect& region = silhouetteRegions.blur;
+    if (blur) {
+        blur->SetDrawRegion(static_cast<float>(region.left) / width, static_cast<float>(region.top) / height,
+                            static_cast<float>(region.right) / width, static_cast<float>(region.bottom) / height);
         blur->Run(targets[TARGET_TEMP_1], frameBuffers[FRAME_HALF_1], frameBuffers[FRAME_HALF_2]);
+        blur->ClearDrawRegion();
+    }
     rasterizer->SetRenderTarget(silhouetteSaved);
+    CScissorState scissor(rasterizer, silhouetteRegions.apply);
+    scissor.Apply();
 
     CBlendState blend(rasterizer);
     blend.source = 4;
@@ -268,6 +304,7 @@ void CRenderer::ApplySilhouettes()
     rasterizer->DrawScreenQuad(CColor(1.0f, 1.0f, 1.0f, 1.0f));
     textures->SetFilter(half, kFilterPoint, kFilterPoint);
     rasterizer->SetTexture(0, -1);
+    scissor.Restore();
     blend.Restore();
     rasterizer->SetStencilRef(0);
     rasterizer->SetStencilWriteMask(kStencilSceneMask);

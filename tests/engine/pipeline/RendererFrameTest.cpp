@@ -259,6 +259,38 @@ TEST_F(RendererFrameTest, DecalQualityZeroAndNoSilhouettesSkipTheirPasses)
     }
 }
 
+// A silhouette whose box lies off the screen has nothing to outline; one on
+// the screen still draws and is outlined.
+TEST_F(RendererFrameTest, SilhouettesOffTheScreenSkipTheirPass)
+{
+    const struct {
+        const char* name;
+        CBoundingBox box;
+        bool drawn;
+    } cases[] = {
+        {"right of the screen", CBoundingBox(CVector3(40.0f, -1.0f, 5.0f), CVector3(41.0f, 1.0f, 6.0f)), false},
+        {"below the screen", CBoundingBox(CVector3(-1.0f, -41.0f, 5.0f), CVector3(1.0f, -40.0f, 6.0f)), false},
+        {"in view", CBoundingBox(CVector3(-1.0f, -1.0f, 5.0f), CVector3(1.0f, 1.0f, 6.0f)), true},
+        {"round the camera", CBoundingBox(CVector3(-1.0f, -1.0f, -1.0f), CVector3(1.0f, 1.0f, 1.0f)), true},
+    };
+    for (std::uint32_t forward : {0u, 1u}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", forward " << forward);
+            renderer->SetForwardPath(forward);
+            renderables[6]->box = c.box;
+            Fill(true);
+            renderer->BuildRenderLists();
+            TestSupport::GetStandinLog().clear();
+            Recording().ClearCalls();
+            renderer->RenderFrame();
+            EXPECT_EQ(!Calls({"list6"}).empty(), c.drawn);
+            EXPECT_EQ(PixelShaderBound(renderer->GetSilhouettePixelShader()), c.drawn);
+            EXPECT_FALSE(rasterizer->GetScissorEnable());
+            renderer->ResetFrame();
+        }
+    }
+}
+
 // Decals that bend the normals read a copy of them made before the decal
 // pass; with no decal in view and no rain nothing reads it, so no copy is made.
 TEST_F(RendererFrameTest, TheNormalCopyWaitsForADecalInViewOrRain)
