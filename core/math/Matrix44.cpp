@@ -3,6 +3,10 @@
 #include "core/math/Matrix33.h"
 #include "core/math/Quaternion.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 // Whole groups of four points, which the compiler turns into vector code with
@@ -187,4 +191,24 @@ void CMatrix44::SetRotationTranslation(const CQuaternion& rotation, float x, flo
     m[11] = z;
     m[12] = m[13] = m[14] = 0.0f;
     m[15] = 1.0f;
+}
+
+bool GetProjectedBounds(const CMatrix44& viewProjection, const CVector3* points, std::size_t count, float bounds[4])
+{
+    bounds[0] = bounds[1] = FLT_MAX;
+    bounds[2] = bounds[3] = -FLT_MAX;
+    for (std::size_t i = 0; i < count; ++i) {
+        const CVector4 p = viewProjection.TransformVector4({points[i].x, points[i].y, points[i].z, 1.0f});
+        if (!(p.w > kMinProjectedW))
+            return false;
+        const float x = p.x / p.w;
+        const float y = p.y / p.w;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        bounds[0] = std::min(bounds[0], x);
+        bounds[1] = std::min(bounds[1], y);
+        bounds[2] = std::max(bounds[2], x);
+        bounds[3] = std::max(bounds[3], y);
+    }
+    return true;
 }

@@ -126,3 +126,11 @@ public:
 static_assert(sizeof(CMatrix44) == 64);
 
 inline constexpr CMatrix44 CMatrix44::IDENTITY{};
+
+// At or below this w a projected point counts as behind the camera.
+inline constexpr float kMinProjectedW = 1e-4f;
+
+// The device-space bounds (min x, min y, max x, max y) of points under
+// viewProjection; false when one lies at or behind the camera plane, where
+// dividing by its w would mirror it or blow it up, or lands nowhere finite.
+bool GetProjectedBounds(const CMatrix44& viewProjection, const CVector3* points, std::size_t count, float bounds[4]);

@@ -10,8 +10,6 @@ namespace Engine {
 
 namespace {
 
-// Below this w a corner is at or behind the camera plane.
-constexpr float kMinProjectedW = 1e-4f;
 // Wind sways a vertex by a few hundredths of its mesh's size, past its box.
 constexpr float kSwayMargin = 0.1f;
 
@@ -83,22 +81,14 @@ SScreenRect GetSilhouetteScreenBounds(const SRenderList& list, const CMatrix44& 
     if (!(box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z))
         return {};
 
-    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
-    for (int k = 0; k < 8; ++k) {
-        const CVector4 p = viewProjection.TransformVector4(
-            {(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y, (k & 4) ? box.max.z : box.min.z, 1.0f});
-        // Dividing by a w at or behind the camera would mirror the corner.
-        if (!(p.w > kMinProjectedW))
-            return whole;
-        const float x = p.x / p.w;
-        const float y = p.y / p.w;
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return whole;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
+    CVector3 corners[8];
+    for (int k = 0; k < 8; ++k)
+        corners[k] = CVector3((k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                              (k & 4) ? box.max.z : box.min.z);
+    float bounds[4];
+    if (!GetProjectedBounds(viewProjection, corners, 8, bounds))
+        return whole;
+    const float minX = bounds[0], minY = bounds[1], maxX = bounds[2], maxY = bounds[3];
     // Outwards to whole pixels, in double so that a clamp next to a large size converts exactly.
     const auto toPixel = [](double value, std::uint32_t size, bool up) {
         const double at = std::clamp(value, 0.0, static_cast<double>(size));

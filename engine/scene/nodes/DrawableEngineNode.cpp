@@ -221,25 +221,14 @@ std::array<std::int32_t, 4> CDrawableEngineNode::GetScreenRect(CCamera& camera, 
     const CVector3 halfX = world.rotation.Rotate(CVector3::UNIT_X) * (world.scale.x * 0.5f);
     const CVector3 halfY = world.rotation.Rotate(CVector3::UNIT_Y) * (world.scale.y * 0.5f);
     const CVector3 halfZ = world.rotation.Rotate(CVector3::UNIT_Z) * (world.scale.z * 0.5f);
-    const CMatrix44& viewProjection = camera.GetViewProjectionMatrix();
-    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
-    for (int k = 0; k < 8; ++k) {
-        const CVector3 corner = world.position + ((k & 1) ? halfX : -halfX) + ((k & 2) ? halfY : -halfY) +
-                                ((k & 4) ? halfZ : -halfZ);
-        const CVector4 p = viewProjection.TransformVector4({corner.x, corner.y, corner.z, 1.0f});
-        // A corner at or behind the camera plane has no place on the screen:
-        // dividing by its w would mirror it or blow it up.
-        if (!(p.w > kMinProjectedW))
-            return whole;
-        const float x = p.x / p.w;
-        const float y = p.y / p.w;
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return whole;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
+    CVector3 corners[8];
+    for (int k = 0; k < 8; ++k)
+        corners[k] = world.position + ((k & 1) ? halfX : -halfX) + ((k & 2) ? halfY : -halfY) +
+                     ((k & 4) ? halfZ : -halfZ);
+    float bounds[4];
+    if (!GetProjectedBounds(camera.GetViewProjectionMatrix(), corners, 8, bounds))
+        return whole;
+    const float minX = bounds[0], minY = bounds[1], maxX = bounds[2], maxY = bounds[3];
 
     // In double so that a clamped value next to a large size still converts exactly.
     const auto toPixel = [](double value, std::int32_t size) {

@@ -29,9 +29,6 @@ public:
     // Taken by quad-tree queries even in frames it was not submitted in.
     static constexpr std::uint32_t kAlwaysQueried = 8;
 
-    // At or below this w a projected corner counts as behind the camera.
-    static constexpr float kMinProjectedW = 1e-4f;
-
     CDrawableEngineNode(CRasterizer* rasterizer, std::uint32_t flags);
     ~CDrawableEngineNode() override;
 

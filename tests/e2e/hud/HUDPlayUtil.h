@@ -3,12 +3,15 @@
 // the running game's client world and local player, through the harness.
 
 #include "app/MainApp.h"
+#include "app/VirtualInput.h"
 #include "game/world/ClientEntity.h"
 #include "game/world/ClientWorld.h"
+#include "gui/Control.h"
 #include "net/Client.h"
 #include "tests/e2e/content/GameHarness.h"
 #include "tests/support/Files.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +34,25 @@ inline CClientEntity* LocalPlayer()
 {
     CClientWorld* world = World();
     return world ? world->GetLocalPlayerEntity() : nullptr;
+}
+
+// A left click in the middle of a control, made as a hand on the mouse makes
+// it: the cursor first, then the press and the release, with frames(count)
+// running the game between them; false when a frame fails.
+inline bool ClickCentre(GUI::CControl& control, const std::function<bool(int)>& frames)
+{
+    const CVector2 corner = control.GetAbsolutePosition();
+    const CVector2 scale = control.GetAbsoluteScale();
+    const auto x = static_cast<std::int32_t>(corner.x + control.GetSize().x * scale.x / 2.0f);
+    const auto y = static_cast<std::int32_t>(corner.y + control.GetSize().y * scale.y / 2.0f);
+    VirtualInput::PushMouseMove(x, y);
+    if (!frames(3))
+        return false;
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, true);
+    if (!frames(3))
+        return false;
+    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
+    return true;
 }
 
 // Frames until done holds (true), or the frames run out or one fails (false).

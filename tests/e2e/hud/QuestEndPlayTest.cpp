@@ -59,20 +59,7 @@ bool Shown(const GUI::CControl* control) { return control && control->IsVisible(
 // on the mouse makes it.
 bool ClickCentre(ContentTest::CGameHarness& game, GUI::CControl* control)
 {
-    if (!Shown(control))
-        return false;
-    const CVector2 corner = control->GetAbsolutePosition();
-    const CVector2 scale = control->GetAbsoluteScale();
-    const auto x = static_cast<std::int32_t>(corner.x + control->GetSize().x * scale.x / 2.0f);
-    const auto y = static_cast<std::int32_t>(corner.y + control->GetSize().y * scale.y / 2.0f);
-    VirtualInput::PushMouseMove(x, y);
-    if (!Frames(game, 3))
-        return false;
-    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, true);
-    if (!Frames(game, 3))
-        return false;
-    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
-    return true;
+    return Shown(control) && HUDPlay::ClickCentre(*control, [&](int count) { return Frames(game, count); });
 }
 
 std::string Text(GUI::CControl* control)

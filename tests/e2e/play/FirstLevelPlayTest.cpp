@@ -359,22 +359,10 @@ bool StandStill(ContentTest::CGameHarness& game, int frames)
     });
 }
 
-// A left click in the middle of a control, made as a hand on the mouse
-// makes it: the cursor first.
+// A left click in the middle of a control, the cursor first.
 bool Click(ContentTest::CGameHarness& game, GUI::CControl* control)
 {
-    const CVector2 corner = control->GetAbsolutePosition();
-    const CVector2 scale = control->GetAbsoluteScale();
-    const auto x = static_cast<std::int32_t>(corner.x + control->GetSize().x * scale.x / 2.0f);
-    const auto y = static_cast<std::int32_t>(corner.y + control->GetSize().y * scale.y / 2.0f);
-    VirtualInput::PushMouseMove(x, y);
-    if (!Frames(game, 3))
-        return false;
-    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, true);
-    if (!Frames(game, 3))
-        return false;
-    VirtualInput::PushMouseButton(x, y, SDL_BUTTON_LEFT, false);
-    return true;
+    return HUDPlay::ClickCentre(*control, [&](int count) { return Frames(game, count); });
 }
 
 // A left click on one of the speaker box's buttons, once the box shows it.
