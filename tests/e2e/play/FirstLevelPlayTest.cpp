@@ -481,6 +481,27 @@ CVector3 FaceSide(const CVector3& thing, const CVector3& side)
     return thing + CVector3(0.0f, 0.0f, to.z > 0.0f ? 1.0f : -1.0f);
 }
 
+// A usable used as a player uses it: walked into square on until its prompt
+// shows, the keys let go, and once the player stands still on the server,
+// the use key held until used holds. A walk that a long step carried past
+// the thing, or that slid the player out of its reach, is made again (three
+// tries); prompted says whether the prompt ever stayed up.
+bool WalkUpAndUse(ContentTest::CGameHarness& game, float yaw, const CVector3& thing, const CVector3& side, float reach,
+                  const std::function<bool()>& prompt, const std::function<bool()>& used, bool& prompted)
+{
+    prompted = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!WalkInto(game, yaw, thing, FaceSide(thing, side), reach, 90, prompt))
+            continue;
+        if (!StandStill(game, 90) || !prompt())
+            continue;
+        prompted = true;
+        if (PressUntil(game, 60, used))
+            return true;
+    }
+    return false;
+}
+
 // A walk to a point with the movement keys alone, as a player lines up on
 // a doorway: each frame the up and down keys close what is left along the
 // screen's height and the left and right keys what is left across it, each
@@ -765,11 +786,8 @@ TEST_F(FirstLevel, TheVendorTurnsAwayAPoorBuyerAndSellsForTheOffersPrice)
     ASSERT_NE(shop, nullptr);
     ASSERT_TRUE(SetPlayersGold(0));
     bool prompted = false;
-    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
-        prompted = WalkInto(game, yaw, vendorAt, start, 2.5f, 90, [&] { return vendorUse->IsPromptOn(); }, [&] {
-            PressUntil(game, 60, [&] { return shop->IsOpen(); });
-        });
-    }
+    WalkUpAndUse(game, yaw, vendorAt, start, 2.5f, [&] { return vendorUse->IsPromptOn(); },
+                 [&] { return shop->IsOpen(); }, prompted);
     ASSERT_TRUE(prompted) << "the vendor's prompt never showed on walking into him";
     ASSERT_TRUE(Until(game, 150, [&] { return shop->IsOpen() && shop->AreItemsFilled() && shop->GetWindowAlpha() > 0.99f; }))
         << "the vendor's window never opened with its offers";
@@ -853,17 +871,12 @@ TEST_F(FirstLevel, TheChestDissolvesOnceOpenedAndLeavesTheMinimap)
     EXPECT_EQ(look()->GetMainDissolve(), 0.0f) << "the unopened chest is dissolving";
     EXPECT_FALSE(mark()->IsHidden()) << "the unopened chest has no mark on the minimap";
 
-    // A long step on a loaded machine may carry the player past the chest's
-    // corner: each try starts again.
     bool prompted = false;
-    bool opened = false;
     float nearest = 1e9f;
-    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
-        prompted = WalkInto(game, yaw, chestAt, start, 2.2f, 90, [&] {
-            nearest = std::min(nearest, FlatDistance(LocalPlayer()->GetPosition(), chestAt));
-            return use() && use()->IsPromptOn();
-        }, [&] { opened = PressUntil(game, 60, [&] { return use() && use()->IsExhausted(); }); });
-    }
+    const bool opened = WalkUpAndUse(game, yaw, chestAt, start, 2.2f, [&] {
+        nearest = std::min(nearest, FlatDistance(LocalPlayer()->GetPosition(), chestAt));
+        return use() && use()->IsPromptOn();
+    }, [&] { return use() && use()->IsExhausted(); }, prompted);
     ASSERT_TRUE(prompted) << "the chest's prompt never showed on walking into it; nearest " << nearest;
     ASSERT_TRUE(opened) << "the use key never opened the chest";
     // Opened in view, it dissolves over about a second: seen part way, then
